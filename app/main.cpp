@@ -1,0 +1,18 @@
+// The program: globals are constructed here, in a fixed order, before the
+// entry function runs.
+#include "app/entry.h"
+#include "core/config_table.h"
+#include "core/game_file_system.h"
+#include "core/log.h"
+#include "platform/system/system_layer.h"
+
+int main(int argc, char** argv) {
+  platform::sys();
+  core::gLog();
+  core::gConfig();
+  core::gGameFileSystem();
+
+  char commandLine[1024];
+  app::buildCommandLine(argc, argv, commandLine, sizeof commandLine);
+  return app::winMain(nullptr, nullptr, commandLine, platform::SW_SHOWNORMAL);
+}

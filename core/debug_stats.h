@@ -1,0 +1,13 @@
+#pragma once
+// State of the debug statistics overlay.
+#include <cstdint>
+
+namespace core {
+
+struct DebugStats {
+  uint64_t cpuTicksPerSecond = 0;  // from the processor's clock rate
+};
+
+DebugStats& gDebugStats();
+
+}  // namespace core

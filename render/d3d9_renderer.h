@@ -1,0 +1,19 @@
+#pragma once
+#include "render/renderer_base.h"
+
+namespace render {
+
+// Until the graphics layer lands the renderer opens no device: loading
+// succeeds and device creation reports that no device was made.
+class D3D9Renderer : public RendererBase {
+ public:
+  D3D9Renderer();
+  ~D3D9Renderer() override;
+  bool loadDirect3D() override;
+  bool createDevice() override;
+  void shutdownRenderer() override;
+};
+
+RendererBase* createRenderer();
+
+}  // namespace render

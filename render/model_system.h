@@ -1,0 +1,9 @@
+#pragma once
+
+namespace render {
+
+bool initModelSystem();
+void releaseSharedGrannyPose();
+void clearVisualManager();
+
+}  // namespace render

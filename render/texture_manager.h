@@ -1,0 +1,9 @@
+#pragma once
+
+namespace render {
+
+void createDefaultTexture();
+void releaseDefaultTexture();
+void clearTextureManager();
+
+}  // namespace render

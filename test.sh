@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a normal
+# build and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/scripts/packages.sh
+velmorrow_install_packages
+
+jobs=$(nproc)
+export VELMORROW_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LP_NUM_THREADS=2
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+
+status=0
+for variant in build build-asan; do
+  sanitize=OFF
+  [ "$variant" = build-asan ] && sanitize=ON
+  echo "== $variant"
+  cmake -S . -B "$variant" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORROW_SANITIZE=$sanitize >/dev/null
+  cmake --build "$variant" -j "$jobs"
+  if ! ctest --test-dir "$variant" --output-on-failure -j "$jobs" --timeout 600; then
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,47 @@
+// Starts the real program from the game folder, headless, and checks what it
+// logged on its way through start-up and shutdown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace {
+std::string programPath() {
+  const char* p = std::getenv("VELMORROW_GAME_DIR");
+  return std::string(p ? p : ".") + "/velmorrow";
+}
+}  // namespace
+
+TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
+  const std::string program = programPath();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  const std::string docs = testing_support::makeTempFolder("smoke");
+  const auto r = testing_support::runProgram(
+      program, {"Window=1"},
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"});
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const char* lines[] = {"Velmorrow startup", "Creating renderer", "Initializing database",
+                         "Initialization complete.  Entering main game loop", "Shutting down"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = r.errorOutput.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << r.errorOutput;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
+  EXPECT_TRUE(std::filesystem::is_directory(docs + "/Velmorrow")) << "the user folder is created";
+  testing_support::removeFolder(docs);
+}
+
+TEST(ProgramSmoke, AFailedCheckEndsWithItsTextAndExitCode) {
+  const std::string docs = testing_support::makeTempFolder("smoke");
+  const auto r = testing_support::runProgram(programPath(), {"Software3D=1"},
+                                             {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1"});
+  EXPECT_EQ(r.exitCode, 255) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("message box \"Velmorrow\": Create renderer failed [ok]"), std::string::npos)
+      << r.errorOutput;
+  testing_support::removeFolder(docs);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Runs a piece of the program in a child process, so that process-wide state
+// (the entry function's globals) starts fresh for every case.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ChildResult {
+  int exitCode = -1000;  // the child's exit status, 0..255; -1000 when it died of a signal
+  std::string errorOutput;  // what it wrote to standard error
+};
+
+ChildResult runInChild(const std::function<int()>& body);
+
+// Starts a program with arguments and extra environment ("NAME=value"),
+// waiting at most timeoutSeconds.
+ChildResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment, int timeoutSeconds = 60);
+
+// A fresh folder under the system's temporary folder, removed by the caller.
+std::string makeTempFolder(const std::string& tag);
+void removeFolder(const std::string& path);
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& text);
+
+}  // namespace testing_support

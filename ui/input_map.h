@@ -1,0 +1,9 @@
+#pragma once
+// The input map: key bindings of the three input contexts.
+
+namespace ui {
+
+bool initInput();
+void clearInputBindings();
+
+}  // namespace ui
