@@ -1,5 +1,9 @@
 #include "core/file_stream.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -35,6 +39,23 @@ float bitsFloat(uint32_t bits) {
   float f;
   std::memcpy(&f, &bits, 4);
   return f;
+}
+
+constexpr uint32_t kWindowBytes = 4096;
+
+// A read at an absolute offset that leaves the C stream's own position alone.
+size_t readAtOffset(std::FILE* file, uint64_t offset, void* out, size_t n) {
+  const int fd = fileno(file);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, static_cast<uint8_t*>(out) + got, n - got, static_cast<off_t>(offset + got));
+    if (r > 0) {
+      got += static_cast<size_t>(r);
+    } else if (r == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return got;
 }
 
 }  // namespace
@@ -75,6 +96,7 @@ void FileStream::initLooseFileStream(std::FILE* looseFile, bool textMode) {
   position = 0;
   entrySize = 0;
   textMode_ = textMode ? 1 : 0;
+  windowBytes_ = 0;
   chunks.clear();
   path[0] = 0;
 }
@@ -86,6 +108,7 @@ void FileStream::initArchiveFileStream(std::FILE* archiveFile, uint32_t start, u
   position = start;
   entrySize = size;
   textMode_ = 0;
+  windowBytes_ = 0;
   chunks.clear();
   path[0] = 0;
 }
@@ -119,15 +142,33 @@ uint32_t FileStream::entryLeft() const {
   return position < end ? static_cast<uint32_t>(end - position) : 0;
 }
 
+bool FileStream::fillWindow(uint32_t at) {
+  if (!window_) window_.reset(new uint8_t[kWindowBytes]);  // left uninitialised: always filled before use
+  const uint64_t end = uint64_t(entryStart) + entrySize;
+  const uint32_t want = at < end ? static_cast<uint32_t>(std::min<uint64_t>(kWindowBytes, end - at)) : 0;
+  windowStart_ = at;
+  windowBytes_ = static_cast<uint32_t>(readAtOffset(file, at, window_.get(), want));
+  return windowBytes_ > 0;
+}
+
+// Bytes of the entry at an absolute offset; the count that could be read.
+uint32_t FileStream::readArchiveBytes(uint32_t at, void* out, uint32_t n) {
+  if (n >= kWindowBytes) return static_cast<uint32_t>(readAtOffset(file, at, out, n));
+  const bool inside = windowBytes_ && at >= windowStart_ && uint64_t(at) + n <= uint64_t(windowStart_) + windowBytes_;
+  if (!inside && !fillWindow(at)) return 0;
+  const uint32_t have = std::min(n, windowStart_ + windowBytes_ - at);
+  std::memcpy(out, window_.get() + (at - windowStart_), have);
+  return have;
+}
+
 // Exactly n bytes or nothing consumed (an archive read stops where the file
 // ended when it was cut short).
 bool FileStream::readExact(void* buffer, uint32_t n) {
   if (!file || !buffer) return false;
   if (inArchive) {
     if (entryLeft() < n) return false;
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) return false;
-    const size_t got = std::fread(buffer, 1, n, file);
-    position += static_cast<uint32_t>(got);
+    const uint32_t got = readArchiveBytes(position, buffer, n);
+    position += got;
     return got == n;
   }
   if (n == 0) return false;
@@ -140,10 +181,9 @@ bool FileStream::readFileStream(void* buffer, uint32_t n, uint32_t* count) {
   if (inArchive) {
     const uint32_t want = n < entryLeft() ? n : entryLeft();
     if (want == 0) return n == 0;
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) return false;
-    const size_t got = std::fread(buffer, 1, want, file);
-    position += static_cast<uint32_t>(got);
-    if (count) *count = static_cast<uint32_t>(got);
+    const uint32_t got = readArchiveBytes(position, buffer, want);
+    position += got;
+    if (count) *count = got;
     return got > 0;
   }
   if (n == 0) return false;
@@ -199,35 +239,35 @@ char16_t* FileStream::readFileStreamLine(char16_t* buffer, uint32_t n) {
   return inArchive ? readArchiveLine(buffer, n) : readLooseLine(buffer, n);
 }
 
-// Reads ahead in blocks and gives back what the line did not consume: the
-// stream position, not the shared file's, says where the next line starts.
+// Scans the window; only the bytes the line consumes move the position.
 char16_t* FileStream::readArchiveLine(char16_t* buffer, uint32_t n) {
-  uint32_t limit = n - 1 < entryLeft() ? n - 1 : entryLeft();
+  uint32_t limit = std::min(n - 1, entryLeft());
   uint32_t stored = 0;
   bool consumed = false;
-  bool ended = false;
-  uint8_t block[512];
-  while (limit > 0 && !ended) {
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) break;
-    const uint32_t want = limit < sizeof block ? limit : static_cast<uint32_t>(sizeof block);
-    const size_t got = std::fread(block, 1, want, file);
-    if (got == 0) break;
-    for (size_t i = 0; i < got; ++i) {
-      const uint8_t c = block[i];
+  while (limit > 0) {
+    const bool inside = windowBytes_ && position >= windowStart_ && position < windowStart_ + windowBytes_;
+    if (!inside && !fillWindow(position)) break;
+    const uint8_t* at = window_.get() + (position - windowStart_);
+    const uint32_t run = std::min(limit, windowStart_ + windowBytes_ - position);
+    bool ended = false;
+    uint32_t i = 0;
+    for (; i < run; ++i) {
+      const uint8_t c = at[i];
       if (c == 0) {  // a zero byte ends the text and stays unread
         ended = true;
         break;
       }
-      ++position;
-      --limit;
-      consumed = true;
       if (c == '\n') {
+        ++i;
         ended = true;
         break;
       }
       buffer[stored++] = c;
     }
-    if (got < want) break;
+    if (i) consumed = true;
+    position += i;
+    limit -= i;
+    if (ended) break;
   }
   buffer[stored] = 0;
   return consumed ? buffer : nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 // The program's one byte stream: a loose file, or one entry of an open .tmb
 // archive whose C file it shares. An archive stream keeps its own absolute
-// position and positions the shared file before every read, so several
-// streams of one archive may be read in turn. Writing is for loose files only.
+// position and reads at that position, so several streams of one archive may
+// be read in turn. Writing is for loose files only.
+//
+// Streams are made on the heap: closeFileStream deletes them.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace core {
@@ -98,7 +101,16 @@ class FileStream {
   char16_t* readArchiveLine(char16_t* buffer, uint32_t n);
   char16_t* readLooseLine(char16_t* buffer, uint32_t n);
 
+  // Archive entries read through a small window of the entry's bytes, filled
+  // by positioned reads of the archive's file: streams sharing that file never
+  // disturb each other, and reading line by line costs no call per line.
+  uint32_t readArchiveBytes(uint32_t at, void* out, uint32_t n);
+  bool fillWindow(uint32_t at);
+
   uint8_t textMode_ = 0;
+  std::unique_ptr<uint8_t[]> window_;
+  uint32_t windowStart_ = 0;  // absolute offset in the archive file
+  uint32_t windowBytes_ = 0;
 };
 
 }  // namespace core

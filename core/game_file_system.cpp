@@ -97,6 +97,9 @@ void GameFileSystem::closeArchives() {
 }
 
 FileStream* GameFileSystem::createUserTextFile(const char16_t* name) {
+  // Before the user folder is known the name alone would land in whatever
+  // folder the program was started from.
+  if (userFolder_.empty()) return nullptr;
   char16_t path[kPathSize];
   formatString(path, kPathSize, u"%s%s.txt", userFolder_.c_str(), name ? name : u"");
   std::FILE* f = openFile(path, "wt");

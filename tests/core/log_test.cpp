@@ -218,6 +218,13 @@ TEST_F(LogTest, FatalDebugBoxShowsThenBreaks) {
   EXPECT_EQ(system_.debugBreaks, 1);
 }
 
+TEST(UserTextFile, IsRefusedBeforeTheUserFolderIsKnown) {
+  core::GameFileSystem files;
+  const std::string cwdFile = std::filesystem::current_path().string() + "/early-log.txt";
+  EXPECT_EQ(files.createUserTextFile(u"early-log"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(cwdFile));
+}
+
 TEST(MonthName, ShortNamesAndUfo) {
   const struct {
     int32_t month;

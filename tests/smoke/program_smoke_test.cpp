@@ -45,10 +45,17 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
 
 TEST(ProgramSmoke, AFailedCheckEndsWithItsTextAndExitCode) {
   const std::string docs = testing_support::makeTempFolder("smoke");
-  const auto r = testing_support::runProgram(programPath(), {"Software3D=1"},
+  const auto r = testing_support::runProgram(programPath(), {"Software3D=1", "NoSuchKey=1"},
                                              {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1"});
   EXPECT_EQ(r.exitCode, 255) << r.errorOutput;
   EXPECT_NE(r.errorOutput.find("message box \"Velmorrow\": Create renderer failed [ok]"), std::string::npos)
       << r.errorOutput;
+  // The configuration is read before the log opens: its error is on standard
+  // error only; the renderer's failure comes after and is in the log as well.
+  const std::string configError = "Error - config <NoSuchKey> not found in table\n";
+  EXPECT_NE(r.errorOutput.find(configError), std::string::npos) << r.errorOutput;
+  const std::string log = testing_support::readWholeFile(docs + "/Velmorrow/system0.txt");
+  EXPECT_EQ(log.find(configError), std::string::npos) << log;
+  EXPECT_NE(log.find("Creating renderer\nCreate renderer failed\n"), std::string::npos) << log;
   testing_support::removeFolder(docs);
 }
