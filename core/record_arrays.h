@@ -17,7 +17,7 @@ inline void pushTriple(GrowArray<WordTriple>& array, const WordTriple& triple) {
 
 // What a holder unit will give up: registered under its held-item id.
 struct HeldItemRecord;
-void initHeldItemRecord(HeldItemRecord& record);
+inline void initHeldItemRecord(HeldItemRecord& record);
 
 struct HeldItemRecord {
   int32_t holderId = 0;
