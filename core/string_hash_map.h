@@ -11,9 +11,10 @@ namespace core {
 inline constexpr uint32_t kStringMapBuckets = 521;
 
 struct StringMapNode {
-  char16_t* key;  // own copy, terminated
+  char16_t* key;  // own copy, terminated, freed with the node
   uintptr_t value;
   StringMapNode* next;
+  uint32_t foldedHash;  // of the case-folded key: most unequal keys fail on it
 };
 
 struct StringHashMap {
@@ -24,6 +25,7 @@ struct StringHashMap {
   uint32_t bucketCount = kStringMapBuckets;
   StringMapNode** buckets = nullptr;  // bucketCount + 1 heads
   uint32_t count = 0;
+  StringMapNode** tails = nullptr;  // last node of each chain, for appends
 
   StringHashMap() = default;
   StringHashMap(const StringHashMap&) = delete;

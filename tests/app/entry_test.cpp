@@ -27,7 +27,11 @@ namespace {
 
 struct Folders {
   std::string game, documents;
-  Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {}
+  Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
+    // Start-up requires the console script in the game folder.
+    std::filesystem::create_directories(game + "/config");
+    testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
+  }
   ~Folders() {
     testing_support::removeFolder(game);
     testing_support::removeFolder(documents);

@@ -45,6 +45,21 @@ TEST(StringHashMap, BucketFormula) {
   EXPECT_EQ(stringMapBucket(u"\u00E0", 7), 224u % 7);
   // "zzzz" goes 122, 115, 188, 171.
   EXPECT_EQ(stringMapBucket(u"ZZZZ", 521), 171u);
+
+  // Long keys, high units and large bucket counts follow the per-unit rule.
+  std::u16string longKey;
+  for (int i = 0; i < 300; ++i) longKey += static_cast<char16_t>(i % 3 == 0 ? u'A' + i % 26 : 0xFE00 + i);
+  for (uint32_t buckets : {1u, 2u, 521u, 811u, 65521u, 1u << 25, (1u << 25) + 1, 0x7FFFFFFFu}) {
+    for (size_t length : {size_t{1}, size_t{5}, size_t{6}, size_t{7}, size_t{13}, size_t{300}}) {
+      const std::u16string key = longKey.substr(0, length);
+      uint32_t h = 0;
+      for (char16_t c : key) {
+        const uint32_t folded = (c >= u'A' && c <= u'Z') ? c + 32u : c;
+        h = (folded + (h << 6)) % buckets;
+      }
+      EXPECT_EQ(stringMapBucket(key.c_str(), buckets), h) << buckets << " " << length;
+    }
+  }
 }
 
 TEST(StringHashMap, CaseRulesOfLookupAndErase) {

@@ -44,10 +44,9 @@ std::string tempErrFile() {
   if (fd >= 0) close(fd);
   return name;
 }
-}  // namespace
 
-ChildResult runInChild(const std::function<int()>& body) {
-  const std::string errFile = tempErrFile();
+// Forks; the child's standard error goes to errFile.
+pid_t forkWithErrorsTo(const std::string& errFile) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
@@ -55,6 +54,15 @@ ChildResult runInChild(const std::function<int()>& body) {
     const int fd = open(errFile.c_str(), O_WRONLY | O_TRUNC);
     dup2(fd, 2);
     close(fd);
+  }
+  return pid;
+}
+}  // namespace
+
+ChildResult runInChild(const std::function<int()>& body) {
+  const std::string errFile = tempErrFile();
+  const pid_t pid = forkWithErrorsTo(errFile);
+  if (pid == 0) {
     const int code = body();
     std::fflush(stderr);
     _exit(code & 0xFF);
@@ -65,13 +73,8 @@ ChildResult runInChild(const std::function<int()>& body) {
 ChildResult runProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& environment, int timeoutSeconds) {
   const std::string errFile = tempErrFile();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
+  const pid_t pid = forkWithErrorsTo(errFile);
   if (pid == 0) {
-    const int fd = open(errFile.c_str(), O_WRONLY | O_TRUNC);
-    dup2(fd, 2);
-    close(fd);
     const int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));

@@ -1,0 +1,28 @@
+#pragma once
+// Console files as a sequence of lines. The file system's text streams take
+// this over; until then the loose files are read directly.
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace core {
+
+class ConsoleLineReader {
+ public:
+  virtual ~ConsoleLineReader() = default;
+  // Reads the next line into buffer (at most size - 1 units, terminated): a
+  // longer line continues as the next one; the line feed stays at the end.
+  // False at the end of the file.
+  virtual bool readLine(char16_t* buffer, size_t size) = 0;
+};
+
+// "<game folder>config/<name>"; a missing file is reported and gives null.
+std::unique_ptr<ConsoleLineReader> openGameConsoleFile(const char16_t* name);
+// "<user folder><name>"; null without a message when missing.
+std::unique_ptr<ConsoleLineReader> openUserConsoleFile(const char16_t* name);
+
+// A reader over text already in memory, read as a loose text file reads:
+// each byte one unit, a carriage return before a line feed dropped.
+std::unique_ptr<ConsoleLineReader> makeConsoleTextReader(std::string_view bytes);
+
+}  // namespace core
