@@ -299,6 +299,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
     ui::showErrorBox(u"Log system initialization failed");
     return -1;
   }
+  files.setSupportAddress(readInstallSettings(programFolder()).supportAddress);
   if (!files.openArchives()) {  // 15
     ui::showErrorBox(u"Game file system initialization failed");
     return -1;

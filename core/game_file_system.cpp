@@ -1,5 +1,9 @@
 #include "core/game_file_system.h"
 
+#include <algorithm>
+
+#include "core/file_stream.h"
+#include "core/format_string.h"
 #include "core/log.h"
 #include "core/process_globals.h"
 #include "core/text_helpers.h"
@@ -8,6 +12,25 @@
 #include "ui/error_box.h"
 
 namespace core {
+
+const ArchiveKind kArchiveKinds[kArchiveSlots] = {
+    {nullptr, nullptr},
+    {u"visuals.tmb", u"visuals"},
+    {u"audibles.tmb", u"Audibles"},
+    {u"mesh.tmb", u"mesh"},
+    {u"shaders.tmb", u"shaders"},
+    {u"sounds.tmb", u"sounds"},
+    {u"music.tmb", u"music"},
+    {u"texturesEntity.tmb", u"texturesEntity"},
+    {u"texturesEnv.tmb", u"texturesEnv"},
+    {u"materials.tmb", u"materials"},
+    {u"audio.tmb", u"audio"},
+    {u"database.tmb", u"database"},
+    {u"particles.tmb", u"particles"},
+    {u"dungeon.tmb", u"dungeon"},
+    {u"help.tmb", u"Help"},
+    {u"scripts.tmb", u"Scripts"},
+};
 
 GameFileSystem::GameFileSystem() = default;
 GameFileSystem::~GameFileSystem() = default;
@@ -57,9 +80,45 @@ bool GameFileSystem::findUserFolder(const char16_t* productFolder) {
   return true;
 }
 
-bool GameFileSystem::openArchives() { return true; }  // the archives land with the archive reader
+bool GameFileSystem::openArchives() {
+  static constexpr uint32_t order[] = {
+      kVisualsArchive,        kAudiblesArchive,    kParticlesArchive, kDungeonArchive, kMeshArchive,
+      kShadersArchive,        kSoundsArchive,      kMusicArchive,     kTexturesEntityArchive,
+      kTexturesEnvArchive,    kMaterialsArchive,   kAudioArchive,     kDatabaseArchive,
+      kHelpArchive,           kScriptsArchive};
+  for (uint32_t slot : order) {
+    if (!archives_[slot].openArchive(rootFolder_.c_str(), kArchiveKinds[slot].archiveName)) return false;
+  }
+  return true;
+}
 
-void GameFileSystem::closeArchives() {}
+void GameFileSystem::closeArchives() {
+  for (Archive& a : archives_) a.closeArchive();
+}
+
+FileStream* GameFileSystem::createUserTextFile(const char16_t* name) {
+  // Before the user folder is known the name alone would land in whatever
+  // folder the program was started from.
+  if (userFolder_.empty()) return nullptr;
+  char16_t path[kPathSize];
+  formatString(path, kPathSize, u"%s%s.txt", userFolder_.c_str(), name ? name : u"");
+  std::FILE* f = openFile(path, "wt");
+  if (!f) return nullptr;
+  auto* stream = new FileStream();
+  stream->initLooseFileStream(f, true);
+  stream->setFileStreamPath(path);
+  addOpenStream(stream);
+  return stream;
+}
+
+void GameFileSystem::addOpenStream(FileStream* stream) {
+  if (stream) openStreams_.push_back(stream);
+}
+
+void GameFileSystem::removeOpenStream(FileStream* stream) {
+  auto at = std::find(openStreams_.begin(), openStreams_.end(), stream);
+  if (at != openStreams_.end()) openStreams_.erase(at);
+}
 
 GameFileSystem& gGameFileSystem() {
   static GameFileSystem fileSystem;

@@ -49,6 +49,7 @@ std::u16string HeadlessSystem::personalFolder() {
 }
 
 bool HeadlessSystem::isDebuggerPresent() { return debuggerPresent; }
+void HeadlessSystem::debugBreak() { ++debugBreaks; }
 
 HResult HeadlessSystem::coInitializeEx() {
   ++coInitializeCalls;

@@ -26,6 +26,7 @@ class HeadlessSystem : public SystemLayer {
   uint32_t getModuleFileName(char16_t* out, uint32_t size) override;
   std::u16string personalFolder() override;
   bool isDebuggerPresent() override;
+  void debugBreak() override;  // counted, never trapped
   HResult coInitializeEx() override;
   void coUninitialize() override;
   int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type) override;
@@ -51,6 +52,7 @@ class HeadlessSystem : public SystemLayer {
   std::vector<ShellOpen> shellOpens;
   std::u16string debugOutput;
   std::vector<std::u16string> librariesLoaded;
+  int debugBreaks = 0;
   int coInitializeCalls = 0;
   int coUninitializeCalls = 0;
   uint32_t sleptMilliseconds = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -376,6 +377,8 @@ bool SystemLayer::isDebuggerPresent() {
   }
   return false;
 }
+
+void SystemLayer::debugBreak() { std::raise(SIGTRAP); }
 
 HResult SystemLayer::coInitializeEx() { return answers_.coInitializeResult; }
 void SystemLayer::coUninitialize() {}

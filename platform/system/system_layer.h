@@ -102,6 +102,8 @@ class SystemLayer {
   static bool uuidFromString(const char16_t* text, Uuid* out);
 
   virtual bool isDebuggerPresent();
+  // DebugBreak: a breakpoint trap (without a debugger it ends the program).
+  virtual void debugBreak();
 
   virtual HResult coInitializeEx();
   virtual void coUninitialize();

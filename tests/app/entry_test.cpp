@@ -38,10 +38,14 @@ struct Folders {
   }
 };
 
-void printBoxes(const HeadlessSystem& s) {
+// What the run said, in the order it can be told: the debugger output (lines
+// written before the log opened), the log file, then the boxes shown.
+void printBoxes(const HeadlessSystem& s, const std::string& documents) {
   std::string debug = platform::utf16ToUtf8(s.debugOutput);
   std::erase(debug, '\r');
   std::fputs(debug.c_str(), stderr);
+  const std::string logFile = documents + "/Velmorrow/system0.txt";
+  if (std::filesystem::exists(logFile)) std::fputs(testing_support::readWholeFile(logFile).c_str(), stderr);
   for (const auto& b : s.boxes) {
     std::fprintf(stderr, "BOX[%s|%u|%d]%s\n", platform::utf16ToUtf8(b.caption).c_str(), b.type, b.answer,
                  platform::utf16ToUtf8(b.text).c_str());
@@ -60,7 +64,7 @@ ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)
     if (setup) setup(s);
     s.install();
     const int code = app::winMain(nullptr, nullptr, commandLine, 1);
-    printBoxes(s);
+    printBoxes(s, f.documents);
     if (after) after(s);
     return code;
   });

@@ -124,7 +124,9 @@ TEST(RandomChannels, SeedingIsLoggedAndOnlyTheFirstSeedingCounts) {
   EXPECT_EQ(r.channelRecord(core::kRandomQuests)->drawCount, 1u);
   r.initRandomChannel(12, 5, 0, 0);
   r.initRandomChannel(core::kRandomWorld, 0xFFFFFFFFu, 0, 0);
-  const std::string log = platform::utf16ToUtf8(s.debugOutput);
+  // Debugger lines end with CR LF; compare them as LF lines.
+  std::string log = platform::utf16ToUtf8(s.debugOutput);
+  std::erase(log, '\r');
   EXPECT_NE(log.find("Random channel 'Quests' seed(1234) initialized\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Random channel 'Quests' seed(777) initialized\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Random channel 'UNKNOWN' seed(5) initialized\n"), std::string::npos) << log;
@@ -138,8 +140,9 @@ TEST(RandomChannels, SeedingIsLoggedAndOnlyTheFirstSeedingCounts) {
   r.reinitRandomChannel(core::kRandomScript, 66);
   EXPECT_EQ(r.channelRecord(core::kRandomScript)->seeded, 0);
   EXPECT_EQ(r.randomChannelSeed(core::kRandomScript), 0u);
-  EXPECT_NE(platform::utf16ToUtf8(s.debugOutput).find("Random channel 'Script' seed(66) RE-initialized\n"),
-            std::string::npos);
+  log = platform::utf16ToUtf8(s.debugOutput);
+  std::erase(log, '\r');
+  EXPECT_NE(log.find("Random channel 'Script' seed(66) RE-initialized\n"), std::string::npos) << log;
 
   // Clearing makes the next game start seed again.
   r.clearRandomChannels();

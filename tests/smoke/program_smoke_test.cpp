@@ -23,14 +23,21 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
       program, {"Window=1"},
       {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"});
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  const char* lines[] = {"Velmorrow startup", "Creating renderer", "Initializing database",
+  // Once the log is open its lines go to the user folder, one a line, LF ends.
+  const std::string logFile = docs + "/Velmorrow/system0.txt";
+  ASSERT_TRUE(std::filesystem::exists(logFile)) << r.errorOutput;
+  const std::string log = testing_support::readWholeFile(logFile);
+  const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   size_t at = 0;
   for (const char* line : lines) {
-    const size_t found = r.errorOutput.find(line, at);
-    EXPECT_NE(found, std::string::npos) << line << "\n" << r.errorOutput;
+    const size_t found = log.find(std::string(line) + "\n", at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
     if (found != std::string::npos) at = found;
   }
+  EXPECT_EQ(log.rfind("Velmorrow startup\n", 0), 0u) << "the first line written after the log opened\n" << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos);
+  EXPECT_EQ(r.errorOutput.find("Velmorrow startup"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
   EXPECT_TRUE(std::filesystem::is_directory(docs + "/Velmorrow")) << "the user folder is created";
   testing_support::removeFolder(docs);
@@ -38,10 +45,17 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
 
 TEST(ProgramSmoke, AFailedCheckEndsWithItsTextAndExitCode) {
   const std::string docs = testing_support::makeTempFolder("smoke");
-  const auto r = testing_support::runProgram(programPath(), {"Software3D=1"},
+  const auto r = testing_support::runProgram(programPath(), {"Software3D=1", "NoSuchKey=1"},
                                              {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1"});
   EXPECT_EQ(r.exitCode, 255) << r.errorOutput;
   EXPECT_NE(r.errorOutput.find("message box \"Velmorrow\": Create renderer failed [ok]"), std::string::npos)
       << r.errorOutput;
+  // The configuration is read before the log opens: its error is on standard
+  // error only; the renderer's failure comes after and is in the log as well.
+  const std::string configError = "Error - config <NoSuchKey> not found in table\n";
+  EXPECT_NE(r.errorOutput.find(configError), std::string::npos) << r.errorOutput;
+  const std::string log = testing_support::readWholeFile(docs + "/Velmorrow/system0.txt");
+  EXPECT_EQ(log.find(configError), std::string::npos) << log;
+  EXPECT_NE(log.find("Creating renderer\nCreate renderer failed\n"), std::string::npos) << log;
   testing_support::removeFolder(docs);
 }

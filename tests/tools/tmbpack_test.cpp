@@ -1,0 +1,133 @@
+// The packer as the build runs it: a folder in, an archive out that the
+// game's reader opens, the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/archive.h"
+#include "core/file_stream.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
+#include "tests/support/child_process.h"
+#include "tools/tmbpack/tmb_writer.h"
+
+namespace {
+
+class TmbpackTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    system_.install();
+    folder_ = testing_support::makeTempFolder("tmbpack");
+    std::filesystem::create_directories(folder_ + "/in/sub");
+  }
+  void TearDown() override { testing_support::removeFolder(folder_); }
+
+  testing_support::ChildResult pack(const std::string& epoch, const std::string& out) {
+    std::vector<std::string> env;
+    if (!epoch.empty()) env.push_back("SOURCE_DATE_EPOCH=" + epoch);
+    return testing_support::runProgram(TMBPACK_PROGRAM, {folder_ + "/in", out}, env);
+  }
+
+  // Every line of a stream, as UTF-8.
+  static std::vector<std::string> lines(core::FileStream& s) {
+    std::vector<std::string> out;
+    char16_t line[256];
+    while (s.readFileStreamLine(line, 256)) out.push_back(platform::utf16ToUtf8(line));
+    return out;
+  }
+
+  platform::HeadlessSystem system_;
+  std::string folder_;
+};
+
+TEST_F(TmbpackTest, PacksTheFolderSortedWithStampsFromSourceDateEpoch) {
+  const std::string binary("\x00\x01\x02\xff\r\n", 6);
+  testing_support::writeWholeFile(folder_ + "/in/b.txt", "bee\n");
+  testing_support::writeWholeFile(folder_ + "/in/A.dat", binary);
+  testing_support::writeWholeFile(folder_ + "/in/c.txt", "");
+  testing_support::writeWholeFile(folder_ + "/in/sub/skipped.txt", "not packed");
+  const std::string out = folder_ + "/out.tmb";
+  // 1 March 2021, 08:09:10 UTC.
+  const auto r = pack("1614586150", out);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+
+  core::Archive a;
+  const std::u16string wideFolder = platform::utf8ToUtf16(folder_ + "/");
+  ASSERT_TRUE(a.openArchive(wideFolder.c_str(), u"out.tmb"));
+  ASSERT_TRUE(a.isOpen());
+  ASSERT_EQ(a.entryCount(), 3u);
+  EXPECT_EQ(std::u16string(a.entryName(0)), u"A.dat");
+  EXPECT_EQ(std::u16string(a.entryName(1)), u"b.txt");
+  EXPECT_EQ(std::u16string(a.entryName(2)), u"c.txt");
+
+  std::FILE* file = nullptr;
+  uint32_t offset = 0, size = 0;
+  uint8_t stamp[6];
+  ASSERT_TRUE(a.findArchiveEntry(u"a.DAT", &file, &offset, &size, stamp));
+  EXPECT_EQ(std::vector<int>(stamp, stamp + 6), (std::vector<int>{8, 9, 10, 3, 1, 121}));
+  core::FileStream s;
+  s.initArchiveFileStream(file, offset, size);
+  std::string bytes(size, '\0');
+  ASSERT_TRUE(s.readFileStreamBlock(bytes.data(), size));
+  EXPECT_EQ(bytes, binary);
+  EXPECT_FALSE(a.findArchiveEntry(u"skipped.txt", nullptr, nullptr, nullptr, nullptr));
+
+  // The same folder and epoch give the same bytes; another epoch only other stamps.
+  const auto again = pack("1614586150", folder_ + "/again.tmb");
+  ASSERT_EQ(again.exitCode, 0) << again.errorOutput;
+  EXPECT_EQ(testing_support::readWholeFile(folder_ + "/again.tmb"), testing_support::readWholeFile(out));
+  ASSERT_EQ(pack("", folder_ + "/default.tmb").exitCode, 0);
+  core::Archive d;
+  ASSERT_TRUE(d.openArchive(wideFolder.c_str(), u"default.tmb"));
+  ASSERT_TRUE(d.findArchiveEntry(u"b.txt", nullptr, nullptr, nullptr, stamp));
+  EXPECT_EQ(std::vector<int>(stamp, stamp + 6), (std::vector<int>{14, 30, 45, 7, 15, 104}));
+}
+
+TEST_F(TmbpackTest, RefusesABadEpochOrFolderAndLeavesNoArchive) {
+  testing_support::writeWholeFile(folder_ + "/in/x.txt", "x");
+  for (const char* epoch : {"yesterday", "-5", "12 ", "99999999999999999999"}) {
+    SCOPED_TRACE(epoch);
+    const auto r = pack(epoch, folder_ + "/bad.tmb");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errorOutput.find("SOURCE_DATE_EPOCH"), std::string::npos) << r.errorOutput;
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/bad.tmb"));
+  }
+  const auto missing = testing_support::runProgram(TMBPACK_PROGRAM, {folder_ + "/none", folder_ + "/bad.tmb"}, {});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/bad.tmb"));
+  EXPECT_EQ(testing_support::runProgram(TMBPACK_PROGRAM, {folder_ + "/in"}, {}).exitCode, 2);
+}
+
+TEST_F(TmbpackTest, TheGameFolderHoldsTheSampleDataLooseAndPacked) {
+  const std::string game = std::getenv("VELMORROW_GAME_DIR");
+  const std::u16string wideGame = platform::utf8ToUtf16(game + "/");
+  core::Archive a;
+  ASSERT_TRUE(a.openArchive(wideGame.c_str(), u"database.tmb"));
+  ASSERT_TRUE(a.isOpen());
+  std::FILE* file = nullptr;
+  uint32_t offset = 0, size = 0;
+  ASSERT_TRUE(a.findArchiveEntry(u"Compat.txt", &file, &offset, &size, nullptr));
+  core::FileStream packed;
+  packed.initArchiveFileStream(file, offset, size);
+
+  const std::u16string loosePath = wideGame + u"database/compat.txt";
+  core::FileStream loose;
+  loose.initLooseFileStream(core::openFile(loosePath.c_str(), "rt"), true);
+  ASSERT_NE(loose.file, nullptr);
+
+  // The loose copy keeps its line feeds; the packed one ends lines without them.
+  const std::vector<std::string> packedLines = lines(packed);
+  std::vector<std::string> looseLines = lines(loose);
+  ASSERT_FALSE(packedLines.empty());
+  for (std::string& line : looseLines) {
+    ASSERT_EQ(line.back(), '\n');
+    line.pop_back();
+  }
+  EXPECT_EQ(packedLines, looseLines);
+  for (const std::string& line : packedLines) EXPECT_EQ(line.rfind("//", 0), 0u) << line;
+}
+
+}  // namespace
