@@ -1,20 +1,123 @@
 #include "render/d3d9_renderer.h"
 
+#include <algorithm>
+#include <new>
+
+#include "core/config_table.h"
+#include "core/log.h"
+#include "core/text_helpers.h"
+#include "platform/system/system_layer.h"
+#include "render/d3d_error_log.h"
+
 namespace render {
 
-RendererBase* gRenderer = nullptr;
+namespace d3d9 = platform::d3d9;
 
-RendererBase::~RendererBase() = default;
+D3D9Renderer::D3D9Renderer() {
+  platform::d3dx::matrixIdentity(&savedViewMatrix);
+  core::copyText(vertexShaderMode, kRendererTextSize, u"Hardware");
+  core::copyText(pixelShaderMode, kRendererTextSize, u"Hardware");
+  readRuntimeKind();
+  clipCursor = 1;
+}
 
-D3D9Renderer::D3D9Renderer() = default;
-D3D9Renderer::~D3D9Renderer() = default;
+D3D9Renderer::D3D9Renderer(d3d9::Direct3D9* direct3DObject, d3d9::Device9* deviceObject) : D3D9Renderer() {
+  direct3D = direct3DObject;
+  device = deviceObject;
+  readDeviceDescriptions();
+}
 
-bool D3D9Renderer::loadDirect3D() { return true; }
-bool D3D9Renderer::createDevice() { return false; }
-void D3D9Renderer::shutdownRenderer() {}
+D3D9Renderer::~D3D9Renderer() {
+  // A renderer deleted without shutdown still gives its device back.
+  if (device || direct3D) releaseDeviceObjects(false);
+}
 
-RendererBase* createRenderer() { return new D3D9Renderer(); }
+void D3D9Renderer::readRuntimeKind() {
+  auto& s = platform::sys();
+  platform::SystemLayer::RegistryKey* key = nullptr;
+  if (s.regOpenKeyEx(platform::RegistryRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Direct3D", &key) !=
+      platform::ERROR_SUCCESS) {
+    core::copyText(runtimeKind, kRendererTextSize, u"Not installed???");
+    return;
+  }
+  uint32_t value = 0;
+  const bool read = s.regQueryDword(key, u"LoadDebugRuntime", &value) == platform::ERROR_SUCCESS;
+  s.regCloseKey(key);
+  core::copyText(runtimeKind, kRendererTextSize, read && value != 0 ? u"Debug!" : u"Retail");
+}
 
-void clearDebugDrawList() {}
+void D3D9Renderer::readDeviceDescriptions() {
+  if (!device) return;
+  if (const platform::HResult r = device->getDeviceCaps(&deviceCaps); d3d9::FAILED(r)) {
+    logD3dError(D3dCallSite::ReadDeviceCaps, r);
+  }
+  d3d9::Surface9* backBuffer = nullptr;
+  if (const platform::HResult r = device->getBackBuffer(0, 0, d3d9::D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+      d3d9::FAILED(r)) {
+    logD3dError(D3dCallSite::ReadBackBuffer, r);
+    return;
+  }
+  if (const platform::HResult r = backBuffer->getDesc(&backBufferDesc); d3d9::FAILED(r)) {
+    logD3dError(D3dCallSite::ReadBackBufferDesc, r);
+  }
+  backBuffer->release();
+}
+
+void D3D9Renderer::notAvailable(const char16_t* operation) {
+  if (std::find(reported_.begin(), reported_.end(), operation) != reported_.end()) return;
+  reported_.push_back(operation);
+  auto& log = core::gLog();
+  log.selectLog(0);
+  log.logWrite(u"renderer: %s is not available", operation);
+}
+
+void D3D9Renderer::shutdownRenderer() {
+  baseShutdown();
+  releaseDeviceObjects(false);
+}
+
+// What lives on the device besides the device itself (fonts, textures,
+// buffers, declarations, shaders) is made by operations not available yet,
+// so only the device and Direct3D are given back here.
+void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
+  if (keepDevice) return;
+  if (device) {
+    const uint32_t remaining = device->release();
+    device = nullptr;
+    if (remaining != 0) core::gLog().debugPrint(u"Warning - non-zero count(%ld) on 3D device on exit", remaining);
+  }
+  if (direct3D) {
+    direct3D->release();
+    direct3D = nullptr;
+  }
+}
+
+bool D3D9Renderer::loadDirect3D() {
+  const bool loaded = RendererBase::loadDirect3D();
+  notAvailable(u"loadDirect3D");
+  return loaded;
+}
+
+// The device cursor is never switched on, so this changes nothing.
+void D3D9Renderer::showCursor() {
+  if (core::gConfig().getConfigInt(cfg::kWindow) == 0 && hardwareCursor && device) device->showCursor(true);
+}
+
+int32_t D3D9Renderer::backBufferWidth() { return static_cast<int32_t>(backBufferDesc.width); }
+int32_t D3D9Renderer::backBufferHeight() { return static_cast<int32_t>(backBufferDesc.height); }
+
+int32_t D3D9Renderer::shaderMode() { return static_cast<int32_t>(shaderModeSetting); }
+
+Viewport* D3D9Renderer::getViewport(Viewport* out) {
+  if (out) *out = currentViewport;
+  return out;
+}
+
+bool D3D9Renderer::submitRoomSurface(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureHandle,
+                                     const float*) {
+  return true;
+}
+
+RendererBase* createRenderer() { return new (std::nothrow) D3D9Renderer(); }
 
 }  // namespace render

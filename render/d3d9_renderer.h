@@ -1,19 +1,202 @@
 #pragma once
+// The renderer over the Direct3D 9-shaped graphics layer. Construction
+// touches no device; the Direct3D object and the device come with
+// loadDirect3D and createDevice, or are handed in by the second constructor
+// (a device made elsewhere, such as a recording one in tests).
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d9/d3d9_interfaces.h"
 #include "render/renderer_base.h"
 
 namespace render {
 
-// Until the graphics layer lands the renderer opens no device: loading
-// succeeds and device creation reports that no device was made.
 class D3D9Renderer : public RendererBase {
  public:
   D3D9Renderer();
+  // Takes over one reference to each (either may be null) and reads the
+  // device's capabilities and back-buffer description.
+  D3D9Renderer(platform::d3d9::Direct3D9* direct3D, platform::d3d9::Device9* device);
   ~D3D9Renderer() override;
-  bool loadDirect3D() override;
-  bool createDevice() override;
+
   void shutdownRenderer() override;
+  bool drawBox(const float* minCorner, const float* maxCorner, const float* colour, const float* worldMatrix,
+               float inflation) override;
+  bool drawScreenRect(const float* rect, const float* colour) override;
+  bool drawScreenLine(const float* from, const float* to, const float* colour, float scaleX, float scaleY) override;
+  bool bindTexture(TextureRecord* texture) override;
+  bool createDevice() override;
+  void releaseDeviceObjects(bool keepDevice) override;
+  void showCursor() override;
+  void setCursorPosition(int32_t x, int32_t y) override;
+  bool loadDirect3D() override;
+  void beginFrame(int32_t* status) override;
+  bool endFrame() override;
+  bool drawScreenQuad(const int32_t* rect, int32_t alignment, const char16_t* text, TextureHandle texture,
+                      int32_t font, const float* textColour, float u, float v, const float* quadColour, bool flip,
+                      const float* worldMatrix, const float* projectionMatrix) override;
+  void setDepthEnabled(uint32_t on) override;
+  bool isDepthEnabled() override;
+  void clearTextureTables() override;
+  void drawDebugPointMarkers() override;
+  void drawDebugSegments() override;
+  int32_t backBufferWidth() override;
+  int32_t backBufferHeight() override;
+  bool listDisplayModes(DisplayModeList* list) override;
+  bool recreateDevice(bool keepDevice) override;
+  void applyGamma(uint32_t level) override;
+  void restoreGamma() override;
+  bool drawDebugLineStrip(const PointArray& points, const float* colour) override;
+  bool drawDebugCrosses(const PointArray& points, const float* colour) override;
+  bool drawLine(const float* from, const float* to, const float* colour) override;
+  RoomGeometrySlot* acquireRoomGeometrySlot(int32_t* slot, uint32_t roomId) override;
+  VertexBatchWriter* lockGeometryBatch(uint32_t surfaceKind, int32_t slot, uint32_t roomId) override;
+  bool commitGeometryBatch(uint32_t surfaceKind, VertexBatchWriter* writer, uint32_t roomId) override;
+  void releaseRoomGeometrySlot(uint32_t roomId, int32_t slot) override;
+  bool drawGeometryBatch(uint32_t surfaceKind, int32_t slot, int32_t firstVertex, int32_t vertexCount,
+                         int32_t firstIndex, int32_t triangleCount, TextureHandle texture, const float* worldMatrix,
+                         const float* sceneColour, const float* unitColour) override;
+  bool beginQuadBatch(int32_t slot, uint32_t roomId, uint32_t quadCount) override;
+  bool appendQuad(int32_t slot, uint32_t roomId, float x, float y, float z, const float* normal, const float* uv0,
+                  const float* uv1, const float* uv2, const float* uv3, float halfWidth, float height,
+                  const float* colour) override;
+  bool endQuadBatch(int32_t slot, uint32_t roomId, int32_t* firstVertex, int32_t* vertexCount, int32_t* firstIndex,
+                    int32_t* triangleCount) override;
+  bool submitRoomSurface(uint32_t roomId, uint32_t surfaceKind, int32_t slot, int32_t firstVertex,
+                         int32_t vertexCount, int32_t firstIndex, int32_t triangleCount, TextureHandle texture,
+                         const float* worldMatrix) override;
+  int32_t getGeometrySlotStats(int32_t slot, int32_t* owner, uint32_t* counts) override;
+  bool drawAimingMark() override;
+  void setViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ,
+                   bool clear) override;
+  Viewport* getViewport(Viewport* out) override;
+  bool resetShaderBinding() override;
+  bool restoreMainTarget() override;
+  int32_t compileShaders() override;
+  int32_t shaderMode() override;
+  void beginDepthPrepass() override;
+  void beginColorPass() override;
+  DeviceTextureId loadDeviceTexture(core::DataFileRef** file, uint32_t mipLevels, uint32_t cellsAcross,
+                                    uint32_t cellsDown, uint8_t* squareCells, float* averageColour,
+                                    const char16_t* fallbackName, uint32_t environment, uint32_t* width,
+                                    uint32_t* height, uint32_t memoryPool, uint32_t pixelFormatCode) override;
+  DeviceTextureId loadDeviceTextureArgb(core::DataFileRef* file, const char16_t* fallbackName, float amplitude,
+                                        uint32_t environment, uint32_t* width, uint32_t* height, uint32_t flagA,
+                                        uint32_t flagB, uint32_t flagC) override;
+  DeviceTextureId createRenderTargetTexture(DeviceTextureId* out, uint32_t width, uint32_t height) override;
+  void setRenderTargetTexture(DeviceTextureId id) override;
+  void restoreRenderTarget() override;
+  int32_t createDepthSurface(int32_t* out, uint32_t width, uint32_t height) override;
+  void setDepthSurface(platform::d3d9::Surface9* surface) override;
+  void restoreDepthSurface() override;
+  VertexBatchWriter* createDynamicMesh(uint32_t lockFlags, int32_t* id, uint32_t vertexCount, uint32_t indexCount,
+                                       bool withIndices) override;
+  int32_t createMesh(int32_t* id, uint32_t layout, uint32_t vertexCapacity, uint32_t indexCapacity,
+                     bool dynamicVertices, bool dynamicIndices, uint32_t ignored) override;
+  VertexBatchWriter* lockMesh(uint32_t lockFlags, int32_t id, uint32_t vertexCount, bool withIndices,
+                              uint32_t ignored) override;
+  void unlockMesh(VertexBatchWriter* writer) override;
+  VertexBatchWriter* lockMeshIndices(int32_t id, uint32_t indexCount) override;
+  void unlockMeshIndices(VertexBatchWriter* writer) override;
+  void releaseMesh(int32_t* id) override;
+  void meshCounts(int32_t id, uint32_t* vertexCount, uint32_t* indexCount) override;
+  bool drawMesh(int32_t id, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangleCount, TextureHandle texture,
+                const float* worldMatrix, const float* sceneColour, const float* unitColour) override;
+  void clearMeshes() override;
+  DeviceTextureId createDeviceTexture(DeviceTextureId* out, uint32_t width, uint32_t height,
+                                      uint32_t format) override;
+  void* lockDeviceTexture(DeviceTextureId id, uint32_t width, uint32_t height) override;
+  void unlockDeviceTexture(DeviceTextureId id) override;
+  void deviceTextureSize(DeviceTextureId id, uint32_t* width, uint32_t* height) override;
+  bool createFontTexture(DeviceTextureId* out) override;
+  void* lockFontTexture(DeviceTextureId id, bool discard) override;
+  void unlockFontTexture(DeviceTextureId id) override;
+  void destroyDeviceTexture(DeviceTextureId id) override;
+  void beginTextBatch(uint32_t glyphCount, const int32_t* rect, int32_t alignment, const float* colour, bool shadow,
+                      const float* shadowColour, TextureHandle fontTexture, const int32_t* textRect,
+                      const float* worldPosition, float glyphHeight, float glyphAdvance) override;
+  void appendTextGlyphs(const GlyphRecord& glyph, uint32_t index) override;
+  void drawTextBatch(uint32_t glyphsAppended) override;
+  void resetTextBatch() override;
+  void pushTextColor(float red, float green, float blue) override;
+  void setTextColor(const float* colour) override;
+  void popTextColor() override;
+  void advanceTextBatch(int32_t dy) override;
+  void drawShadowQuad(const float* worldMatrix, const float* centre, float halfX, float halfZ,
+                      TextureHandle texture) override;
+  void drawColourFaceQuadA(const float* worldMatrix, const float* minCorner, const float* maxCorner,
+                           const float* colour) override;
+  void drawColourFaceQuadB(const float* worldMatrix, const float* minCorner, const float* maxCorner,
+                           const float* colour) override;
+  void drawColourFaceQuadC(const float* worldMatrix, const float* minCorner, const float* maxCorner,
+                           const float* colour) override;
+  void drawTexturedQuad(const float* worldMatrix, TextureHandle texture, const float* minCorner,
+                        const float* maxCorner, const float* colour, const float* normal, const float* inflate,
+                        float scale, float top) override;
+  void drawTexturedFaceQuadA(const float* worldMatrix, TextureHandle texture, const float* minCorner,
+                             const float* maxCorner, const float* colour, const float* normal) override;
+  void drawTexturedFaceQuadB(const float* worldMatrix, TextureHandle texture, const float* minCorner,
+                             const float* maxCorner, const float* colour, const float* normal) override;
+  void drawTexturedFaceQuadC(const float* worldMatrix, TextureHandle texture, const float* minCorner,
+                             const float* maxCorner, const float* colour, const float* normal) override;
+  bool drawDecalQuad(const float* worldMatrix, const float* corner0, const float* corner1, const float* corner2,
+                     const float* corner3, const float* normal, TextureHandle texture) override;
+  bool drawBillboard(TextureHandle texture, const float* position, float height, float halfWidth, float alpha,
+                     uint32_t rgb) override;
+  bool drawParticles(const float* systemMatrix, const float* worldMatrix, std::span<Particle* const> particles,
+                     TextureHandle texture) override;
+  void setColorWrite(bool on) override;
+  DeviceTextureId createFogTextures(DeviceTextureId* out, const float* box, float fogHeight, float offset) override;
+  void releaseDeviceTexture(DeviceTextureId* id) override;
+  void setDepthFunction(int32_t function) override;
+  int32_t depthFunction() override;
+  int32_t applyDisplaySettings() override;
+  bool supportsLightingModel(int32_t model) override;
+  int32_t formatAdapterStats(const int32_t* rect, int32_t lineHeight) override;
+  int32_t showLoadingScreen(bool show, const char16_t* textureName) override;
+  int32_t offsetRectForScreenHeight(int32_t* rect) override;
+  int32_t offsetPointForScreenHeight(int32_t* point) override;
+  float depthBias() override;
+  void setDepthBias(float bias) override;
+  void setPlayerBodyTexture(int32_t part, const char16_t* textureName) override;
+  void beginMinimapBlend() override;
+  int32_t endMinimapBlend() override;
+  bool supportsMultisample(uint32_t type) override;
+  void beginShadowReceivers() override;
+  void endShadowReceivers() override;
+  void beginShadowDraw() override;
+  void endShadowDraw() override;
+
+  // ---- state of the Direct3D renderer ----
+  platform::d3dx::Matrix savedViewMatrix;
+  uint32_t shaderModeSetting = 1;
+  uint8_t inScene = 0;
+  platform::d3d9::AdapterIdentifier adapterIdentifier{};
+  int32_t nvInfo[6] = {-1, -1, -1, -1, -1, -1};
+  platform::d3d9::PresentParameters md3dpp{};
+  platform::d3d9::Direct3D9* direct3D = nullptr;
+  platform::d3d9::Device9* device = nullptr;
+  platform::d3d9::Caps deviceCaps{};
+  platform::d3d9::SurfaceDesc backBufferDesc{};
+  uint8_t hardwareCursor = 0;
+  uint8_t clipCursor = 0;
+  platform::d3d9::GammaRamp gammaRamp{};
+  platform::d3d9::GammaRamp savedGammaRamp{};
+  Viewport currentViewport{};
+
+ protected:
+  // Reads the device's capabilities and the back buffer's description.
+  void readDeviceDescriptions();
+
+ private:
+  void readRuntimeKind();
+  // Writes the log line of an operation this renderer cannot perform yet,
+  // once per operation.
+  void notAvailable(const char16_t* operation);
+  std::vector<const char16_t*> reported_;
 };
 
+// Allocates and constructs the renderer; null when memory is exhausted.
 RendererBase* createRenderer();
 
 }  // namespace render

@@ -1,0 +1,980 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#include "platform/d3d9/recording_objects.h"
+
+namespace platform::d3d9 {
+
+using namespace recording;
+
+namespace {
+
+constexpr uint32_t floatBits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// The states a device starts with and returns to at reset.
+void defaultRenderStates(std::array<uint32_t, kRenderStateCount>& rs, bool autoDepth) {
+  rs.fill(0);
+  rs[D3DRS_ZENABLE] = autoDepth ? D3DZB_TRUE : D3DZB_FALSE;
+  rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+  rs[D3DRS_ZWRITEENABLE] = 1;
+  rs[D3DRS_LASTPIXEL] = 1;
+  rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_FOGEND] = floatBits(1.0f);
+  rs[D3DRS_FOGDENSITY] = floatBits(1.0f);
+  rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+  rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+  rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  rs[D3DRS_CLIPPING] = 1;
+  rs[D3DRS_LIGHTING] = 1;
+  rs[D3DRS_COLORVERTEX] = 1;
+  rs[D3DRS_LOCALVIEWER] = 1;
+  rs[D3DRS_DIFFUSEMATERIALSOURCE] = 1;
+  rs[D3DRS_SPECULARMATERIALSOURCE] = 2;
+  rs[D3DRS_POINTSIZE] = floatBits(1.0f);
+  rs[D3DRS_POINTSIZE_MIN] = floatBits(1.0f);
+  rs[D3DRS_POINTSCALE_A] = floatBits(1.0f);
+  rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+  rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+  rs[D3DRS_DEBUGMONITORTOKEN] = 0xFFFFFFFFu;
+  rs[D3DRS_POINTSIZE_MAX] = floatBits(64.0f);
+  rs[D3DRS_COLORWRITEENABLE] = D3DCOLORWRITEENABLE_ALL;
+  rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+  rs[D3DRS_POSITIONDEGREE] = 3;
+  rs[D3DRS_NORMALDEGREE] = 1;
+  rs[D3DRS_MINTESSELLATIONLEVEL] = floatBits(1.0f);
+  rs[D3DRS_MAXTESSELLATIONLEVEL] = floatBits(1.0f);
+  rs[D3DRS_ADAPTIVETESS_Z] = floatBits(1.0f);
+  rs[D3DRS_CCW_STENCILFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_CCW_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_COLORWRITEENABLE1] = D3DCOLORWRITEENABLE_ALL;
+  rs[D3DRS_COLORWRITEENABLE2] = D3DCOLORWRITEENABLE_ALL;
+  rs[D3DRS_COLORWRITEENABLE3] = D3DCOLORWRITEENABLE_ALL;
+  rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+  rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+  rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+}
+
+template <class T>
+T* asOurs(Unknown* object) {
+  return dynamic_cast<T*>(object);
+}
+
+// Writes a colour into one texel of a colour format; false for formats kept only as bytes.
+bool writeColour(uint8_t* texel, uint32_t format, Color c) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+      std::memcpy(texel, &c, 4);
+      return true;
+    case D3DFMT_R5G6B5: {
+      const uint16_t v = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+      std::memcpy(texel, &v, 2);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool rectInside(const Rect& r, const PixelLevel& p) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+         static_cast<uint32_t>(r.right) <= p.width && static_cast<uint32_t>(r.bottom) <= p.height;
+}
+
+Rect wholeOf(const PixelLevel& p) {
+  return {0, 0, static_cast<int32_t>(p.width), static_cast<int32_t>(p.height)};
+}
+
+}  // namespace
+
+const char* deviceCallName(DeviceCall call) {
+  static const char* const names[] = {
+      "TestCooperativeLevel", "Reset", "Present", "GetDirect3D", "GetDeviceCaps", "GetDisplayMode",
+      "GetAvailableTextureMem", "SetCursorPosition", "ShowCursor", "SetGammaRamp", "GetGammaRamp", "CreateTexture",
+      "CreateVertexBuffer", "CreateIndexBuffer", "CreateDepthStencilSurface", "CreateOffscreenPlainSurface",
+      "CreateVertexDeclaration", "CreateVertexShader", "CreatePixelShader", "CreateQuery", "GetBackBuffer",
+      "GetRenderTarget", "SetRenderTarget", "GetDepthStencilSurface", "SetDepthStencilSurface", "StretchRect",
+      "ColorFill", "GetRenderTargetData", "BeginScene", "EndScene", "Clear", "SetViewport", "GetViewport",
+      "SetRenderState", "GetRenderState", "SetTextureStageState", "GetTextureStageState", "SetSamplerState",
+      "GetSamplerState", "SetTexture", "GetTexture", "SetVertexDeclaration", "GetVertexDeclaration", "SetFVF",
+      "GetFVF", "SetStreamSource", "GetStreamSource", "SetIndices", "GetIndices", "SetVertexShader",
+      "GetVertexShader", "SetPixelShader", "GetPixelShader", "SetVertexShaderConstantF", "SetVertexShaderConstantI",
+      "SetVertexShaderConstantB", "SetPixelShaderConstantF", "DrawPrimitive", "DrawIndexedPrimitive",
+      "DrawPrimitiveUP", "TextureLockRect", "TextureUnlockRect", "TextureAddDirtyRect", "TextureGetSurfaceLevel",
+      "SurfaceLockRect", "SurfaceUnlockRect", "VertexBufferLock", "VertexBufferUnlock", "IndexBufferLock",
+      "IndexBufferUnlock", "QueryIssue", "QueryGetData"};
+  static_assert(std::size(names) == static_cast<size_t>(DeviceCall::Count));
+  const auto i = static_cast<size_t>(call);
+  return i < std::size(names) ? names[i] : "?";
+}
+
+RecordingDevice::RecordingDevice(RecordingDirect3D* direct3D, const Creation& creation,
+                                 const PresentParameters& parameters, const AdapterScript& adapter,
+                                 const DeviceScript& script)
+    : direct3D_(direct3D), creation_(creation), parameters_(parameters), adapter_(adapter), script_(script) {
+  direct3D_->addRef();
+  caps_ = adapter_.caps;
+  caps_.deviceType = creation.deviceType;
+  caps_.adapterOrdinal = creation.adapter;
+  for (uint32_t i = 0; i < 256; ++i) {
+    gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<uint16_t>(i * 257);
+  }
+  makeImplicitSurfaces();
+  setDefaultStates();
+}
+
+RecordingDevice::~RecordingDevice() {
+  releasing_ = true;
+  unbindAll();
+  destroyImplicitSurfaces();
+  direct3D_->release();
+}
+
+uint32_t RecordingDevice::addRef() { return ++refs_ + children_; }
+
+uint32_t RecordingDevice::release() {
+  if (refs_ == 0) return children_;
+  if (--refs_ > 0) return refs_ + children_;
+  // The last outside reference: what the device holds bound goes, and the
+  // device itself goes once nothing made on it is left.
+  releasing_ = true;
+  unbindAll();
+  releasing_ = false;
+  const uint32_t left = children_;
+  if (left == 0) delete this;
+  return left;
+}
+
+void RecordingDevice::removeChild() {
+  --children_;
+  if (refs_ == 0 && children_ == 0 && !releasing_) delete this;
+}
+
+std::optional<HResult> RecordingDevice::enter(DeviceCall call) {
+  const auto i = static_cast<size_t>(call);
+  ++calls_[i];
+  if (injected_[i].empty()) return std::nullopt;
+  const HResult r = injected_[i].front();
+  injected_[i].pop_front();
+  return r;
+}
+
+void RecordingDevice::injectResult(DeviceCall call, HResult result, uint32_t times) {
+  for (uint32_t i = 0; i < times; ++i) injected_[static_cast<size_t>(call)].push_back(result);
+}
+
+uint32_t RecordingDevice::totalCalls() const {
+  uint32_t n = 0;
+  for (uint32_t c : calls_) n += c;
+  return n;
+}
+
+void RecordingDevice::clearRecords() {
+  calls_.fill(0);
+  stateCalls_.clear();
+  clears_.clear();
+  draws_.clear();
+  presents_ = 0;
+}
+
+uint32_t RecordingDevice::textureStageState(uint32_t stage, uint32_t type) const {
+  return stage < kMaxTextureStages && type < kTextureStageStateCount ? stageStates_[stage][type] : 0;
+}
+
+uint32_t RecordingDevice::samplerState(uint32_t sampler, uint32_t type) const {
+  return sampler < kMaxSamplers && type < kSamplerStateCount ? samplerStates_[sampler][type] : 0;
+}
+
+Surface9* RecordingDevice::backBuffer() const { return implicitBackBuffer_; }
+
+bool RecordingDevice::ownsObject(Unknown* object) const {
+  if (auto* s = dynamic_cast<Surface*>(object)) return s->owner() == this;
+  if (auto* t = dynamic_cast<Texture*>(object)) return t->owner() == this;
+  if (auto* v = dynamic_cast<VertexBuffer*>(object)) return v->owner() == this;
+  if (auto* b = dynamic_cast<IndexBuffer*>(object)) return b->owner() == this;
+  if (auto* d = dynamic_cast<Declaration*>(object)) return d->owner() == this;
+  if (auto* vs = dynamic_cast<VertexShader*>(object)) return vs->owner() == this;
+  if (auto* ps = dynamic_cast<PixelShader*>(object)) return ps->owner() == this;
+  return false;
+}
+
+bool RecordingDevice::supportsFormat(const std::set<uint32_t>& formats, uint32_t format) const {
+  return formats.count(format) != 0;
+}
+
+// Bound objects are held, except the device's own surfaces, which it owns anyway.
+template <class T>
+void RecordingDevice::bind(T*& slot, T* object) {
+  if (slot == object) return;
+  auto held = [](T* o) {
+    auto* s = dynamic_cast<Surface*>(static_cast<Unknown*>(o));
+    return !(s && s->implicit());
+  };
+  if (object && held(object)) object->addRef();
+  T* old = slot;
+  slot = object;
+  if (old && held(old)) old->release();
+}
+
+void RecordingDevice::unbindAll() {
+  for (auto& t : textures_) bind<BaseTexture9>(t, nullptr);
+  for (auto& s : streams_) {
+    bind<VertexBuffer9>(s.buffer, nullptr);
+    s.offset = s.stride = 0;
+  }
+  bind<IndexBuffer9>(indices_, nullptr);
+  bind<VertexDeclaration9>(declaration_, nullptr);
+  bind<VertexShader9>(vertexShader_, nullptr);
+  bind<PixelShader9>(pixelShader_, nullptr);
+  for (auto& rt : renderTargets_) bind<Surface9>(rt, nullptr);
+  bind<Surface9>(depthStencil_, nullptr);
+}
+
+void RecordingDevice::makeImplicitSurfaces() {
+  implicitBackBuffer_ = new Surface(this, parameters_.backBufferWidth, parameters_.backBufferHeight,
+                                    parameters_.backBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                    parameters_.multiSampleType, parameters_.multiSampleQuality, true);
+  if (parameters_.enableAutoDepthStencil) {
+    implicitDepthStencil_ = new Surface(this, parameters_.backBufferWidth, parameters_.backBufferHeight,
+                                        parameters_.autoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                                        parameters_.multiSampleType, parameters_.multiSampleQuality, true);
+  }
+}
+
+void RecordingDevice::destroyImplicitSurfaces() {
+  if (implicitBackBuffer_) static_cast<Surface*>(implicitBackBuffer_)->destroyImplicit();
+  if (implicitDepthStencil_) static_cast<Surface*>(implicitDepthStencil_)->destroyImplicit();
+  implicitBackBuffer_ = implicitDepthStencil_ = nullptr;
+}
+
+void RecordingDevice::setDefaultStates() {
+  unbindAll();
+  defaultRenderStates(renderStates_, parameters_.enableAutoDepthStencil != 0);
+  for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+    auto& st = stageStates_[s];
+    st.fill(0);
+    st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    st[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    st[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    st[D3DTSS_TEXCOORDINDEX] = s;
+    st[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+    st[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+    st[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+  }
+  for (auto& sm : samplerStates_) {
+    sm.fill(0);
+    sm[D3DSAMP_ADDRESSU] = sm[D3DSAMP_ADDRESSV] = sm[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+    sm[D3DSAMP_MAGFILTER] = sm[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+    sm[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+    sm[D3DSAMP_MAXANISOTROPY] = 1;
+  }
+  fvf_ = 0;
+  for (auto& c : vsConstantsF_) c.fill(0.0f);
+  for (auto& c : psConstantsF_) c.fill(0.0f);
+  renderTargets_[0] = implicitBackBuffer_;
+  depthStencil_ = implicitDepthStencil_;
+  viewport_ = {0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0.0f, 1.0f};
+  inScene_ = false;
+}
+
+// ---------------------------------------------------------------- lifetime
+
+HResult RecordingDevice::testCooperativeLevel() {
+  if (auto r = enter(DeviceCall::TestCooperativeLevel)) return *r;
+  switch (status_) {
+    case DeviceStatus::Lost: return D3DERR_DEVICELOST;
+    case DeviceStatus::NotReset: return D3DERR_DEVICENOTRESET;
+    case DeviceStatus::DriverInternalError: return D3DERR_DRIVERINTERNALERROR;
+    default: return D3D_OK;
+  }
+}
+
+HResult RecordingDevice::reset(PresentParameters* parameters) {
+  if (auto r = enter(DeviceCall::Reset)) return *r;
+  if (!parameters) return D3DERR_INVALIDCALL;
+  if (status_ == DeviceStatus::Lost) return D3DERR_DEVICELOST;
+  if (status_ == DeviceStatus::DriverInternalError) return D3DERR_DRIVERINTERNALERROR;
+  // Everything on the graphics processor must have been let go, the
+  // device's own surfaces included.
+  if (defaultPoolObjects_ != 0) return D3DERR_INVALIDCALL;
+  auto* back = static_cast<Surface*>(implicitBackBuffer_);
+  auto* depth = static_cast<Surface*>(implicitDepthStencil_);
+  if ((back && back->externallyHeld()) || (depth && depth->externallyHeld())) return D3DERR_INVALIDCALL;
+  PresentParameters p = *parameters;
+  if (const HResult r = direct3D_->completePresentParameters(creation_.adapter, p); FAILED(r)) return r;
+  *parameters = p;
+  parameters_ = p;
+  unbindAll();
+  destroyImplicitSurfaces();
+  makeImplicitSurfaces();
+  setDefaultStates();
+  status_ = DeviceStatus::Operational;
+  ++resets_;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
+  if (auto r = enter(DeviceCall::Present)) return *r;
+  if (status_ == DeviceStatus::Lost || status_ == DeviceStatus::NotReset) return D3DERR_DEVICELOST;
+  if (status_ == DeviceStatus::DriverInternalError) return D3DERR_DRIVERINTERNALERROR;
+  if (inScene_) return D3DERR_INVALIDCALL;
+  ++presents_;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getDirect3D(Direct3D9** out) {
+  if (auto r = enter(DeviceCall::GetDirect3D)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  direct3D_->addRef();
+  *out = direct3D_;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getDeviceCaps(Caps* out) {
+  if (auto r = enter(DeviceCall::GetDeviceCaps)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = caps_;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getDisplayMode(uint32_t swapChain, DisplayMode* out) {
+  if (auto r = enter(DeviceCall::GetDisplayMode)) return *r;
+  if (!out || swapChain != 0) return D3DERR_INVALIDCALL;
+  if (parameters_.windowed) {
+    *out = adapter_.desktop;
+  } else {
+    *out = {parameters_.backBufferWidth, parameters_.backBufferHeight, parameters_.fullScreenRefreshRateInHz,
+            parameters_.backBufferFormat};
+  }
+  return D3D_OK;
+}
+
+uint32_t RecordingDevice::getAvailableTextureMem() {
+  enter(DeviceCall::GetAvailableTextureMem);
+  return script_.availableTextureMemory;
+}
+
+void RecordingDevice::setCursorPosition(int32_t x, int32_t y, uint32_t) {
+  enter(DeviceCall::SetCursorPosition);
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+bool RecordingDevice::showCursor(bool show) {
+  enter(DeviceCall::ShowCursor);
+  const bool was = cursorShown_;
+  cursorShown_ = show;
+  return was;
+}
+
+void RecordingDevice::setGammaRamp(uint32_t swapChain, uint32_t, const GammaRamp* ramp) {
+  enter(DeviceCall::SetGammaRamp);
+  if (swapChain == 0 && ramp) gamma_ = *ramp;
+}
+
+void RecordingDevice::getGammaRamp(uint32_t swapChain, GammaRamp* out) {
+  enter(DeviceCall::GetGammaRamp);
+  if (swapChain == 0 && out) *out = gamma_;
+}
+
+// ---------------------------------------------------------------- resources
+
+HResult RecordingDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                       uint32_t format, uint32_t pool, Texture9** out, void*) {
+  if (auto r = enter(DeviceCall::CreateTexture)) return *r;
+  if (!out || width == 0 || height == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT) {
+    return D3DERR_INVALIDCALL;
+  }
+  const std::set<uint32_t>& formats = (usage & D3DUSAGE_RENDERTARGET)   ? adapter_.renderTargetFormats
+                                      : (usage & D3DUSAGE_DEPTHSTENCIL) ? adapter_.depthStencilFormats
+                                                                        : adapter_.textureFormats;
+  // Scratch textures need no hardware support, only a format the layer can hold.
+  if (formatBits(format) == 0 || (pool != D3DPOOL_SCRATCH && !supportsFormat(formats, format))) {
+    return D3DERR_INVALIDCALL;
+  }
+  *out = new Texture(this, width, height, levels, usage, format, pool);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                            VertexBuffer9** out, void*) {
+  if (auto r = enter(DeviceCall::CreateVertexBuffer)) return *r;
+  if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  *out = new VertexBuffer(this, length, usage, fvf, pool);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
+                                           IndexBuffer9** out, void*) {
+  if (auto r = enter(DeviceCall::CreateIndexBuffer)) return *r;
+  if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  *out = new IndexBuffer(this, length, usage, format, pool);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                   uint32_t multiSample, uint32_t multiSampleQuality, bool,
+                                                   Surface9** out, void*) {
+  if (auto r = enter(DeviceCall::CreateDepthStencilSurface)) return *r;
+  if (!out || width == 0 || height == 0) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (!isDepthFormat(format) || !supportsFormat(adapter_.depthStencilFormats, format)) return D3DERR_INVALIDCALL;
+  *out = new Surface(this, width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
+                     multiSampleQuality, false);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
+                                                     Surface9** out, void*) {
+  if (auto r = enter(DeviceCall::CreateOffscreenPlainSurface)) return *r;
+  if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH) {
+    return D3DERR_INVALIDCALL;
+  }
+  *out = nullptr;
+  if (formatBits(format) == 0 || isDepthFormat(format)) return D3DERR_INVALIDCALL;
+  *out = new Surface(this, width, height, format, 0, pool, D3DMULTISAMPLE_NONE, 0, false);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createVertexDeclaration(const VertexElement* elements, VertexDeclaration9** out) {
+  if (auto r = enter(DeviceCall::CreateVertexDeclaration)) return *r;
+  if (!out || !elements) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  std::vector<VertexElement> list;
+  for (uint32_t i = 0;; ++i) {
+    if (i == kMaxVertexElements) return D3DERR_INVALIDCALL;
+    list.push_back(elements[i]);
+    if (elements[i] == D3DDECL_END) break;
+    if (elements[i].type >= D3DDECLTYPE_UNUSED || elements[i].stream >= kStreams) return D3DERR_INVALIDCALL;
+  }
+  *out = new Declaration(this, std::move(list));
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createVertexShader(const void* code, uint32_t size, VertexShader9** out) {
+  if (auto r = enter(DeviceCall::CreateVertexShader)) return *r;
+  if (!out || !code || size == 0) return D3DERR_INVALIDCALL;
+  *out = new VertexShader(this, code, size);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createPixelShader(const void* code, uint32_t size, PixelShader9** out) {
+  if (auto r = enter(DeviceCall::CreatePixelShader)) return *r;
+  if (!out || !code || size == 0) return D3DERR_INVALIDCALL;
+  *out = new PixelShader(this, code, size);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::createQuery(uint32_t type, Query9** out) {
+  if (auto r = enter(DeviceCall::CreateQuery)) return *r;
+  if (!script_.queryTypes.count(type)) return D3DERR_NOTAVAILABLE;
+  if (out) *out = new Query(this, type);
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------- surfaces and targets
+
+HResult RecordingDevice::getBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, Surface9** out) {
+  if (auto r = enter(DeviceCall::GetBackBuffer)) return *r;
+  if (!out || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+  implicitBackBuffer_->addRef();
+  *out = implicitBackBuffer_;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getRenderTarget(uint32_t index, Surface9** out) {
+  if (auto r = enter(DeviceCall::GetRenderTarget)) return *r;
+  if (!out || index >= renderTargets_.size()) return D3DERR_INVALIDCALL;
+  *out = renderTargets_[index];
+  if (!*out) return D3DERR_NOTFOUND;
+  (*out)->addRef();
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setRenderTarget(uint32_t index, Surface9* surface) {
+  if (auto r = enter(DeviceCall::SetRenderTarget)) return *r;
+  if (index >= std::max(1u, caps_.numSimultaneousRTs) || index >= renderTargets_.size()) return D3DERR_INVALIDCALL;
+  if (index == 0 && !surface) return D3DERR_INVALIDCALL;
+  auto* s = surface ? asOurs<Surface>(surface) : nullptr;
+  if (surface && (!s || s->owner() != this || !(s->desc().usage & D3DUSAGE_RENDERTARGET))) {
+    return D3DERR_INVALIDCALL;
+  }
+  bind<Surface9>(renderTargets_[index], surface);
+  if (index == 0) viewport_ = {0, 0, s->desc().width, s->desc().height, 0.0f, 1.0f};
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getDepthStencilSurface(Surface9** out) {
+  if (auto r = enter(DeviceCall::GetDepthStencilSurface)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = depthStencil_;
+  if (!*out) return D3DERR_NOTFOUND;
+  (*out)->addRef();
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setDepthStencilSurface(Surface9* surface) {
+  if (auto r = enter(DeviceCall::SetDepthStencilSurface)) return *r;
+  auto* s = surface ? asOurs<Surface>(surface) : nullptr;
+  if (surface && (!s || s->owner() != this || !(s->desc().usage & D3DUSAGE_DEPTHSTENCIL))) {
+    return D3DERR_INVALIDCALL;
+  }
+  bind<Surface9>(depthStencil_, surface);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::stretchRect(Surface9* source, const Rect* sourceRect, Surface9* destination,
+                                     const Rect* destinationRect, uint32_t) {
+  if (auto r = enter(DeviceCall::StretchRect)) return *r;
+  auto* src = asOurs<Surface>(source);
+  auto* dst = asOurs<Surface>(destination);
+  if (!src || !dst || src->owner() != this || dst->owner() != this || src == dst) return D3DERR_INVALIDCALL;
+  if (dst->desc().pool != D3DPOOL_DEFAULT || src->desc().format != dst->desc().format) return D3DERR_INVALIDCALL;
+  PixelLevel& sp = src->pixels();
+  PixelLevel& dp = dst->pixels();
+  const Rect sr = sourceRect ? *sourceRect : wholeOf(sp);
+  const Rect dr = destinationRect ? *destinationRect : wholeOf(dp);
+  if (!rectInside(sr, sp) || !rectInside(dr, dp) || isBlockCompressed(sp.format)) return D3DERR_INVALIDCALL;
+  const uint32_t bpp = formatBits(sp.format) / 8;
+  const int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  const int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  for (int32_t y = 0; y < dh; ++y) {
+    const int32_t sy = sr.top + static_cast<int32_t>(static_cast<int64_t>(y) * sh / dh);
+    for (int32_t x = 0; x < dw; ++x) {
+      const int32_t sx = sr.left + static_cast<int32_t>(static_cast<int64_t>(x) * sw / dw);
+      std::memcpy(&dp.bytes[static_cast<size_t>(dr.top + y) * dp.pitch + static_cast<size_t>(dr.left + x) * bpp],
+                  &sp.bytes[static_cast<size_t>(sy) * sp.pitch + static_cast<size_t>(sx) * bpp], bpp);
+    }
+  }
+  return D3D_OK;
+}
+
+HResult RecordingDevice::colorFill(Surface9* surface, const Rect* rect, Color color) {
+  if (auto r = enter(DeviceCall::ColorFill)) return *r;
+  auto* s = asOurs<Surface>(surface);
+  if (!s || s->owner() != this || s->desc().pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  PixelLevel& p = s->pixels();
+  const Rect area = rect ? *rect : wholeOf(p);
+  if (!rectInside(area, p)) return D3DERR_INVALIDCALL;
+  const uint32_t bpp = formatBits(p.format) / 8;
+  uint8_t probe[4];
+  if (!writeColour(probe, p.format, color)) return D3DERR_INVALIDCALL;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    for (int32_t x = area.left; x < area.right; ++x) {
+      writeColour(&p.bytes[static_cast<size_t>(y) * p.pitch + static_cast<size_t>(x) * bpp], p.format, color);
+    }
+  }
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getRenderTargetData(Surface9* renderTarget, Surface9* destination) {
+  if (auto r = enter(DeviceCall::GetRenderTargetData)) return *r;
+  auto* src = asOurs<Surface>(renderTarget);
+  auto* dst = asOurs<Surface>(destination);
+  if (!src || !dst || src->owner() != this || dst->owner() != this) return D3DERR_INVALIDCALL;
+  if (!(src->desc().usage & D3DUSAGE_RENDERTARGET) || dst->desc().pool != D3DPOOL_SYSTEMMEM ||
+      src->desc().format != dst->desc().format || src->desc().width != dst->desc().width ||
+      src->desc().height != dst->desc().height) {
+    return D3DERR_INVALIDCALL;
+  }
+  dst->pixels().bytes = src->pixels().bytes;
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------- frame
+
+HResult RecordingDevice::beginScene() {
+  if (auto r = enter(DeviceCall::BeginScene)) return *r;
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::endScene() {
+  if (auto r = enter(DeviceCall::EndScene)) return *r;
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z,
+                               uint32_t stencil) {
+  if (auto r = enter(DeviceCall::Clear)) return *r;
+  if ((count != 0 && !rects) || (count == 0 && rects) || flags == 0 ||
+      (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto* depth = depthStencil_ ? static_cast<Surface*>(depthStencil_) : nullptr;
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) && depth->desc().format != D3DFMT_D24S8 && depth->desc().format != D3DFMT_D15S1) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (z < 0.0f || z > 1.0f) return D3DERR_INVALIDCALL;
+  clears_.push_back({count, flags, color, z, stencil});
+
+  // The area: the viewport, cut by the rectangles when given.
+  std::vector<Rect> areas;
+  const Rect vp{static_cast<int32_t>(viewport_.x), static_cast<int32_t>(viewport_.y),
+                static_cast<int32_t>(viewport_.x + viewport_.width),
+                static_cast<int32_t>(viewport_.y + viewport_.height)};
+  if (count == 0) {
+    areas.push_back(vp);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      areas.push_back({std::max(vp.left, rects[i].left), std::max(vp.top, rects[i].top),
+                       std::min(vp.right, rects[i].right), std::min(vp.bottom, rects[i].bottom)});
+    }
+  }
+  auto fill = [&](PixelLevel& p, auto write) {
+    const uint32_t bpp = formatBits(p.format) / 8;
+    for (const Rect& a : areas) {
+      for (int32_t y = std::max(0, a.top); y < std::min<int32_t>(a.bottom, p.height); ++y) {
+        for (int32_t x = std::max(0, a.left); x < std::min<int32_t>(a.right, p.width); ++x) {
+          write(&p.bytes[static_cast<size_t>(y) * p.pitch + static_cast<size_t>(x) * bpp]);
+        }
+      }
+    }
+  };
+  if ((flags & D3DCLEAR_TARGET) && renderTargets_[0]) {
+    PixelLevel& p = static_cast<Surface*>(renderTargets_[0])->pixels();
+    fill(p, [&](uint8_t* t) { writeColour(t, p.format, color); });
+  }
+  if (depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+    PixelLevel& p = depth->pixels();
+    fill(p, [&](uint8_t* t) {
+      if (p.format == D3DFMT_D24S8 || p.format == D3DFMT_D24X8) {
+        uint32_t v;
+        std::memcpy(&v, t, 4);
+        if (flags & D3DCLEAR_ZBUFFER) v = (static_cast<uint32_t>(z * 16777215.0f) << 8) | (v & 0xFF);
+        if (flags & D3DCLEAR_STENCIL) v = (v & ~0xFFu) | (stencil & 0xFF);
+        std::memcpy(t, &v, 4);
+      } else if (formatBits(p.format) == 16) {
+        uint16_t v;
+        std::memcpy(&v, t, 2);
+        if (p.format == D3DFMT_D15S1) {
+          if (flags & D3DCLEAR_ZBUFFER) v = static_cast<uint16_t>((static_cast<uint32_t>(z * 32767.0f) << 1) | (v & 1));
+          if (flags & D3DCLEAR_STENCIL) v = static_cast<uint16_t>((v & ~1u) | (stencil & 1));
+        } else if (flags & D3DCLEAR_ZBUFFER) {
+          v = static_cast<uint16_t>(z * 65535.0f);
+        }
+        std::memcpy(t, &v, 2);
+      }
+    });
+  }
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setViewport(const Viewport9* viewport) {
+  if (auto r = enter(DeviceCall::SetViewport)) return *r;
+  if (!viewport || viewport->width == 0 || viewport->height == 0 || viewport->minZ < 0.0f ||
+      viewport->maxZ > 1.0f || viewport->minZ > viewport->maxZ) {
+    return D3DERR_INVALIDCALL;
+  }
+  // The viewport must lie inside the render target.
+  if (renderTargets_[0]) {
+    const SurfaceDesc& d = static_cast<Surface*>(renderTargets_[0])->desc();
+    if (static_cast<uint64_t>(viewport->x) + viewport->width > d.width ||
+        static_cast<uint64_t>(viewport->y) + viewport->height > d.height) {
+      return D3DERR_INVALIDCALL;
+    }
+  }
+  viewport_ = *viewport;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getViewport(Viewport9* out) {
+  if (auto r = enter(DeviceCall::GetViewport)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = viewport_;
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------- states
+
+HResult RecordingDevice::setRenderState(uint32_t state, uint32_t value) {
+  if (auto r = enter(DeviceCall::SetRenderState)) return *r;
+  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  stateCalls_.push_back({StateCall::Kind::Render, 0, state, value});
+  renderStates_[state] = value;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getRenderState(uint32_t state, uint32_t* value) {
+  if (auto r = enter(DeviceCall::GetRenderState)) return *r;
+  if (state >= kRenderStateCount || !value) return D3DERR_INVALIDCALL;
+  *value = renderStates_[state];
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+  if (auto r = enter(DeviceCall::SetTextureStageState)) return *r;
+  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  stateCalls_.push_back({StateCall::Kind::TextureStage, stage, type, value});
+  stageStates_[stage][type] = value;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) {
+  if (auto r = enter(DeviceCall::GetTextureStageState)) return *r;
+  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount || !value) return D3DERR_INVALIDCALL;
+  *value = stageStates_[stage][type];
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+  if (auto r = enter(DeviceCall::SetSamplerState)) return *r;
+  if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  stateCalls_.push_back({StateCall::Kind::Sampler, sampler, type, value});
+  samplerStates_[sampler][type] = value;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) {
+  if (auto r = enter(DeviceCall::GetSamplerState)) return *r;
+  if (sampler >= kMaxSamplers || type >= kSamplerStateCount || !value) return D3DERR_INVALIDCALL;
+  *value = samplerStates_[sampler][type];
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setTexture(uint32_t stage, BaseTexture9* texture) {
+  if (auto r = enter(DeviceCall::SetTexture)) return *r;
+  if (stage >= kMaxSamplers || (texture && !ownsObject(texture))) return D3DERR_INVALIDCALL;
+  bind(textures_[stage], texture);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getTexture(uint32_t stage, BaseTexture9** out) {
+  if (auto r = enter(DeviceCall::GetTexture)) return *r;
+  if (stage >= kMaxSamplers || !out) return D3DERR_INVALIDCALL;
+  *out = textures_[stage];
+  if (*out) (*out)->addRef();
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------- geometry and shaders
+
+HResult RecordingDevice::setVertexDeclaration(VertexDeclaration9* declaration) {
+  if (auto r = enter(DeviceCall::SetVertexDeclaration)) return *r;
+  if (declaration && !ownsObject(declaration)) return D3DERR_INVALIDCALL;
+  bind(declaration_, declaration);
+  fvf_ = 0;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getVertexDeclaration(VertexDeclaration9** out) {
+  if (auto r = enter(DeviceCall::GetVertexDeclaration)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = declaration_;
+  if (*out) (*out)->addRef();
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setFVF(uint32_t fvf) {
+  if (auto r = enter(DeviceCall::SetFVF)) return *r;
+  bind<VertexDeclaration9>(declaration_, nullptr);
+  fvf_ = fvf;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getFVF(uint32_t* out) {
+  if (auto r = enter(DeviceCall::GetFVF)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = fvf_;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setStreamSource(uint32_t stream, VertexBuffer9* buffer, uint32_t offset, uint32_t stride) {
+  if (auto r = enter(DeviceCall::SetStreamSource)) return *r;
+  if (stream >= kStreams || (buffer && !ownsObject(buffer)) || stride > caps_.maxStreamStride) {
+    return D3DERR_INVALIDCALL;
+  }
+  bind(streams_[stream].buffer, buffer);
+  streams_[stream].offset = offset;
+  streams_[stream].stride = stride;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getStreamSource(uint32_t stream, VertexBuffer9** out, uint32_t* offset, uint32_t* stride) {
+  if (auto r = enter(DeviceCall::GetStreamSource)) return *r;
+  if (stream >= kStreams || !out || !offset || !stride) return D3DERR_INVALIDCALL;
+  *out = streams_[stream].buffer;
+  if (*out) (*out)->addRef();
+  *offset = streams_[stream].offset;
+  *stride = streams_[stream].stride;
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setIndices(IndexBuffer9* buffer) {
+  if (auto r = enter(DeviceCall::SetIndices)) return *r;
+  if (buffer && !ownsObject(buffer)) return D3DERR_INVALIDCALL;
+  bind(indices_, buffer);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getIndices(IndexBuffer9** out) {
+  if (auto r = enter(DeviceCall::GetIndices)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = indices_;
+  if (*out) (*out)->addRef();
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setVertexShader(VertexShader9* shader) {
+  if (auto r = enter(DeviceCall::SetVertexShader)) return *r;
+  if (shader && !ownsObject(shader)) return D3DERR_INVALIDCALL;
+  bind(vertexShader_, shader);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getVertexShader(VertexShader9** out) {
+  if (auto r = enter(DeviceCall::GetVertexShader)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = vertexShader_;
+  if (*out) (*out)->addRef();
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setPixelShader(PixelShader9* shader) {
+  if (auto r = enter(DeviceCall::SetPixelShader)) return *r;
+  if (shader && !ownsObject(shader)) return D3DERR_INVALIDCALL;
+  bind(pixelShader_, shader);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::getPixelShader(PixelShader9** out) {
+  if (auto r = enter(DeviceCall::GetPixelShader)) return *r;
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = pixelShader_;
+  if (*out) (*out)->addRef();
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) {
+  if (auto r = enter(DeviceCall::SetVertexShaderConstantF)) return *r;
+  if (!data || static_cast<uint64_t>(startRegister) + count > kConstantRegisters) return D3DERR_INVALIDCALL;
+  for (uint32_t i = 0; i < count; ++i) std::copy_n(data + 4 * i, 4, vsConstantsF_[startRegister + i].begin());
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setVertexShaderConstantI(uint32_t startRegister, const int32_t* data, uint32_t count) {
+  if (auto r = enter(DeviceCall::SetVertexShaderConstantI)) return *r;
+  if (!data || static_cast<uint64_t>(startRegister) + count > vsConstantsI_.size()) return D3DERR_INVALIDCALL;
+  for (uint32_t i = 0; i < count; ++i) std::copy_n(data + 4 * i, 4, vsConstantsI_[startRegister + i].begin());
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setVertexShaderConstantB(uint32_t startRegister, const int32_t* data, uint32_t count) {
+  if (auto r = enter(DeviceCall::SetVertexShaderConstantB)) return *r;
+  if (!data || static_cast<uint64_t>(startRegister) + count > vsConstantsB_.size()) return D3DERR_INVALIDCALL;
+  std::copy_n(data, count, vsConstantsB_.begin() + startRegister);
+  return D3D_OK;
+}
+
+HResult RecordingDevice::setPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) {
+  if (auto r = enter(DeviceCall::SetPixelShaderConstantF)) return *r;
+  if (!data || static_cast<uint64_t>(startRegister) + count > kConstantRegisters) return D3DERR_INVALIDCALL;
+  for (uint32_t i = 0; i < count; ++i) std::copy_n(data + 4 * i, 4, psConstantsF_[startRegister + i].begin());
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------- draws
+
+HResult RecordingDevice::recordDraw(DeviceCall call, uint32_t primitiveType, uint32_t primitiveCount,
+                                    uint32_t startVertex, int32_t baseVertexIndex, uint32_t minVertexIndex,
+                                    uint32_t numVertices, uint32_t startIndex, const void* upData, uint32_t upStride) {
+  const uint32_t count = verticesForPrimitives(primitiveType, primitiveCount);
+  if (count == 0 || !inScene_) return D3DERR_INVALIDCALL;
+  // Our programs replace the fixed vertex stage: a draw needs a vertex
+  // shader with its declaration, or vertices already in screen space.
+  const bool shaded = vertexShader_ && declaration_;
+  if (!shaded && !(fvf_ & D3DFVF_XYZRHW)) return D3DERR_INVALIDCALL;
+
+  DrawRecord d{call, primitiveType, primitiveCount, startVertex, baseVertexIndex, minVertexIndex, numVertices,
+               startIndex, declaration_, fvf_, streams_[0].buffer, streams_[0].stride, indices_, vertexShader_,
+               pixelShader_, textures_[0], {}, {}};
+  if (call == DeviceCall::DrawPrimitiveUP) {
+    if (!upData || upStride == 0) return D3DERR_INVALIDCALL;
+    d.stream0 = nullptr;
+    d.stride = upStride;
+    const auto* p = static_cast<const uint8_t*>(upData);
+    d.vertexBytes.assign(p, p + static_cast<size_t>(count) * upStride);
+  } else {
+    auto* vb = static_cast<VertexBuffer*>(streams_[0].buffer);
+    if (!vb || streams_[0].stride == 0) return D3DERR_INVALIDCALL;
+    const std::vector<uint8_t>& bytes = vb->bytes();
+    const uint32_t stride = streams_[0].stride;
+    uint64_t first = startVertex, vertices = count;
+    if (call == DeviceCall::DrawIndexedPrimitive) {
+      auto* ib = static_cast<IndexBuffer*>(indices_);
+      if (!ib || baseVertexIndex < 0) return D3DERR_INVALIDCALL;
+      const uint32_t indexSize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
+      const std::vector<uint8_t>& ibytes = ib->bytes();
+      if ((static_cast<uint64_t>(startIndex) + count) * indexSize > ibytes.size()) return D3DERR_INVALIDCALL;
+      for (uint32_t i = 0; i < count; ++i) {
+        uint32_t v = 0;
+        std::memcpy(&v, &ibytes[(static_cast<size_t>(startIndex) + i) * indexSize], indexSize);
+        if (v < minVertexIndex || v >= static_cast<uint64_t>(minVertexIndex) + numVertices) return D3DERR_INVALIDCALL;
+        d.indexValues.push_back(v);
+      }
+      first = static_cast<uint64_t>(baseVertexIndex);
+      vertices = static_cast<uint64_t>(minVertexIndex) + numVertices;
+    }
+    const uint64_t begin = streams_[0].offset + first * stride;
+    const uint64_t end = begin + vertices * stride;
+    if (end > bytes.size()) return D3DERR_INVALIDCALL;
+    d.vertexBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  draws_.push_back(std::move(d));
+  return D3D_OK;
+}
+
+HResult RecordingDevice::drawPrimitive(uint32_t primitiveType, uint32_t startVertex, uint32_t primitiveCount) {
+  if (auto r = enter(DeviceCall::DrawPrimitive)) return *r;
+  return recordDraw(DeviceCall::DrawPrimitive, primitiveType, primitiveCount, startVertex, 0, 0, 0, 0, nullptr, 0);
+}
+
+HResult RecordingDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVertexIndex,
+                                              uint32_t minVertexIndex, uint32_t numVertices, uint32_t startIndex,
+                                              uint32_t primitiveCount) {
+  if (auto r = enter(DeviceCall::DrawIndexedPrimitive)) return *r;
+  return recordDraw(DeviceCall::DrawIndexedPrimitive, primitiveType, primitiveCount, 0, baseVertexIndex,
+                    minVertexIndex, numVertices, startIndex, nullptr, 0);
+}
+
+HResult RecordingDevice::drawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const void* vertexData,
+                                         uint32_t stride) {
+  if (auto r = enter(DeviceCall::DrawPrimitiveUP)) return *r;
+  // Drawing from memory unbinds stream 0, as Direct3D does.
+  bind<VertexBuffer9>(streams_[0].buffer, nullptr);
+  streams_[0].offset = streams_[0].stride = 0;
+  return recordDraw(DeviceCall::DrawPrimitiveUP, primitiveType, primitiveCount, 0, 0, 0, 0, 0, vertexData, stride);
+}
+
+}  // namespace platform::d3d9

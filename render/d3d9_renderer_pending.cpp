@@ -1,0 +1,482 @@
+// Operations of the Direct3D renderer whose bodies are not built yet: each
+// writes its log line once and returns its failure value (false, null, -1,
+// 0, or status 2 from beginFrame) without effect.
+#include "render/d3d9_renderer.h"
+
+namespace render {
+
+namespace d3d9 = platform::d3d9;
+
+bool D3D9Renderer::drawBox(const float*, const float*, const float*, const float*, float) {
+  notAvailable(u"drawBox");
+  return false;
+}
+
+bool D3D9Renderer::drawScreenRect(const float*, const float*) {
+  notAvailable(u"drawScreenRect");
+  return false;
+}
+
+bool D3D9Renderer::drawScreenLine(const float*, const float*, const float*, float, float) {
+  notAvailable(u"drawScreenLine");
+  return false;
+}
+
+bool D3D9Renderer::bindTexture(TextureRecord*) {
+  notAvailable(u"bindTexture");
+  return false;
+}
+
+bool D3D9Renderer::createDevice() {
+  notAvailable(u"createDevice");
+  return false;
+}
+
+void D3D9Renderer::setCursorPosition(int32_t, int32_t) {
+  notAvailable(u"setCursorPosition");
+}
+
+void D3D9Renderer::beginFrame(int32_t* status) {
+  notAvailable(u"beginFrame");
+  if (status) *status = 2;
+}
+
+bool D3D9Renderer::endFrame() {
+  notAvailable(u"endFrame");
+  return false;
+}
+
+bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, TextureHandle, int32_t, const float*, float, float, const float*, bool, const float*, const float*) {
+  notAvailable(u"drawScreenQuad");
+  return false;
+}
+
+void D3D9Renderer::setDepthEnabled(uint32_t) {
+  notAvailable(u"setDepthEnabled");
+}
+
+bool D3D9Renderer::isDepthEnabled() {
+  notAvailable(u"isDepthEnabled");
+  return false;
+}
+
+void D3D9Renderer::clearTextureTables() {
+  notAvailable(u"clearTextureTables");
+}
+
+void D3D9Renderer::drawDebugPointMarkers() {
+  notAvailable(u"drawDebugPointMarkers");
+}
+
+void D3D9Renderer::drawDebugSegments() {
+  notAvailable(u"drawDebugSegments");
+}
+
+bool D3D9Renderer::listDisplayModes(DisplayModeList*) {
+  notAvailable(u"listDisplayModes");
+  return false;
+}
+
+bool D3D9Renderer::recreateDevice(bool) {
+  notAvailable(u"recreateDevice");
+  return false;
+}
+
+void D3D9Renderer::applyGamma(uint32_t) {
+  notAvailable(u"applyGamma");
+}
+
+void D3D9Renderer::restoreGamma() {
+  notAvailable(u"restoreGamma");
+}
+
+bool D3D9Renderer::drawDebugLineStrip(const PointArray&, const float*) {
+  notAvailable(u"drawDebugLineStrip");
+  return false;
+}
+
+bool D3D9Renderer::drawDebugCrosses(const PointArray&, const float*) {
+  notAvailable(u"drawDebugCrosses");
+  return false;
+}
+
+bool D3D9Renderer::drawLine(const float*, const float*, const float*) {
+  notAvailable(u"drawLine");
+  return false;
+}
+
+RoomGeometrySlot* D3D9Renderer::acquireRoomGeometrySlot(int32_t* slot, uint32_t) {
+  notAvailable(u"acquireRoomGeometrySlot");
+  if (slot) *slot = -1;
+  return nullptr;
+}
+
+VertexBatchWriter* D3D9Renderer::lockGeometryBatch(uint32_t, int32_t, uint32_t) {
+  notAvailable(u"lockGeometryBatch");
+  return nullptr;
+}
+
+bool D3D9Renderer::commitGeometryBatch(uint32_t, VertexBatchWriter*, uint32_t) {
+  notAvailable(u"commitGeometryBatch");
+  return false;
+}
+
+void D3D9Renderer::releaseRoomGeometrySlot(uint32_t, int32_t) {
+  notAvailable(u"releaseRoomGeometrySlot");
+}
+
+bool D3D9Renderer::drawGeometryBatch(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureHandle, const float*, const float*, const float*) {
+  notAvailable(u"drawGeometryBatch");
+  return false;
+}
+
+bool D3D9Renderer::beginQuadBatch(int32_t, uint32_t, uint32_t) {
+  notAvailable(u"beginQuadBatch");
+  return false;
+}
+
+bool D3D9Renderer::appendQuad(int32_t, uint32_t, float, float, float, const float*, const float*, const float*, const float*, const float*, float, float, const float*) {
+  notAvailable(u"appendQuad");
+  return false;
+}
+
+bool D3D9Renderer::endQuadBatch(int32_t, uint32_t, int32_t*, int32_t*, int32_t*, int32_t*) {
+  notAvailable(u"endQuadBatch");
+  return false;
+}
+
+int32_t D3D9Renderer::getGeometrySlotStats(int32_t, int32_t*, uint32_t*) {
+  notAvailable(u"getGeometrySlotStats");
+  return 0;
+}
+
+bool D3D9Renderer::drawAimingMark() {
+  notAvailable(u"drawAimingMark");
+  return false;
+}
+
+void D3D9Renderer::setViewport(uint32_t, uint32_t, uint32_t, uint32_t, float, float, bool) {
+  notAvailable(u"setViewport");
+}
+
+bool D3D9Renderer::resetShaderBinding() {
+  notAvailable(u"resetShaderBinding");
+  return false;
+}
+
+bool D3D9Renderer::restoreMainTarget() {
+  notAvailable(u"restoreMainTarget");
+  return false;
+}
+
+int32_t D3D9Renderer::compileShaders() {
+  notAvailable(u"compileShaders");
+  return 0;
+}
+
+void D3D9Renderer::beginDepthPrepass() {
+  notAvailable(u"beginDepthPrepass");
+}
+
+void D3D9Renderer::beginColorPass() {
+  notAvailable(u"beginColorPass");
+}
+
+DeviceTextureId D3D9Renderer::loadDeviceTexture(core::DataFileRef**, uint32_t, uint32_t, uint32_t, uint8_t*, float*, const char16_t*, uint32_t, uint32_t*, uint32_t*, uint32_t, uint32_t) {
+  notAvailable(u"loadDeviceTexture");
+  return -1;
+}
+
+DeviceTextureId D3D9Renderer::loadDeviceTextureArgb(core::DataFileRef*, const char16_t*, float, uint32_t, uint32_t*, uint32_t*, uint32_t, uint32_t, uint32_t) {
+  notAvailable(u"loadDeviceTextureArgb");
+  return -1;
+}
+
+DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, uint32_t, uint32_t) {
+  notAvailable(u"createRenderTargetTexture");
+  if (out) *out = -1;
+  return -1;
+}
+
+void D3D9Renderer::setRenderTargetTexture(DeviceTextureId) {
+  notAvailable(u"setRenderTargetTexture");
+}
+
+void D3D9Renderer::restoreRenderTarget() {
+  notAvailable(u"restoreRenderTarget");
+}
+
+int32_t D3D9Renderer::createDepthSurface(int32_t* out, uint32_t, uint32_t) {
+  notAvailable(u"createDepthSurface");
+  if (out) *out = -1;
+  return -1;
+}
+
+void D3D9Renderer::setDepthSurface(d3d9::Surface9*) {
+  notAvailable(u"setDepthSurface");
+}
+
+void D3D9Renderer::restoreDepthSurface() {
+  notAvailable(u"restoreDepthSurface");
+}
+
+VertexBatchWriter* D3D9Renderer::createDynamicMesh(uint32_t, int32_t*, uint32_t, uint32_t, bool) {
+  notAvailable(u"createDynamicMesh");
+  return nullptr;
+}
+
+int32_t D3D9Renderer::createMesh(int32_t* id, uint32_t, uint32_t, uint32_t, bool, bool, uint32_t) {
+  notAvailable(u"createMesh");
+  if (id) *id = -1;
+  return -1;
+}
+
+VertexBatchWriter* D3D9Renderer::lockMesh(uint32_t, int32_t, uint32_t, bool, uint32_t) {
+  notAvailable(u"lockMesh");
+  return nullptr;
+}
+
+void D3D9Renderer::unlockMesh(VertexBatchWriter*) {
+  notAvailable(u"unlockMesh");
+}
+
+VertexBatchWriter* D3D9Renderer::lockMeshIndices(int32_t, uint32_t) {
+  notAvailable(u"lockMeshIndices");
+  return nullptr;
+}
+
+void D3D9Renderer::unlockMeshIndices(VertexBatchWriter*) {
+  notAvailable(u"unlockMeshIndices");
+}
+
+void D3D9Renderer::releaseMesh(int32_t*) {
+  notAvailable(u"releaseMesh");
+}
+
+void D3D9Renderer::meshCounts(int32_t, uint32_t*, uint32_t*) {
+  notAvailable(u"meshCounts");
+}
+
+bool D3D9Renderer::drawMesh(int32_t, uint32_t, uint32_t, uint32_t, TextureHandle, const float*, const float*, const float*) {
+  notAvailable(u"drawMesh");
+  return false;
+}
+
+void D3D9Renderer::clearMeshes() {
+  notAvailable(u"clearMeshes");
+}
+
+DeviceTextureId D3D9Renderer::createDeviceTexture(DeviceTextureId* out, uint32_t, uint32_t, uint32_t) {
+  notAvailable(u"createDeviceTexture");
+  if (out) *out = -1;
+  return -1;
+}
+
+void* D3D9Renderer::lockDeviceTexture(DeviceTextureId, uint32_t, uint32_t) {
+  notAvailable(u"lockDeviceTexture");
+  return nullptr;
+}
+
+void D3D9Renderer::unlockDeviceTexture(DeviceTextureId) {
+  notAvailable(u"unlockDeviceTexture");
+}
+
+void D3D9Renderer::deviceTextureSize(DeviceTextureId, uint32_t*, uint32_t*) {
+  notAvailable(u"deviceTextureSize");
+}
+
+bool D3D9Renderer::createFontTexture(DeviceTextureId* out) {
+  notAvailable(u"createFontTexture");
+  if (out) *out = -1;
+  return false;
+}
+
+void* D3D9Renderer::lockFontTexture(DeviceTextureId, bool) {
+  notAvailable(u"lockFontTexture");
+  return nullptr;
+}
+
+void D3D9Renderer::unlockFontTexture(DeviceTextureId) {
+  notAvailable(u"unlockFontTexture");
+}
+
+void D3D9Renderer::destroyDeviceTexture(DeviceTextureId) {
+  notAvailable(u"destroyDeviceTexture");
+}
+
+void D3D9Renderer::beginTextBatch(uint32_t, const int32_t*, int32_t, const float*, bool, const float*, TextureHandle, const int32_t*, const float*, float, float) {
+  notAvailable(u"beginTextBatch");
+}
+
+void D3D9Renderer::appendTextGlyphs(const GlyphRecord&, uint32_t) {
+  notAvailable(u"appendTextGlyphs");
+}
+
+void D3D9Renderer::drawTextBatch(uint32_t) {
+  notAvailable(u"drawTextBatch");
+}
+
+void D3D9Renderer::resetTextBatch() {
+  notAvailable(u"resetTextBatch");
+}
+
+void D3D9Renderer::pushTextColor(float, float, float) {
+  notAvailable(u"pushTextColor");
+}
+
+void D3D9Renderer::setTextColor(const float*) {
+  notAvailable(u"setTextColor");
+}
+
+void D3D9Renderer::popTextColor() {
+  notAvailable(u"popTextColor");
+}
+
+void D3D9Renderer::advanceTextBatch(int32_t) {
+  notAvailable(u"advanceTextBatch");
+}
+
+void D3D9Renderer::drawShadowQuad(const float*, const float*, float, float, TextureHandle) {
+  notAvailable(u"drawShadowQuad");
+}
+
+void D3D9Renderer::drawColourFaceQuadA(const float*, const float*, const float*, const float*) {
+  notAvailable(u"drawColourFaceQuadA");
+}
+
+void D3D9Renderer::drawColourFaceQuadB(const float*, const float*, const float*, const float*) {
+  notAvailable(u"drawColourFaceQuadB");
+}
+
+void D3D9Renderer::drawColourFaceQuadC(const float*, const float*, const float*, const float*) {
+  notAvailable(u"drawColourFaceQuadC");
+}
+
+void D3D9Renderer::drawTexturedQuad(const float*, TextureHandle, const float*, const float*, const float*, const float*, const float*, float, float) {
+  notAvailable(u"drawTexturedQuad");
+}
+
+void D3D9Renderer::drawTexturedFaceQuadA(const float*, TextureHandle, const float*, const float*, const float*, const float*) {
+  notAvailable(u"drawTexturedFaceQuadA");
+}
+
+void D3D9Renderer::drawTexturedFaceQuadB(const float*, TextureHandle, const float*, const float*, const float*, const float*) {
+  notAvailable(u"drawTexturedFaceQuadB");
+}
+
+void D3D9Renderer::drawTexturedFaceQuadC(const float*, TextureHandle, const float*, const float*, const float*, const float*) {
+  notAvailable(u"drawTexturedFaceQuadC");
+}
+
+bool D3D9Renderer::drawDecalQuad(const float*, const float*, const float*, const float*, const float*, const float*, TextureHandle) {
+  notAvailable(u"drawDecalQuad");
+  return false;
+}
+
+bool D3D9Renderer::drawBillboard(TextureHandle, const float*, float, float, float, uint32_t) {
+  notAvailable(u"drawBillboard");
+  return false;
+}
+
+bool D3D9Renderer::drawParticles(const float*, const float*, std::span<Particle* const>, TextureHandle) {
+  notAvailable(u"drawParticles");
+  return false;
+}
+
+void D3D9Renderer::setColorWrite(bool) {
+  notAvailable(u"setColorWrite");
+}
+
+DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const float*, float, float) {
+  notAvailable(u"createFogTextures");
+  if (out) *out = -1;
+  return -1;
+}
+
+void D3D9Renderer::releaseDeviceTexture(DeviceTextureId*) {
+  notAvailable(u"releaseDeviceTexture");
+}
+
+void D3D9Renderer::setDepthFunction(int32_t) {
+  notAvailable(u"setDepthFunction");
+}
+
+int32_t D3D9Renderer::depthFunction() {
+  notAvailable(u"depthFunction");
+  return 3;
+}
+
+int32_t D3D9Renderer::applyDisplaySettings() {
+  notAvailable(u"applyDisplaySettings");
+  return 0;
+}
+
+bool D3D9Renderer::supportsLightingModel(int32_t) {
+  notAvailable(u"supportsLightingModel");
+  return false;
+}
+
+int32_t D3D9Renderer::formatAdapterStats(const int32_t*, int32_t) {
+  notAvailable(u"formatAdapterStats");
+  return 0;
+}
+
+int32_t D3D9Renderer::showLoadingScreen(bool, const char16_t*) {
+  notAvailable(u"showLoadingScreen");
+  return 0;
+}
+
+int32_t D3D9Renderer::offsetRectForScreenHeight(int32_t*) {
+  notAvailable(u"offsetRectForScreenHeight");
+  return 0;
+}
+
+int32_t D3D9Renderer::offsetPointForScreenHeight(int32_t*) {
+  notAvailable(u"offsetPointForScreenHeight");
+  return 0;
+}
+
+float D3D9Renderer::depthBias() {
+  notAvailable(u"depthBias");
+  return 0.0f;
+}
+
+void D3D9Renderer::setDepthBias(float) {
+  notAvailable(u"setDepthBias");
+}
+
+void D3D9Renderer::setPlayerBodyTexture(int32_t, const char16_t*) {
+  notAvailable(u"setPlayerBodyTexture");
+}
+
+void D3D9Renderer::beginMinimapBlend() {
+  notAvailable(u"beginMinimapBlend");
+}
+
+int32_t D3D9Renderer::endMinimapBlend() {
+  notAvailable(u"endMinimapBlend");
+  return 0;
+}
+
+bool D3D9Renderer::supportsMultisample(uint32_t) {
+  notAvailable(u"supportsMultisample");
+  return false;
+}
+
+void D3D9Renderer::beginShadowReceivers() {
+  notAvailable(u"beginShadowReceivers");
+}
+
+void D3D9Renderer::endShadowReceivers() {
+  notAvailable(u"endShadowReceivers");
+}
+
+void D3D9Renderer::beginShadowDraw() {
+  notAvailable(u"beginShadowDraw");
+}
+
+void D3D9Renderer::endShadowDraw() {
+  notAvailable(u"endShadowDraw");
+}
+
+}  // namespace render

@@ -1,0 +1,79 @@
+#pragma once
+// Shared set-up of the renderer tests: a recording system layer that keeps
+// the log lines, a desktop and cursor the test controls, configuration keys
+// and global lists put back afterwards, and a renderer over a recording
+// device with an 800 x 600 back buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/config_table.h"
+#include "platform/d3d9/recording_d3d9.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
+#include "render/d3d9_renderer.h"
+#include "render/debug_draw.h"
+#include "render/window_queries.h"
+
+namespace render_test {
+
+// Cursor and desktop as the test sets them; client coordinates are the
+// screen's less the window's corner.
+struct TestWindow : render::WindowQueries {
+  int32_t clientLeft = 0, clientTop = 0;
+  int clientConversions = 0;
+  bool screenToClient(void* window, render::CursorPoint* point) override {
+    if (!window || !point) return false;
+    ++clientConversions;
+    point->x -= clientLeft;
+    point->y -= clientTop;
+    return true;
+  }
+};
+
+// A device with an 800 x 600 back buffer on a recording Direct3D object.
+inline void makeRecordingDevice(platform::d3d9::RecordingDirect3D*& d3d, platform::d3d9::RecordingDevice*& device,
+                                uint32_t width = 800, uint32_t height = 600) {
+  using namespace platform::d3d9;
+  d3d = new RecordingDirect3D();
+  PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = width;
+  p.backBufferHeight = height;
+  p.backBufferFormat = D3DFMT_X8R8G8B8;
+  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  p.enableAutoDepthStencil = 1;
+  p.autoDepthStencilFormat = D3DFMT_D24S8;
+  Device9* made = nullptr;
+  EXPECT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
+  device = static_cast<RecordingDevice*>(made);
+}
+
+struct RenderFixture : testing::Test {
+  platform::HeadlessSystem system;
+  TestWindow window;
+
+  void SetUp() override {
+    system.install();
+    render::installWindowQueries(&window);
+  }
+  void TearDown() override {
+    render::installWindowQueries(nullptr);
+    render::clearDebugDrawList();
+    render::freeGlareLibrary();
+    auto& config = core::gConfig();
+    config.resetConfigToDefault(cfg::kWindow);
+    config.resetConfigToDefault(cfg::kNoscreenshotclutter);
+  }
+
+  std::string output() const { return platform::utf16ToUtf8(system.debugOutput); }
+  size_t occurrences(const std::string& text) const {
+    const std::string all = output();
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  }
+};
+
+}  // namespace render_test
