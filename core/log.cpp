@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/config_table.h"
-#include "core/dx_error_name_standin.h"
+#include "render/dx_error_name.h"
 #include "core/file_stream.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/config_table.h"
-#include "core/dx_error_name_standin.h"
+#include "render/dx_error_name.h"
 #include "core/file_stream.h"
 #include "core/game_file_system.h"
 #include "core/process_globals.h"

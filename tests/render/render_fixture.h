@@ -67,7 +67,12 @@ struct RenderFixture : testing::Test {
     config.resetConfigToDefault(cfg::kNoscreenshotclutter);
   }
 
-  std::string output() const { return platform::utf16ToUtf8(system.debugOutput); }
+  // Debugger lines end with CR LF; compared without the CR.
+  std::string output() const {
+    std::string text = platform::utf16ToUtf8(system.debugOutput);
+    std::erase(text, '\r');
+    return text;
+  }
   size_t occurrences(const std::string& text) const {
     const std::string all = output();
     size_t n = 0;
