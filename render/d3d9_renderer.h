@@ -4,7 +4,8 @@
 namespace render {
 
 // Until the graphics layer lands the renderer opens no device: loading
-// succeeds and device creation reports that no device was made.
+// succeeds, device creation reports that no device was made, and no frame
+// is ever begun.
 class D3D9Renderer : public RendererBase {
  public:
   D3D9Renderer();
@@ -12,6 +13,9 @@ class D3D9Renderer : public RendererBase {
   bool loadDirect3D() override;
   bool createDevice() override;
   void shutdownRenderer() override;
+  bool recreateDevice(bool keepDevice) override;
+  bool resetShaderBinding() override;
+  bool endFrame() override;
 };
 
 RendererBase* createRenderer();

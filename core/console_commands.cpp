@@ -1,0 +1,19 @@
+#include "core/console_commands.h"
+
+#include <string>
+
+#include "core/call_trace.h"
+#include "platform/system/utf8.h"
+
+namespace core {
+
+// Save games land with the console commands; until then nothing is written.
+void saveGame(const char16_t* name) {
+  recordCall("saveGame " + platform::utf16ToUtf8(name ? name : u""));
+}
+
+void loadGame(const char16_t* name) {
+  recordCall("loadGame " + platform::utf16ToUtf8(name ? name : u""));
+}
+
+}  // namespace core
