@@ -113,6 +113,11 @@ bool SdlWindowLayer::startVideo() {
     return false;
   }
   videoStarted_ = true;
+#ifdef VELMORROW_SANITIZED
+  // Keep the GL driver loaded for the whole run: SDL unloads it with the last
+  // GL window, and the driver leaves a few blocks behind when unloaded.
+  SDL_GL_LoadLibrary(nullptr);
+#endif
   return true;
 }
 
