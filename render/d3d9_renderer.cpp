@@ -80,6 +80,7 @@ void D3D9Renderer::shutdownRenderer() {
 // buffers, declarations, shaders) is made by operations not available yet,
 // so only the device and Direct3D are given back here.
 void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
+  releaseDeviceResources();
   if (keepDevice) return;
   if (device) {
     const uint32_t remaining = device->release();

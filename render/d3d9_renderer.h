@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9_interfaces.h"
+#include "render/dynamic_buffers.h"
+#include "render/render_state_cache.h"
 #include "render/renderer_base.h"
 
 namespace render {
+
+class ShaderConstantSet;
 
 class D3D9Renderer : public RendererBase {
  public:
@@ -183,6 +187,71 @@ class D3D9Renderer : public RendererBase {
   platform::d3d9::GammaRamp gammaRamp{};
   platform::d3d9::GammaRamp savedGammaRamp{};
   Viewport currentViewport{};
+
+  // ==== render-state cache, vertex declarations and device resources,
+  // dynamic buffers and the text batch, frame begin and end, debug shapes ====
+
+  // Every state set goes through the cache, so a value equal to the cached
+  // one is not sent again and a pinned render state keeps its value.
+  bool setRenderState(uint32_t state, uint32_t value) { return stateCache.setRenderState(device, state, value); }
+  void lockRenderState(uint32_t state, uint32_t value) { stateCache.lockRenderState(device, state, value); }
+  void unlockRenderState(uint32_t state, uint32_t value) { stateCache.unlockRenderState(device, state, value); }
+  bool setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+    return stateCache.setSamplerState(device, sampler, type, value);
+  }
+  void setStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    stateCache.setStageState(device, stage, type, value);
+  }
+  // Device creation and reset: every cached value unknown, every pin off.
+  void resetRenderStateCache() { stateCache.reset(); }
+  // Stencil always passes with reference 0 and writes it where a draw passes.
+  void setStencilDefaults();
+  // The last states device creation and reset set: stage 0 texture times
+  // diffuse, depth less-or-equal without bias, stencil on with its defaults.
+  void applyDefaultDeviceStates();
+  void setWireframe(bool on) override;
+  bool isInScene() override;
+
+  // Made with the device, right after it: the four declarations, the two
+  // dynamic vertex buffers, the back-buffer surface and the shaders; a
+  // failing device result otherwise, E_FAIL without a device.
+  int32_t createVertexDeclarations();
+  // Resets the caches, acquires the fixed textures, sets the default sampler
+  // and render states and creates the completion query; 0.
+  int32_t createDeviceResources();
+  // Gives back what the two above made, and the loading picture.
+  void releaseDeviceResources();
+  // The texture format of render targets for the configured lighting model.
+  uint32_t renderTargetFormat();
+
+  // Binds the texture and the shader set of the current draw kind and hands
+  // the set its matrices and colours; false when the draw cannot be bound.
+  virtual bool bindDrawShader(TextureHandle texture, const float* worldMatrix, const float* viewMatrixIn,
+                              const float* projectionMatrixIn, const float* sceneColourIn,
+                              const float* unitColourIn);
+  // Writes the back buffer to the next screenshot file.
+  void takeScreenshot();
+
+  RenderStateCache stateCache;
+  platform::d3d9::VertexDeclaration9* litVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* entityVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* colorVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* dualUvVertexDeclaration = nullptr;
+  DynamicVertexBuffer mainVertexBuffer;    // 8192 lit vertices
+  DynamicVertexBuffer colourVertexBuffer;  // 64535 colour vertices
+  platform::d3d9::Surface9* backBufferSurface = nullptr;
+  TextureHandle redTexture = -1;
+  TextureHandle reticleTexture = -1;
+  platform::d3d9::Query9* completionQuery = nullptr;  // null when the device has no event queries
+  TextBatch textBatch;
+  TextureHandle loadingTexture = -1;
+  // The shader set applied last; null once the binding is forgotten.
+  ShaderConstantSet* currentShaderSet = nullptr;
+  // The render target and depth surface the room pre-pass sets back.
+  platform::d3d9::Surface9* mainTargetColour = nullptr;
+  platform::d3d9::Surface9* mainTargetDepth = nullptr;
+  int32_t dynamicMeshId = -1;
+  uint8_t softwareVertexProcessing = 0;
 
  protected:
   // Reads the device's capabilities and the back buffer's description.

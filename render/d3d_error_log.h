@@ -16,6 +16,57 @@ enum class D3dCallSite : int32_t {
   ReadDeviceCaps = 1,
   ReadBackBuffer = 2,
   ReadBackBufferDesc = 3,
+
+  // Shader programs bound through the state cache.
+  ActivateVertexShader = 101,
+  ActivatePixelShader = 102,
+
+  // Dynamic and static buffers.
+  CreateVertexBuffer = 201,
+  CreateIndexBuffer = 202,
+  IndexCapacityTooLarge = 203,
+  BufferWithoutDevice = 204,
+  LockVertices = 205,
+  UnlockVertices = 206,
+  LockIndices = 207,
+  UnlockIndices = 208,
+  LockLargerThanVertexBuffer = 209,
+  LockLargerThanIndexBuffer = 210,
+
+  // The text batch.
+  TextBatchNoPlayerUnit = 221,
+  TextBatchDeclaration = 222,
+  TextBatchStream = 223,
+  TextBatchDraw = 224,
+
+  // Vertex declarations and device resources.
+  DeclarationsWithoutDevice = 301,
+  CreateLitDeclaration = 302,
+  CreateEntityDeclaration = 303,
+  CreateColorDeclaration = 304,
+  CreateDualUvDeclaration = 305,
+  ReadBackBufferSurface = 306,
+  CreateCompletionQuery = 307,
+  DeviceResourcesWithoutDevice = 308,
+
+  // Frame begin, end and present.
+  FrameWithoutDevice = 401,
+  TestCooperativeLevel = 402,
+  ClearFrame = 403,
+  ReadRenderTarget = 404,
+  BeginScene = 405,
+  EndScene = 406,
+  IssueCompletionQuery = 407,
+  ReadCompletionQuery = 408,
+  Present = 409,
+  DeviceLostAfterRecreate = 410,
+
+  // Debug shapes.
+  DebugShapeWithoutDevice = 501,
+  DebugShapeBinding = 502,
+  DebugShapeDeclaration = 503,
+  DebugShapeStream = 504,
+  DebugShapeDraw = 505,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

@@ -12,5 +12,8 @@ void clearTextureManager();
 // Steps the animated textures by the frame time, once per frame.
 void updateAnimatedTextures(float frameTime);
 void releaseTexture(TextureHandle handle);
+// The handle of the record named so (one more reference), or a new record
+// with the next handle; loads nothing.
+TextureHandle acquireTexture(const char16_t* name, uint8_t environment, int32_t memoryPool);
 
 }  // namespace render

@@ -71,9 +71,11 @@ TEST_F(Direct3DRenderer, OperationsNotAvailableLogOnceAndFail) {
   EXPECT_FALSE(r.createDevice());
   EXPECT_FALSE(r.createDevice());
   EXPECT_EQ(occurrences("renderer: createDevice is not available"), 1u);
+  // Without a device a frame cannot begin: its error line and status 2.
   int32_t status = 0;
   r.beginFrame(&status);
   EXPECT_EQ(status, 2);
+  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(401)\n"), 1u) << output();
   int32_t id = 7;
   EXPECT_EQ(r.createMesh(&id, 1, 10, 10, false, false, 0), -1);
   EXPECT_EQ(id, -1);
@@ -82,7 +84,7 @@ TEST_F(Direct3DRenderer, OperationsNotAvailableLogOnceAndFail) {
   EXPECT_EQ(r.acquireRoomGeometrySlot(&id, 3), nullptr);
   // Start-up goes on past loading: it still answers true, with its line.
   EXPECT_TRUE(r.loadDirect3D());
-  for (const char* line : {"renderer: beginFrame is not available", "renderer: createMesh is not available",
+  for (const char* line : {"renderer: createMesh is not available",
                            "renderer: lockDeviceTexture is not available", "renderer: drawBox is not available",
                            "renderer: loadDirect3D is not available"}) {
     EXPECT_EQ(occurrences(line), 1u) << line;
