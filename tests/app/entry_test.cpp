@@ -322,7 +322,8 @@ TEST(EntryFunction, EditorModeStartChoosesTheStartKeys) {
   EXPECT_NE(r.errorOutput.find("NoAI=1 attractMode=0 UserCamera=1 editor=1"), std::string::npos) << r.errorOutput;
   Folders f2;
   r = runEntry(f2, nullptr, "", print);
-  EXPECT_NE(r.errorOutput.find("NoAI=0 attractMode=1 UserCamera=0 editor=0 class=0 cursor=-1"), std::string::npos)
+  // The attract-mode game behind the main menu runs without AI.
+  EXPECT_NE(r.errorOutput.find("NoAI=1 attractMode=1 UserCamera=0 editor=0 class=0 cursor=-1"), std::string::npos)
       << r.errorOutput;
 }
 

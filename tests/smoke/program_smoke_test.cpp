@@ -66,6 +66,46 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   EXPECT_TRUE(std::filesystem::is_directory(run.docs + "/Velmorrow")) << "the user folder is created";
 }
 
+TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon) {
+  ScriptedRun run("40 close\n");
+  // The user folder's script runs after the game folder's; no command exists
+  // yet, so its line is reported and start-up goes on.
+  std::filesystem::create_directories(run.docs + "/Velmorrow");
+  testing_support::writeWholeFile(run.docs + "/Velmorrow/game.con", "// the user's lines\nnoSuchCommand(1)\n");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, run.environment());
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string log = run.log();
+  const size_t console = log.find("Initializing console system\n");
+  const size_t notFound = log.find("Error - console function <noSuchCommand> not found\n");
+  const size_t start = log.find("Initializing UI\nStarting local game\n");
+  ASSERT_NE(console, std::string::npos) << log;
+  EXPECT_NE(notFound, std::string::npos) << log;
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_LT(console, notFound);
+  EXPECT_LT(notFound, start);
+
+  // The ten channels in their order, each seeded once, then the start completes.
+  const char* names[] = {"Combat", "Unit", "Terrain", "Script", "Items", "Graphics", "Sound", "Weather", "Quests",
+                         "World"};
+  size_t at = start;
+  for (const char* name : names) {
+    const std::string head = std::string("\nRandom channel '") + name + "' seed(";
+    const size_t found = log.find(head, at);
+    ASSERT_NE(found, std::string::npos) << name << "\n" << log;
+    const size_t close = log.find(") initialized\n", found);
+    ASSERT_NE(close, std::string::npos) << log;
+    const std::string seed = log.substr(found + head.size(), close - found - head.size());
+    EXPECT_FALSE(seed.empty()) << name;
+    EXPECT_EQ(seed.find_first_not_of("-0123456789"), std::string::npos) << seed;
+    at = close;
+  }
+  EXPECT_EQ(count(log, "Random channel '"), 10u) << log;
+  const size_t complete = log.find("Completing local game start\n", at);
+  EXPECT_NE(complete, std::string::npos) << log;
+  EXPECT_LT(complete, log.find("Initialization complete.  Entering main game loop\n")) << log;
+  EXPECT_EQ(log.find("Initializing sound failed"), std::string::npos) << log;
+}
+
 TEST(ProgramSmoke, WithoutACloseItRunsUntilKilledAndReportsABadScriptLineOnce) {
   ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n");
   const auto r = testing_support::runProgram(programPath(), {"Window=1"}, run.environment(), 3);
