@@ -52,6 +52,8 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   ASSERT_TRUE(std::filesystem::exists(logFile)) << r.errorOutput;
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
+                         // the sample database: every unit and spell file of the game folder
+                         "Database loaded: 20 unit types from 4 files, 14 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   size_t at = 0;
   for (const char* line : lines) {
@@ -61,6 +63,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   }
   EXPECT_EQ(log.rfind("Velmorrow startup\n", 0), 0u) << "the first line written after the log opened\n" << log;
   EXPECT_EQ(log.find('\r'), std::string::npos);
+  EXPECT_EQ(log.find("Dbase("), std::string::npos) << "the sample database loads without an error line\n" << log;
   EXPECT_EQ(r.errorOutput.find("Velmorrow startup"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
   EXPECT_TRUE(std::filesystem::is_directory(run.docs + "/Velmorrow")) << "the user folder is created";
