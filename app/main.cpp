@@ -4,6 +4,7 @@
 #include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
+#include "database/dbase.h"
 #include "platform/system/system_layer.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   core::gLog();
   core::gConfig();
   core::gGameFileSystem();
+  database::gDatabase();
 
   char commandLine[1024];
   app::buildCommandLine(argc, argv, commandLine, sizeof commandLine);

@@ -1,9 +1,24 @@
 #pragma once
+// Start, reset and shutdown of the model runtime, the visual manager, the
+// prop model registry and the particle pool.
 
 namespace render {
 
 bool initModelSystem();
 void releaseSharedGrannyPose();
+
+// Game start and reset of the visuals.
+void startVisualSystem();
+void resetVisualSystem();
+// Empties the visual manager's lists (game reset and shutdown).
 void clearVisualManager();
+
+// Game start and reset of the prop models.
+void initPropModelRegistry();
+void clearPropModelRegistry();
+
+// Game start and reset of the particle pool.
+void startParticlePool();
+void clearParticlePool();
 
 }  // namespace render

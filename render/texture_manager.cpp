@@ -10,6 +10,13 @@ void createDefaultTexture() {}
 void releaseDefaultTexture() {}
 void clearTextureManager() {}
 void updateAnimatedTextures(float frameTime) { core::recordCallf("updateAnimatedTextures %g", frameTime); }
+TextureHandle acquireTexture(const char16_t* name) {
+  static TextureHandle next = 1;
+  const TextureHandle handle = next++;
+  core::recordCallf("acquireTexture %s %d", platform::utf16ToUtf8(name ? name : u"").c_str(), handle);
+  return handle;
+}
+
 void releaseTexture(TextureHandle handle) { core::recordCallf("releaseTexture %d", handle); }
 
 // Until the manager lands every acquisition is a new record.

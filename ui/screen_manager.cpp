@@ -16,10 +16,18 @@ ScreenManager& gScreenManager() {
   return manager;
 }
 
+void ScreenManager::createScreens() {
+  interfaceExists_ = true;
+  core::recordCall("createScreens");
+}
+
 void ScreenManager::destroyScreens() {
   interfaceExists_ = false;
   for (bool& o : open_) o = false;
+  core::recordCall("destroyScreens");
 }
+
+void ScreenManager::releaseScreenManagerSound() { core::recordCall("releaseScreenManagerSound"); }
 
 void ScreenManager::refreshCursorMode(int32_t mode) {
   lastCursorMode_ = mode;
