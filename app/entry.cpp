@@ -21,6 +21,7 @@
 #include "database/dbase.h"
 #include "platform/system/builtin_exports.h"
 #include "platform/system/system_layer.h"
+#include "platform/window/window_layer.h"
 #include "render/d3d9_renderer.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
@@ -32,9 +33,10 @@ namespace app {
 
 using platform::sys;
 
+void* gProgramInstance = nullptr;
+
 namespace {
 
-void* gInstance = nullptr;
 platform::GetStringFn gStringGetter = nullptr;
 
 constexpr char16_t kHidClassText[] = u"4D1E55B2-F16F-11CF-88CB-001111000030";
@@ -267,7 +269,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   if (!s.isDebuggerPresent() && refuseDebugRuntime()) return -1;  // 3
   readCpuSpeed();                                                 // 4
   s.setThreadAffinityMask(1);                                     // 5
-  gInstance = instance;
+  gProgramInstance = instance;
   if (s.coInitializeEx() < 0) return 0;  // 6
   buildCrashDumpPath();                  // 7
   if (!loadUnicodeLayer()) {             // 8
@@ -327,8 +329,8 @@ int winMain(void* instance, void*, const char* commandLine, int) {
     ui::showErrorBox(u"Initialize renderer failed");
     return -1;
   }
-  setFocusToMainWindow();  // 21
-  showMainWindow(platform::SW_SHOWNORMAL);
+  platform::win().setFocus(core::gMainWindow);  // 21
+  platform::win().showWindow(core::gMainWindow, platform::SW_SHOWNORMAL);
   logLine(u"Initializing animation system");  // 22
   if (!render::initModelSystem()) {
     ui::showErrorBox(u"Initialize animation system failed");
@@ -346,7 +348,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   }
   logLine(u"Creating game client");  // 25
   gGameClient = new GameClient();
-  sendMessageToMainWindow(WM_PAINT, 0, 0);  // 26
+  platform::win().sendMessage(core::gMainWindow, platform::WM_PAINT, 0, 0);  // 26
   logLine(u"Initializing main game loop");  // 27
   initMainLoop();
   logLine(u"Initializing console system");  // 28
@@ -366,13 +368,13 @@ int winMain(void* instance, void*, const char* commandLine, int) {
     config.setConfigInt(cfg::kUserCamera, 0);
     config.setConfigInt(cfg::kAttractMode, 1);
   }
-  gGameClient->setPlayerClassAndName(136, u"noplayer");  // 31
+  gGameClient->setPlayerClassAndName(kWarriorClass, u"noplayer");  // 31
   gGameClient->startLocalGame();
   ui::gScreenManager().refreshCursorMode(-1);
-  DeviceInterfaceFilter filter;  // 32
+  platform::DevBroadcastDeviceInterface filter;  // 32
   platform::SystemLayer::uuidFromString(kHidClassText, &gHidClassGuid);
   filter.classGuid = gHidClassGuid;
-  registerDeviceNotification(filter, 0);
+  platform::win().registerDeviceNotification(core::gMainWindow, &filter, platform::DEVICE_NOTIFY_WINDOW_HANDLE);
   logLine(u"Initialization complete.  Entering main game loop");  // 33
   const int exitCode = gGameClient->runMessageLoop();
 

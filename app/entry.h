@@ -6,6 +6,9 @@
 
 namespace app {
 
+// The program instance the entry function received; resources load from it.
+extern void* gProgramInstance;
+
 // Returns the process exit code: -1 when start-up fails, 0 when COM cannot
 // start, otherwise the exit code of the message loop.
 int winMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);

@@ -1,22 +1,229 @@
 #include "app/game_client.h"
 
+#include "app/frame_clock.h"
+#include "core/config_table.h"
+#include "core/console_commands.h"
+#include "core/format_string.h"
+#include "core/text_helpers.h"
+#include "flow/local_client.h"
+#include "flow/world_map_adventures.h"
+#include "ui/error_box.h"
+#include "ui/journal_screen.h"
+#include "ui/screen_manager.h"
+#include "ui/shop_screen.h"
+#include "units/unit_table.h"
+#include "world/dungeon_registry.h"
+
 namespace app {
 
 GameClient* gGameClient = nullptr;
 
-GameClient::GameClient() = default;
+GameClient::GameClient() { setPaused(true); }
 GameClient::~GameClient() = default;
 
-void GameClient::setPlayerClassAndName(uint32_t unitType, const char16_t* name) {
-  playerClass_ = unitType;
-  playerName_ = name ? name : u"";
+units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }
+
+void GameClient::setPaused(bool flag) {
+  if (paused && !flag) resumeClock(gGameClock());
+  if (!paused && flag) stopClock(gGameClock());
+  paused = flag ? 1 : 0;
 }
 
-bool GameClient::startLocalGame() { return true; }
-void GameClient::resetGame() {}
-// The message loop lands with the frame driver; until then it ends at once.
-int GameClient::runMessageLoop() { return 0; }
-void GameClient::releaseClientTextures() {}
+bool GameClient::isFrontEndScreenOpen() const {
+  // Main menu, options, character creation, world map, game name entry, server list, logo.
+  static constexpr int32_t kFrontEndScreens[] = {0, 2, 1, 7, 9, 10, 8};
+  const auto& screens = ui::gScreenManager();
+  for (int32_t id : kFrontEndScreens) {
+    if (screens.isScreenOpen(id)) return true;
+  }
+  return false;
+}
+
+void GameClient::pumpSessionMessages() {
+  if (flow::gLocalServer) flow::processServerMessages(flow::gLocalServer);
+  if (flow::gLocalClient) flow::gLocalClient->processClientMessages();
+}
+
+void GameClient::addPlayerUnitSlot(int32_t id) {
+  for (int32_t& slot : playerUnits) {
+    if (slot == -1) {
+      slot = id;
+      return;
+    }
+  }
+}
+
+void GameClient::forgetUnitReferences(int32_t id) {
+  for (int32_t* field : {&selectedUnit, &pendingItem, &hoverUnit, &highlightUnit}) {
+    if (*field == id) *field = -1;
+  }
+}
+
+void GameClient::clearSelectedUnitIf(int32_t id) {
+  if (selectedUnit == id) selectedUnit = -1;
+}
+
+void GameClient::releaseSelectedUnit() {
+  if (selectedUnit != -1 && units::gUnitTable().unitAt(selectedUnit)) {
+    int32_t id = selectedUnit;
+    units::gUnitTable().releaseUnit(id);
+  }
+  selectedUnit = -1;
+}
+
+void GameClient::selectUnit(int32_t id) {
+  auto& table = units::gUnitTable();
+  if (units::Unit* previous = table.unitAt(selectedUnit)) previous->selectedMark = false;
+  selectedUnit = id;
+  // A selection that names no unit keeps no object, so nothing points at a
+  // unit that is gone.
+  selectedUnitObject = nullptr;
+  if (units::Unit* unit = id != -1 ? table.unitAt(id) : nullptr) {
+    unit->selectedMark = true;
+    selectedUnitObject = unit;
+  }
+}
+
+void GameClient::selectHoverUnit() {
+  if (active) selectUnit(hoverUnit);
+}
+
+void GameClient::setPlayerClassAndName(int32_t unitType, const char16_t* name) {
+  playerClass = unitType;
+  core::copyText(playerName, 260, name ? name : u"");
+}
+
+void GameClient::requestLocaleSwitch(const char16_t* name) {
+  localeSwitchRequested = 1;
+  core::copyText(localeSwitchName, 128, name ? name : u"");
+}
+
+void GameClient::requestLevelMove(int32_t kind, int32_t argument) {
+  levelMoveRequested = 1;
+  levelMoveKind = kind;
+  levelMoveArgument = argument;
+}
+
+void GameClient::requestRoomChange(int32_t fromRoom, int32_t toRoom, int32_t portal) {
+  roomChangeRequested = 1;
+  roomChangeFrom = fromRoom;
+  roomChangeTo = toRoom;
+  roomChangePortal = portal;
+}
+
+void GameClient::setResumeSave(const char16_t* name, uint32_t level) {
+  if (name && *name) {
+    resumeSaveSet = 1;
+    resumeLevel = static_cast<int32_t>(level);
+    core::copyText(resumeSaveName, 260, name);
+  } else {
+    resumeSaveSet = 0;
+    resumeLevel = 1;
+    resumeSaveName[0] = 0;
+  }
+}
+
+void GameClient::saveCurrentGame() {
+  units::Unit* player = localPlayerUnit();
+  if (!player) return;
+  char16_t name[512];
+  units::itemName(player, name, 512);
+  core::saveGame(name);
+  setResumeSave(name, player->level);
+}
+
+void GameClient::setUpPlayerUnit() {
+  units::Unit* player = localPlayerUnit();
+  if (resumeSaveSet) {
+    core::loadGame(resumeSaveName);
+    resumeSaveSet = 0;
+    resumeLevel = 1;
+  } else {
+    giveStartingItems(playerClass);
+    if (player) units::setUnitDisplayName(player, playerName);
+  }
+  if (const flow::Adventure* a = flow::gWorldMapAdventures().chosenAdventure()) {
+    char16_t intro[2048];
+    core::formatString(intro, 2048, u"%s\n%s\n<color:1,1,0>Reward : %s hidden in a magical chest</color>",
+                       a->title.c_str(), a->text.c_str(), a->reward.c_str());
+    ui::addJournalEntry(intro);
+  }
+}
+
+bool GameClient::giveStartingItems(int32_t unitType) {
+  units::Unit* player = localPlayerUnit();
+  if (!player) return false;
+  units::clearInventory(player);
+  if (unitType != kWarriorClass && unitType != kWizardClass) {
+    ui::showErrorBox(u"invalid class - defaulting to warrior");
+    unitType = kWarriorClass;
+  }
+  static constexpr int32_t kPlain[8] = {0, -1, -1, -1, -1, -1, -1, -1};
+  static constexpr int32_t kWarriorItem[8] = {0, -1, 172, -1, -1, -1, -1, -1};
+  if (unitType == kWarriorClass) {
+    units::requestItemForUnit(player, 99, kWarriorItem);
+  } else {
+    units::requestItemForUnit(player, 98, kPlain);
+  }
+  for (int32_t item : {71, 73, 72}) units::requestItemForUnit(player, item, kPlain);
+  return true;
+}
+
+void GameClient::takeItemOnCursor(int32_t id) {
+  units::Unit* unit = units::gUnitTable().unitAt(id);
+  if (!unit) return;
+  pendingItem = id;
+  unit->holderId = -1;
+  world::DungeonInstance* instance = world::gDungeonRegistry().current();
+  if (instance) instance->forgetDungeonUnit(id);
+  if (unit->roomId != -1) {
+    if (world::Room* room = world::roomAt(instance, unit->roomId)) world::unitLeavesRoom(room, id, -1);
+    unit->roomId = -1;
+  }
+  static constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
+  units::placeUnit(unit, kOrigin, 0, 1, kOrigin, 0);
+  identifyCursor = 0;
+}
+
+void GameClient::sellPendingItem() {
+  if (pendingItem == -1) return;
+  const uint32_t price = ui::gShopScreen().addItemToShopStock(pendingItem);
+  if (price == 0) return;
+  pendingItem = -1;
+  if (units::Unit* player = localPlayerUnit()) units::addGold(player, static_cast<int32_t>(price));
+}
+
+void GameClient::setPreenMode(bool on) {
+  auto& config = core::gConfig();
+  if (on && !preenMode) {
+    preenShadowsWereOn = config.getConfigInt(cfg::kMaxShadowPasses) > 0 ? 1 : 0;
+    config.setConfigInt(cfg::kMaxShadowPasses, 0);
+  } else if (!on && preenMode) {
+    config.setConfigInt(cfg::kMaxShadowPasses, preenShadowsWereOn ? 1 : 0);
+  }
+  preenMode = on ? 1 : 0;
+  preenAngle = 0.0f;
+}
+
+void GameClient::moveSelectedUnit(const float position[3], const float orientation[3]) {
+  if (selectedUnit != -1) requestUnitMove(position, orientation, selectedUnit);
+}
+
+void GameClient::requestUnitMove(const float position[3], const float orientation[3], int32_t id) {
+  const units::Unit* unit = units::gUnitTable().unitAt(id);
+  if (!unit) return;
+  units::requestCreateUnit(unit->unitTypeId, unit->dungeonIndex, unit->roomId, unit->roomId != -1, position,
+                           orientation, unit->scale, 10, id);
+}
+
+void GameClient::releaseClientTextures() {
+  for (render::TextureHandle* texture : {&noDropCursorTexture, &identifyCursorTexture}) {
+    if (*texture != render::kNoTexture) render::releaseTexture(*texture);
+    *texture = render::kNoTexture;
+  }
+}
+
+// The client owns no storage beyond its own fields.
 void GameClient::destroyGameClient() {}
 
 }  // namespace app

@@ -1,40 +1,32 @@
 #pragma once
-// The main window. The window layer lands with its own issue; until then the
-// window is a record of what start-up asked of it.
+// The program's one top-level window and its window procedure.
 #include <cstdint>
+#include <string>
 
-#include "platform/system/system_layer.h"
+#include "platform/window/window_types.h"
 
 namespace app {
 
-constexpr uint32_t WM_PAINT = 0x000F;
+// The text shown while the game starts, before any frame is drawn.
+inline constexpr char16_t kStartupText[] = u"Velmorrow is starting ...";
 
-struct DeviceInterfaceFilter {
-  uint32_t size = 32;
-  uint32_t deviceType = 5;
-  uint32_t reserved = 0;
-  platform::Uuid classGuid;
-};
-
+// Registers the window class, creates the window (hidden pop-up, 100 x 100
+// at 0, 0; the renderer places it later) and keeps its handle in the main
+// window handle. False when no window resulted.
 bool createMainWindow();
-void destroyMainWindow();
-void setFocusToMainWindow();
-void showMainWindow(int showCommand);
-intptr_t sendMessageToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
-void* registerDeviceNotification(const DeviceInterfaceFilter& filter, uint32_t flags);
 
-// What start-up did with the window, for the tests.
+intptr_t mainWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// What WM_PAINT drew: text drawing lands with the fonts, so the start-up
+// text is only recorded.
 struct MainWindowRecord {
-  bool created = false;
-  bool focused = false;
-  int showCommand = -1;
   uint32_t paintMessages = 0;
-  bool notificationsRegistered = false;
-  platform::Uuid notificationClass;
+  std::u16string paintedText;
+  platform::Rect paintedRect;
 };
 MainWindowRecord& mainWindowRecord();
 
-// The HID class of the joystick arrival notices.
+// The HID class of the joystick arrival notices (parsed at start-up).
 extern platform::Uuid gHidClassGuid;
 
 }  // namespace app

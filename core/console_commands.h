@@ -1,5 +1,5 @@
 #pragma once
-// The program's console command table.
+// The program's console command table, and the commands other parts run directly.
 #include <span>
 
 #include "core/console.h"
@@ -7,5 +7,9 @@
 namespace core {
 
 std::span<const ConsoleCommand> programConsoleCommands();
+
+// The commands "saveGame" and "loadGame" with a save name.
+void saveGame(const char16_t* name);
+void loadGame(const char16_t* name);
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "core/console_deferred.h"
 
+#include "core/call_trace.h"
+
 namespace core {
 
 namespace {
@@ -28,6 +30,7 @@ void DeferredConsoleActions::addGroupAction(DeferredActionGroup& group, uint8_t 
 }
 
 void DeferredConsoleActions::runDeferredActions() {
+  recordCall("runDeferredActions");  // the frame order is checked against this trace
   // By index: an action may queue more work while the lists are walked.
   for (size_t i = 0; i < immediate_.size(); ++i) runDeferredAction(immediate_[i]);
   immediate_.clear();

@@ -10,4 +10,7 @@ struct DebugStats {
 
 DebugStats& gDebugStats();
 
+// The overlay's per-frame step, after the interface and the cursor are drawn.
+bool drawDebugScreen();
+
 }  // namespace core

@@ -233,6 +233,8 @@ class RendererBase {
   uint8_t bumpMapping = 0;
   uint8_t floatBlendSupported = 0;
   uint8_t drawingInterface = 0;
+  uint8_t interfaceDrawing = 0;    // set by the frame driver while the interface is drawn
+  int32_t drawStatsCategory = -1;  // the draw-statistics category, -1 none
   int32_t cullMode = 0;
   float drawColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float greyLevel = 0.18f;

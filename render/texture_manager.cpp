@@ -1,10 +1,14 @@
 #include "render/texture_manager.h"
 
+#include "core/call_trace.h"
+
 namespace render {
 
 // No textures are loaded until the texture manager lands.
 void createDefaultTexture() {}
 void releaseDefaultTexture() {}
 void clearTextureManager() {}
+void updateAnimatedTextures(float frameTime) { core::recordCallf("updateAnimatedTextures %g", frameTime); }
+void releaseTexture(TextureHandle handle) { core::recordCallf("releaseTexture %d", handle); }
 
 }  // namespace render

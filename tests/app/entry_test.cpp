@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/system/builtin_exports.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "platform/window/headless_window_layer.h"
 #include "tests/support/child_process.h"
 #include "ui/screen_manager.h"
 
@@ -53,7 +55,8 @@ void printBoxes(const HeadlessSystem& s, const std::string& documents) {
 }
 
 // Runs the entry function with a recording layer that `setup` may change;
-// `after` may print what the test wants to see.
+// `after` may print what the test wants to see. The window is closed by the
+// user before the first frame, so the loop ends at once.
 ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)>& setup,
                      const char* commandLine = "",
                      const std::function<void(HeadlessSystem&)>& after = nullptr) {
@@ -63,6 +66,9 @@ ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)
     s.documentsFolder = platform::utf8ToUtf16(f.documents);
     if (setup) setup(s);
     s.install();
+    platform::HeadlessWindowLayer windows;
+    windows.setEventScript("1 close");
+    windows.install();
     const int code = app::winMain(nullptr, nullptr, commandLine, 1);
     printBoxes(s, f.documents);
     if (after) after(s);
@@ -321,12 +327,15 @@ TEST(EntryFunction, StartUpRecordsAffinityCpuSpeedWindowAndNotifications) {
         s.answers().registry[u"hardware\\description\\system\\centralprocessor\\0"][u"~mhz"] = 2400u;
       },
       "", [](HeadlessSystem& s) {
-        const auto& w = app::mainWindowRecord();
+        const auto& w = static_cast<platform::HeadlessWindowLayer&>(platform::win());
+        const bool focused = std::find(w.calls.begin(), w.calls.end(), "focus Velmorrow") != w.calls.end();
+        const platform::Uuid hid = w.notificationClasses.empty() ? platform::Uuid{} : w.notificationClasses[0];
         std::fprintf(stderr, "affinity=%lu ticks=%llu focused=%d show=%d paints=%u registered=%d hid=%s\n",
                      static_cast<unsigned long>(s.threadAffinityMask()),
-                     static_cast<unsigned long long>(core::gDebugStats().cpuTicksPerSecond), w.focused ? 1 : 0,
-                     w.showCommand, w.paintMessages, w.notificationsRegistered ? 1 : 0,
-                     platform::utf16ToUtf8(platform::SystemLayer::uuidToString(w.notificationClass)).c_str());
+                     static_cast<unsigned long long>(core::gDebugStats().cpuTicksPerSecond), focused ? 1 : 0,
+                     w.lastShowCommand, app::mainWindowRecord().paintMessages,
+                     static_cast<int>(w.notificationClasses.size()),
+                     platform::utf16ToUtf8(platform::SystemLayer::uuidToString(hid)).c_str());
       });
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_NE(r.errorOutput.find("affinity=1 ticks=2400000000 focused=1 show=1 paints=1 registered=1 "

@@ -1,6 +1,10 @@
 // Starts the real program from the game folder, headless, and checks what it
-// logged on its way through start-up and shutdown.
+// logged on its way through start-up and shutdown. Each run is driven by an
+// event script; without a close in the script the program runs until killed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,22 +13,41 @@
 #include "tests/support/child_process.h"
 
 namespace {
+
 std::string programPath() {
   const char* p = std::getenv("VELMORROW_GAME_DIR");
   return std::string(p ? p : ".") + "/velmorrow";
 }
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A temporary user folder and event script for one run.
+struct ScriptedRun {
+  std::string docs = testing_support::makeTempFolder("smoke");
+  std::string script = docs + "/events.txt";
+  explicit ScriptedRun(const std::string& events) { testing_support::writeWholeFile(script, events); }
+  ~ScriptedRun() { testing_support::removeFolder(docs); }
+  std::string log() const { return testing_support::readWholeFile(docs + "/Velmorrow/system0.txt"); }
+  std::vector<std::string> environment(const std::string& driver = "offscreen") const {
+    return {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=" + driver,
+            "ALSOFT_DRIVERS=null", "VELMORROW_EVENTS=" + script};
+  }
+};
+
 }  // namespace
 
 TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string program = programPath();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
-  const std::string docs = testing_support::makeTempFolder("smoke");
-  const auto r = testing_support::runProgram(
-      program, {"Window=1"},
-      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"});
+  ScriptedRun run("# the user closes the window during play\n30 close\n");
+  const auto r = testing_support::runProgram(program, {"Window=1"}, run.environment());
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   // Once the log is open its lines go to the user folder, one a line, LF ends.
-  const std::string logFile = docs + "/Velmorrow/system0.txt";
+  const std::string logFile = run.docs + "/Velmorrow/system0.txt";
   ASSERT_TRUE(std::filesystem::exists(logFile)) << r.errorOutput;
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
@@ -39,8 +62,27 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   EXPECT_EQ(log.find('\r'), std::string::npos);
   EXPECT_EQ(r.errorOutput.find("Velmorrow startup"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
-  EXPECT_TRUE(std::filesystem::is_directory(docs + "/Velmorrow")) << "the user folder is created";
-  testing_support::removeFolder(docs);
+  EXPECT_TRUE(std::filesystem::is_directory(run.docs + "/Velmorrow")) << "the user folder is created";
+}
+
+TEST(ProgramSmoke, WithoutACloseItRunsUntilKilledAndReportsABadScriptLineOnce) {
+  ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, run.environment(), 3);
+  EXPECT_EQ(r.exitCode, -1000) << "still running when killed\n" << r.errorOutput;
+  EXPECT_NE(run.log().find("Entering main game loop"), std::string::npos) << run.log();
+  EXPECT_EQ(run.log().find("Shutting down"), std::string::npos) << run.log();
+  EXPECT_EQ(count(r.errorOutput, "line 2 skipped: 6 key NoSuchKey down"), 1u) << r.errorOutput;
+}
+
+TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
+  // Alt+F4 asks "Exit?"; "no" keeps the game running until the later close.
+  ScriptedRun run("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_BOX_ANSWERS=no");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(count(r.errorOutput, "message box \"Velmorrow\": Exit? [no]"), 1u) << r.errorOutput;
+  EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
 }
 
 TEST(ProgramSmoke, AFailedCheckEndsWithItsTextAndExitCode) {
@@ -58,4 +100,53 @@ TEST(ProgramSmoke, AFailedCheckEndsWithItsTextAndExitCode) {
   EXPECT_EQ(log.find(configError), std::string::npos) << log;
   EXPECT_NE(log.find("Creating renderer\nCreate renderer failed\n"), std::string::npos) << log;
   testing_support::removeFolder(docs);
+}
+
+namespace {
+
+// An X server of our own on a display it chooses; absent when Xvfb is not installed.
+class OwnXvfb {
+ public:
+  OwnXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[16] = {};
+    const ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::to_string(std::atoi(buffer));
+  }
+  ~OwnXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace
+
+TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
+  OwnXvfb x;
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  ScriptedRun run("20 move 50 40\n21 mouse 50 40 left down\n22 mouse 50 40 left up\n30 close\n");
+  auto environment = run.environment("x11");
+  environment.push_back("DISPLAY=" + x.display());
+  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
+  EXPECT_EQ(r.errorOutput.find("SDL "), std::string::npos) << r.errorOutput;
 }

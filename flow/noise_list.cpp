@@ -1,0 +1,10 @@
+#include "flow/noise_list.h"
+
+namespace flow {
+
+NoiseList& gNoiseList() {
+  static NoiseList list;
+  return list;
+}
+
+}  // namespace flow

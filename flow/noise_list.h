@@ -1,0 +1,13 @@
+#pragma once
+// The noise list that units hear.
+#include <cstdint>
+
+namespace flow {
+
+struct NoiseList {
+  uint32_t count = 0;  // no noise is recorded in this program
+};
+
+NoiseList& gNoiseList();
+
+}  // namespace flow

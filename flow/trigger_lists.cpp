@@ -1,0 +1,10 @@
+#include "flow/trigger_lists.h"
+
+#include "core/call_trace.h"
+
+namespace flow {
+
+// Trigger lists land with game flow; until then there are none.
+void updateTriggerLists() { core::recordCall("updateTriggerLists"); }
+
+}  // namespace flow

@@ -1,0 +1,456 @@
+// The clocks on a fake counter, the frame's steps in their order (paused and
+// running), the requests carried out at their points of the next frame, and
+// the message loop with its exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/frame_clock.h"
+#include "app/game_client.h"
+#include "platform/system/utf8.h"
+#include "tests/app/app_world.h"
+#include "ui/private_messages.h"
+
+using namespace platform;
+using app::GameClient;
+using app_test::AppWorld;
+using app_test::RecordingRenderer;
+using app_test::ScriptedInstance;
+
+TEST(FrameClock, TimeAndDeltaFromTheCounterStandStillWhileStopped) {
+  HeadlessSystem s;
+  s.frequency = 1000;
+  s.counter = 5000;
+  s.install();
+  app::FrameClock c;
+  app::queryTimerFrequency(c);
+  EXPECT_EQ(c.frequency, 1000);
+  app::restartClock(c);
+  EXPECT_EQ(c.startCount, 5000);
+  EXPECT_EQ(c.lastCount, 5000);
+  s.counter += 500;
+  EXPECT_FLOAT_EQ(app::readClockTime(c), 0.5f);
+  EXPECT_FLOAT_EQ(app::readClockDelta(c), 0.5f);
+  EXPECT_FLOAT_EQ(app::readClockDelta(c), 0.0f);
+  EXPECT_EQ(c.nowCount, 5500);
+
+  app::stopClock(c);
+  s.counter += 2000;
+  app::stopClock(c);  // a second stop keeps the first stop's count
+  EXPECT_EQ(c.stopCount, 5500);
+  EXPECT_FLOAT_EQ(app::readClockTime(c), 0.5f);
+  EXPECT_FLOAT_EQ(app::readClockDelta(c), 0.0f);
+  s.counter += 1000;
+  app::resumeClock(c);  // at 8500: the 3000 stopped counts are not time
+  EXPECT_EQ(c.startCount, 8000);
+  EXPECT_EQ(c.stopCount, 0);
+  EXPECT_EQ(c.stopped, 0);
+  s.counter += 250;
+  EXPECT_FLOAT_EQ(app::readClockTime(c), 0.75f);
+  EXPECT_FLOAT_EQ(app::readClockDelta(c), 0.25f);
+  app::resumeClock(c);  // resuming a running clock moves nothing but the delta base
+  EXPECT_EQ(c.startCount, 8000);
+
+  s.frequencyFails = true;
+  s.frequency = 7;
+  app::queryTimerFrequency(c);
+  EXPECT_EQ(c.frequency, 1000) << "a failing query leaves the frequency";
+  app::FrameClock never;
+  EXPECT_FLOAT_EQ(app::readClockTime(never), 0.0f) << "a clock without a frequency stands still";
+}
+
+namespace {
+
+// A player unit, a current instance, a renderer in a scene, a client and a
+// server: everything a frame can call.
+struct FrameWorld : AppWorld {
+  RecordingRenderer renderer;
+  ScriptedInstance* instance = nullptr;
+  units::Unit player;
+  flow::LocalClient client;
+  flow::LocalServer server;
+
+  explicit FrameWorld(bool withInstance = true) {
+    app::queryTimerFrequency(app::gGameClock());
+    app::queryTimerFrequency(app::gRealTimeClock());
+    app::restartClock(app::gGameClock());
+    app::restartClock(app::gRealTimeClock());
+    render::gRenderer = &renderer;
+    if (withInstance) {
+      auto owned = std::make_unique<ScriptedInstance>();
+      instance = owned.get();
+      world::gDungeonRegistry().instances.push_back(std::move(owned));
+      world::gDungeonRegistry().currentIndex = 0;
+    }
+    player.id = 0;
+    units::gUnitTable().units.push_back(&player);
+    flow::gLocalClient = &client;
+    flow::gLocalServer = &server;
+    app::gGameClient = new GameClient();  // paused
+    app::gGameClient->playerUnits[0] = 0;
+  }
+  GameClient& game() { return *app::gGameClient; }
+  // Advances the counter by the given seconds and runs one frame.
+  HResult frame(double seconds) {
+    system.counter += static_cast<int64_t>(seconds * system.frequency);
+    trace.clear();
+    return game().runFrame();
+  }
+};
+
+bool contains(const std::vector<std::string>& trace, const std::string& call) {
+  return std::find(trace.begin(), trace.end(), call) != trace.end();
+}
+
+}  // namespace
+
+TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
+  FrameWorld w;
+  core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
+  w.game().setPaused(false);
+  w.renderer.drawStatsCategory = 3;
+  flow::gNoiseList().count = 5;
+  ASSERT_EQ(w.frame(0.5), S_OK);
+  const std::vector<std::string> expected = {
+      "pollHeldKeys",         "refreshCursorMode -1",      "processServerMessages", "processClientMessages",
+      "updateSoundManager",   "tickMessages",              "trimNotices",           "runDeferredActions",
+      "flushUnitDeletions 0", "updateObjectLists 0.5",     "updateAnimatedTextures 0.5",
+      "updateTriggerLists",   "updateWeatherClock",        "updatePlayerCamera 0",  "updateVisibleRooms",
+      "thinkUnits",           "updateUnits",               "collideAllUnitPairs",   "collideAllWithEnvironment",
+      "stopFarUnitAudibles",  "updateMerchantRestock",     "renderFrame 1",         "resetShaderBinding interface=0",
+      "drawAimingMarkPass",   "updateMessages",            "drawNotices",           "pickHoverTarget",
+      "drawScreens",          "drawCursor",                "drawDebugScreen",       "isInScene interface=0",
+      "endFrame"};
+  EXPECT_EQ(w.trace, expected);
+  EXPECT_EQ(flow::gNoiseList().count, 0u);
+  EXPECT_EQ(w.game().drawingInterface, 0);
+  EXPECT_EQ(w.renderer.interfaceDrawing, 0);
+  EXPECT_EQ(w.renderer.drawStatsCategory, -1);
+  EXPECT_EQ(w.game().frameCount, 1u);
+}
+
+TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
+  FrameWorld w;
+  core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
+  flow::gNoiseList().count = 5;
+  ASSERT_EQ(w.frame(0.5), S_OK);
+  const std::vector<std::string> expected = {
+      "pollHeldKeys",       "refreshCursorMode -1",
+      "processServerMessages", "processClientMessages",
+      "updateSoundManager", "updateWeatherClock",
+      "updatePlayerCamera 0", "updateVisibleRooms",
+      "updateUnit 0",       "renderFrame 1",
+      "resetShaderBinding interface=0", "drawAimingMarkPass",
+      "updateMessages",     "drawNotices",
+      "pickHoverTarget",    "drawScreens",
+      "drawCursor",         "drawText PAUSED (0 0 1280 100) 3 2 (1 0 0 1) 1 (0 0 1 1)",
+      "drawDebugScreen",    "isInScene interface=0",
+      "endFrame"};
+  EXPECT_EQ(w.trace, expected);
+  EXPECT_EQ(flow::gNoiseList().count, 5u);
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().step, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().realDelta, 0.5f);
+}
+
+TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(FrameWorld&)> setup;
+    HResult result;
+    std::vector<std::string> absent;   // calls the frame must not make
+    std::vector<std::string> present;  // calls it must make
+    std::u16string box = u"";          // the failure reported, if any
+    std::string last = "";             // the last call, if checked
+  } cases[] = {
+      {"front-end screen open", [](FrameWorld&) { ui::gScreenManager().pushScreen(7); }, S_OK,
+       {"drawText PAUSED"}, {"drawCursor"}},
+      {"screenshot pending", [](FrameWorld& w) { w.renderer.screenshotRequested = 1; }, S_OK, {"drawText PAUSED"}, {}},
+      {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMarkPass"}, {"drawText PAUSED"}},
+      {"no scene", [](FrameWorld& w) { w.renderer.inScene = false; }, S_OK, {"endFrame"}, {}, u"",
+       "isInScene interface=0"},
+      {"device being reset", [](FrameWorld& w) { w.instance->renderStatus = 1; }, S_OK, {"resetShaderBinding"}, {},
+       u"", "renderFrame 1"},
+      {"drawing the dungeon fails", [](FrameWorld& w) { w.instance->renderStatus = 2; }, E_FAIL,
+       {"resetShaderBinding"}, {}, u"Draw dungeon failed", "renderFrame 1"},
+      {"drawing the interface fails", [](FrameWorld&) { ui::gScreenManager().standInDrawResult = false; }, E_FAIL,
+       {"drawCursor"}, {}, u"Draw UI failed", "drawScreens"},
+      {"ending the frame fails", [](FrameWorld& w) { w.renderer.endFrameResult = false; }, E_FAIL, {}, {}, u"End frame failed",
+       "endFrame"},
+      {"player slot beyond the table", [](FrameWorld& w) { w.game().playerUnits[0] = 5; }, S_OK,
+       {"updatePlayerCamera", "updateUnit"}, {"updateVisibleRooms"}},
+      {"a step pauses the game",
+       [](FrameWorld& w) {
+         w.game().setPaused(false);
+         struct PausingClient : flow::LocalClient {
+           void processClientMessages() override { app::gGameClient->setPaused(true); }
+         };
+         static PausingClient pausing;
+         flow::gLocalClient = &pausing;
+       },
+       S_OK, {"tickMessages", "runDeferredActions", "updateTriggerLists", "thinkUnits"},
+       {"updateWeatherClock", "updateUnit 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameWorld w;
+    c.setup(w);
+    EXPECT_EQ(w.frame(0.1), c.result);
+    for (const auto& call : c.absent) {
+      EXPECT_FALSE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) { return t.rfind(call, 0) == 0; }))
+          << call;
+    }
+    for (const auto& call : c.present) {
+      EXPECT_TRUE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) { return t.rfind(call, 0) == 0; }))
+          << call;
+    }
+    if (!c.last.empty()) {
+      ASSERT_FALSE(w.trace.empty());
+      EXPECT_EQ(w.trace.back(), c.last);
+    }
+    EXPECT_EQ(w.boxTexts(), c.box.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.box});
+  }
+
+  // Without a dungeon instance nothing of the world runs and no player is found.
+  FrameWorld empty(false);
+  empty.game().setPaused(false);
+  ASSERT_EQ(empty.frame(0.1), S_OK);
+  for (const char* call : {"updatePlayerCamera 0", "updateVisibleRooms", "renderFrame 1"}) {
+    EXPECT_FALSE(contains(empty.trace, call)) << call;
+  }
+  EXPECT_TRUE(contains(empty.trace, "drawScreens"));
+}
+
+TEST(FrameDriver, TimingPausedRunningCappedAndNeverBackwards) {
+  FrameWorld w;
+  ASSERT_EQ(w.frame(0.5), S_OK);  // paused
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().step, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().realDelta, 0.5f);
+
+  w.game().setPaused(false);  // the paused half second is not game time
+  w.frame(0.5);
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.5f);
+  EXPECT_FLOAT_EQ(w.game().frameDelta, 0.5f);
+  EXPECT_FLOAT_EQ(w.game().step, 0.07f) << "the step is capped, the delta is not";
+  w.frame(0.03);
+  EXPECT_FLOAT_EQ(w.game().step, 0.03f);
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.53f);
+
+  // Pausing twice and resuming once leaves the whole paused span out.
+  w.game().setPaused(true);
+  w.frame(1.0);
+  w.game().setPaused(true);
+  w.frame(1.0);
+  w.game().setPaused(false);
+  w.frame(0.25);
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.78f);
+  EXPECT_FLOAT_EQ(w.game().realDelta, 0.25f);
+
+  // A counter that goes back gives no negative delta and no earlier time.
+  w.system.counter -= 1000;
+  w.trace.clear();
+  w.game().runFrame();
+  EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().realDelta, 0.0f);
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.78f);
+}
+
+TEST(FrameDriver, FrequenciesAreReadOnTheFirstFrameAndAfterTenSeconds) {
+  FrameWorld w;
+  w.game().setPaused(false);
+  w.system.frequency = 2000;
+  w.system.counter += 1000;
+  w.game().runFrame();
+  EXPECT_EQ(app::gGameClock().frequency, 2000) << "read on the first frame";
+  EXPECT_EQ(app::gRealTimeClock().frequency, 2000);
+  EXPECT_FLOAT_EQ(w.game().frameDelta, 0.5f) << "read before the timing";
+  w.system.frequency = 4000;
+  float frameTime = 0.0f;
+  while (frameTime < 10.0f) {
+    w.system.counter += 2000;  // one second at 2000 counts a second
+    w.game().runFrame();
+    EXPECT_EQ(app::gGameClock().frequency, 2000) << frameTime;
+    frameTime += w.game().frameDelta;
+  }
+  // The frame time since the first reading reached ten seconds: read again
+  // before this frame's timing.
+  w.system.counter += 2000;
+  w.game().runFrame();
+  EXPECT_EQ(app::gGameClock().frequency, 4000);
+  EXPECT_EQ(app::gRealTimeClock().frequency, 4000);
+  EXPECT_FLOAT_EQ(w.game().frameDelta, 0.5f);
+}
+
+TEST(FrameDriver, ArrivalDelayCountsDownToZero) {
+  FrameWorld w;
+  w.game().setPaused(false);
+  w.game().arrivalDelay = 0.3f;
+  w.frame(0.2);
+  EXPECT_NEAR(w.game().arrivalDelay, 0.1f, 1e-6);
+  w.frame(0.2);
+  EXPECT_EQ(w.game().arrivalDelay, 0.0f);
+}
+
+TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
+  {
+    SCOPED_TRACE("a restart starts a game first of all");
+    FrameWorld w;
+    w.game().restartRequested = 1;
+    w.game().restartToWorldMap = 1;
+    w.frame(0.1);
+    ASSERT_FALSE(w.trace.empty());
+    EXPECT_EQ(w.trace.front(), "startLocalGame");
+    EXPECT_EQ(w.game().restartRequested, 0);
+    EXPECT_EQ(w.game().restartToWorldMap, 0);
+    w.frame(0.1);
+    EXPECT_FALSE(contains(w.trace, "startLocalGame"));
+  }
+  {
+    SCOPED_TRACE("a locale switch drops a level move of the same frame");
+    FrameWorld w;
+    w.game().setPaused(false);
+    w.game().requestLocaleSwitch(u"town");
+    w.game().requestLevelMove(2, 9);
+    w.frame(0.1);
+    EXPECT_EQ(w.trace.front(), "enterLocaleByName town") << "before the input and everything after it";
+    EXPECT_FALSE(contains(w.trace, "goDownLevel"));
+    EXPECT_EQ(w.game().localeSwitchRequested, 0);
+    EXPECT_EQ(w.game().localeSwitchName[0], 0);
+    EXPECT_EQ(w.game().levelMoveRequested, 0);
+    EXPECT_EQ(w.game().levelMoveKind, 0);
+    EXPECT_EQ(w.game().levelMoveArgument, -1);
+    EXPECT_EQ(world::gDungeonRegistry().current()->localeName, u"town");
+  }
+  {
+    SCOPED_TRACE("requests wait while paused");
+    FrameWorld w;
+    w.game().requestLevelMove(1, -1);
+    w.game().requestLocaleSwitch(u"crypt");
+    w.frame(0.1);
+    EXPECT_FALSE(contains(w.trace, "goUpLevel"));
+    EXPECT_FALSE(contains(w.trace, "enterLocaleByName crypt"));
+    EXPECT_EQ(w.game().levelMoveRequested, 1);
+    EXPECT_EQ(w.game().localeSwitchRequested, 1);
+    w.game().setPaused(false);
+    w.frame(0.1);
+    EXPECT_TRUE(contains(w.trace, "enterLocaleByName crypt"));
+    EXPECT_FALSE(contains(w.trace, "goUpLevel")) << "dropped by the switch";
+  }
+  struct Move {
+    int32_t kind;
+    const char* call;  // null: nothing
+  } moves[] = {{1, "goUpLevel"},
+               {2, "goDownLevel"},
+               {3, "useDungeonEntrance 7"},
+               {4, "useCryptEntrance 7"},
+               {5, nullptr},
+               {0, nullptr}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.kind);
+    FrameWorld w;
+    w.game().setPaused(false);
+    w.game().requestLevelMove(m.kind, 7);
+    w.frame(0.1);
+    for (const char* call : {"goUpLevel", "goDownLevel", "useDungeonEntrance 7", "useCryptEntrance 7"}) {
+      EXPECT_EQ(contains(w.trace, call), m.call && std::string(call) == m.call) << call;
+    }
+    if (m.call) {
+      EXPECT_EQ(w.trace.front(), m.call) << "before the input and everything after it";
+    }
+    EXPECT_EQ(w.game().levelMoveRequested, 0);
+    EXPECT_EQ(w.game().levelMoveKind, 0);
+    EXPECT_EQ(w.game().levelMoveArgument, -1);
+  }
+  {
+    SCOPED_TRACE("a room change moves the player, paused or not");
+    FrameWorld w;
+    w.game().requestRoomChange(3, 4, 5);
+    w.frame(0.1);
+    EXPECT_EQ(w.trace.front(), "enterRoom 0 3 4 5");
+    EXPECT_EQ(w.game().roomChangeRequested, 0);
+    EXPECT_EQ(w.player.roomId, 4);
+  }
+  {
+    SCOPED_TRACE("without a player the room change is dropped");
+    FrameWorld w(false);
+    w.game().requestRoomChange(3, 4, 5);
+    w.game().requestLevelMove(1, -1);
+    w.game().setPaused(false);
+    w.frame(0.1);
+    EXPECT_FALSE(contains(w.trace, "enterRoom 0 3 4 5"));
+    EXPECT_FALSE(contains(w.trace, "goUpLevel"));
+    EXPECT_EQ(w.game().roomChangeRequested, 0);
+    EXPECT_EQ(w.game().levelMoveRequested, 0);
+  }
+}
+
+namespace {
+
+// A loop over the real main window with a script.
+struct LoopWorld : FrameWorld {
+  explicit LoopWorld(const char* script) : FrameWorld(true) {
+    delete app::gGameClient;
+    app::gGameClient = nullptr;
+    EXPECT_TRUE(app::createMainWindow());
+    app::gGameClient = new GameClient();
+    app::gGameClient->playerUnits[0] = 0;
+    windows.showWindow(core::gMainWindow, SW_SHOWNORMAL);
+    windows.setEventScript(script);
+    trace.clear();
+  }
+};
+
+}  // namespace
+
+TEST(MessageLoop, RunsFramesUntilTheScriptedCloseEndsItWithZero) {
+  LoopWorld w("3 close\n");
+  EXPECT_EQ(w.game().runMessageLoop(), 0);
+  EXPECT_EQ(w.game().frameCount, 2u) << "frames 1 and 2; the close came before frame 3";
+  EXPECT_EQ(w.game().active, 1);
+  EXPECT_EQ(w.game().inStartup, 0);
+  EXPECT_EQ(w.game().shuttingDown, 1);
+  EXPECT_EQ(w.game().paused, 0);
+  EXPECT_EQ(w.game().accelerators, w.windows.loadAccelerators(nullptr, kAcceleratorTableId));
+  EXPECT_TRUE(contains(w.trace, "pushScreen 31")) << "the close went through the exit screen";
+  EXPECT_FALSE(w.windows.isWindow(core::gMainWindow));
+  EXPECT_EQ(core::ExitAction, 2);
+  EXPECT_TRUE(w.system.boxes.empty());
+}
+
+TEST(MessageLoop, AcceleratorsAndCharactersGoThroughTheQueue) {
+  LoopWorld w(
+      "1 key alt down\n1 key return down\n1 key return up\n1 key alt up\n"
+      "2 key escape down\n2 key escape up\n3 close\n");
+  const int windowKey = core::gConfig().getConfigInt(cfg::kWindow);
+  EXPECT_EQ(w.game().runMessageLoop(), 0);
+  EXPECT_TRUE(contains(w.trace, "recreateDevice 0"));
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kWindow), 1 - windowKey);
+  EXPECT_FALSE(contains(w.trace, "handleInputMessage 0x104 13")) << "the accelerator took Alt+Enter";
+  EXPECT_TRUE(contains(w.trace, "handleInputMessage 0x104 18")) << "Alt itself reached the input map";
+  EXPECT_TRUE(contains(w.trace, "handleInputMessage 0x102 27")) << "Escape made its character";
+  // Alt pressed with another key opens no window menu.
+  EXPECT_EQ(std::count(w.windows.defaultHandled.begin(), w.windows.defaultHandled.end(), WM_SYSCOMMAND), 0);
+}
+
+TEST(MessageLoop, AQuitBeforeTheLoopEndsItAtOnce) {
+  LoopWorld w("");
+  w.windows.postQuitMessage(3);
+  EXPECT_EQ(w.game().runMessageLoop(), 3);
+  EXPECT_EQ(w.game().frameCount, 0u);
+  EXPECT_EQ(w.game().shuttingDown, 1);
+}
+
+TEST(MessageLoop, AFailedFrameEndsTheProgramWithMinusOne) {
+  LoopWorld w("");
+  w.instance->renderStatus = 2;
+  EXPECT_EQ(w.game().runMessageLoop(), -1);
+  EXPECT_EQ(w.game().frameCount, 1u) << "the failing frame does not run again";
+  EXPECT_EQ(w.boxTexts(), (std::vector<std::u16string>{
+                              u"Draw dungeon failed", u"An unrecoverable error occurred.  The program will now exit"}));
+  EXPECT_FALSE(contains(w.trace, "pushScreen 31")) << "no exit screen";
+  EXPECT_FALSE(w.windows.isWindow(core::gMainWindow));
+}

@@ -1,0 +1,354 @@
+// The game client's own operations: pause, slots, requests, selection, the
+// item on the cursor, starting items and the player's set-up.
+#include "app/game_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/system/utf8.h"
+#include "tests/app/app_world.h"
+
+using app::GameClient;
+using app_test::AppWorld;
+
+namespace {
+
+struct ClientWorld : AppWorld {
+  units::Unit units[4];
+  GameClient client;  // constructed after the world: the clock it stops is the test's
+
+  ClientWorld() {
+    for (int i = 0; i < 4; ++i) {
+      units[i].id = i;
+      units::gUnitTable().units.push_back(&units[i]);
+    }
+    trace.clear();
+  }
+};
+
+std::u16string repeated(char16_t c, size_t n) { return std::u16string(n, c); }
+
+}  // namespace
+
+TEST(GameClient, StartsPausedWithItsInitialValues) {
+  AppWorld world;
+  app::queryTimerFrequency(app::gGameClock());
+  GameClient c;
+  EXPECT_EQ(c.paused, 1);
+  EXPECT_EQ(app::gGameClock().stopped, 1) << "game time stands still until the loop starts";
+  EXPECT_EQ(c.inStartup, 1);
+  EXPECT_EQ(c.active, 0);
+  EXPECT_EQ(c.playerControl, 1);
+  EXPECT_FLOAT_EQ(c.cameraDistance, 60.0f);
+  EXPECT_EQ(c.playerClass, -1);
+  EXPECT_EQ(c.resumeLevel, 1);
+  for (int32_t id : c.playerUnits) EXPECT_EQ(id, -1);
+  EXPECT_EQ(c.levelMoveArgument, -1);
+  EXPECT_EQ(c.roomChangePortal, -1);
+  EXPECT_EQ(c.noDropCursorTexture, -1);
+  EXPECT_EQ(c.selectedUnitObject, nullptr);
+}
+
+TEST(GameClient, PauseStopsOnlyTheGameClock) {
+  AppWorld world;
+  app::queryTimerFrequency(app::gGameClock());
+  app::queryTimerFrequency(app::gRealTimeClock());
+  app::restartClock(app::gGameClock());
+  app::restartClock(app::gRealTimeClock());
+  GameClient c;
+  c.setPaused(false);
+  world.system.counter += 1000;
+  c.setPaused(true);
+  world.system.counter += 3000;
+  c.setPaused(true);  // twice: the first stop counts
+  world.system.counter += 3000;
+  c.setPaused(false);
+  world.system.counter += 500;
+  EXPECT_FLOAT_EQ(app::readClockTime(app::gGameClock()), 1.5f) << "six seconds paused are not game time";
+  EXPECT_FLOAT_EQ(app::readClockTime(app::gRealTimeClock()), 7.5f);
+  EXPECT_EQ(c.paused, 0);
+  c.setPaused(false);
+  EXPECT_FLOAT_EQ(app::readClockTime(app::gGameClock()), 1.5f);
+}
+
+TEST(GameClient, PlayerSlotsAndForgettingUnits) {
+  ClientWorld w;
+  for (int32_t id = 10; id < 20; ++id) w.client.addPlayerUnitSlot(id);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(w.client.playerUnits[i], 10 + i) << "full slots change nothing";
+  w.client.playerUnits[3] = -1;
+  w.client.addPlayerUnitSlot(42);
+  EXPECT_EQ(w.client.playerUnits[3], 42) << "the first free slot";
+
+  w.client.selectedUnit = 7;
+  w.client.pendingItem = 3;
+  w.client.hoverUnit = 7;
+  w.client.highlightUnit = 5;
+  w.client.forgetUnitReferences(7);
+  EXPECT_EQ(w.client.selectedUnit, -1);
+  EXPECT_EQ(w.client.pendingItem, 3);
+  EXPECT_EQ(w.client.hoverUnit, -1);
+  EXPECT_EQ(w.client.highlightUnit, 5);
+  w.client.forgetUnitReferences(3);
+  w.client.forgetUnitReferences(5);
+  EXPECT_EQ(w.client.pendingItem, -1);
+  EXPECT_EQ(w.client.highlightUnit, -1);
+  w.client.selectedUnit = 2;
+  w.client.clearSelectedUnitIf(1);
+  EXPECT_EQ(w.client.selectedUnit, 2);
+  w.client.clearSelectedUnitIf(2);
+  EXPECT_EQ(w.client.selectedUnit, -1);
+}
+
+TEST(GameClient, TextsAreCutToTheirFields) {
+  ClientWorld w;
+  w.client.requestLocaleSwitch(repeated(u'x', 200).c_str());
+  EXPECT_EQ(w.client.localeSwitchRequested, 1);
+  EXPECT_EQ(std::u16string(w.client.localeSwitchName), repeated(u'x', 127));
+  w.client.setPlayerClassAndName(app::kWizardClass, repeated(u'n', 300).c_str());
+  EXPECT_EQ(w.client.playerClass, app::kWizardClass);
+  EXPECT_EQ(std::u16string(w.client.playerName), repeated(u'n', 259));
+  w.client.setResumeSave(repeated(u's', 300).c_str(), 12);
+  EXPECT_EQ(w.client.resumeSaveSet, 1);
+  EXPECT_EQ(w.client.resumeLevel, 12);
+  EXPECT_EQ(std::u16string(w.client.resumeSaveName), repeated(u's', 259));
+  w.client.setResumeSave(u"", 30);
+  EXPECT_EQ(w.client.resumeSaveSet, 0);
+  EXPECT_EQ(w.client.resumeLevel, 1);
+  EXPECT_EQ(w.client.resumeSaveName[0], 0);
+  w.client.setResumeSave(u"Anna", 4);
+  w.client.setResumeSave(nullptr, 9);
+  EXPECT_EQ(w.client.resumeSaveSet, 0);
+  EXPECT_EQ(w.client.resumeLevel, 1);
+
+  w.client.requestLevelMove(3, 11);
+  EXPECT_EQ(w.client.levelMoveRequested, 1);
+  EXPECT_EQ(w.client.levelMoveKind, 3);
+  EXPECT_EQ(w.client.levelMoveArgument, 11);
+  w.client.requestRoomChange(1, 2, -1);
+  EXPECT_EQ(w.client.roomChangeRequested, 1);
+  EXPECT_EQ(w.client.roomChangeFrom, 1);
+  EXPECT_EQ(w.client.roomChangeTo, 2);
+  EXPECT_EQ(w.client.roomChangePortal, -1);
+}
+
+TEST(GameClient, SelectionMarksOneUnit) {
+  ClientWorld w;
+  w.client.selectUnit(1);
+  EXPECT_TRUE(w.units[1].selectedMark);
+  EXPECT_EQ(w.client.selectedUnitObject, &w.units[1]);
+  w.client.selectUnit(2);
+  EXPECT_FALSE(w.units[1].selectedMark);
+  EXPECT_TRUE(w.units[2].selectedMark);
+  w.client.selectUnit(99);  // names no unit
+  EXPECT_FALSE(w.units[2].selectedMark);
+  EXPECT_EQ(w.client.selectedUnit, 99);
+  EXPECT_EQ(w.client.selectedUnitObject, nullptr);
+
+  w.client.hoverUnit = 3;
+  w.client.selectHoverUnit();
+  EXPECT_FALSE(w.units[3].selectedMark) << "only while the loop runs";
+  w.client.active = 1;
+  w.client.selectHoverUnit();
+  EXPECT_TRUE(w.units[3].selectedMark);
+  EXPECT_EQ(w.client.selectedUnit, 3);
+  w.client.hoverUnit = -1;
+  w.client.selectHoverUnit();
+  EXPECT_FALSE(w.units[3].selectedMark);
+  EXPECT_EQ(w.client.selectedUnit, -1);
+
+  w.client.selectedUnit = 2;
+  w.client.releaseSelectedUnit();
+  EXPECT_EQ(w.client.selectedUnit, -1);
+  w.client.releaseSelectedUnit();
+  w.client.selectedUnit = 50;
+  w.client.releaseSelectedUnit();
+  EXPECT_EQ(w.trace, std::vector<std::string>{"releaseUnit 2"}) << "released once, and only units that exist";
+  EXPECT_EQ(w.client.selectedUnit, -1);
+}
+
+TEST(GameClient, StartingItemsByClass) {
+  const std::string plain = " (0 -1 -1 -1 -1 -1 -1 -1)";
+  const std::vector<std::string> rest = {"requestItemForUnit 1 71" + plain, "requestItemForUnit 1 73" + plain,
+                                         "requestItemForUnit 1 72" + plain};
+  struct Case {
+    int32_t unitType;
+    std::string classItem;
+    bool box;
+  } cases[] = {{app::kWarriorClass, "requestItemForUnit 1 99 (0 -1 172 -1 -1 -1 -1 -1)", false},
+               {app::kWizardClass, "requestItemForUnit 1 98" + plain, false},
+               {138, "requestItemForUnit 1 99 (0 -1 172 -1 -1 -1 -1 -1)", true},
+               {-1, "requestItemForUnit 1 99 (0 -1 172 -1 -1 -1 -1 -1)", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unitType);
+    ClientWorld w;
+    w.units[1].gold = 40;
+    w.client.playerUnits[0] = 1;
+    EXPECT_TRUE(w.client.giveStartingItems(c.unitType));
+    std::vector<std::string> expected = {"clearInventory 1", c.classItem};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(w.trace, expected);
+    EXPECT_EQ(w.units[1].gold, 0u);
+    EXPECT_EQ(w.boxTexts(), c.box ? std::vector<std::u16string>{u"invalid class - defaulting to warrior"}
+                                  : std::vector<std::u16string>{});
+  }
+  ClientWorld none;
+  none.client.playerUnits[0] = 9;
+  EXPECT_FALSE(none.client.giveStartingItems(app::kWarriorClass));
+  EXPECT_TRUE(none.trace.empty());
+}
+
+TEST(GameClient, SettingUpThePlayerUnit) {
+  {
+    SCOPED_TRACE("a new character");
+    ClientWorld w;
+    w.client.playerUnits[0] = 2;
+    w.client.setPlayerClassAndName(app::kWizardClass, u"Mira");
+    auto& adventures = flow::gWorldMapAdventures();
+    adventures.adventures.push_back({u"The Deep", u"Go down.", u"A ring", u"deep"});
+    adventures.chosen = 0;
+    w.client.setUpPlayerUnit();
+    EXPECT_EQ(w.units[2].displayName, u"Mira");
+    ASSERT_FALSE(w.trace.empty());
+    EXPECT_EQ(w.trace.front(), "clearInventory 2");
+    EXPECT_EQ(w.trace.back(),
+              "addJournalEntry The Deep\nGo down.\n<color:1,1,0>Reward : A ring hidden in a magical chest</color>");
+  }
+  {
+    SCOPED_TRACE("a resumed save");
+    ClientWorld w;
+    w.client.playerUnits[0] = 2;
+    w.client.setResumeSave(u"Anna", 7);
+    w.client.setUpPlayerUnit();
+    EXPECT_EQ(w.trace, std::vector<std::string>{"loadGame Anna"}) << "no items, no name, no adventure chosen";
+    EXPECT_EQ(w.client.resumeSaveSet, 0);
+    EXPECT_EQ(w.client.resumeLevel, 1);
+  }
+  {
+    SCOPED_TRACE("saving the current game");
+    ClientWorld w;
+    w.client.saveCurrentGame();
+    EXPECT_TRUE(w.trace.empty()) << "no player unit";
+    w.client.playerUnits[0] = 3;
+    w.units[3].displayName = u"Bruno";
+    w.units[3].level = 6;
+    w.client.saveCurrentGame();
+    EXPECT_EQ(w.trace, std::vector<std::string>{"saveGame Bruno"});
+    EXPECT_EQ(w.client.resumeSaveSet, 1);
+    EXPECT_EQ(w.client.resumeLevel, 6);
+    EXPECT_EQ(std::u16string(w.client.resumeSaveName), u"Bruno");
+  }
+}
+
+TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
+  ClientWorld w;
+  auto instance = std::make_unique<world::DungeonInstance>();
+  instance->unitIds = {0, 1, 2};
+  instance->rooms.resize(6);
+  instance->rooms[5] = std::make_unique<world::Room>();
+  instance->rooms[5]->unitIds = {1, 2};
+  world::DungeonInstance* current = instance.get();
+  world::gDungeonRegistry().instances.push_back(std::move(instance));
+  world::gDungeonRegistry().currentIndex = 0;
+  w.units[2].roomId = 5;
+  w.units[2].holderId = 1;
+  w.units[2].position[0] = 4.0f;
+  w.client.identifyCursor = 1;
+  w.client.takeItemOnCursor(2);
+  EXPECT_EQ(w.client.pendingItem, 2);
+  EXPECT_EQ(w.units[2].holderId, -1);
+  EXPECT_EQ(w.units[2].roomId, -1);
+  EXPECT_EQ(w.units[2].position[0], 0.0f) << "out of the world at the origin";
+  EXPECT_EQ(current->unitIds, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(current->rooms[5]->unitIds, std::vector<int32_t>{1});
+  EXPECT_EQ(w.client.identifyCursor, 0);
+  w.client.takeItemOnCursor(77);
+  EXPECT_EQ(w.client.pendingItem, 2) << "an id that names no unit changes nothing";
+
+  w.client.playerUnits[0] = 0;
+  w.client.sellPendingItem();
+  EXPECT_EQ(w.client.pendingItem, 2) << "refused by the merchant";
+  ui::gShopScreen().standInPrice = 25;
+  w.client.sellPendingItem();
+  EXPECT_EQ(w.client.pendingItem, -1);
+  EXPECT_EQ(w.units[0].gold, 25u);
+  w.trace.clear();
+  w.client.sellPendingItem();
+  EXPECT_TRUE(w.trace.empty()) << "nothing pending";
+}
+
+TEST(GameClient, PreenModeKeepsTheShadowSetting) {
+  struct Case {
+    int32_t shadows;
+    int32_t during, after;
+  } cases[] = {{1, 0, 1}, {3, 0, 1}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shadows);
+    ClientWorld w;
+    auto& config = core::gConfig();
+    config.setConfigInt(cfg::kMaxShadowPasses, c.shadows);
+    w.client.preenAngle = 1.0f;
+    w.client.setPreenMode(true);
+    EXPECT_EQ(config.getConfigInt(cfg::kMaxShadowPasses), c.during);
+    EXPECT_EQ(w.client.preenMode, 1);
+    EXPECT_EQ(w.client.preenAngle, 0.0f);
+    config.setConfigInt(cfg::kMaxShadowPasses, 2);
+    w.client.setPreenMode(true);  // already on: no key changes
+    EXPECT_EQ(config.getConfigInt(cfg::kMaxShadowPasses), 2);
+    w.client.setPreenMode(false);
+    EXPECT_EQ(config.getConfigInt(cfg::kMaxShadowPasses), c.after);
+    config.setConfigInt(cfg::kMaxShadowPasses, 5);
+    w.client.setPreenMode(false);
+    EXPECT_EQ(config.getConfigInt(cfg::kMaxShadowPasses), 5);
+  }
+}
+
+TEST(GameClient, MovingUnitsAsksTheServer) {
+  ClientWorld w;
+  w.units[1].unitTypeId = 40;
+  w.units[1].dungeonIndex = 0;
+  w.units[1].roomId = 3;
+  w.units[1].scale = 2.0f;
+  const float position[3] = {1, 2, 3}, orientation[3] = {0, 1, 0};
+  w.client.moveSelectedUnit(position, orientation);
+  EXPECT_TRUE(w.trace.empty()) << "nothing selected";
+  w.client.selectedUnit = 1;
+  w.client.moveSelectedUnit(position, orientation);
+  w.units[2].roomId = -1;
+  w.client.requestUnitMove(position, orientation, 2);
+  w.client.requestUnitMove(position, orientation, 9);
+  EXPECT_EQ(w.trace, (std::vector<std::string>{"requestCreateUnit 40 0 3 1 (1 2 3) (0 1 0) 2 10 1",
+                                                "requestCreateUnit 0 -1 -1 0 (1 2 3) (0 1 0) 1 10 2"}));
+}
+
+TEST(GameClient, FrontEndScreensSessionAndTextures) {
+  for (int32_t screen : {0, 1, 2, 7, 8, 9, 10}) {
+    ClientWorld w;
+    ui::gScreenManager().pushScreen(screen);
+    EXPECT_TRUE(w.client.isFrontEndScreenOpen()) << screen;
+  }
+  for (int32_t screen : {3, 4, 5, 11, 31}) {
+    ClientWorld w;
+    ui::gScreenManager().pushScreen(screen);
+    EXPECT_FALSE(w.client.isFrontEndScreenOpen()) << screen;
+  }
+
+  ClientWorld w;
+  w.client.pumpSessionMessages();
+  EXPECT_TRUE(w.trace.empty()) << "no game, no session";
+  flow::LocalClient client;
+  flow::LocalServer server;
+  flow::gLocalClient = &client;
+  w.client.pumpSessionMessages();
+  flow::gLocalServer = &server;
+  w.client.pumpSessionMessages();
+  EXPECT_EQ(w.trace, (std::vector<std::string>{"processClientMessages", "processServerMessages",
+                                               "processClientMessages"}));
+
+  w.trace.clear();
+  w.client.noDropCursorTexture = 4;
+  w.client.releaseClientTextures();
+  w.client.releaseClientTextures();
+  EXPECT_EQ(w.trace, std::vector<std::string>{"releaseTexture 4"});
+  EXPECT_EQ(w.client.noDropCursorTexture, -1);
+}

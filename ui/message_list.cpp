@@ -1,0 +1,11 @@
+#include "ui/message_list.h"
+
+#include "core/call_trace.h"
+
+namespace ui {
+
+void tickMessages() { core::recordCall("tickMessages"); }  // empty in this program
+// The message list lands with the interface.
+void updateMessages() { core::recordCall("updateMessages"); }
+
+}  // namespace ui

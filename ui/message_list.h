@@ -1,0 +1,10 @@
+#pragma once
+// The message list of the heads-up display.
+
+namespace ui {
+
+void tickMessages();
+// Fades and draws the newest messages.
+void updateMessages();
+
+}  // namespace ui

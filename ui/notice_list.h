@@ -1,0 +1,11 @@
+#pragma once
+// The notice lines of the heads-up display.
+
+namespace ui {
+
+void addNotice(const char16_t* format, ...);
+// Keeps the newest notices only.
+void trimNotices();
+void drawNotices();
+
+}  // namespace ui

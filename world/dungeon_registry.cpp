@@ -1,0 +1,60 @@
+#include "world/dungeon_registry.h"
+
+#include <algorithm>
+
+#include "core/call_trace.h"
+#include "platform/system/utf8.h"
+
+namespace world {
+
+DungeonInstance::~DungeonInstance() = default;
+
+void DungeonInstance::goUpLevel() { core::recordCall("goUpLevel"); }
+void DungeonInstance::goDownLevel() { core::recordCall("goDownLevel"); }
+void DungeonInstance::useDungeonEntrance(int32_t argument) { core::recordCallf("useDungeonEntrance %d", argument); }
+void DungeonInstance::useCryptEntrance(int32_t argument) { core::recordCallf("useCryptEntrance %d", argument); }
+void DungeonInstance::updateVisibleRooms() { core::recordCall("updateVisibleRooms"); }
+
+void DungeonInstance::renderFrame(int32_t* status, int32_t) {
+  core::recordCall("renderFrame");
+  if (status) *status = 0;
+}
+
+void DungeonInstance::forgetDungeonUnit(int32_t unitId) {
+  core::recordCallf("forgetDungeonUnit %d", unitId);
+  std::erase(unitIds, unitId);
+}
+
+DungeonInstance* DungeonRegistry::current() const {
+  if (currentIndex < 0 || currentIndex >= static_cast<int32_t>(instances.size())) return nullptr;
+  return instances[currentIndex].get();
+}
+
+DungeonRegistry& gDungeonRegistry() {
+  static DungeonRegistry registry;
+  return registry;
+}
+
+// Until the dungeon world lands, entering a locale makes an empty instance of
+// that name current, reusing one entered before.
+void enterLocaleByName(const char16_t* name) {
+  const std::u16string locale = name ? name : u"";
+  core::recordCall("enterLocaleByName " + platform::utf16ToUtf8(locale));
+  auto& registry = gDungeonRegistry();
+  for (size_t i = 0; i < registry.instances.size(); ++i) {
+    if (registry.instances[i]->localeName == locale) {
+      registry.currentIndex = static_cast<int32_t>(i);
+      return;
+    }
+  }
+  registry.instances.push_back(std::make_unique<DungeonInstance>());
+  registry.instances.back()->localeName = locale;
+  registry.currentIndex = static_cast<int32_t>(registry.instances.size() - 1);
+}
+
+Room* roomAt(DungeonInstance* instance, int32_t roomId) {
+  if (!instance || roomId < 0 || roomId >= static_cast<int32_t>(instance->rooms.size())) return nullptr;
+  return instance->rooms[roomId].get();
+}
+
+}  // namespace world

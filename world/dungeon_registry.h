@@ -1,0 +1,57 @@
+#pragma once
+// The dungeon registry and its instances, as far as the application frame
+// uses them. Levels, rooms and their drawing land with the dungeon world;
+// until then an instance holds no rooms and its operations do nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "world/room.h"
+
+namespace world {
+
+class DungeonInstance {
+ public:
+  virtual ~DungeonInstance();
+
+  // Level moves between frames.
+  virtual void goUpLevel();
+  virtual void goDownLevel();
+  virtual void useDungeonEntrance(int32_t argument);
+  virtual void useCryptEntrance(int32_t argument);
+  // Services pending room work and refills the visible rooms and active units.
+  virtual void updateVisibleRooms();
+  // Draws the player's room and what it sees. Out value 0: drawn; 1: the
+  // device needs a reset (the frame is skipped); anything else: failure.
+  virtual void renderFrame(int32_t* status, int32_t flag);
+  // Removes the id from the instance's unit list only.
+  void forgetDungeonUnit(int32_t unitId);
+
+  std::u16string localeName;
+  std::vector<int32_t> unitIds;
+  std::vector<int32_t> activeUnitIds;
+  int32_t entryRoomId = -1;
+  std::vector<std::unique_ptr<Room>> rooms;  // by id; a slot may be empty
+  uint32_t unitCount = 0;
+  uint32_t liveMonsters = 0;
+  uint32_t deadMonsters = 0;
+};
+
+struct DungeonRegistry {
+  int32_t currentIndex = -1;  // -1: none
+  std::vector<std::unique_ptr<DungeonInstance>> instances;
+
+  // The current instance, null when there is none.
+  DungeonInstance* current() const;
+};
+
+DungeonRegistry& gDungeonRegistry();
+
+// Makes the named locale current and enters it.
+void enterLocaleByName(const char16_t* name);
+
+// The room stored under the id, null for an empty slot or an id out of range.
+Room* roomAt(DungeonInstance* instance, int32_t roomId);
+
+}  // namespace world
