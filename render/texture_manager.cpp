@@ -9,6 +9,11 @@ void createDefaultTexture() {}
 void releaseDefaultTexture() {}
 void clearTextureManager() {}
 void updateAnimatedTextures(float frameTime) { core::recordCallf("updateAnimatedTextures %g", frameTime); }
-void releaseTexture(TextureHandle handle) { core::recordCallf("releaseTexture %d", handle); }
+void releaseTexture(TextureHandle* handle) {
+  if (!handle || *handle == kNoTexture) return;
+  core::recordCallf("releaseTexture %d", *handle);
+  *handle = kNoTexture;
+}
+void reloadAllTextures(bool deviceGone) { core::recordCallf("reloadAllTextures %d", deviceGone ? 1 : 0); }
 
 }  // namespace render

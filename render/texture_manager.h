@@ -11,6 +11,9 @@ void releaseDefaultTexture();
 void clearTextureManager();
 // Steps the animated textures by the frame time, once per frame.
 void updateAnimatedTextures(float frameTime);
-void releaseTexture(TextureHandle handle);
+// Drops one reference; the caller's handle becomes -1 (-1 itself is left alone).
+void releaseTexture(TextureHandle* handle);
+// Every texture loads again on its next use; deviceGone when the device was re-created.
+void reloadAllTextures(bool deviceGone);
 
 }  // namespace render

@@ -21,6 +21,9 @@ void ScreenManager::destroyScreens() {
   for (bool& o : open_) o = false;
 }
 
+// The screens land with the interface; until then there is nothing to lay out.
+void ScreenManager::relayoutScreens() { core::recordCall("relayoutScreens"); }
+
 void ScreenManager::refreshCursorMode(int32_t mode) {
   lastCursorMode_ = mode;
   core::recordCallf("refreshCursorMode %d", mode);

@@ -15,6 +15,8 @@ class ScreenManager {
  public:
   bool interfaceExists() const { return interfaceExists_; }
   void createScreens() { interfaceExists_ = true; }
+  // Lays every screen out again for the back buffer's size.
+  void relayoutScreens();
   void destroyScreens();
   void refreshCursorMode(int32_t mode);
   int32_t lastCursorMode() const { return lastCursorMode_; }

@@ -30,9 +30,12 @@ namespace {
 struct Folders {
   std::string game, documents;
   Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
-    // Start-up requires the console script in the game folder.
+    // Start-up requires the console script in the game folder; the graphics
+    // compatibility file is read when Direct3D loads.
     std::filesystem::create_directories(game + "/config");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
+    std::filesystem::create_directories(game + "/database");
+    testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
   }
   ~Folders() {
     testing_support::removeFolder(game);

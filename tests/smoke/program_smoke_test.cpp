@@ -44,7 +44,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string program = programPath();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   ScriptedRun run("# the user closes the window during play\n30 close\n");
-  const auto r = testing_support::runProgram(program, {"Window=1"}, run.environment());
+  const auto r = testing_support::runProgram(program, {"Window=1", "Width=800", "Height=600"}, run.environment());
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   // Once the log is open its lines go to the user folder, one a line, LF ends.
   const std::string logFile = run.docs + "/Velmorrow/system0.txt";
@@ -67,7 +67,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
 
 TEST(ProgramSmoke, WithoutACloseItRunsUntilKilledAndReportsABadScriptLineOnce) {
   ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n");
-  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, run.environment(), 3);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, run.environment(), 3);
   EXPECT_EQ(r.exitCode, -1000) << "still running when killed\n" << r.errorOutput;
   EXPECT_NE(run.log().find("Entering main game loop"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("Shutting down"), std::string::npos) << run.log();
@@ -79,7 +79,7 @@ TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
   ScriptedRun run("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
   auto environment = run.environment();
   environment.push_back("VELMORROW_BOX_ANSWERS=no");
-  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, environment);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(count(r.errorOutput, "message box \"Velmorrow\": Exit? [no]"), 1u) << r.errorOutput;
   EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
@@ -145,7 +145,7 @@ TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
   ScriptedRun run("20 move 50 40\n21 mouse 50 40 left down\n22 mouse 50 40 left up\n30 close\n");
   auto environment = run.environment("x11");
   environment.push_back("DISPLAY=" + x.display());
-  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, environment);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
   EXPECT_EQ(r.errorOutput.find("SDL "), std::string::npos) << r.errorOutput;
