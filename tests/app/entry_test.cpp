@@ -62,7 +62,7 @@ void printBoxes(const HeadlessSystem& s, const std::string& documents) {
 // user before the first frame, so the loop ends at once.
 ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)>& setup,
                      const char* commandLine = "",
-                     const std::function<void(HeadlessSystem&)>& after = nullptr) {
+                     const std::function<void(HeadlessSystem&)>& after = nullptr, const char* events = "1 close") {
   return testing_support::runInChild([&] {
     HeadlessSystem s;
     s.moduleFileName = platform::utf8ToUtf16(f.game + "/velmorrow");
@@ -70,7 +70,7 @@ ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)
     if (setup) setup(s);
     s.install();
     platform::HeadlessWindowLayer windows;
-    windows.setEventScript("1 close");
+    windows.setEventScript(events);
     windows.install();
     const int code = app::winMain(nullptr, nullptr, commandLine, 1);
     printBoxes(s, f.documents);
@@ -99,6 +99,27 @@ TEST(EntryFunction, RunsStartUpInOrderAndExitsWithTheLoopsCode) {
     at = found;
   }
   EXPECT_EQ(r.errorOutput.find("BOX["), std::string::npos) << r.errorOutput;
+}
+
+// The recording window layer has no window to draw in, so no device can be
+// made: start-up still completes, and the first frame ends the program.
+TEST(EntryFunction, WithoutADeviceTheFirstFrameEndsTheProgram) {
+  Folders f;
+  const ChildResult r = runEntry(f, nullptr, "", nullptr, "5 close");
+  EXPECT_EQ(r.exitCode, kFailed) << r.errorOutput;
+  const std::string creationFailed = "Device creation failed resetting to defaults - exiting";
+  const size_t failed = r.errorOutput.find(creationFailed);
+  const size_t complete = r.errorOutput.find("Initialization complete.  Entering main game loop\n");
+  ASSERT_NE(failed, std::string::npos) << r.errorOutput;
+  ASSERT_NE(complete, std::string::npos) << r.errorOutput;
+  // The frame's begin finds no device, says so and fails without calling one.
+  const size_t noDevice = r.errorOutput.find("d3d error. d3d9_renderer.cpp(28)\n", complete);
+  EXPECT_NE(noDevice, std::string::npos) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("BOX[Velmorrow|48|1]Draw dungeon failed\n"), std::string::npos) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("BOX[Velmorrow|48|1]An unrecoverable error occurred.  The program will now exit\n"),
+            std::string::npos)
+      << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("Shutting down\n"), std::string::npos) << r.errorOutput;
 }
 
 TEST(EntryFunction, WindowsVersionChecks) {

@@ -47,8 +47,12 @@ struct GlFixture : testing::Test {
     d3d = createGlDirect3D();
   }
   void TearDown() override {
-    if (device) EXPECT_EQ(device->release(), 0u);
-    if (d3d) EXPECT_EQ(d3d->release(), 0u);
+    if (device) {
+      EXPECT_EQ(device->release(), 0u);
+    }
+    if (d3d) {
+      EXPECT_EQ(d3d->release(), 0u);
+    }
     setNativeWindowResolver(nullptr);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
