@@ -8,7 +8,13 @@
 
 namespace core {
 
+class FileStream;
+
 enum class ConfigType : uint32_t { String = 0, Float = 1, Integer = 2 };
+
+// "C" then "S", the first letter in the low byte.
+inline constexpr uint16_t kConfigChunkId = uint16_t('C' | ('S' << 8));
+inline constexpr uint16_t kConfigChunkVersion = 1;
 
 struct ConfigRecordDefault {
   const char16_t* name;
@@ -32,6 +38,8 @@ struct ConfigEntry {
   char16_t* stringValue = nullptr;  // owned
   uint32_t intValue = 0;
   float floatValue = 0.0f;
+  // A value that never appears in a message (the passwords).
+  uint8_t secret = 0;
 };
 
 class ConfigTable {
@@ -69,11 +77,29 @@ class ConfigTable {
   void copyConfigTable(const ConfigTable& other);
   void freeConfigStrings();
 
-  // Stores a value given as text by the record's type.
+  // Stores a value given as text by the record's type: strings as they
+  // are (none when empty), numbers by decimal conversion (0 when the text is
+  // not a number).
   void setConfigFromText(uint32_t id, const char16_t* value);
 
+  // The game folder's config/<fileName>, then the user folder's, then the
+  // words of the command line, each later one winning. False only when the
+  // game folder's file is missing (already reported).
   bool loadConfig(const char* commandLine, const char16_t* fileName);
+  // "key=value" lines; a bad line is reported and the rest still read. Always true.
+  bool readConfigFile(FileStream* stream);
+  // The persistent records to the user folder's file, which is replaced only
+  // once every line was written.
   bool writeUserConfig(const char16_t* fileName);
+
+  // The persistent records not at their default as one binary chunk ("CS",
+  // version 1); reading refuses another chunk or a later version and skips
+  // names it does not know or whose type differs.
+  bool writeConfigChunk(FileStream* stream) const;
+  bool readConfigChunk(FileStream* stream);
+
+  // The text with whatever follows the name of a secret key hidden, for messages.
+  std::u16string maskSecrets(const char16_t* text) const;
 
  private:
   ConfigEntry entries_[cfg::kConfigKeyCount];

@@ -1,12 +1,9 @@
 #include "core/console_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "core/file_stream.h"
 #include "core/game_file_system.h"
-#include "platform/system/system_layer.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -49,29 +46,37 @@ std::u16string textModeUnits(std::string_view bytes) {
   return text;
 }
 
-std::unique_ptr<ConsoleLineReader> openLoose(const std::u16string& path) {
-  std::ifstream in(platform::nativePath(path.c_str()), std::ios::binary);
-  if (!in) return nullptr;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return std::make_unique<TextReader>(textModeUnits(bytes));
+// Lines of a stream of the file system, closed with the reader.
+class StreamReader : public ConsoleLineReader {
+ public:
+  explicit StreamReader(FileStream* stream) : stream_(stream) {}
+  ~StreamReader() override { stream_->closeFileStream(); }
+
+  bool readLine(char16_t* buffer, size_t size) override {
+    if (!buffer || size == 0) return false;
+    const uint32_t n = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+    if (stream_->readFileStreamLine(buffer, n)) return true;
+    buffer[0] = 0;
+    return false;
+  }
+
+ private:
+  FileStream* stream_;
+};
+
+std::unique_ptr<ConsoleLineReader> readerOver(FileStream* stream) {
+  if (!stream) return nullptr;
+  return std::make_unique<StreamReader>(stream);
 }
 
 }  // namespace
 
 std::unique_ptr<ConsoleLineReader> openGameConsoleFile(const char16_t* name) {
-  const char16_t* n = name ? name : u"";
-  auto reader = openLoose(gGameFileSystem().rootFolder() + u"config/" + n);
-  if (!reader) {
-    ui::showErrorBox(
-        u"Error - Unable to open game console file '%s'\nThis file should be located in the config\\ directory "
-        u"inside the game folder.\n\nDoes the directory exist?  Is the game installed correctly?",
-        n);
-  }
-  return reader;
+  return readerOver(gGameFileSystem().openGameConsoleFile(name));
 }
 
 std::unique_ptr<ConsoleLineReader> openUserConsoleFile(const char16_t* name) {
-  return openLoose(gGameFileSystem().userFolder() + (name ? name : u""));
+  return readerOver(gGameFileSystem().openUserFile(name));
 }
 
 std::unique_ptr<ConsoleLineReader> makeConsoleTextReader(std::string_view bytes) {

@@ -1,6 +1,5 @@
 #pragma once
-// Console files as a sequence of lines. The file system's text streams take
-// this over; until then the loose files are read directly.
+// Console files as a sequence of lines, read from the file system's streams.
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -16,9 +15,10 @@ class ConsoleLineReader {
   virtual bool readLine(char16_t* buffer, size_t size) = 0;
 };
 
-// "<game folder>config/<name>"; a missing file is reported and gives null.
+// The game folder's config/<name> (the file system's console opener); a
+// missing file is reported and gives null. The reader closes its stream.
 std::unique_ptr<ConsoleLineReader> openGameConsoleFile(const char16_t* name);
-// "<user folder><name>"; null without a message when missing.
+// The user folder's <name>; null without a message when missing.
 std::unique_ptr<ConsoleLineReader> openUserConsoleFile(const char16_t* name);
 
 // A reader over text already in memory, read as a loose text file reads:

@@ -60,6 +60,19 @@ size_t readAtOffset(std::FILE* file, uint64_t offset, void* out, size_t n) {
 
 }  // namespace
 
+std::string nativeFilePath(const char16_t* path) {
+  if (!path) return {};
+  if (isWin9x) {
+    char narrow[kPathSize];
+    wideToNarrow(narrow, path, kPathSize);
+    for (char* p = narrow; *p; ++p) {
+      if (*p == '\\') *p = '/';
+    }
+    return narrow;
+  }
+  return platform::nativePath(path);
+}
+
 std::FILE* openFile(const char16_t* path, const char* mode) {
   if (!path || !mode) return nullptr;
   // "t" is the default here; "e" keeps the file out of started programs.
@@ -70,15 +83,17 @@ std::FILE* openFile(const char16_t* path, const char* mode) {
   }
   cMode[n++] = 'e';
   cMode[n] = 0;
-  if (isWin9x) {
-    char narrow[kPathSize];
-    wideToNarrow(narrow, path, kPathSize);
-    for (char* p = narrow; *p; ++p) {
-      if (*p == '\\') *p = '/';
-    }
-    return std::fopen(narrow, cMode);
-  }
-  return std::fopen(platform::nativePath(path).c_str(), cMode);
+  return std::fopen(nativeFilePath(path).c_str(), cMode);
+}
+
+bool renameFile(const char16_t* from, const char16_t* to) {
+  if (!from || !to) return false;
+  return std::rename(nativeFilePath(from).c_str(), nativeFilePath(to).c_str()) == 0;
+}
+
+bool removeFile(const char16_t* path) {
+  if (!path) return false;
+  return std::remove(nativeFilePath(path).c_str()) == 0;
 }
 
 FileStream::FileStream() = default;
@@ -96,6 +111,7 @@ void FileStream::initLooseFileStream(std::FILE* looseFile, bool textMode) {
   position = 0;
   entrySize = 0;
   textMode_ = textMode ? 1 : 0;
+  writeFailed_ = 0;
   windowBytes_ = 0;
   chunks.clear();
   path[0] = 0;
@@ -348,7 +364,9 @@ bool FileStream::isAtFilePosition(uint32_t offset) {
 
 bool FileStream::writeExact(const void* buffer, uint32_t n) {
   if (!file || inArchive || !buffer || n == 0) return false;
-  return std::fwrite(buffer, 1, n, file) == n;
+  if (std::fwrite(buffer, 1, n, file) == n) return true;
+  writeFailed_ = 1;
+  return false;
 }
 
 bool FileStream::writeFileStreamBlock(const void* buffer, uint32_t n) { return writeExact(buffer, n); }
@@ -396,11 +414,16 @@ bool FileStream::writeFileStreamText(const char16_t* text) {
   for (const char16_t* p = text; *p; ++p) {
     narrow[n++] = *p > 0xFF ? '?' : static_cast<char>(*p);
     if (n == sizeof narrow) {
-      if (std::fwrite(narrow, 1, n, file) != n) return false;
+      if (std::fwrite(narrow, 1, n, file) != n) {
+        writeFailed_ = 1;
+        return false;
+      }
       n = 0;
     }
   }
-  return n == 0 || std::fwrite(narrow, 1, n, file) == n;
+  if (n == 0 || std::fwrite(narrow, 1, n, file) == n) return true;
+  writeFailed_ = 1;
+  return false;
 }
 
 bool FileStream::beginFileChunk(uint16_t id, uint16_t version) {

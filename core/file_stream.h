@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace core {
@@ -15,6 +16,10 @@ namespace core {
 // Opens a file by a Windows-shaped wide path ("\\" or "/" separators) with a
 // C mode such as "rt", "wb" or "a+t"; on the 9x family through a narrow path.
 std::FILE* openFile(const char16_t* path, const char* mode);
+// The native path openFile would use.
+std::string nativeFilePath(const char16_t* path);
+bool renameFile(const char16_t* from, const char16_t* to);  // replaces `to`
+bool removeFile(const char16_t* path);
 
 class FileStream {
  public:
@@ -85,6 +90,8 @@ class FileStream {
 
   const char16_t* filePath() const { return path; }
   bool isLoose() const { return !inArchive && file; }
+  // Set by the first write that could not be done.
+  bool fileStreamWriteFailed() const { return writeFailed_ != 0; }
 
   uint8_t inArchive = 0;
   std::FILE* file = nullptr;
@@ -108,6 +115,7 @@ class FileStream {
   bool fillWindow(uint32_t at);
 
   uint8_t textMode_ = 0;
+  uint8_t writeFailed_ = 0;
   std::unique_ptr<uint8_t[]> window_;
   uint32_t windowStart_ = 0;  // absolute offset in the archive file
   uint32_t windowBytes_ = 0;

@@ -2,59 +2,23 @@
 
 #include <cstdio>
 
-#include "core/config_table.h"
-#include "core/file_stream.h"
-#include "core/game_file_system.h"
-#include "core/text_helpers.h"
+#include "core/text_stream.h"
 #include "ui/error_box.h"
 
 namespace render {
 
-// The file system's database opener comes with the tokenizer it hands its
-// streams to; until then this opens the file the same way.
-core::FileStream* openCompatFile() {
-  auto& files = core::gGameFileSystem();
-  const std::u16string loose = files.rootFolder() + u"database\\compat.txt";
-  core::FileStream* stream = nullptr;
-  if (core::gConfig().getConfigInt(cfg::kArchiveOnly) == 0) {
-    if (std::FILE* f = core::openFile(loose.c_str(), "rt")) {
-      stream = new core::FileStream();
-      stream->initLooseFileStream(f, true);
-    }
-  }
-  if (!stream) {
-    const core::Archive& archive = files.archive(core::kDatabaseArchive);
-    std::FILE* file = nullptr;
-    uint32_t offset = 0, size = 0;
-    if (archive.isOpen() && archive.findArchiveEntry(u"compat.txt", &file, &offset, &size, nullptr)) {
-      stream = new core::FileStream();
-      stream->initArchiveFileStream(file, offset, size);
-    }
-  }
-  if (!stream) {
-    ui::showErrorBox(u"Error - unable to open database file <%s>", loose.c_str());
-    return nullptr;
-  }
-  stream->setFileStreamPath(loose.c_str());
-  files.addOpenStream(stream);
-  return stream;
-}
-
-// The file's grammar is read by the tokenizer, which is not built yet. Until
-// then a file of comments and blank lines reads as no records, and anything
-// else is reported the way a syntax error is, so that a marked card is never
-// silently taken as supported.
-bool parseCompatFile(core::FileStream* stream, core::PtrArray<CompatVendor>&) {
+// The file's grammar is built with its own issue. Until then a file of
+// comments reads as no records, and any token is reported the way a syntax
+// error is, so that a marked card is never silently taken as supported.
+bool parseCompatFile(core::TextStream* stream, core::PtrArray<CompatVendor>&) {
   if (!stream) return false;
-  char16_t line[1024];
-  while (stream->readFileStreamLine(line, 1024)) {
-    const char16_t* p = line;
-    while (*p == u' ' || *p == u'\t' || *p == u'\r' || *p == u'\n') ++p;
-    if (*p == 0 || (p[0] == u'/' && p[1] == u'/')) continue;
-    ui::showErrorBox(u"Error reading graphics compatibility file");
-    return false;
-  }
-  return true;
+  stream->beginTokens(nullptr, 0);
+  uint32_t type = 0;
+  int32_t id = 0;
+  char16_t token[64];
+  if (!stream->nextToken(&type, &id, token, 64)) return true;
+  ui::showErrorBox(u"Error reading graphics compatibility file");
+  return false;
 }
 
 void matchCompatFlags(const core::PtrArray<CompatVendor>& vendors, uint32_t* flags,

@@ -7,7 +7,7 @@
 #include "platform/d3d9/d3d9_types.h"
 
 namespace core {
-class FileStream;
+class TextStream;
 }
 
 namespace render {
@@ -44,14 +44,9 @@ struct CompatVendor {
   uint32_t flags = 0;
 };
 
-// Opens "compat.txt" as a database file: the loose file of the database
-// folder unless ArchiveOnly is set, else the database archive's entry.
-// Null (after the opener's error box) when neither has it.
-core::FileStream* openCompatFile();
-
 // Reads the whole file into vendor records appended to the list; false after
 // a syntax error at vendor level (the records read so far stay).
-bool parseCompatFile(core::FileStream* stream, core::PtrArray<CompatVendor>& vendors);
+bool parseCompatFile(core::TextStream* stream, core::PtrArray<CompatVendor>& vendors);
 
 // The flags of the first vendor with the adapter's vendor id, joined with
 // those of its first device with the adapter's device id; 0 when none.

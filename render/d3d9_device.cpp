@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "core/config_table.h"
-#include "core/file_stream.h"
+#include "core/game_file_system.h"
+#include "core/text_stream.h"
 #include "core/log.h"
 #include "core/process_globals.h"
 #include "platform/d3dx/d3dx_shader_profile.h"
@@ -120,7 +121,7 @@ bool D3D9Renderer::loadDirect3D() {
 bool D3D9Renderer::readCompatibilityFile() {
   constexpr char16_t kWarning[] = u"Warning - Failed to load graphics compatibility info.  Continuing";
   compatFlags = 0;
-  core::FileStream* stream = openCompatFile();
+  core::TextStream* stream = core::gGameFileSystem().openDatabaseFile(u"compat.txt");
   if (!stream) {
     ui::showErrorBox(kWarning);
     return true;

@@ -30,9 +30,10 @@ namespace {
 struct Folders {
   std::string game, documents;
   Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
-    // Start-up requires the console script in the game folder; the graphics
-    // compatibility file is read when Direct3D loads.
+    // Start-up requires the configuration and the console script in the game
+    // folder; the graphics compatibility file is read when Direct3D loads.
     std::filesystem::create_directories(game + "/config");
+    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
     std::filesystem::create_directories(game + "/database");
     testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
@@ -268,6 +269,22 @@ TEST(EntryFunction, MissingLibrariesEndStartUp) {
         << r.errorOutput;
     EXPECT_EQ(r.errorOutput.find("Shutting down"), std::string::npos);
   }
+}
+
+TEST(EntryFunction, AMissingGameConfigurationEndsStartUpBeforeTheLog) {
+  Folders f;
+  std::filesystem::remove(f.game + "/config/game.cfg");
+  testing_support::writeWholeFile(f.documents + "/Velmorrow/game.cfg", "Width=800\n");
+  const ChildResult r = runEntry(f, nullptr);
+  EXPECT_EQ(r.exitCode, kFailed);
+  const size_t opener = r.errorOutput.find("BOX[Velmorrow|48|1]Error - Unable to open game config file 'game.cfg'");
+  const size_t failed = r.errorOutput.find(
+      "BOX[Velmorrow|48|1]Config system initialization failed due to missing files\nWas this installed correctly?  "
+      "Does the config\\ directory exist?\n");
+  ASSERT_NE(opener, std::string::npos) << r.errorOutput;
+  ASSERT_NE(failed, std::string::npos) << r.errorOutput;
+  EXPECT_LT(opener, failed);
+  EXPECT_FALSE(std::filesystem::exists(f.documents + "/Velmorrow/system0.txt")) << "the log was never opened";
 }
 
 TEST(EntryFunction, Software3DEndsAfterCreatingRenderer) {

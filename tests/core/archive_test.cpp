@@ -219,8 +219,10 @@ TEST_F(ArchiveTest, TheFileSystemOpensItsArchivesInOrderAndClosesThem) {
   EXPECT_NE(debugText().find("'help.tmb' (short header)"), std::string::npos) << debugText();
   files.closeArchives();
   EXPECT_FALSE(files.archive(core::kDatabaseArchive).isOpen());
+  EXPECT_TRUE(files.rootFolder().empty()) << "closing the archives ends the file system";
 
   // Must exist: the first in the fixed order that is missing ends it.
+  ASSERT_TRUE(files.findUserFolder(u"Velmorrow"));
   core::gConfig().setConfigInt(cfg::kArchiveMustExist, 1);
   system_.debugOutput.clear();
   EXPECT_FALSE(files.openArchives());

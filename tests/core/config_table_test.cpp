@@ -1,10 +1,21 @@
 #include "core/config_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/file_stream.h"
+#include "core/game_file_system.h"
 #include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
+#include "tests/support/child_process.h"
 
 using core::ConfigTable;
 
@@ -65,3 +76,278 @@ TEST(ConfigTable, CommandLineWordsAndTheirErrors) {
   EXPECT_EQ(s.boxes[1].text, u"Error - config <NoKey> not found in table");
   EXPECT_EQ(s.boxes[2].text, u"Error - malformed command-line config <>") << "two blanks give an empty word";
 }
+
+namespace {
+
+void putU16(std::string& b, uint16_t v) {
+  b.push_back(static_cast<char>(v));
+  b.push_back(static_cast<char>(v >> 8));
+}
+void putU32(std::string& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+}
+void putRecord(std::string& b, const std::u16string& name, uint32_t type, uint32_t value,
+               const std::u16string& text = u"") {
+  putU32(b, static_cast<uint32_t>(name.size()));
+  putU32(b, type);
+  putU32(b, value);
+  for (char16_t c : name) putU16(b, c);
+  for (char16_t c : text) putU16(b, c);
+}
+
+// A binary file as a loose stream, read from the start.
+std::unique_ptr<core::FileStream> streamOver(const std::string& bytes) {
+  auto s = std::make_unique<core::FileStream>();
+  std::FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  s->initLooseFileStream(f);
+  return s;
+}
+
+TEST(ConfigChunk, PersistentChangedRecordsRoundTrip) {
+  ConfigTable t;
+  t.setConfigInt(cfg::kWidth, 800);
+  t.setConfigFloat(cfg::kMouseSensitivity, 0.5f);
+  t.setConfigString(cfg::kGameGuid, u"id-1");
+  t.setConfigInt(cfg::kGod, 1);  // not persistent: left out
+  auto out = streamOver("");
+  ASSERT_TRUE(t.writeConfigChunk(out.get()));
+  ASSERT_TRUE(out->seekFileStreamTo(0));
+  uint16_t id = 0, version = 0;
+  uint32_t end = 0, count = 0;
+  ASSERT_TRUE(out->readFileChunkHeader(&id, &version, &end));
+  EXPECT_EQ(id, uint16_t('C' | ('S' << 8)));
+  EXPECT_EQ(version, 1u);
+  EXPECT_EQ(end, out->fileStreamSize());
+  ASSERT_TRUE(out->readFileStreamU32(&count));
+  EXPECT_EQ(count, 3u);
+
+  ASSERT_TRUE(out->seekFileStreamTo(0));
+  ConfigTable back;
+  ASSERT_TRUE(back.readConfigChunk(out.get()));
+  EXPECT_EQ(back.getConfigInt(cfg::kWidth), 800);
+  EXPECT_FLOAT_EQ(back.getConfigFloat(cfg::kMouseSensitivity), 0.5f);
+  EXPECT_EQ(std::u16string(back.getConfigString(cfg::kGameGuid)), u"id-1");
+  EXPECT_TRUE(back.entry(cfg::kGod).isDefault);
+}
+
+TEST(ConfigChunk, ReadingSkipsUnknownAndMistypedRecordsAndRefusesOtherChunks) {
+  std::string body;
+  putU32(body, 4);
+  putRecord(body, u"Nope", 2, 5);
+  putRecord(body, u"width", 1, 0x3F800000);  // Width is an integer key
+  putRecord(body, u"localestart", 0, 5, u"crypt");
+  putRecord(body, u"HEIGHT", 2, 600);
+  auto chunk = [&](uint16_t id, uint16_t version) {
+    std::string b;
+    putU16(b, id);
+    putU16(b, version);
+    putU32(b, static_cast<uint32_t>(8 + body.size()));
+    return b + body;
+  };
+  ConfigTable t;
+  ASSERT_TRUE(t.readConfigChunk(streamOver(chunk(uint16_t('C' | ('S' << 8)), 1)).get()));
+  EXPECT_TRUE(t.entry(cfg::kWidth).isDefault);
+  EXPECT_EQ(std::u16string(t.getConfigString(cfg::kLocaleStart)), u"crypt");
+  EXPECT_EQ(t.getConfigInt(cfg::kHeight), 600);
+
+  ConfigTable other;
+  EXPECT_FALSE(other.readConfigChunk(streamOver(chunk(uint16_t('C' | ('S' << 8)), 2)).get()));
+  EXPECT_FALSE(other.readConfigChunk(streamOver(chunk(uint16_t('M' | ('T' << 8)), 1)).get()));
+  EXPECT_TRUE(other.entry(cfg::kHeight).isDefault);
+  std::string damaged = chunk(uint16_t('C' | ('S' << 8)), 1).substr(0, 12);
+  putRecord(damaged, std::u16string(5000, u'x'), 2, 1);
+  EXPECT_FALSE(other.readConfigChunk(streamOver(damaged).get()));
+}
+
+// A game folder with its config folder and a user folder, for the files.
+class ConfigFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = testing_support::makeTempFolder("cfggame");
+    docs_ = testing_support::makeTempFolder("cfgdocs");
+    std::filesystem::create_directories(game_ + "/config");
+    system_.moduleFileName = platform::utf8ToUtf16(game_ + "/velmorrow");
+    system_.documentsFolder = platform::utf8ToUtf16(docs_);
+    system_.install();
+    ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
+    user_ = docs_ + "/Velmorrow/";
+  }
+  void TearDown() override {
+    testing_support::removeFolder(game_);
+    testing_support::removeFolder(docs_);
+  }
+  void gameFile(const std::string& text) { testing_support::writeWholeFile(game_ + "/config/game.cfg", text); }
+  void userFile(const std::string& text) { testing_support::writeWholeFile(user_ + "game.cfg", text); }
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (const auto& b : system_.boxes) out.push_back(platform::utf16ToUtf8(b.text));
+    system_.boxes.clear();
+    return out;
+  }
+  static std::string text(const char16_t* t) { return t ? platform::utf16ToUtf8(t) : "<none>"; }
+
+  platform::HeadlessSystem system_;
+  std::string game_, docs_, user_;
+};
+
+TEST_F(ConfigFiles, TheGameFoldersFileThenTheUsersThenTheCommandLine) {
+  gameFile("Width=1280\nHeight=700\nWindow=1\nGameGuid=from game\n");
+  userFile("Width=1024\r\nGameGuid=from user\r\n");
+  const uint32_t streams = core::gGameFileSystem().openStreamCount();
+  ConfigTable t;
+  ASSERT_TRUE(t.loadConfig("Width=800", u"game.cfg"));
+  EXPECT_EQ(t.getConfigInt(cfg::kWidth), 800);
+  EXPECT_EQ(t.getConfigInt(cfg::kHeight), 700);
+  EXPECT_EQ(t.getConfigInt(cfg::kWindow), 1);
+  EXPECT_EQ(text(t.getConfigString(cfg::kGameGuid)), "from user");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(core::gGameFileSystem().openStreamCount(), streams) << "both files are closed";
+
+  ConfigTable withoutCommandLine;
+  ASSERT_TRUE(withoutCommandLine.loadConfig("", u"game.cfg"));
+  EXPECT_EQ(withoutCommandLine.getConfigInt(cfg::kWidth), 1024);
+  std::filesystem::remove(user_ + "game.cfg");
+  ConfigTable gameOnly;
+  ASSERT_TRUE(gameOnly.loadConfig(nullptr, u"game.cfg")) << "a missing user file is no error";
+  EXPECT_EQ(gameOnly.getConfigInt(cfg::kWidth), 1280);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigFiles, AMissingGameFolderFileFailsTheLoad) {
+  userFile("Width=1024\n");
+  ConfigTable t;
+  EXPECT_FALSE(t.loadConfig("Height=600", u"game.cfg"));
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Error - Unable to open game config file 'game.cfg'\nThis file should be located in the "
+                         "config\\ directory inside the game folder.\n\nDoes the directory exist?  Is the game "
+                         "installed correctly?"});
+  EXPECT_EQ(t.getConfigInt(cfg::kWidth), 1280);
+  EXPECT_EQ(t.getConfigInt(cfg::kHeight), 960);
+}
+
+TEST_F(ConfigFiles, LineRulesAndTheirErrors) {
+  gameFile(
+      "// a comment\r\n"
+      "\r\n"
+      "   \t\r\n"
+      "  // an indented comment is a line like any other\n"
+      "width=640\n"
+      "Height =480\n"
+      "BPP= 16\n"
+      "Refresh=0x3C\n"
+      "Adapter=abc\n"
+      "LightCount=-1\n"
+      "MouseSensitivity=2.5\n"
+      "GameGuid= spaced value \t\n"
+      "ServerIPAddress=\n"
+      "noequals\n"
+      "Nope=1\n"
+      "Window=1=2");
+  ConfigTable t;
+  ASSERT_TRUE(t.loadConfig(nullptr, u"game.cfg"));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Error - malformed config entry <  // an indented comment is a line like any other>",
+                         "Error - config <Height > not found in table",
+                         "Error - malformed config entry <noequals>",
+                         "Error - config <Nope> not found in table",
+                     }));
+  EXPECT_EQ(t.getConfigInt(cfg::kWidth), 640) << "keys compare without regard to case";
+  EXPECT_EQ(t.getConfigInt(cfg::kHeight), 960);
+  EXPECT_EQ(t.getConfigInt(cfg::kBPP), 16);
+  EXPECT_EQ(t.getConfigInt(cfg::kRefresh), 0) << "no hexadecimal";
+  EXPECT_EQ(t.getConfigInt(cfg::kAdapter), 0);
+  EXPECT_FALSE(t.entry(cfg::kAdapter).isDefault);
+  EXPECT_EQ(t.getConfigInt(cfg::kLightCount), -1);
+  EXPECT_FLOAT_EQ(t.getConfigFloat(cfg::kMouseSensitivity), 2.5f);
+  EXPECT_EQ(text(t.getConfigString(cfg::kGameGuid)), " spaced value") << "blanks after = belong to the value";
+  EXPECT_EQ(t.getConfigString(cfg::kServerIPAddress), nullptr) << "no text, not the default";
+  EXPECT_EQ(t.getConfigInt(cfg::kWindow), 1);
+
+  gameFile("");
+  ConfigTable empty;
+  EXPECT_TRUE(empty.loadConfig(nullptr, u"game.cfg"));
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigFiles, PasswordsNeverAppearInMessages) {
+  gameFile("serverpassword hunter5\ngamepassword =hunter6\nGamePassword=hunter7\n");
+  ConfigTable t;
+  ASSERT_TRUE(t.loadConfig("gamepassword:hunter2 serverpassword=hunter3 XgamePasswordhunter4=1", u"game.cfg"));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Error - malformed config entry <serverpassword***>",
+                         "Error - config <gamepassword***> not found in table",
+                         "Error - malformed command-line config <gamepassword***>",
+                         "Error - config <XgamePassword***> not found in table",
+                     }));
+  EXPECT_EQ(text(t.getConfigString(cfg::kGamepassword)), "hunter7");
+  EXPECT_EQ(text(t.getConfigString(cfg::kServerpassword)), "hunter3");
+  EXPECT_EQ(platform::utf16ToUtf8(system_.debugOutput).find("hunter"), std::string::npos);
+  EXPECT_EQ(platform::utf16ToUtf8(t.maskSecrets(u"no secret here")), "no secret here");
+}
+
+TEST_F(ConfigFiles, TheUsersFileGetsThePersistentKeys) {
+  ConfigTable fresh;
+  ASSERT_TRUE(fresh.writeUserConfig(u"game.cfg"));
+  const std::string written = testing_support::readWholeFile(user_ + "game.cfg");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < written.size();) {
+    const size_t end = written.find('\n', at);
+    lines.push_back(written.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 31u) << written;
+  EXPECT_EQ(lines.front(), "PerfInitialized=0");
+  EXPECT_EQ(lines.back(), "GameGuid=") << "a key with no text gets an empty value";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "MouseSensitivity=1.000000"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Width=1280"), lines.end());
+  size_t next = 0;
+  for (uint32_t id = 0; id < fresh.count(); ++id) {
+    if (!fresh.entry(id).persist) continue;
+    const std::string name = platform::utf16ToUtf8(fresh.entry(id).name);
+    EXPECT_EQ(lines[next++].rfind(name + "=", 0), 0u) << "table order: " << name;
+  }
+  EXPECT_EQ(written.find("forceLogWrite"), std::string::npos);
+
+  // Read back, values survive as written.
+  gameFile("");
+  ConfigTable t;
+  t.setConfigInt(cfg::kWidth, 800);
+  t.setConfigInt(cfg::kAdapter, -1);
+  t.setConfigFloat(cfg::kMouseSensitivity, 0.25f);
+  t.setConfigString(cfg::kGameGuid, u"abc def");
+  t.setConfigInt(cfg::kGod, 1);  // not kept
+  ASSERT_TRUE(t.writeUserConfig(u"game.cfg"));
+  EXPECT_NE(testing_support::readWholeFile(user_ + "game.cfg").find("Adapter=4294967295\n"), std::string::npos);
+  ConfigTable back;
+  ASSERT_TRUE(back.loadConfig(nullptr, u"game.cfg"));
+  EXPECT_EQ(back.getConfigInt(cfg::kWidth), 800);
+  EXPECT_EQ(back.getConfigInt(cfg::kAdapter), -1) << "what %lu wrote reads as the same value";
+  EXPECT_FLOAT_EQ(back.getConfigFloat(cfg::kMouseSensitivity), 0.25f);
+  EXPECT_EQ(text(back.getConfigString(cfg::kGameGuid)), "abc def");
+  EXPECT_EQ(back.getConfigInt(cfg::kGod), 0);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigFiles, AFailedWriteKeepsTheOldSettings) {
+  userFile("Width=1024\n");
+  const auto r = testing_support::runInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    const bool written = ConfigTable().writeUserConfig(u"game.cfg");
+    for (const std::string& b : boxes()) std::fprintf(stderr, "%s\n", b.c_str());
+    return written ? 11 : 0;
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.errorOutput.find("Unable to write settings to user.cfg file"), std::string::npos) << r.errorOutput;
+  EXPECT_EQ(testing_support::readWholeFile(user_ + "game.cfg"), "Width=1024\n");
+  EXPECT_FALSE(std::filesystem::exists(user_ + "game.cfg.tmp"));
+
+  testing_support::removeFolder(user_);
+  EXPECT_FALSE(ConfigTable().writeUserConfig(u"game.cfg"));
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Unable to open user.cfg for writing"});
+}
+
+}  // namespace

@@ -323,7 +323,9 @@ TEST_F(Console, RunsTheGameFoldersScriptThenTheUsersCopy) {
 
   testing_support::writeWholeFile(game + "/config/game.con", "twoInts(1,1)\r\n");
   testing_support::writeWholeFile(docs + "/Velmorrow/game.con", "twoInts(2,2)\nmissing()\n");
+  const uint32_t streams = core::gGameFileSystem().openStreamCount();
   EXPECT_TRUE(core::runConsoleFile(u"game.con"));
+  EXPECT_EQ(core::gGameFileSystem().openStreamCount(), streams) << "both files are closed";
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].params[0].intValue, 1) << "the game folder's copy first";
   EXPECT_EQ(calls[1].params[0].intValue, 2);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -150,6 +151,39 @@ TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(count(r.errorOutput, "message box \"Velmorrow\": Exit? [no]"), 1u) << r.errorOutput;
   EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
+}
+
+TEST(ProgramSmoke, TheCommandLineWinsAndTheUsersSettingsAreKept) {
+  const std::string docs = testing_support::makeTempFolder("smoke");
+  testing_support::writeWholeFile(docs + "/events.txt", "10 close\n");
+  const std::vector<std::string> environment = {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1",
+                                                "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+                                                "VELMORROW_EVENTS=" + docs + "/events.txt"};
+  const std::string settings = docs + "/Velmorrow/game.cfg";
+  auto guidOf = [](const std::string& text) {
+    const size_t at = text.find("\nGameGuid=");
+    return at == std::string::npos ? std::string() : text.substr(at + 10, text.find('\n', at + 1) - at - 10);
+  };
+
+  auto r = testing_support::runProgram(programPath(), {"Width=800"}, environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string first = testing_support::readWholeFile(settings);
+  // The game folder's file says 1024: the command line won, and the first
+  // run wrote the persistent keys with a new id.
+  EXPECT_NE(first.find("\nWidth=800\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("\nHeight=768\n"), std::string::npos) << first;
+  EXPECT_EQ(first.rfind("PerfInitialized=2\n", 0), 0u) << first;
+  const std::string guid = guidOf(first);
+  EXPECT_EQ(guid.size(), 36u) << first;
+
+  r = testing_support::runProgram(programPath(), {}, environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
+  const std::string second = testing_support::readWholeFile(settings);
+  EXPECT_EQ(guidOf(second), guid) << "a later run keeps the id";
+  EXPECT_NE(second.find("\nWidth=800\n"), std::string::npos) << "nothing overwrote the user's settings";
+  EXPECT_FALSE(std::filesystem::exists(settings + ".tmp"));
+  testing_support::removeFolder(docs);
 }
 
 TEST(ProgramSmoke, AFailedCheckEndsWithItsTextAndExitCode) {
