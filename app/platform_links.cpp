@@ -7,9 +7,8 @@ namespace app {
 
 void linkPlatformLayers() {
   platform::d3d9::provideDirect3DExport();
-  platform::d3d9::setNativeWindowResolver([](platform::WindowHandle window) {
-    return static_cast<SDL_Window*>(platform::win().nativeWindow(window));
-  });
+  platform::d3d9::setNativeWindowResolver(
+      [](platform::WindowHandle window) { return static_cast<SDL_Window*>(platform::win().nativeWindow(window)); });
 }
 
 }  // namespace app

@@ -6,9 +6,9 @@
 
 #include "core/config_table.h"
 #include "core/game_file_system.h"
-#include "core/text_stream.h"
 #include "core/log.h"
 #include "core/process_globals.h"
+#include "core/text_stream.h"
 #include "platform/d3dx/d3dx_shader_profile.h"
 #include "platform/system/builtin_exports.h"
 #include "platform/system/system_layer.h"
@@ -54,9 +54,9 @@ void releaseObject(T*& object) {
   object = nullptr;
 }
 
-constexpr uint32_t kDisplayKeys[] = {cfg::kWidth,       cfg::kHeight,      cfg::kBPP,
-                                     cfg::kWindow,      cfg::kRefresh,     cfg::kMultisample,
-                                     cfg::kMultisampleQuality, cfg::kAdapter, cfg::kD3DFormat};
+constexpr uint32_t kDisplayKeys[] = {
+    cfg::kWidth,   cfg::kHeight,   cfg::kBPP, cfg::kWindow, cfg::kRefresh, cfg::kMultisample, cfg::kMultisampleQuality,
+    cfg::kAdapter, cfg::kD3DFormat};
 
 }  // namespace
 
@@ -108,7 +108,7 @@ bool D3D9Renderer::loadDirect3D() {
   if (!readCompatibilityFile()) return false;
 
   if (platform::ModuleHandle control = s.loadLibrary(u"NVCPL.dll")) {
-    using GetDataIntFn = bool (*)(int32_t code, int32_t* value);
+    using GetDataIntFn = bool (*)(int32_t code, int32_t * value);
     if (auto get = reinterpret_cast<GetDataIntFn>(s.getProcAddress(control, "NvCplGetDataInt"))) {
       const int32_t codes[6] = {1, 3, 5, 2, 7, 8};
       for (int i = 0; i < 6; ++i) get(codes[i], &nvInfo[i]);
@@ -157,18 +157,21 @@ bool D3D9Renderer::createDevice() {
     if ((desktopBitsPerPixel == 16 && format == 23) || (desktopBitsPerPixel == 32 && format == 22)) {
       log(u"desktop matches game bpp");
     } else if (desktopBitsPerPixel == 16) {
-      noticeBox(u"Desktop is configured for 16 bit color.\nGame is configured for more colors, and will change to "
-                u"16 bit color.");
+      noticeBox(
+          u"Desktop is configured for 16 bit color.\nGame is configured for more colors, and will change to "
+          u"16 bit color.");
       config.setConfigInt(cfg::kD3DFormat, 23);
       log(u"changing game to 16 bpp");
     } else if (desktopBitsPerPixel == 32) {
-      noticeBox(u"Desktop is configured for 32 bit color.\nGame is configured fewer colors, and will change to 32 "
-                u"bit color.");
+      noticeBox(
+          u"Desktop is configured for 32 bit color.\nGame is configured fewer colors, and will change to 32 "
+          u"bit color.");
       config.setConfigInt(cfg::kD3DFormat, 22);
       log(u"changing game to 32 bpp");
     } else {
-      noticeBox(u"Window mode is only supported for 16 bit color or 32 bit color.\nGame will switch to fullscreen "
-                u"mode.");
+      noticeBox(
+          u"Window mode is only supported for 16 bit color or 32 bit color.\nGame will switch to fullscreen "
+          u"mode.");
       config.setConfigInt(cfg::kWindow, 0);
       log(u"changing game to fullscreen");
     }
@@ -279,15 +282,15 @@ bool D3D9Renderer::makeOrResetDevice() {
     md3dpp.backBufferFormat = static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat));
     md3dpp.fullScreenRefreshRateInHz =
         (core::isWin9x || md3dpp.windowed) ? 0 : static_cast<uint32_t>(config.getConfigInt(cfg::kRefresh));
-    md3dpp.presentationInterval = config.getConfigInt(cfg::kVsync) != 0 ? d3d9::D3DPRESENT_INTERVAL_ONE
-                                                                         : d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
+    md3dpp.presentationInterval =
+        config.getConfigInt(cfg::kVsync) != 0 ? d3d9::D3DPRESENT_INTERVAL_ONE : d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
     // 7. The depth-stencil format that goes with it.
     if (md3dpp.backBufferFormat == d3d9::D3DFMT_R5G6B5) {
-      md3dpp.autoDepthStencilFormat =
-          SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL, displayFormat, d3d9::D3DUSAGE_DEPTHSTENCIL,
-                                                d3d9::D3DRTYPE_SURFACE, d3d9::D3DFMT_D15S1))
-              ? d3d9::D3DFMT_D15S1
-              : d3d9::D3DFMT_D16;
+      md3dpp.autoDepthStencilFormat = SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL,
+                                                                            displayFormat, d3d9::D3DUSAGE_DEPTHSTENCIL,
+                                                                            d3d9::D3DRTYPE_SURFACE, d3d9::D3DFMT_D15S1))
+                                          ? d3d9::D3DFMT_D15S1
+                                          : d3d9::D3DFMT_D16;
     } else {
       md3dpp.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
     }
@@ -320,18 +323,16 @@ bool D3D9Renderer::makeOrResetDevice() {
 
     // 10.
     floatBlendSupported =
-        SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL,
-                                              static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat)),
-                                              d3d9::D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, d3d9::D3DRTYPE_TEXTURE,
-                                              d3d9::D3DFMT_A16B16G16R16F))
+        SUCCEEDED(direct3D->checkDeviceFormat(
+            adapter, d3d9::D3DDEVTYPE_HAL, static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat)),
+            d3d9::D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, d3d9::D3DRTYPE_TEXTURE, d3d9::D3DFMT_A16B16G16R16F))
             ? 1
             : 0;
 
     // 11 to 13. A new device, or a reset of the one there is.
     HResult made;
     if (!device) {
-      made = direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp,
-                                    &device);
+      made = direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp, &device);
     } else {
       log(u"device already exists");
       if (device->testCooperativeLevel() != d3d9::D3DERR_DEVICENOTRESET) {
@@ -352,8 +353,8 @@ bool D3D9Renderer::makeOrResetDevice() {
           ui::showErrorBox(u"Error - Unable to destroy and recreate device on reset error");
           return false;
         }
-        made = direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp,
-                                      &device);
+        made =
+            direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp, &device);
         if (FAILED(made)) failureText = u"Device creation failed after reset failed - resetting to defaults";
       }
     }

@@ -192,7 +192,8 @@ void D3D9Renderer::setDepthSurface(d3d9::Surface9* surface) {
   }
   if (rememberedDepthSurface) rememberedDepthSurface->release();
   rememberedDepthSurface = current;
-  if (const HResult r = device->setDepthStencilSurface(surface); FAILED(r)) logD3dError(D3dCallSite::SetDepthSurface, r);
+  if (const HResult r = device->setDepthStencilSurface(surface); FAILED(r))
+    logD3dError(D3dCallSite::SetDepthSurface, r);
 }
 
 void D3D9Renderer::restoreDepthSurface() {
@@ -220,16 +221,22 @@ float pixelToClipY(float y) {
 uint32_t formatBitsPerPixel(uint32_t format) {
   switch (format) {
     case 27:
-    case 28: return 8;
+    case 28:
+      return 8;
     case 23:
     case 25:
     case 26:
-    case 29: return 16;
+    case 29:
+      return 16;
     case 21:
-    case 22: return 32;
-    case 36: return 64;
-    case 116: return 128;
-    default: return 0;
+    case 22:
+      return 32;
+    case 36:
+      return 64;
+    case 116:
+      return 128;
+    default:
+      return 0;
   }
 }
 
@@ -252,8 +259,10 @@ uint32_t formatForBits(uint32_t bits, uint32_t alphaBits) {
       if (alphaBits <= 8) return 21;
       ui::showErrorBox(u"Invalid alpha bits for 32 bpp (> 8)");
       return 21;
-    case 64: return 36;
-    case 128: return 116;
+    case 64:
+      return 36;
+    case 128:
+      return 116;
     default:
       ui::showErrorBox(u"Invalid request for %ld bpp", bits);
       return 0;
@@ -263,13 +272,17 @@ uint32_t formatForBits(uint32_t bits, uint32_t alphaBits) {
 uint32_t sixteenBitFormat(uint32_t format) {
   switch (format) {
     case 20:
-    case 22: return 23;
-    case 21: return 26;
+    case 22:
+      return 23;
+    case 21:
+      return 26;
     case 23:
     case 24:
     case 25:
-    case 26: return format;
-    default: return 0;
+    case 26:
+      return format;
+    default:
+      return 0;
   }
 }
 
@@ -278,9 +291,12 @@ uint32_t textureFormatForCode(uint32_t code) { return code == 2 ? 21 : 23; }
 uint32_t textureQualityForImageFormat(uint32_t imageFormat) {
   if (core::gConfig().getConfigInt(cfg::kKForce16BitTextures) == 0) return 8;
   switch (sixteenBitFormat(imageFormat)) {
-    case 23: return 4;
-    case 26: return 10;
-    default: return 8;
+    case 23:
+      return 4;
+    case 26:
+      return 10;
+    default:
+      return 8;
   }
 }
 
@@ -293,7 +309,9 @@ bool isFloatTexture(d3d9::Texture9* texture) {
 namespace {
 // 8-bit red, green and blue of one texel of the formats textures are loaded in.
 bool texelRgb(const uint8_t* t, uint32_t format, uint32_t rgb[3]) {
-  auto expand = [](uint32_t v, int bits) { return bits == 0 ? 0u : (v * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); };
+  auto expand = [](uint32_t v, int bits) {
+    return bits == 0 ? 0u : (v * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
+  };
   uint16_t v16;
   switch (format) {
     case d3d9::D3DFMT_A8R8G8B8:

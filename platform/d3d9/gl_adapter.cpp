@@ -126,34 +126,58 @@ void setContextAttributes() {
 
 const GlFormat* glFormatOf(uint32_t format) {
   switch (format) {
-    case D3DFMT_A8R8G8B8: return &kA8R8G8B8;
-    case D3DFMT_X8R8G8B8: return &kX8R8G8B8;
-    case D3DFMT_R5G6B5: return &kR5G6B5;
-    case D3DFMT_X1R5G5B5: return &kX1R5G5B5;
-    case D3DFMT_A1R5G5B5: return &kA1R5G5B5;
-    case D3DFMT_A4R4G4B4: return &kA4R4G4B4;
-    case D3DFMT_A8: return &kA8;
-    case D3DFMT_L8: return &kL8;
-    case D3DFMT_A8L8: return &kA8L8;
-    case D3DFMT_A16B16G16R16: return &kA16B16G16R16;
-    case D3DFMT_R16F: return &kR16F;
-    case D3DFMT_G16R16F: return &kG16R16F;
-    case D3DFMT_A16B16G16R16F: return &kA16B16G16R16F;
-    case D3DFMT_R32F: return &kR32F;
-    case D3DFMT_G32R32F: return &kG32R32F;
-    case D3DFMT_A32B32G32R32F: return &kA32B32G32R32F;
-    case D3DFMT_DXT1: return &kDxt1;
+    case D3DFMT_A8R8G8B8:
+      return &kA8R8G8B8;
+    case D3DFMT_X8R8G8B8:
+      return &kX8R8G8B8;
+    case D3DFMT_R5G6B5:
+      return &kR5G6B5;
+    case D3DFMT_X1R5G5B5:
+      return &kX1R5G5B5;
+    case D3DFMT_A1R5G5B5:
+      return &kA1R5G5B5;
+    case D3DFMT_A4R4G4B4:
+      return &kA4R4G4B4;
+    case D3DFMT_A8:
+      return &kA8;
+    case D3DFMT_L8:
+      return &kL8;
+    case D3DFMT_A8L8:
+      return &kA8L8;
+    case D3DFMT_A16B16G16R16:
+      return &kA16B16G16R16;
+    case D3DFMT_R16F:
+      return &kR16F;
+    case D3DFMT_G16R16F:
+      return &kG16R16F;
+    case D3DFMT_A16B16G16R16F:
+      return &kA16B16G16R16F;
+    case D3DFMT_R32F:
+      return &kR32F;
+    case D3DFMT_G32R32F:
+      return &kG32R32F;
+    case D3DFMT_A32B32G32R32F:
+      return &kA32B32G32R32F;
+    case D3DFMT_DXT1:
+      return &kDxt1;
     case D3DFMT_DXT2:
-    case D3DFMT_DXT3: return &kDxt3;
+    case D3DFMT_DXT3:
+      return &kDxt3;
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5: return &kDxt5;
+    case D3DFMT_DXT5:
+      return &kDxt5;
     case D3DFMT_D24S8:
-    case D3DFMT_D15S1: return &kD24S8;
-    case D3DFMT_D24X8: return &kD24X8;
+    case D3DFMT_D15S1:
+      return &kD24S8;
+    case D3DFMT_D24X8:
+      return &kD24X8;
     case D3DFMT_D16:
-    case D3DFMT_D16_LOCKABLE: return &kD16;
-    case D3DFMT_D32: return &kD32;
-    default: return nullptr;
+    case D3DFMT_D16_LOCKABLE:
+      return &kD16;
+    case D3DFMT_D32:
+      return &kD32;
+    default:
+      return nullptr;
   }
 }
 
@@ -178,8 +202,8 @@ DisplayMode desktopMode(uint32_t adapter) {
   out.width = static_cast<uint32_t>(std::max(mode.w, 0));
   out.height = static_cast<uint32_t>(std::max(mode.h, 0));
   out.refreshRate = mode.refresh_rate > 0 ? static_cast<uint32_t>(mode.refresh_rate) : 60;
-  out.format = mode.format != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(mode.format) <= 16 ? D3DFMT_R5G6B5
-                                                                                             : D3DFMT_X8R8G8B8;
+  out.format =
+      mode.format != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(mode.format) <= 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
   return out;
 }
 
@@ -267,8 +291,7 @@ int samplesFor(uint32_t type, uint32_t quality) {
   if (type == D3DMULTISAMPLE_NONE) return quality == 0 ? 1 : 0;
   if (type == D3DMULTISAMPLE_NONMASKABLE) return quality < counts.size() ? counts[quality] : 0;
   if (type > D3DMULTISAMPLE_16_SAMPLES || quality != 0) return 0;
-  return std::find(counts.begin(), counts.end(), static_cast<int>(type)) != counts.end() ? static_cast<int>(type)
-                                                                                          : 0;
+  return std::find(counts.begin(), counts.end(), static_cast<int>(type)) != counts.end() ? static_cast<int>(type) : 0;
 }
 
 uint32_t qualityLevels(uint32_t type) {

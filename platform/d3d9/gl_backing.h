@@ -234,8 +234,7 @@ template <class Interface>
 class GlShader final : public Child<Interface> {
  public:
   GlShader(GlDevice* device, const void* code, uint32_t size)
-      : Child<Interface>(device),
-        code_(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size) {}
+      : Child<Interface>(device), code_(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size) {}
   const std::vector<uint8_t>& code() const { return code_; }
 
  private:
@@ -321,8 +320,8 @@ class GlDevice final : public Device9 {
   HResult createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
                                     uint32_t multiSampleQuality, bool discard, Surface9** out,
                                     void* sharedHandle) override;
-  HResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                      Surface9** out, void* sharedHandle) override;
+  HResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool, Surface9** out,
+                                      void* sharedHandle) override;
   HResult createVertexDeclaration(const VertexElement* elements, VertexDeclaration9** out) override;
   HResult createVertexShader(const void* code, uint32_t size, VertexShader9** out) override;
   HResult createPixelShader(const void* code, uint32_t size, PixelShader9** out) override;

@@ -50,8 +50,8 @@ void colourOf(Color c, GLfloat out[4]) {
 }
 
 bool rectInside(const Rect& r, uint32_t width, uint32_t height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         static_cast<uint32_t>(r.right) <= width && static_cast<uint32_t>(r.bottom) <= height;
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<uint32_t>(r.right) <= width &&
+         static_cast<uint32_t>(r.bottom) <= height;
 }
 
 Rect wholeOf(const SurfaceDesc& d) { return {0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height)}; }
@@ -60,8 +60,7 @@ Rect wholeOf(const SurfaceDesc& d) { return {0, 0, static_cast<int32_t>(d.width)
 
 GlDevice::GlDevice(GlDirect3D* direct3D, uint32_t adapter, SDL_Window* window, uint32_t behaviorFlags,
                    const PresentParameters& parameters)
-    : direct3D_(direct3D), adapter_(adapter), window_(window), behaviorFlags_(behaviorFlags),
-      parameters_(parameters) {
+    : direct3D_(direct3D), adapter_(adapter), window_(window), behaviorFlags_(behaviorFlags), parameters_(parameters) {
   direct3D_->addRef();
   caps_ = adapterCaps(adapter);
   for (uint32_t i = 0; i < 256; ++i) {
@@ -127,8 +126,8 @@ void GlDevice::removeChild() {
 
 HResult GlDevice::makeBackBuffer() {
   const PresentParameters& p = parameters_;
-  SurfaceDesc colour{p.backBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                     p.multiSampleType, p.multiSampleQuality, p.backBufferWidth, p.backBufferHeight};
+  SurfaceDesc colour{p.backBufferFormat, D3DRTYPE_SURFACE,     D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                     p.multiSampleType,  p.multiSampleQuality, p.backBufferWidth,     p.backBufferHeight};
   backBuffer_ = new GlSurface(this, colour, true);
   if (!backBuffer_->createStorage()) return D3DERR_OUTOFVIDEOMEMORY;
   if (p.enableAutoDepthStencil) {
@@ -259,9 +258,9 @@ bool GlDevice::bindSurface(GLenum target, GlSurface* surface, GLuint fbo) {
   const bool depth = isDepthFormat(surface->desc().format);
   glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
   glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  surface->attach(target, depth ? (glFormatOf(surface->desc().format)->stencil ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                              : GL_DEPTH_ATTACHMENT)
-                                : GL_COLOR_ATTACHMENT0);
+  surface->attach(
+      target, depth ? (glFormatOf(surface->desc().format)->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
+                    : GL_COLOR_ATTACHMENT0);
   if (target == GL_READ_FRAMEBUFFER) {
     glReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
   } else {
@@ -483,8 +482,8 @@ HResult GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels
   return D3D_OK;
 }
 
-HResult GlDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
-                                     VertexBuffer9** out, void*) {
+HResult GlDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer9** out,
+                                     void*) {
   if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
@@ -497,8 +496,8 @@ HResult GlDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t f
   return D3D_OK;
 }
 
-HResult GlDevice::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
-                                    IndexBuffer9** out, void*) {
+HResult GlDevice::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, IndexBuffer9** out,
+                                    void*) {
   if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
@@ -520,8 +519,9 @@ HResult GlDevice::createDepthStencilSurface(uint32_t width, uint32_t height, uin
       width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) {
     return D3DERR_INVALIDCALL;
   }
-  auto* s = new GlSurface(this, {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
-                                 multiSampleQuality, width, height},
+  auto* s = new GlSurface(this,
+                          {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
+                           multiSampleQuality, width, height},
                           false);
   if (!s->createStorage()) {
     s->release();
@@ -773,8 +773,7 @@ HResult GlDevice::setViewport(const Viewport9* viewport) {
       return D3DERR_INVALIDCALL;
     }
     makeCurrent();
-    glViewport(static_cast<GLint>(viewport->x),
-               static_cast<GLint>(rt->desc().height - viewport->y - viewport->height),
+    glViewport(static_cast<GLint>(viewport->x), static_cast<GLint>(rt->desc().height - viewport->y - viewport->height),
                static_cast<GLsizei>(viewport->width), static_cast<GLsizei>(viewport->height));
     glDepthRange(viewport->minZ, viewport->maxZ);
   }
@@ -956,9 +955,7 @@ HResult GlDevice::setPixelShaderConstantF(uint32_t startRegister, const float* d
 
 HResult GlDevice::drawPrimitive(uint32_t, uint32_t, uint32_t) { return E_NOTIMPL; }
 
-HResult GlDevice::drawIndexedPrimitive(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-  return E_NOTIMPL;
-}
+HResult GlDevice::drawIndexedPrimitive(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return E_NOTIMPL; }
 
 HResult GlDevice::drawPrimitiveUP(uint32_t, uint32_t, const void*, uint32_t) { return E_NOTIMPL; }
 

@@ -53,8 +53,7 @@ template class Resource<IndexBuffer9>;
 
 GlSurface::GlSurface(GlDevice* device, const SurfaceDesc& desc, bool implicit)
     : Resource(device, desc.pool, !implicit), desc_(desc), implicit_(implicit) {
-  storage_ = desc.pool == D3DPOOL_SYSTEMMEM || desc.pool == D3DPOOL_SCRATCH ? Storage::Memory
-                                                                           : Storage::Renderbuffer;
+  storage_ = desc.pool == D3DPOOL_SYSTEMMEM || desc.pool == D3DPOOL_SCRATCH ? Storage::Memory : Storage::Renderbuffer;
   if (storage_ == Storage::Memory) memory_.allocate(desc.width, desc.height, desc.format);
   if (implicit_) refs_ = 0;
 }
@@ -238,8 +237,8 @@ void GlTexture::upload(uint32_t level) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   if (f->compressed) {
     glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
-                              static_cast<GLsizei>(l.height), f->internalFormat,
-                              static_cast<GLsizei>(l.bytes.size()), l.bytes.data());
+                              static_cast<GLsizei>(l.height), f->internalFormat, static_cast<GLsizei>(l.bytes.size()),
+                              l.bytes.data());
   } else {
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
                     static_cast<GLsizei>(l.height), f->format, f->type, l.bytes.data());

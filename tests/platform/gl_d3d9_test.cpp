@@ -172,8 +172,7 @@ TEST_F(GlFixture, FormatAndMultisampleChecksFollowWhatTheContextOffers) {
               offered ? D3D_OK : D3DERR_NOTAVAILABLE)
         << type;
   }
-  EXPECT_EQ(d3d->checkDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 17, nullptr),
-            D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d->checkDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 17, nullptr), D3DERR_INVALIDCALL);
 
   Caps caps;
   ASSERT_EQ(d3d->getDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
@@ -269,8 +268,7 @@ TEST_F(GlFixture, AMultisampledBackBufferIsResolvedForReadingAndPresent) {
 TEST_F(GlFixture, RenderTargetsAndDepthSurfacesSwitchAndKeepTheirPixels) {
   ASSERT_EQ(create(), D3D_OK);
   Texture9* texture = nullptr;
-  ASSERT_EQ(device->createTexture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
-                                  nullptr),
+  ASSERT_EQ(device->createTexture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
             D3D_OK);
   Surface9* level = nullptr;
   ASSERT_EQ(texture->getSurfaceLevel(0, &level), D3D_OK);
@@ -433,8 +431,8 @@ TEST_F(GlFixture, DevicesNeedAWindowTheResolverKnows) {
   badFormat.backBufferFormat = D3DFMT_A8R8G8B8;
   EXPECT_EQ(create(badFormat), D3DERR_INVALIDCALL);
   Device9* made = nullptr;
-  EXPECT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-                              &p, &made),
+  EXPECT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &p,
+                              &made),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(made, nullptr);
   EXPECT_FALSE(loseDevice(nullptr));

@@ -90,8 +90,9 @@ TEST_F(DirectXLoading, TheCompatibilityFileWarnsWhenMissingOrUnreadable) {
   testing_support::writeWholeFile(game + "/database/compat.txt", "vendorid = 10DE\n{\n  unsupported\n}\n");
   D3D9Renderer r;
   EXPECT_TRUE(r.loadDirect3D());
-  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Error reading graphics compatibility file",
-                                                   "Warning - Failed to load graphics compatibility info.  Continuing"}));
+  EXPECT_EQ(boxTexts(),
+            (std::vector<std::string>{"Error reading graphics compatibility file",
+                                      "Warning - Failed to load graphics compatibility info.  Continuing"}));
 }
 
 TEST(CompatibilityMatch, VendorFlagsJoinTheFirstMatchingDevice) {
@@ -145,17 +146,27 @@ TEST_F(DeviceCreation, FullScreenWithTheDefaultsLogsTheParametersInOrder) {
     std::snprintf(b, sizeof b, "%X", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(core::gMainWindow)));
     return std::string(b);
   }();
-  EXPECT_TRUE(inOrder({"d3d initializing device. d3d9_renderer.cpp(4)\n", "md3dpp.Windowed = 0x0\n",
-                       "md3dpp.BackBufferCount = 0x1\n", "md3dpp.MultiSampleType = 0x0\n",
-                       "md3dpp.MultiSampleQuality = 0x0\n", "md3dpp.SwapEffect = 0x1\n",
-                       "md3dpp.EnableAutoDepthStencil = 0x1\n", "md3dpp.hDeviceWindow = " + window + "\n",
-                       "md3dpp.Flags = 0x2\n", "md3dpp.BackBufferWidth = 0x500\n", "md3dpp.BackBufferHeight = 0x3C0\n",
+  EXPECT_TRUE(inOrder({"d3d initializing device. d3d9_renderer.cpp(4)\n",
+                       "md3dpp.Windowed = 0x0\n",
+                       "md3dpp.BackBufferCount = 0x1\n",
+                       "md3dpp.MultiSampleType = 0x0\n",
+                       "md3dpp.MultiSampleQuality = 0x0\n",
+                       "md3dpp.SwapEffect = 0x1\n",
+                       "md3dpp.EnableAutoDepthStencil = 0x1\n",
+                       "md3dpp.hDeviceWindow = " + window + "\n",
+                       "md3dpp.Flags = 0x2\n",
+                       "md3dpp.BackBufferWidth = 0x500\n",
+                       "md3dpp.BackBufferHeight = 0x3C0\n",
                        "matched width, height, and d3dformat to supported device format\n",
-                       "new backbuffer size and format: 1280 x 960, 0x16\n", "md3dpp.BackBufferFormat = 0x16\n",
-                       "md3dpp.FullScreen_RefreshRateInHz = 0x3C\n", "md3dpp.PresentationInterval = 0x80000000\n",
+                       "new backbuffer size and format: 1280 x 960, 0x16\n",
+                       "md3dpp.BackBufferFormat = 0x16\n",
+                       "md3dpp.FullScreen_RefreshRateInHz = 0x3C\n",
+                       "md3dpp.PresentationInterval = 0x80000000\n",
                        "md3dpp.AutoDepthStencilFormat = 0x4B\n",
-                       "shader version 0xFFFE0200 - hardware shader support\n", "device format=0x50\n",
-                       "software TNL? 0x0\n", "FYI: Max VS Profile(vs_2_0)  Max PS Profile(ps_2_0)\n"}))
+                       "shader version 0xFFFE0200 - hardware shader support\n",
+                       "device format=0x50\n",
+                       "software TNL? 0x0\n",
+                       "FYI: Max VS Profile(vs_2_0)  Max PS Profile(ps_2_0)\n"}))
       << output();
   EXPECT_EQ(output().find("window mode"), std::string::npos);
   EXPECT_TRUE(system.boxes.empty());
@@ -275,17 +286,35 @@ TEST_F(DeviceCreation, TheBackBufferSizeComesFromTheModeList) {
     int32_t formatAfter;
     std::vector<std::string> lines;
   } cases[] = {
-      {"listed", {{1152, 864, 60, D3DFMT_X8R8G8B8}}, 1152, 864, 22,
+      {"listed",
+       {{1152, 864, 60, D3DFMT_X8R8G8B8}},
+       1152,
+       864,
+       22,
        {"matched width, height, and d3dformat to supported device format"}},
       {"1024 x 768 fallback",
        {{640, 480, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}, {1152, 864, 60, D3DFMT_R5G6B5}},
-       1024, 768, 22,
+       1024,
+       768,
+       22,
        {"width, height, and d3dformat not matched to supported format", "new backbuffer size and format: 1024 x 768"}},
-      {"640 x 480 fallback", {{640, 480, 60, D3DFMT_X8R8G8B8}}, 640, 480, 22,
+      {"640 x 480 fallback",
+       {{640, 480, 60, D3DFMT_X8R8G8B8}},
+       640,
+       480,
+       22,
        {"width, height, and d3dformat not matched to supported format"}},
-      {"first of the format", {{1600, 1200, 60, D3DFMT_X8R8G8B8}, {1400, 1050, 60, D3DFMT_X8R8G8B8}}, 1600, 1200,
-       22, {"looking for first resolution that matches our d3dformat"}},
-      {"the desktop", {{1600, 1200, 60, D3DFMT_R5G6B5}}, 1280, 1024, 22,
+      {"first of the format",
+       {{1600, 1200, 60, D3DFMT_X8R8G8B8}, {1400, 1050, 60, D3DFMT_X8R8G8B8}},
+       1600,
+       1200,
+       22,
+       {"looking for first resolution that matches our d3dformat"}},
+      {"the desktop",
+       {{1600, 1200, 60, D3DFMT_R5G6B5}},
+       1280,
+       1024,
+       22,
        {"looking for first resolution that matches our d3dformat",
         "choosing to go with the desktop format and resolution", "new backbuffer size and format: 1280 x 1024, 0x16"}},
   };
@@ -494,9 +523,9 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   ASSERT_TRUE(r.createDevice());
   // Device objects alive: a device texture, a depth surface, the remembered targets.
   Texture9* texture = nullptr;
-  ASSERT_EQ(r.device->createTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
-                                    nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      r.device->createTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+      D3D_OK);
   core::setPtrArrayAt(r.deviceTextures, 2, new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, 2});
   r.setRenderTargetTexture(2);
   int32_t depthId = -1;
@@ -513,8 +542,8 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   EXPECT_EQ(r.depthSurfaces.count, 0u);
   EXPECT_EQ(r.rememberedRenderTarget, nullptr);
   EXPECT_EQ(backing.created, 2u);
-  EXPECT_EQ(traced({"releaseAllRenderData", "releaseFonts", "createFonts", "reloadAllTextures",
-                    "reinitEffectInstances", "compileShaders"}),
+  EXPECT_EQ(traced({"releaseAllRenderData", "releaseFonts", "createFonts", "reloadAllTextures", "reinitEffectInstances",
+                    "compileShaders"}),
             (std::vector<std::string>{"releaseAllRenderData 1", "releaseFonts", "createFonts", "reloadAllTextures 1",
                                       "reinitEffectInstances 0", "compileShaders"}));
 

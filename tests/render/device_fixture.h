@@ -43,8 +43,8 @@ struct DeviceFixture : RenderFixture {
     wc.proc = quietWindowProc;
     wc.className = u"DeviceTest";
     windows.registerClass(wc);
-    core::gMainWindow = windows.createWindowEx(0, u"DeviceTest", u"test", platform::WS_POPUP, 0, 0, 100, 100,
-                                               nullptr, nullptr, nullptr, nullptr);
+    core::gMainWindow = windows.createWindowEx(0, u"DeviceTest", u"test", platform::WS_POPUP, 0, 0, 100, 100, nullptr,
+                                               nullptr, nullptr, nullptr);
     ASSERT_NE(core::gMainWindow, nullptr);
     core::gCallTrace = &trace;
   }

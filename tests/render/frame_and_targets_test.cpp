@@ -176,8 +176,11 @@ TEST_F(Targets, ViewportSetsTheProjectionAndClearsDepthAndMaybeColour) {
 }
 
 TEST_F(Targets, ListsModesOfBothFormatsOfAtLeast400By300) {
-  adapter().modes = {{320, 240, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_X8R8G8B8}, {400, 300, 70, D3DFMT_R5G6B5},
-                     {399, 300, 60, D3DFMT_R5G6B5}, {800, 600, 60, D3DFMT_A8R8G8B8}};
+  adapter().modes = {{320, 240, 60, D3DFMT_X8R8G8B8},
+                     {640, 480, 60, D3DFMT_X8R8G8B8},
+                     {400, 300, 70, D3DFMT_R5G6B5},
+                     {399, 300, 60, D3DFMT_R5G6B5},
+                     {800, 600, 60, D3DFMT_A8R8G8B8}};
   DisplayModeList list;
   list.append({1, 1, 1, 1, 1});
   ASSERT_TRUE(r.listDisplayModes(&list));
@@ -213,9 +216,9 @@ TEST_F(Targets, RenderTargetsAndDepthSurfacesSwitchAndComeBack) {
   EXPECT_EQ(device()->renderTarget(0), main);
 
   Texture9* texture = nullptr;
-  ASSERT_EQ(r.device->createTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
-                                    nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      r.device->createTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+      D3D_OK);
   core::setPtrArrayAt(r.deviceTextures, 3, new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, 3});
   r.setRenderTargetTexture(3);
   Surface9* level = nullptr;
@@ -274,8 +277,8 @@ TEST(PixelAndFormatHelpers, FollowTheirTables) {
 
   const struct {
     uint32_t format, bits, sixteen;
-  } formats[] = {{20, 0, 23}, {21, 32, 26}, {22, 32, 23}, {23, 16, 23}, {24, 0, 24}, {25, 16, 25}, {26, 16, 26},
-                 {27, 8, 0},  {28, 8, 0},   {29, 16, 0},  {36, 64, 0},  {113, 0, 0},  {116, 128, 0}, {99, 0, 0}};
+  } formats[] = {{20, 0, 23}, {21, 32, 26}, {22, 32, 23}, {23, 16, 23}, {24, 0, 24}, {25, 16, 25},  {26, 16, 26},
+                 {27, 8, 0},  {28, 8, 0},   {29, 16, 0},  {36, 64, 0},  {113, 0, 0}, {116, 128, 0}, {99, 0, 0}};
   for (const auto& f : formats) {
     EXPECT_EQ(formatBitsPerPixel(f.format), f.bits) << f.format;
     EXPECT_EQ(sixteenBitFormat(f.format), f.sixteen) << f.format;
@@ -304,11 +307,20 @@ TEST_F(Targets, FormatForBitsReportsWrongRequests) {
   const struct {
     uint32_t bits, alpha, format;
     const char* box;
-  } cases[] = {{8, 0, 27, nullptr},  {8, 8, 28, nullptr},  {8, 1, 27, "Invalid alpha bits for 8 bpp"},
-               {16, 0, 23, nullptr}, {16, 1, 25, nullptr}, {16, 4, 26, nullptr},
-               {16, 8, 29, nullptr}, {16, 2, 26, "Invalid alpha bits for 16 bpp"},
-               {32, 0, 22, nullptr}, {32, 5, 21, nullptr}, {32, 9, 21, "Invalid alpha bits for 32 bpp (> 8)"},
-               {64, 0, 36, nullptr}, {128, 0, 116, nullptr}, {24, 0, 0, "Invalid request for 24 bpp"}};
+  } cases[] = {{8, 0, 27, nullptr},
+               {8, 8, 28, nullptr},
+               {8, 1, 27, "Invalid alpha bits for 8 bpp"},
+               {16, 0, 23, nullptr},
+               {16, 1, 25, nullptr},
+               {16, 4, 26, nullptr},
+               {16, 8, 29, nullptr},
+               {16, 2, 26, "Invalid alpha bits for 16 bpp"},
+               {32, 0, 22, nullptr},
+               {32, 5, 21, nullptr},
+               {32, 9, 21, "Invalid alpha bits for 32 bpp (> 8)"},
+               {64, 0, 36, nullptr},
+               {128, 0, 116, nullptr},
+               {24, 0, 0, "Invalid request for 24 bpp"}};
   for (const auto& c : cases) {
     system.boxes.clear();
     EXPECT_EQ(formatForBits(c.bits, c.alpha), c.format) << c.bits << "/" << c.alpha;

@@ -98,12 +98,21 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   const std::string log = run.log();
   size_t at = 0;
-  for (const char* line : {"Initializing main game loop", "d3d initializing device. d3d9_renderer.cpp(4)", "window mode",
-                           "desktop matches game bpp", "md3dpp.Windowed = 0x1", "md3dpp.hDeviceWindow = 0x",
-                           "md3dpp.BackBufferWidth = 0x320", "md3dpp.BackBufferHeight = 0x258",
-                           "new backbuffer size and format: 800 x 600, 0x16", "md3dpp.BackBufferFormat = 0x16",
-                           "md3dpp.AutoDepthStencilFormat = 0x4B", "shader version 0xFFFE0300 - hardware shader support",
-                           "Initialization complete.  Entering main game loop", "Shutting down"}) {
+  const char* lines[] = {"Initializing main game loop",
+                         "d3d initializing device. d3d9_renderer.cpp(4)",
+                         "window mode",
+                         "desktop matches game bpp",
+                         "md3dpp.Windowed = 0x1",
+                         "md3dpp.hDeviceWindow = 0x",
+                         "md3dpp.BackBufferWidth = 0x320",
+                         "md3dpp.BackBufferHeight = 0x258",
+                         "new backbuffer size and format: 800 x 600, 0x16",
+                         "md3dpp.BackBufferFormat = 0x16",
+                         "md3dpp.AutoDepthStencilFormat = 0x4B",
+                         "shader version 0xFFFE0300 - hardware shader support",
+                         "Initialization complete.  Entering main game loop",
+                         "Shutting down"};
+  for (const char* line : lines) {
     const size_t found = log.find(line, at);
     EXPECT_NE(found, std::string::npos) << line << "\n" << log;
     if (found != std::string::npos) at = found;
