@@ -342,7 +342,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
     return -1;
   }
   logLine(u"Initializing database");  // 24
-  if (!database::loadDatabase()) {
+  if (!database::gDatabase().loadDatabase()) {
     ui::showErrorBox(u"Database initialization failed");
     return -1;
   }
@@ -380,7 +380,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
 
   logLine(u"Shutting down");  // shutdown 1
   gGameClient->resetGame();   // 2
-  database::freeDatabase();   // 3
+  database::gDatabase().freeDatabase();  // 3
   render::releaseSharedGrannyPose();  // 4
   render::clearDebugDrawList();       // 5
   audio::clearAudibleRegistry();      // 6

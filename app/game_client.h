@@ -29,9 +29,12 @@ class GameClient {
   int runMessageLoop();            // the exit code of WM_QUIT
   platform::HResult runFrame();    // 0, or E_FAIL after reporting the failure
 
-  // Game start and reset.
+  // Game start and reset. A start is false only when the sound cannot start;
+  // the game then stays paused with no locale entered.
   bool startLocalGame();
-  void resetGame();
+  bool completeLocalGameStart();
+  // Empties every global object of a game; runs at each start and at shutdown.
+  bool resetGame();
 
   // The per-frame world passes.
   void thinkUnits();
@@ -42,7 +45,13 @@ class GameClient {
   void drawAimingMarkPass();
   void pickHoverTarget();
   void drawCursor();
+  // Drops the item held on the cursor in front of the player.
   void dropPendingItem();
+  // The nearest unit of the current instance hit by the ray, other than the
+  // player's, of the base kind (-1 any); -1 when none.
+  void pickUnitAlongRay(int32_t* outId, const float origin[3], const float direction[3], int32_t baseKind);
+  // The preen view's camera orbiting the player.
+  void updatePreenCamera();
 
   void setPaused(bool paused);
   bool isFrontEndScreenOpen() const;

@@ -5,6 +5,7 @@
 #include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
+#include "database/dbase.h"
 #include "platform/system/system_layer.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   core::gConfig();
   core::gGameFileSystem();
   app::linkPlatformLayers();
+  database::gDatabase();
 
   char commandLine[1024];
   app::buildCommandLine(argc, argv, commandLine, sizeof commandLine);

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "core/call_trace.h"
+#include "core/config_table.h"
 #include "platform/system/utf8.h"
+#include "render/renderer_base.h"
+#include "world/dungeon_registry.h"
 
 namespace core {
 
@@ -18,6 +21,15 @@ void saveGame(const char16_t* name) {
 
 void loadGame(const char16_t* name) {
   recordCall("loadGame " + platform::utf16ToUtf8(name ? name : u""));
+}
+
+bool setLightingModel(int32_t model) {
+  render::RendererBase* renderer = render::gRenderer;
+  if (!renderer || !renderer->supportsLightingModel(model)) return false;
+  gConfig().setConfigInt(cfg::kLightingModel, model);
+  renderer->applyDisplaySettings();
+  if (world::DungeonInstance* instance = world::gDungeonRegistry().current()) world::invalidateRoomLights(instance);
+  return true;
 }
 
 }  // namespace core

@@ -39,6 +39,8 @@ class DeferredConsoleActions {
   // False for a kind other than the two above.
   bool runDeferredAction(const DeferredAction& action);
 
+  // Game start hook: nothing to prepare.
+  void startDeferredConsoleActions() {}
   // Game reset: immediate actions dropped, every group freed.
   void clearDeferredConsoleActions();
 

@@ -7,7 +7,8 @@
 // line numbers appear only in the parse error line.
 //
 // Numbers in use: 1001-1029 world words, 1101-1112 unit words, 1201-1208
-// spell words. Loaders take theirs from 2000 up.
+// spell words, 1301 display names; the loaders and lookups 2001-2208
+// (database/file_parsing.h).
 #include <cstdint>
 
 namespace database {

@@ -9,5 +9,7 @@ struct NoiseList {
 };
 
 NoiseList& gNoiseList();
+// Game reset: empties the list.
+void clearNoiseList();
 
 }  // namespace flow

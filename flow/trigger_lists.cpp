@@ -6,5 +6,7 @@ namespace flow {
 
 // Trigger lists land with game flow; until then there are none.
 void updateTriggerLists() { core::recordCall("updateTriggerLists"); }
+void startTriggerLists() { core::recordCall("startTriggerLists"); }
+void resetTriggerLists() { core::recordCall("resetTriggerLists"); }
 
 }  // namespace flow

@@ -1,9 +1,24 @@
 #pragma once
 // The clock of the world: time of day and the weather.
+#include <cstdint>
 
 namespace flow {
 
+struct WeatherClock {
+  float timeScale = 1.0f;
+  int32_t hour = 0;
+  float minutes = 0.0f;
+  float changeCountdown = 0.0f;  // seconds to the next weather change
+  int32_t weatherState = 0;
+};
+
+WeatherClock& gWeatherClock();
+
 // Advances the clock and the weather by the frame time.
 void updateWeatherClock();
+// Game start: hour 9, weather state 0, the thunder ambient sets.
+void startWeather();
+// Game reset: releases the rain and snow effects and the two ambient sound sets.
+void releaseWeatherEffects();
 
 }  // namespace flow

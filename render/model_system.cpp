@@ -4,10 +4,17 @@
 
 namespace render {
 
-// No models or visuals are loaded until the model runtime lands.
+// No models, visuals, props or particles exist until their runtime lands;
+// until then game start and reset are recorded.
 bool initModelSystem() { return true; }
 void releaseSharedGrannyPose() {}
-void clearVisualManager() {}
+void startVisualSystem() { core::recordCall("startVisualSystem"); }
+void resetVisualSystem() { core::recordCall("resetVisualSystem"); }
+void clearVisualManager() { core::recordCall("clearVisualManager"); }
+void initPropModelRegistry() { core::recordCall("initPropModelRegistry"); }
+void clearPropModelRegistry() { core::recordCall("clearPropModelRegistry"); }
+void startParticlePool() { core::recordCall("startParticlePool"); }
+void clearParticlePool() { core::recordCall("clearParticlePool"); }
 bool reinitEffectInstances(bool callHook) {
   core::recordCallf("reinitEffectInstances %d", callHook ? 1 : 0);
   return true;

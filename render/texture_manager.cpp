@@ -1,6 +1,7 @@
 #include "render/texture_manager.h"
 
 #include "core/call_trace.h"
+#include "platform/system/utf8.h"
 
 namespace render {
 
@@ -9,6 +10,13 @@ void createDefaultTexture() {}
 void releaseDefaultTexture() {}
 void clearTextureManager() {}
 void updateAnimatedTextures(float frameTime) { core::recordCallf("updateAnimatedTextures %g", frameTime); }
+TextureHandle acquireTexture(const char16_t* name) {
+  static TextureHandle next = 1;
+  const TextureHandle handle = next++;
+  core::recordCallf("acquireTexture %s %d", platform::utf16ToUtf8(name ? name : u"").c_str(), handle);
+  return handle;
+}
+
 void releaseTexture(TextureHandle* handle) {
   if (!handle || *handle == kNoTexture) return;
   core::recordCallf("releaseTexture %d", *handle);

@@ -11,6 +11,8 @@ void releaseDefaultTexture();
 void clearTextureManager();
 // Steps the animated textures by the frame time, once per frame.
 void updateAnimatedTextures(float frameTime);
+// A handle for the named texture; handles start at 1 and are never reused.
+TextureHandle acquireTexture(const char16_t* name);
 // Drops one reference; the caller's handle becomes -1 (-1 itself is left alone).
 void releaseTexture(TextureHandle* handle);
 // Every texture loads again on its next use; deviceGone when the device was re-created.

@@ -10,6 +10,8 @@ namespace ui {
 
 bool initInput();
 void clearInputBindings();
+// Game start: zeroes the movement-command history.
+void clearCommandHistory();
 
 class InputMap {
  public:

@@ -6,5 +6,7 @@ namespace ui {
 void tickMessages();
 // Fades and draws the newest messages.
 void updateMessages();
+// Game reset: frees every message.
+void clearMessages();
 
 }  // namespace ui

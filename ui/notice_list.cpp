@@ -20,5 +20,6 @@ void addNotice(const char16_t* format, ...) {
 
 void trimNotices() { core::recordCall("trimNotices"); }
 void drawNotices() { core::recordCall("drawNotices"); }
+void clearNotices() { core::recordCall("clearNotices"); }
 
 }  // namespace ui

@@ -7,5 +7,7 @@ void addNotice(const char16_t* format, ...);
 // Keeps the newest notices only.
 void trimNotices();
 void drawNotices();
+// Game reset: frees every notice.
+void clearNotices();
 
 }  // namespace ui

@@ -16,13 +16,20 @@ ScreenManager& gScreenManager() {
   return manager;
 }
 
+void ScreenManager::createScreens() {
+  interfaceExists_ = true;
+  core::recordCall("createScreens");
+}
+
 void ScreenManager::destroyScreens() {
   interfaceExists_ = false;
   for (bool& o : open_) o = false;
+  core::recordCall("destroyScreens");
 }
 
 // The screens land with the interface; until then there is nothing to lay out.
 void ScreenManager::relayoutScreens() { core::recordCall("relayoutScreens"); }
+void ScreenManager::releaseScreenManagerSound() { core::recordCall("releaseScreenManagerSound"); }
 
 void ScreenManager::refreshCursorMode(int32_t mode) {
   lastCursorMode_ = mode;

@@ -14,10 +14,12 @@ constexpr int32_t kExitScreen = 31;
 class ScreenManager {
  public:
   bool interfaceExists() const { return interfaceExists_; }
-  void createScreens() { interfaceExists_ = true; }
+  void createScreens();
   // Lays every screen out again for the back buffer's size.
   void relayoutScreens();
   void destroyScreens();
+  // Game reset: releases the screen manager's sound.
+  void releaseScreenManagerSound();
   void refreshCursorMode(int32_t mode);
   int32_t lastCursorMode() const { return lastCursorMode_; }
 

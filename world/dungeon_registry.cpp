@@ -67,4 +67,39 @@ Room* roomAt(DungeonInstance* instance, int32_t roomId) {
   return instance->rooms[roomId].get();
 }
 
+Portal* portalAt(DungeonInstance* instance, int32_t portalId) {
+  if (!instance || portalId < 0 || portalId >= static_cast<int32_t>(instance->portals.size())) return nullptr;
+  return instance->portals[portalId].get();
+}
+
+Room* roomAcrossPortal(const Portal* portal, int32_t roomId) {
+  const PortalSide* far = farPortalSide(portal, roomId);
+  if (!far || far->roomId == -1) return nullptr;
+  return roomAt(gDungeonRegistry().current(), far->roomId);
+}
+
+void invalidateRoomLights(DungeonInstance* instance) {
+  core::recordCall("invalidateRoomLights");
+  if (!instance) return;
+  for (auto& room : instance->rooms) {
+    if (room) room->lightsValid = false;
+  }
+}
+
+// The level descriptions land with the dungeon world; until then nothing is read.
+void startDungeonRegistry() { core::recordCall("startDungeonRegistry"); }
+
+void clearDungeonRegistry() {
+  core::recordCall("clearDungeonRegistry");
+  auto& registry = gDungeonRegistry();
+  registry.instances.clear();
+  registry.currentIndex = -1;
+}
+
+void clearWallConstructionTable() { core::recordCall("clearWallConstructionTable"); }
+void onGameStartLevelKinds() { core::recordCall("onGameStartLevelKinds"); }
+void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
+void onGameStartWallPieces() { core::recordCall("onGameStartWallPieces"); }
+void onGameStartWallTable() { core::recordCall("onGameStartWallTable"); }
+
 }  // namespace world

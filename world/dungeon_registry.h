@@ -32,7 +32,8 @@ class DungeonInstance {
   std::vector<int32_t> unitIds;
   std::vector<int32_t> activeUnitIds;
   int32_t entryRoomId = -1;
-  std::vector<std::unique_ptr<Room>> rooms;  // by id; a slot may be empty
+  std::vector<std::unique_ptr<Room>> rooms;      // by id; a slot may be empty
+  std::vector<std::unique_ptr<Portal>> portals;  // by id; a slot may be empty
   uint32_t unitCount = 0;
   uint32_t liveMonsters = 0;
   uint32_t deadMonsters = 0;
@@ -57,5 +58,25 @@ void enterLocaleByName(const char16_t* name);
 
 // The room stored under the id, null for an empty slot or an id out of range.
 Room* roomAt(DungeonInstance* instance, int32_t roomId);
+// The same for portals.
+Portal* portalAt(DungeonInstance* instance, int32_t portalId);
+// The room on the far side of the portal as seen from the given room, in the
+// current instance; null when the room is on neither side or the far side
+// leads nowhere.
+Room* roomAcrossPortal(const Portal* portal, int32_t roomId);
+// Clears the lights-valid flag of every room so their lights are gathered again.
+void invalidateRoomLights(DungeonInstance* instance);
+
+// Game start: empties the locale descriptions and reads dungeon.txt.
+void startDungeonRegistry();
+// Game reset: frees every instance and locale.
+void clearDungeonRegistry();
+// Game reset: empties the walls.txt construction table.
+void clearWallConstructionTable();
+// Start and reset hooks of the level generators and the wall modules.
+void onGameStartLevelKinds();
+void onGameResetLevelKinds();
+void onGameStartWallPieces();
+void onGameStartWallTable();
 
 }  // namespace world

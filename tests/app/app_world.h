@@ -7,15 +7,22 @@
 #include "app/frame_clock.h"
 #include "app/game_client.h"
 #include "app/main_window.h"
+#include "app/object_lists.h"
+#include "audio/sound_manager.h"
 #include "core/call_trace.h"
 #include "core/config_table.h"
+#include "core/console_deferred.h"
+#include "core/random_channels.h"
 #include "core/process_globals.h"
 #include "flow/local_client.h"
 #include "flow/noise_list.h"
 #include "flow/world_map_adventures.h"
 #include "platform/system/headless_system.h"
 #include "platform/window/headless_window_layer.h"
+#include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
+#include "render/window_queries.h"
+#include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
@@ -28,6 +35,13 @@ inline void resetGlobals() {
   ui::gScreenManager() = ui::ScreenManager();
   ui::gInputMap() = ui::InputMap();
   ui::gShopScreen().standInPrice = 0;
+  ui::gHudScreen() = ui::HudScreen();
+  ui::editorMode = false;
+  audio::standInAudioStarts = true;
+  app::gObjectLists().freeObjectLists();
+  core::gRandomChannels().clearRandomChannels();
+  core::gDeferredConsoleActions().clearDeferredConsoleActions();
+  render::installWindowQueries(nullptr);
   world::gDungeonRegistry() = world::DungeonRegistry();
   units::gUnitTable().units.clear();
   flow::gLocalClient = nullptr;
@@ -48,6 +62,47 @@ inline void resetGlobals() {
 struct RecordingRenderer : render::D3D9Renderer {
   bool inScene = true;
   bool endFrameResult = true;
+  int32_t lightingModels = 0xF;  // bit n: model n can run
+  int32_t screenHeightOffset = 0;
+  void clearMeshes() override { core::recordCall("clearMeshes"); }
+  int32_t showLoadingScreen(bool show, const char16_t* name) override {
+    core::recordCallf("showLoadingScreen %d %s", show ? 1 : 0, platform::utf16ToUtf8(name ? name : u"-").c_str());
+    return 0;
+  }
+  bool supportsLightingModel(int32_t model) override {
+    core::recordCallf("supportsLightingModel %d", model);
+    return model >= 0 && model < 4 && (lightingModels >> model & 1) != 0;
+  }
+  int32_t applyDisplaySettings() override {
+    core::recordCall("applyDisplaySettings");
+    return 0;
+  }
+  void setDepthEnabled(uint32_t on) override { core::recordCallf("setDepthEnabled %u", on); }
+  void setCullMode(int32_t mode) override {
+    core::recordCallf("setCullMode %d", mode);
+    D3D9Renderer::setCullMode(mode);
+  }
+  void setWireframe(bool on) override {
+    core::recordCallf("setWireframe %d", on ? 1 : 0);
+    D3D9Renderer::setWireframe(on);
+  }
+  bool drawAimingMark() override {
+    core::recordCall("drawAimingMark");
+    return true;
+  }
+  int32_t offsetRectForScreenHeight(int32_t* rect) override {
+    rect[1] -= screenHeightOffset;
+    return 0;
+  }
+  bool drawScreenQuad(const int32_t* r, int32_t, const char16_t*, render::TextureHandle texture, int32_t,
+                      const float*, float, float, const float*, bool, const float*, const float*) override {
+    core::recordCallf("drawScreenQuad (%d %d %d %d) %d", r[0], r[1], r[2], r[3], texture);
+    return true;
+  }
+  void setViewMatrix(const float* m) override {
+    core::recordCallf("setViewMatrix eye-row (%g %g %g)", m[12], m[13], m[14]);
+    D3D9Renderer::setViewMatrix(m);
+  }
   bool loadDirect3D() override { return true; }
   bool createDevice() override { return true; }
   void shutdownRenderer() override {}

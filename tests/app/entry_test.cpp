@@ -31,11 +31,14 @@ struct Folders {
   std::string game, documents;
   Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
     // Start-up requires the configuration and the console script in the game
-    // folder; the graphics compatibility file is read when Direct3D loads.
+    // folder, the database's two list files (here naming no files) and the
+    // graphics compatibility file, read when Direct3D loads.
     std::filesystem::create_directories(game + "/config");
     testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
     std::filesystem::create_directories(game + "/database");
+    testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
+    testing_support::writeWholeFile(game + "/database/spells.txt", "// no spell files\n");
     testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
   }
   ~Folders() {
@@ -116,10 +119,11 @@ TEST(EntryFunction, WithoutADeviceTheFirstFrameEndsTheProgram) {
   // The frame's begin finds no device, says so and fails without calling one.
   const size_t noDevice = r.errorOutput.find("d3d error. d3d9_renderer.cpp(28)\n", complete);
   EXPECT_NE(noDevice, std::string::npos) << r.errorOutput;
-  EXPECT_NE(r.errorOutput.find("BOX[Velmorrow|48|1]Draw dungeon failed\n"), std::string::npos) << r.errorOutput;
-  EXPECT_NE(r.errorOutput.find("BOX[Velmorrow|48|1]An unrecoverable error occurred.  The program will now exit\n"),
-            std::string::npos)
-      << r.errorOutput;
+  // The interface exists by then: the errors go to the log (and its dialog), not to boxes.
+  const size_t drawFailed = r.errorOutput.find("Draw dungeon failed\nAn unrecoverable error occurred.  The program will "
+                                               "now exit\n",
+                                               noDevice);
+  EXPECT_NE(drawFailed, std::string::npos) << r.errorOutput;
   EXPECT_NE(r.errorOutput.find("Shutting down\n"), std::string::npos) << r.errorOutput;
 }
 
@@ -299,6 +303,24 @@ TEST(EntryFunction, Software3DEndsAfterCreatingRenderer) {
   EXPECT_EQ(r.errorOutput.find("Initializing renderer"), std::string::npos);
 }
 
+TEST(EntryFunction, ADatabaseFileThatFailsEndsStartUp) {
+  Folders f;
+  testing_support::writeWholeFile(f.game + "/database/directory.txt", "units.txt\n");
+  testing_support::writeWholeFile(f.game + "/database/units.txt", "unit kPlayerWarrior { level = 2 }\n");
+  const ChildResult r = runEntry(f, nullptr);
+  EXPECT_EQ(r.exitCode, kFailed);
+  const char* order[] = {"Initializing database\n", "BOX[Velmorrow|48|1]Failed to load database file 'units.txt\n",
+                         "BOX[Velmorrow|48|1]Database initialization failed\n"};
+  size_t at = 0;
+  for (const char* text : order) {
+    const size_t found = r.errorOutput.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << r.errorOutput;
+    at = found;
+  }
+  EXPECT_NE(r.errorOutput.find("Dbase(2101): error - units.txt(1) '}'\n"), std::string::npos) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("Creating game client"), std::string::npos);
+}
+
 TEST(EntryFunction, GameGuidIsKeptWhenValidAndReplacedAndWrittenOtherwise) {
   const std::string valid = "0f1e2d3c-4b5a-4987-8a6b-5c4d3e2f1a0b";
   {
@@ -346,7 +368,8 @@ TEST(EntryFunction, EditorModeStartChoosesTheStartKeys) {
   EXPECT_NE(r.errorOutput.find("NoAI=1 attractMode=0 UserCamera=1 editor=1"), std::string::npos) << r.errorOutput;
   Folders f2;
   r = runEntry(f2, nullptr, "", print);
-  EXPECT_NE(r.errorOutput.find("NoAI=0 attractMode=1 UserCamera=0 editor=0 class=0 cursor=-1"), std::string::npos)
+  // The attract-mode game behind the main menu runs without AI.
+  EXPECT_NE(r.errorOutput.find("NoAI=1 attractMode=1 UserCamera=0 editor=0 class=0 cursor=-1"), std::string::npos)
       << r.errorOutput;
 }
 

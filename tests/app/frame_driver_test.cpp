@@ -62,12 +62,14 @@ TEST(FrameClock, TimeAndDeltaFromTheCounterStandStillWhileStopped) {
 
 namespace {
 
-// A player unit, a current instance, a renderer in a scene, a client and a
-// server: everything a frame can call.
+// A player unit in a room with a lamp (a fixed object with an ambient
+// sound), a current instance, a renderer in a scene, a client and a server:
+// everything a frame can call.
 struct FrameWorld : AppWorld {
   RecordingRenderer renderer;
   ScriptedInstance* instance = nullptr;
   units::Unit player;
+  units::Unit lamp;
   flow::LocalClient client;
   flow::LocalServer server;
 
@@ -77,14 +79,24 @@ struct FrameWorld : AppWorld {
     app::restartClock(app::gGameClock());
     app::restartClock(app::gRealTimeClock());
     render::gRenderer = &renderer;
+    player.id = 0;
+    player.roomId = 0;
+    lamp.id = 1;
+    lamp.roomId = 0;
+    lamp.fixedObject = true;
+    lamp.ambientSound = true;
     if (withInstance) {
       auto owned = std::make_unique<ScriptedInstance>();
       instance = owned.get();
+      auto room = std::make_unique<world::Room>();
+      room->id = 0;
+      room->unitIds = {0, 1};
+      owned->rooms.push_back(std::move(room));
+      owned->activeUnitIds = {0, 1};  // the unit passes reach both
       world::gDungeonRegistry().instances.push_back(std::move(owned));
       world::gDungeonRegistry().currentIndex = 0;
     }
-    player.id = 0;
-    units::gUnitTable().units.push_back(&player);
+    units::gUnitTable().units = {&player, &lamp};
     flow::gLocalClient = &client;
     flow::gLocalServer = &server;
     app::gGameClient = new GameClient();  // paused
@@ -110,18 +122,25 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   w.game().setPaused(false);
   w.renderer.drawStatsCategory = 3;
+  w.game().noDropCursorTexture = 7;
+  w.game().noDropCursor = 1;
   flow::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
+  // The world passes show by what they do: thinking (the attacker count,
+  // resources, AI for the lamp only), the update, the pair and environment
+  // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
+  // pick finding nothing, the cursor.
   const std::vector<std::string> expected = {
-      "pollHeldKeys",         "refreshCursorMode -1",      "processServerMessages", "processClientMessages",
-      "updateSoundManager",   "tickMessages",              "trimNotices",           "runDeferredActions",
-      "flushUnitDeletions 0", "updateObjectLists 0.5",     "updateAnimatedTextures 0.5",
-      "updateTriggerLists",   "updateWeatherClock",        "updatePlayerCamera 0",  "updateVisibleRooms",
-      "thinkUnits",           "updateUnits",               "collideAllUnitPairs",   "collideAllWithEnvironment",
-      "stopFarUnitAudibles",  "updateMerchantRestock",     "renderFrame 1",         "resetShaderBinding interface=0",
-      "drawAimingMarkPass",   "updateMessages",            "drawNotices",           "pickHoverTarget",
-      "drawScreens",          "drawCursor",                "drawDebugScreen",       "isInScene interface=0",
-      "endFrame"};
+      "pollHeldKeys",          "refreshCursorMode -1",     "processServerMessages",     "processClientMessages",
+      "updateSoundManager",    "tickMessages",             "trimNotices",               "runDeferredActions",
+      "flushUnitDeletions 0",  "updateAnimatedTextures 0.5", "updateTriggerLists",      "updateWeatherClock",
+      "updatePlayerCamera 0",  "updateVisibleRooms",       "sendValueCommand 104 0 0",  "loadUnitResources 0",
+      "loadUnitResources 1",   "updateUnitAi 1",           "updateUnit 0",              "updateUnit 1",
+      "collideUnits 0 1",      "collideUnitWithEnvironment 0", "updateUnitAmbientAudible 1 0",
+      "updateMerchantRestock", "renderFrame 1",            "resetShaderBinding interface=0",
+      "setDepthEnabled 0",     "drawAimingMark",           "setDepthEnabled 1",         "updateMessages",
+      "drawNotices",           "showHoverTargetName ",     "showHoverTargetHealth 0",   "drawScreens",
+      "drawScreenQuad (-8 24 16 56) 7", "drawDebugScreen", "isInScene interface=0",     "endFrame"};
   EXPECT_EQ(w.trace, expected);
   EXPECT_EQ(flow::gNoiseList().count, 0u);
   EXPECT_EQ(w.game().drawingInterface, 0);
@@ -141,10 +160,11 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
       "updateSoundManager", "updateWeatherClock",
       "updatePlayerCamera 0", "updateVisibleRooms",
       "updateUnit 0",       "renderFrame 1",
-      "resetShaderBinding interface=0", "drawAimingMarkPass",
+      "resetShaderBinding interface=0", "setDepthEnabled 0",
+      "drawAimingMark",     "setDepthEnabled 1",
       "updateMessages",     "drawNotices",
-      "pickHoverTarget",    "drawScreens",
-      "drawCursor",         "drawText PAUSED (0 0 1280 100) 3 2 (1 0 0 1) 1 (0 0 1 1)",
+      "showHoverTargetName ", "showHoverTargetHealth 0",
+      "drawScreens",        "drawText PAUSED (0 0 1280 100) 3 2 (1 0 0 1) 1 (0 0 1 1)",
       "drawDebugScreen",    "isInScene interface=0",
       "endFrame"};
   EXPECT_EQ(w.trace, expected);
@@ -166,17 +186,21 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     std::string last = "";             // the last call, if checked
   } cases[] = {
       {"front-end screen open", [](FrameWorld&) { ui::gScreenManager().pushScreen(7); }, S_OK,
-       {"drawText PAUSED"}, {"drawCursor"}},
+       {"drawText PAUSED", "drawAimingMark"}, {"drawScreens", "drawDebugScreen"}},
       {"screenshot pending", [](FrameWorld& w) { w.renderer.screenshotRequested = 1; }, S_OK, {"drawText PAUSED"}, {}},
-      {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMarkPass"}, {"drawText PAUSED"}},
+      {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMark", "setDepthEnabled"}, {"drawText PAUSED"}},
       {"no scene", [](FrameWorld& w) { w.renderer.inScene = false; }, S_OK, {"endFrame"}, {}, u"",
        "isInScene interface=0"},
       {"device being reset", [](FrameWorld& w) { w.instance->renderStatus = 1; }, S_OK, {"resetShaderBinding"}, {},
        u"", "renderFrame 1"},
       {"drawing the dungeon fails", [](FrameWorld& w) { w.instance->renderStatus = 2; }, E_FAIL,
        {"resetShaderBinding"}, {}, u"Draw dungeon failed", "renderFrame 1"},
-      {"drawing the interface fails", [](FrameWorld&) { ui::gScreenManager().standInDrawResult = false; }, E_FAIL,
-       {"drawCursor"}, {}, u"Draw UI failed", "drawScreens"},
+      {"drawing the interface fails",
+       [](FrameWorld& w) {
+         ui::gScreenManager().standInDrawResult = false;
+         w.game().noDropCursor = 1;
+       },
+       E_FAIL, {"drawScreenQuad", "drawDebugScreen"}, {}, u"Draw UI failed", "drawScreens"},
       {"ending the frame fails", [](FrameWorld& w) { w.renderer.endFrameResult = false; }, E_FAIL, {}, {}, u"End frame failed",
        "endFrame"},
       {"player slot beyond the table", [](FrameWorld& w) { w.game().playerUnits[0] = 5; }, S_OK,
@@ -190,7 +214,7 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
          static PausingClient pausing;
          flow::gLocalClient = &pausing;
        },
-       S_OK, {"tickMessages", "runDeferredActions", "updateTriggerLists", "thinkUnits"},
+       S_OK, {"tickMessages", "runDeferredActions", "updateTriggerLists", "loadUnitResources", "updateUnit 1"},
        {"updateWeatherClock", "updateUnit 0"}},
   };
   for (const Case& c : cases) {
@@ -299,15 +323,29 @@ TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
   {
     SCOPED_TRACE("a restart starts a game first of all");
     FrameWorld w;
+    core::gConfig().setConfigInt(cfg::kAttractMode, 1);
     w.game().restartRequested = 1;
     w.game().restartToWorldMap = 1;
     w.frame(0.1);
     ASSERT_FALSE(w.trace.empty());
-    EXPECT_EQ(w.trace.front(), "startLocalGame");
+    // The game start drops the old client first and is complete before the
+    // frame's own steps; its clocks start afresh, so the frame's timing,
+    // taken after it, counts nothing of the tenth of a second before.
+    EXPECT_EQ(w.trace.front(), "shutdownClient");
+    const auto at = [&](const std::string& call) { return std::find(w.trace.begin(), w.trace.end(), call); };
+    EXPECT_LT(at("pushScreen 7"), at("pollHeldKeys")) << "the world map, as the restart asked";
+    EXPECT_LT(at("enterLocaleByName mainmenu"), at("pollHeldKeys"));
+    EXPECT_NE(at("pollHeldKeys"), w.trace.end());
+    EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
+    EXPECT_FLOAT_EQ(w.game().realDelta, 0.0f);
+    EXPECT_EQ(w.game().gameRunning, 1);
+    EXPECT_EQ(w.game().paused, 0);
+    EXPECT_NE(platform::utf16ToUtf8(w.system.debugOutput).find("Starting local game"), std::string::npos);
     EXPECT_EQ(w.game().restartRequested, 0);
     EXPECT_EQ(w.game().restartToWorldMap, 0);
     w.frame(0.1);
-    EXPECT_FALSE(contains(w.trace, "startLocalGame"));
+    EXPECT_FALSE(contains(w.trace, "shutdownClient")) << "one request, one start";
+    EXPECT_FLOAT_EQ(w.game().frameDelta, 0.1f);
   }
   {
     SCOPED_TRACE("a locale switch drops a level move of the same frame");

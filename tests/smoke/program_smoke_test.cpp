@@ -53,6 +53,8 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   ASSERT_TRUE(std::filesystem::exists(logFile)) << r.errorOutput;
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
+                         // the sample database: every unit and spell file of the game folder
+                         "Database loaded: 20 unit types from 4 files, 14 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   size_t at = 0;
   for (const char* line : lines) {
@@ -62,6 +64,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   }
   EXPECT_EQ(log.rfind("Velmorrow startup\n", 0), 0u) << "the first line written after the log opened\n" << log;
   EXPECT_EQ(log.find('\r'), std::string::npos);
+  EXPECT_EQ(log.find("Dbase("), std::string::npos) << "the sample database loads without an error line\n" << log;
   EXPECT_EQ(r.errorOutput.find("Velmorrow startup"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
   EXPECT_TRUE(std::filesystem::is_directory(run.docs + "/Velmorrow")) << "the user folder is created";
@@ -139,6 +142,46 @@ TEST(ProgramSmoke, SurvivesAForcedDeviceLossAndReset) {
   EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
   EXPECT_NE(log.find("Shutting down"), std::string::npos) << log;
   EXPECT_TRUE(pngIsOneColour(frame, 640, 480, 0x000000));
+}
+
+TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon) {
+  ScriptedRun run("40 close\n");
+  // The user folder's script runs after the game folder's; no command exists
+  // yet, so its line is reported and start-up goes on.
+  std::filesystem::create_directories(run.docs + "/Velmorrow");
+  testing_support::writeWholeFile(run.docs + "/Velmorrow/game.con", "// the user's lines\nnoSuchCommand(1)\n");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, run.environment());
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string log = run.log();
+  const size_t console = log.find("Initializing console system\n");
+  const size_t notFound = log.find("Error - console function <noSuchCommand> not found\n");
+  const size_t start = log.find("Initializing UI\nStarting local game\n");
+  ASSERT_NE(console, std::string::npos) << log;
+  EXPECT_NE(notFound, std::string::npos) << log;
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_LT(console, notFound);
+  EXPECT_LT(notFound, start);
+
+  // The ten channels in their order, each seeded once, then the start completes.
+  const char* names[] = {"Combat", "Unit", "Terrain", "Script", "Items", "Graphics", "Sound", "Weather", "Quests",
+                         "World"};
+  size_t at = start;
+  for (const char* name : names) {
+    const std::string head = std::string("\nRandom channel '") + name + "' seed(";
+    const size_t found = log.find(head, at);
+    ASSERT_NE(found, std::string::npos) << name << "\n" << log;
+    const size_t close = log.find(") initialized\n", found);
+    ASSERT_NE(close, std::string::npos) << log;
+    const std::string seed = log.substr(found + head.size(), close - found - head.size());
+    EXPECT_FALSE(seed.empty()) << name;
+    EXPECT_EQ(seed.find_first_not_of("-0123456789"), std::string::npos) << seed;
+    at = close;
+  }
+  EXPECT_EQ(count(log, "Random channel '"), 10u) << log;
+  const size_t complete = log.find("Completing local game start\n", at);
+  EXPECT_NE(complete, std::string::npos) << log;
+  EXPECT_LT(complete, log.find("Initialization complete.  Entering main game loop\n")) << log;
+  EXPECT_EQ(log.find("Initializing sound failed"), std::string::npos) << log;
 }
 
 TEST(ProgramSmoke, WithoutACloseItRunsUntilKilledAndReportsABadScriptLineOnce) {

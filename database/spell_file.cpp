@@ -1,0 +1,380 @@
+// Spell files: "base" blocks change the file's template, "spell" blocks make
+// one spell record each from a copy of it, with one effect definition for
+// each "effect" block inside.
+#include <iterator>
+
+#include "core/game_file_system.h"
+#include "core/text_stream.h"
+#include "database/database_errors.h"
+#include "database/dbase.h"
+#include "database/file_parsing.h"
+
+namespace database {
+
+namespace {
+
+enum SpellWord : int32_t {
+  kSpellTypeWord = 10,
+  kPlayerClassWord = 11,
+  kMinimumLevelWord = 12,
+  kNameWord = 13,
+  kDescriptionWord = 14,
+  kVisualIdWord = 15,
+  kSpellTriggerWord = 16,
+  kSpellPropWord = 17,
+  kSpawnCountWord = 18,
+  kCostAndRateWord = 19,
+  kCastingTimeWord = 20,
+  kRepeatDelayWord = 21,
+  kAttackRatingWord = 22,
+  kRangeAndRateWord = 23,
+  kAngleAndRateWord = 24,
+  kDurationAndRateWord = 25,
+  kEffectWord = 26,
+  kEffectTypeWord = 27,
+  kEffectUsageWord = 28,
+  kDamageTypeWord = 29,
+  kValueAndRateWord = 30,
+  kChanceWord = 31,
+  kPermanentWord = 32,
+  kPriceWord = 33,
+  kPriceModPercentWord = 34,
+};
+
+constexpr core::KeywordEntry kSpellKeywords[] = {
+    {u";", kSemicolonWord},
+    {u",", kCommaWord},
+    {u"=", kEqualsWord},
+    {u"(", kOpenParenWord},
+    {u")", kCloseParenWord},
+    {u"{", kOpenBraceWord},
+    {u"}", kCloseBraceWord},
+    {u"+", kPlusWord},
+    {u"base", kBaseWord},
+    {u"spell", kBlockWord},
+    {u"spellType", kSpellTypeWord},
+    {u"playerClass", kPlayerClassWord},
+    {u"minimumLevel", kMinimumLevelWord},
+    {u"name", kNameWord},
+    {u"description", kDescriptionWord},
+    {u"visualID", kVisualIdWord},
+    {u"spellTrigger", kSpellTriggerWord},
+    {u"spellProp", kSpellPropWord},
+    {u"spawnCount", kSpawnCountWord},
+    {u"costAndRate", kCostAndRateWord},
+    {u"attackRating", kAttackRatingWord},
+    {u"castingTime", kCastingTimeWord},
+    {u"repeatDelay", kRepeatDelayWord},
+    {u"rangeAndRate", kRangeAndRateWord},
+    {u"angleAndRate", kAngleAndRateWord},
+    {u"durationAndRate", kDurationAndRateWord},
+    {u"effect", kEffectWord},
+    {u"effectType", kEffectTypeWord},
+    {u"effectUsage", kEffectUsageWord},
+    {u"damageType", kDamageTypeWord},
+    {u"valueAndRate", kValueAndRateWord},
+    {u"chance", kChanceWord},
+    {u"permanent", kPermanentWord},
+    {u"price", kPriceWord},
+    {u"pricemodpercent", kPriceModPercentWord},
+};
+static_assert(std::size(kSpellKeywords) == 35);
+
+bool isSpellKeyword(int32_t id) {
+  return (id >= kSpellTypeWord && id <= kDurationAndRateWord) || id == kPriceModPercentWord;
+}
+// The keywords of an effect block other than "spell" and durationAndRate,
+// which both block kinds take.
+bool isEffectOnlyKeyword(int32_t id) { return id >= kEffectTypeWord && id <= kPriceWord; }
+bool isEffectKeyword(int32_t id) {
+  return isEffectOnlyKeyword(id) || id == kBlockWord || id == kDurationAndRateWord;
+}
+
+// How a part of a block ended: at its closing token, at a syntax error
+// (whose line is written), or at the end of the file.
+enum class Parsed { kDone, kFailed, kEnded };
+
+struct Tokens {
+  core::TextStream& stream;
+  uint32_t& type;
+  int32_t& id;
+  char16_t* text;
+  uint32_t size;
+  const char16_t* fileName;
+
+  bool next() { return stream.nextToken(&type, &id, text, size); }
+  Parsed fail(int32_t position) {
+    reportSyntaxError(position, fileName, stream, text);
+    return Parsed::kFailed;
+  }
+};
+
+bool boolean(const char16_t* t) { return readBooleanWord(t, kSpellBooleanPosition); }
+float number(const char16_t* t) { return core::decimalTextToFloat(t); }
+
+// An exact copy of the token; an empty token leaves no text.
+void storeExactText(OwnedText& field, const char16_t* token) {
+  if (token && *token) {
+    field.assign(token);
+  } else {
+    field.reset();
+  }
+}
+
+// After the opening token, which is not examined: value "," rate, then ")"
+// or "," third ")".
+Parsed parseValueAndRate(float out[3], Tokens& t) {
+  if (!t.next()) return Parsed::kEnded;
+  out[0] = number(t.text);
+  if (!t.next()) return Parsed::kEnded;
+  if (t.id != kCommaWord) return t.fail(kValueAndRatePosition);
+  if (!t.next()) return Parsed::kEnded;
+  out[1] = number(t.text);
+  if (!t.next()) return Parsed::kEnded;
+  if (t.id == kCloseParenWord) {
+    out[2] = 0.0f;
+    return Parsed::kDone;
+  }
+  if (t.id != kCommaWord) return t.fail(kValueAndRatePosition);
+  if (!t.next()) return Parsed::kEnded;
+  out[2] = number(t.text);
+  if (!t.next()) return Parsed::kEnded;
+  if (t.id != kCloseParenWord) return t.fail(kValueAndRatePosition);
+  return Parsed::kDone;
+}
+
+// A keyword that belongs in the other kind of block: reported, and the
+// statement passed over up to its ";", so the rest of the file still loads.
+Parsed skipMisplacedStatement(Tokens& t) {
+  reportSyntaxError(kMisplacedEffectPosition, t.fileName, t.stream, t.text);
+  while (t.next()) {
+    if (t.id == kSemicolonWord) return Parsed::kDone;
+  }
+  return Parsed::kEnded;
+}
+
+// The value of a spell statement; the current token is its first.
+Parsed storeSpellValue(SpellRecord& r, int32_t keyword, Tokens& t) {
+  const char16_t* text = t.text;
+  switch (keyword) {
+    case kSpellTypeWord: spellKindFromName(r.spellType, text); break;
+    case kPlayerClassWord: playerClassFromName(r.playerClass, text); break;
+    case kMinimumLevelWord: r.minimumLevel = core::decimalTextToInt(text); break;
+    case kNameWord: storeExactText(r.name, text); break;
+    case kDescriptionWord: storeExactText(r.description, text); break;
+    case kVisualIdWord: unitTypeFromName(r.visualID, text); break;
+    case kSpellTriggerWord: spellTriggerFromName(r.spellTrigger, text); break;
+    case kSpellPropWord: spellPropFromName(r.spellProp, text); break;
+    case kSpawnCountWord: r.spawnCount = core::decimalTextToInt(text); break;
+    case kCostAndRateWord: return parseValueAndRate(r.costAndRate, t);
+    case kCastingTimeWord: r.castingTime = number(text); break;
+    case kRepeatDelayWord: r.repeatDelay = number(text); break;
+    case kAttackRatingWord: r.attackRating = number(text); break;
+    case kRangeAndRateWord: return parseValueAndRate(r.rangeAndRate, t);
+    case kAngleAndRateWord: return parseValueAndRate(r.angleAndRate, t);
+    case kDurationAndRateWord: return parseValueAndRate(r.durationAndRate, t);
+    case kPriceModPercentWord: r.pricemodpercent = number(text); break;
+    default: break;
+  }
+  return Parsed::kDone;
+}
+
+Parsed storeEffectValue(EffectDefinition& e, int32_t keyword, Tokens& t) {
+  const char16_t* text = t.text;
+  switch (keyword) {
+    case kEffectTypeWord: statKindFromName(e.effectType, text); break;
+    case kEffectUsageWord: effectTriggerFromName(e.effectUsage, text); break;
+    case kDamageTypeWord: damageKindFromName(e.damageType, text); break;
+    case kBlockWord: spellIdFromName(e.spell, text); break;
+    case kValueAndRateWord: return parseValueAndRate(e.valueAndRate, t);
+    case kDurationAndRateWord: return parseValueAndRate(e.durationAndRate, t);
+    case kChanceWord: e.chance = number(text); break;
+    case kPermanentWord: e.permanent = boolean(text); break;
+    case kPriceWord: e.price = boolean(text); break;
+    default: break;
+  }
+  return Parsed::kDone;
+}
+
+// "keyword = value ;" statements and empty ";" up to the block's "}".
+// `keywordToken` answers for a token in the keyword state: kDone when it
+// begins a statement of this block, kEnded when the block is over, kFailed
+// for a syntax error already reported; statements it handles itself (an
+// effect block, a misplaced keyword) leave `handled` set.
+template <class Record, class KeywordToken, class StoreValue>
+Parsed parseStatements(Record& record, Tokens& t, int32_t position, KeywordToken keywordToken,
+                       StoreValue storeValue) {
+  enum class State { kKeyword, kEquals, kValue, kSemicolon } state = State::kKeyword;
+  int32_t keyword = -1;
+  while (t.next()) {
+    switch (state) {
+      case State::kKeyword: {
+        if (t.id == kSemicolonWord) break;
+        if (t.id == kCloseBraceWord) return Parsed::kDone;
+        bool handled = false;
+        const Parsed answer = keywordToken(t, handled);
+        if (answer != Parsed::kDone) return answer;
+        if (!handled) {
+          keyword = t.id;
+          state = State::kEquals;
+        }
+        break;
+      }
+      case State::kEquals:
+        if (t.id != kEqualsWord) return t.fail(position);
+        state = State::kValue;
+        break;
+      case State::kValue: {
+        const Parsed value = storeValue(record, keyword, t);
+        if (value != Parsed::kDone) return value;
+        state = State::kSemicolon;
+        break;
+      }
+      case State::kSemicolon:
+        if (t.id != kSemicolonWord) return t.fail(position);
+        state = State::kKeyword;
+        break;
+    }
+  }
+  return Parsed::kEnded;
+}
+
+// Reads "{" and an effect block's statements; at its "}" the effect is
+// appended to the record.
+Parsed parseSpellEffect(SpellRecord& record, Tokens& t) {
+  if (!t.next()) return Parsed::kEnded;
+  if (t.id != kOpenBraceWord) return t.fail(kEffectBlockPosition);
+  EffectDefinition effect;
+  const Parsed result = parseStatements(
+      effect, t, kEffectBlockPosition,
+      [](Tokens& tokens, bool& handled) {
+        if (tokens.id == kEffectWord) {
+          handled = true;
+          return skipMisplacedStatement(tokens);
+        }
+        if (tokens.type != core::kTokenKeyword || !isEffectKeyword(tokens.id)) return tokens.fail(kEffectBlockPosition);
+        return Parsed::kDone;
+      },
+      storeEffectValue);
+  if (result == Parsed::kDone) record.effects.push_back(effect);
+  return result;
+}
+
+// Bolts need a range and lingering kinds a duration; rogue and cleric
+// spells are left as written.
+void checkSpellEnd(SpellRecord& r) {
+  if (r.playerClass == 138 || r.playerClass == 139) return;
+  const bool bolt = r.spellProp == 5 || r.spellProp == 6 || r.spellProp == 7;
+  if (bolt && r.rangeAndRate[0] == 0.0f && r.rangeAndRate[1] == 0.0f) {
+    writeDatabaseError(kBoltRangePosition);
+    r.rangeAndRate[0] = 5.0f;
+    r.rangeAndRate[1] = 0.5f;
+    r.rangeAndRate[2] = 0.0f;
+  }
+  const bool lingering = r.spellProp == 4 || r.spellProp == 10 || r.spellProp == 13;
+  if (lingering && r.durationAndRate[0] == 0.0f && r.durationAndRate[1] == 0.0f) {
+    writeDatabaseError(kLingerDurationPosition);
+    r.durationAndRate[0] = 5.0f;
+    r.durationAndRate[1] = 0.5f;
+    r.durationAndRate[2] = 0.0f;
+  }
+}
+
+}  // namespace
+
+std::span<const core::KeywordEntry> spellFileKeywords() { return kSpellKeywords; }
+
+bool parseSpellRecord(SpellRecord& record, core::TextStream& stream, uint32_t& type, int32_t& id, char16_t* text,
+                      uint32_t size, const char16_t* fileName) {
+  Tokens t{stream, type, id, text, size, fileName};
+  // The effect statements are parsed before the closing "}" is seen, so
+  // the record's own statements run through a keyword hook.
+  const Parsed result = parseStatements(
+      record, t, kSpellBlockPosition,
+      [&record](Tokens& tokens, bool& handled) {
+        if (tokens.type == core::kTokenKeyword && tokens.id == kEffectWord) {
+          handled = true;
+          return parseSpellEffect(record, tokens);
+        }
+        if (tokens.type == core::kTokenKeyword && isEffectOnlyKeyword(tokens.id)) {
+          handled = true;
+          return skipMisplacedStatement(tokens);
+        }
+        if (tokens.type != core::kTokenKeyword || !isSpellKeyword(tokens.id)) return tokens.fail(kSpellBlockPosition);
+        return Parsed::kDone;
+      },
+      storeSpellValue);
+  if (result == Parsed::kDone) checkSpellEnd(record);
+  return result != Parsed::kFailed;
+}
+
+bool Dbase::loadSpellFile(const char16_t* fileName) {
+  core::TextStream* stream = core::gGameFileSystem().openDatabaseFile(fileName);
+  if (!stream) return false;  // the opener has reported it
+  stream->beginTokens(kSpellKeywords, static_cast<uint32_t>(std::size(kSpellKeywords)));
+
+  SpellRecord base;  // the file's template
+  SpellRecord* current = nullptr;
+  SpellRecord* unstored = nullptr;  // a spell block's record until it is stored, or one never stored
+  int state = 0;
+  bool ok = true;
+  char16_t text[kTokenTextUnits];
+  uint32_t type = 0;
+  int32_t id = -1;
+
+  while (ok && stream->nextToken(&type, &id, text, kTokenTextUnits)) {
+    switch (state) {
+      case 0:
+        if (id == kBaseWord) {
+          current = &base;
+          state = 2;
+        } else if (id == kBlockWord) {
+          unstored = new SpellRecord();
+          state = 1;
+        } else {
+          ok = reportSyntaxError(kSpellFilePosition, fileName, *stream, text);
+        }
+        break;
+      case 1: {
+        if (type != core::kTokenWord) {
+          ok = reportSyntaxError(kSpellFilePosition, fileName, *stream, text);
+          break;
+        }
+        *unstored = base;
+        int32_t spellId = -1;
+        spellIdFromName(spellId, text);
+        current = unstored;
+        if (spellId >= 0 && spellId < kSpellIdCount) {
+          unstored->id = spellId;
+          storeSpell(unstored);
+          unstored = nullptr;
+        } else {
+          // A name of no spell: the block is read and dropped, and the rest
+          // of the file loads.
+          reportSyntaxError(kUnknownSpellPosition, fileName, *stream, text);
+        }
+        state = 2;
+        break;
+      }
+      case 2:
+        if (id != kOpenBraceWord) {
+          ok = reportSyntaxError(kSpellFilePosition, fileName, *stream, text);
+          break;
+        }
+        ok = parseSpellRecord(*current, *stream, type, id, text, kTokenTextUnits, fileName);
+        if (current == unstored) {
+          delete unstored;
+          unstored = nullptr;
+        }
+        current = nullptr;
+        state = 0;
+        break;
+    }
+  }
+  delete unstored;
+  stream->closeFileStream();
+  base.release();
+  return ok;
+}
+
+}  // namespace database

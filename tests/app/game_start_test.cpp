@@ -1,0 +1,458 @@
+// Game start in its variants (attract mode, the editor start, an adventure),
+// its failures, and game reset emptying every global in its order, against
+// the recording stand-ins of the subsystems.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/game_client.h"
+#include "app/object_lists.h"
+#include "flow/weather_clock.h"
+#include "tests/app/app_world.h"
+
+using app::GameClient;
+using app_test::AppWorld;
+using app_test::RecordingRenderer;
+
+namespace {
+
+// A millisecond clock that moves on by `step` each time it is read.
+struct TickingSystem : platform::HeadlessSystem {
+  uint32_t step = 0;
+  uint32_t getTickCount() override {
+    const uint32_t now = tickCount;
+    tickCount += step;
+    return now;
+  }
+};
+
+struct StartWorld : AppWorld {
+  TickingSystem ticks;
+  RecordingRenderer renderer;
+  std::unique_ptr<GameClient> game;
+
+  StartWorld() {
+    ticks.frequency = 1000;
+    ticks.counter = 1000000;
+    ticks.install();
+    render::gRenderer = &renderer;
+    game = std::make_unique<GameClient>();
+    game->setPlayerClassAndName(app::kWarriorClass, u"noplayer");
+    trace.clear();
+  }
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> out;
+    std::string text = platform::utf16ToUtf8(ticks.debugOutput);
+    std::erase(text, '\r');
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+      end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(at, end - at));
+    }
+    return out;
+  }
+  bool traced(const std::string& call) const { return std::find(trace.begin(), trace.end(), call) != trace.end(); }
+  // The last player asked for.
+  std::string placed() const {
+    for (auto t = trace.rbegin(); t != trace.rend(); ++t) {
+      if (t->rfind("requestPlaceUnit", 0) == 0) return *t;
+    }
+    return "";
+  }
+};
+
+std::vector<std::string> seedLines(uint32_t first, uint32_t step) {
+  const char* names[] = {"Combat", "Unit", "Terrain", "Script", "Items", "Graphics", "Sound", "Weather", "Quests",
+                         "World"};
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < 10; ++i) {
+    out.push_back(std::string("Random channel '") + names[i] + "' seed(" + std::to_string(first + i * step) +
+                  ") initialized");
+  }
+  return out;
+}
+
+// An object of the global lists that says when it goes.
+struct RecordedObject : app::ListedObject {
+  const char* name;
+  explicit RecordedObject(const char* n) : name(n) {}
+  ~RecordedObject() override { core::recordCallf("deleted %s", name); }
+};
+
+}  // namespace
+
+TEST(GameStart, AttractModeStartRunsEveryStepInOrder) {
+  StartWorld w;
+  w.ticks.tickCount = 5000;
+  w.ticks.step = 3;
+  auto& config = core::gConfig();
+  config.setConfigInt(cfg::kAttractMode, 1);
+  config.setConfigInt(cfg::kUserCamera, 0);
+  w.game->active = 1;
+  w.game->gameTime = 12.0f;
+  ASSERT_TRUE(w.game->startLocalGame());
+
+  const std::vector<std::string> expected = {
+      "showLoadingScreen 1 loadingDungeon.tex", "createScreens", "clearMeshes", "createLocalServer 1",
+      "createLocalClient 0", "clearCommandHistory", "onGameStartWallPieces", "initPropModelRegistry", "startAudio",
+      "startParticlePool", "onDecorGameStart", "reopenSoundSetRegistry", "initUiSounds", "startEffectPool",
+      "startUnitTable", "startDungeonRegistry", "onGameStartLevelKinds", "startVisualSystem",
+      "onGameStartWallTable", "startScripts", "startClientServerLayer", "startLootGenerator",
+      "startHeldItemRegistry", "startWeather", "startTriggerLists", "loadHelpFile",
+      // completing the start
+      "closeAllScreens", "soundSetIdFromName mainmenu 0", "selectBackgroundSounds 0 1 -1 0", "pushScreen 0",
+      "enterLocaleByName mainmenu", "supportsLightingModel 0", "applyDisplaySettings", "invalidateRoomLights",
+      "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0", "showLoadingScreen 0 -"};
+  EXPECT_EQ(w.trace, expected);
+
+  // Each channel seeded with the clock as it read at its turn, and logged.
+  std::vector<std::string> lines = {"Starting local game"};
+  for (const auto& line : seedLines(5000, 3)) lines.push_back(line);
+  lines.push_back("Completing local game start");
+  EXPECT_EQ(w.logLines(), lines);
+  for (uint32_t channel = 0; channel < 10; ++channel) {
+    EXPECT_EQ(core::gRandomChannels().randomChannelSeed(channel), 5000 + 3 * channel);
+  }
+
+  const GameClient& g = *w.game;
+  EXPECT_EQ(g.gameRunning, 1);
+  EXPECT_EQ(g.paused, 0);
+  EXPECT_EQ(g.playerControl, 1);
+  EXPECT_FLOAT_EQ(g.gameTime, 0.0f);
+  EXPECT_EQ(app::gGameClock().startCount, 1000000) << "restarted at the start";
+  EXPECT_EQ(app::gRealTimeClock().startCount, 1000000);
+  EXPECT_EQ(config.getConfigInt(cfg::kUserCamera), 0);
+  EXPECT_EQ(config.getConfigInt(cfg::kNoAI), 1);
+  EXPECT_EQ(config.getConfigInt(cfg::kMaxShadowPasses), 1);
+  EXPECT_EQ(config.getConfigInt(cfg::kShowMinimap), 0);
+  EXPECT_FALSE(ui::gInputMap().mouseLook) << "third-person camera by default";
+  EXPECT_TRUE(ui::gScreenManager().interfaceExists());
+  EXPECT_TRUE(ui::gScreenManager().isScreenOpen(0));
+  ASSERT_NE(world::gDungeonRegistry().current(), nullptr);
+  EXPECT_EQ(world::gDungeonRegistry().current()->localeName, u"mainmenu");
+  EXPECT_NE(flow::gLocalClient, nullptr);
+  EXPECT_NE(flow::gLocalServer, nullptr);
+  EXPECT_NE(app::gObjectLists().firstList(), nullptr);
+  EXPECT_EQ(app::gObjectLists().secondList()->growBy, 16u);
+  EXPECT_EQ(flow::gWeatherClock().hour, 9);
+  EXPECT_FALSE(ui::editorMode);
+}
+
+TEST(GameStart, TheStartVariantsChooseLocaleScreenAndPlayer) {
+  struct Case {
+    const char* name;
+    std::function<void(StartWorld&)> setup;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    int32_t noAI;
+    std::string placed;
+  } cases[] = {
+      {"editor start, character 2",
+       [](StartWorld&) {
+         core::gConfig().setConfigInt(cfg::kEditorModeStart, 1);
+         core::gConfig().setConfigInt(cfg::kPlayerCharacter, 2);
+         core::gConfig().setConfigString(cfg::kLocaleStart, u"crypt");
+       },
+       {"enterLocaleByName crypt", "pushScreen 3"}, {"closeAllScreens", "enterLocaleByName mainmenu"}, 1,
+       "requestPlaceUnit 1 1 138 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+      {"editor start, characters 1, 3 and others",
+       [](StartWorld& w) {
+         core::gConfig().setConfigInt(cfg::kEditorModeStart, 1);
+         for (int32_t character : {1, 3}) {
+           core::gConfig().setConfigInt(cfg::kPlayerCharacter, character);
+           w.game->startLocalGame();
+         }
+         core::gConfig().setConfigInt(cfg::kPlayerCharacter, 7);
+       },
+       {"requestPlaceUnit 1 1 137 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0",
+        "requestPlaceUnit 1 1 139 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+       {}, 1, "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+      {"the editor start wins over attract mode",
+       [](StartWorld&) {
+         core::gConfig().setConfigInt(cfg::kEditorModeStart, 1);
+         core::gConfig().setConfigInt(cfg::kAttractMode, 1);
+       },
+       {"enterLocaleByName ", "pushScreen 3"}, {"pushScreen 0", "enterLocaleByName mainmenu"}, 1,
+       "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+      {"attract mode behind the world map",
+       [](StartWorld& w) {
+         core::gConfig().setConfigInt(cfg::kAttractMode, 1);
+         w.game->restartToWorldMap = 1;
+       },
+       {"pushScreen 7", "enterLocaleByName mainmenu"}, {"pushScreen 0"}, 1, ""},
+      {"the chosen adventure",
+       [](StartWorld& w) {
+         auto& map = flow::gWorldMapAdventures();
+         map.adventures = {{u"The Fen", u"Mist.", u"a lantern", u"fenmoor"}, {u"Ash", u"", u"", u"ashfall"}};
+         map.chosen = 1;
+         w.game->setPlayerClassAndName(app::kWizardClass, u"Ysolde");
+       },
+       {"enterLocaleByName ashfall", "pushScreen 3"}, {"closeAllScreens", "selectBackgroundSounds 0 1 -1 0"}, 0,
+       "requestPlaceUnit 1 1 137 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+      {"no adventure chosen: no locale to enter", [](StartWorld&) {}, {"pushScreen 3"}, {"enterLocaleByName"}, 0,
+       "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+      {"first-person camera looks with the mouse",
+       [](StartWorld&) { core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0); }, {"centreCursor"}, {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWorld w;
+    c.setup(w);
+    ASSERT_TRUE(w.game->startLocalGame());
+    for (const auto& call : c.present) EXPECT_TRUE(w.traced(call)) << call;
+    for (const auto& call : c.absent) {
+      EXPECT_FALSE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) {
+        return t.rfind(call, 0) == 0;
+      })) << call;
+    }
+    EXPECT_EQ(core::gConfig().getConfigInt(cfg::kNoAI), c.noAI);
+    if (!c.placed.empty()) {
+      EXPECT_EQ(w.placed(), c.placed);
+    }
+    EXPECT_EQ(ui::editorMode, core::gConfig().getConfigInt(cfg::kEditorModeStart) != 0);
+    EXPECT_EQ(ui::gInputMap().mouseLook, core::gConfig().getConfigInt(cfg::k3rdPersonCamera) == 0);
+    EXPECT_EQ(w.game->gameRunning, 1);
+    EXPECT_EQ(w.game->paused, 0);
+  }
+}
+
+TEST(GameStart, ThePlayerIsAskedForAtTheEntryRoomsStart) {
+  struct Case {
+    float startPoint[3];
+    std::string placed;
+  } cases[] = {
+      {{2.0f, 0.5f, 3.0f}, "requestPlaceUnit 1 1 136 1 (2 0.5 3) 1 (1 0 0) (1 1 1) 0"},
+      // x below 1: the middle of the room's box, on its floor
+      {{0.5f, 0.5f, 3.0f}, "requestPlaceUnit 1 1 136 1 (5 -1 10) 1 (1 0 0) (1 1 1) 0"},
+  };
+  for (const Case& c : cases) {
+    StartWorld w;
+    core::gConfig().setConfigInt(cfg::kAttractMode, 1);
+    // The locale entered is the one already known by that name.
+    auto instance = std::make_unique<world::DungeonInstance>();
+    instance->localeName = u"mainmenu";
+    instance->entryRoomId = 1;
+    instance->rooms.resize(2);
+    instance->rooms[1] = std::make_unique<world::Room>();
+    world::Room& entry = *instance->rooms[1];
+    entry.id = 1;
+    entry.boxMin[1] = -1.0f;
+    entry.boxMax[0] = 10.0f;
+    entry.boxMax[2] = 20.0f;
+    std::copy(c.startPoint, c.startPoint + 3, entry.startPoint);
+    entry.startDirection[0] = 1.0f;
+    entry.startDirection[2] = 0.0f;
+    entry.lightsValid = true;
+    world::gDungeonRegistry().instances.push_back(std::move(instance));
+    ASSERT_TRUE(w.game->startLocalGame());
+    EXPECT_EQ(w.placed(), c.placed);
+    EXPECT_FALSE(entry.lightsValid) << "the lighting model's switch gathers the lights again";
+  }
+}
+
+TEST(GameStart, ASoundFailureLeavesThePausedGameWithItsScreensAndNoLocale) {
+  StartWorld w;
+  core::gConfig().setConfigInt(cfg::kAttractMode, 1);
+  audio::standInAudioStarts = false;
+  EXPECT_FALSE(w.game->startLocalGame());
+  ASSERT_FALSE(w.trace.empty());
+  EXPECT_EQ(w.trace.back(), "startAudio");
+  const auto lines = w.logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Initializing sound failed");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Completing local game start"), 0);
+  EXPECT_TRUE(w.ticks.boxes.empty()) << "the interface exists: no system box";
+  EXPECT_EQ(w.game->paused, 1);
+  EXPECT_EQ(w.game->gameRunning, 0);
+  EXPECT_TRUE(ui::gScreenManager().interfaceExists());
+  EXPECT_EQ(world::gDungeonRegistry().current(), nullptr);
+  EXPECT_EQ(app::gObjectLists().firstList(), nullptr);
+}
+
+TEST(GameStart, ALightingModelTheRendererCannotRunIsReplacedByZero) {
+  StartWorld w;
+  core::gConfig().setConfigInt(cfg::kLightingModel, 2);
+  w.renderer.lightingModels = 0b1001;
+  w.game->startLocalGame();
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kLightingModel), 0);
+  EXPECT_TRUE(w.traced("supportsLightingModel 2"));
+  EXPECT_TRUE(w.traced("supportsLightingModel 0"));
+  EXPECT_EQ(std::count(w.trace.begin(), w.trace.end(), "applyDisplaySettings"), 1);
+
+  StartWorld w2;
+  core::gConfig().setConfigInt(cfg::kLightingModel, 3);
+  w2.game->startLocalGame();
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kLightingModel), 3);
+  EXPECT_FALSE(w2.traced("supportsLightingModel 0"));
+}
+
+TEST(GameStart, ANetworkJoinIsNotedAndTheGameStartsHere) {
+  StartWorld w;
+  core::gConfig().setConfigInt(cfg::kAutoJoinNetworkGame, 1);
+  core::gConfig().setConfigInt(cfg::kAutoStartNetworkGame, 1);
+  ASSERT_TRUE(w.game->startLocalGame());
+  const auto lines = w.logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "autoJoinNetworkGame ignored: no network transport"), 1);
+  EXPECT_TRUE(w.traced("createLocalServer 0")) << "a network server asked for by autoStartNetworkGame";
+  EXPECT_TRUE(w.traced("createLocalClient 0"));
+  EXPECT_FALSE(w.traced("pushScreen 11"));
+  EXPECT_NE(flow::gLocalClient, nullptr);
+  EXPECT_EQ(w.game->gameRunning, 1);
+}
+
+TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
+  StartWorld w;
+  core::gConfig().setConfigInt(cfg::kAttractMode, 1);
+  w.ticks.tickCount = 100;
+  ASSERT_TRUE(w.game->startLocalGame());
+  units::Unit wolf;
+  wolf.id = 0;
+  wolf.dungeonIndex = 0;
+  units::gUnitTable().units.push_back(&wolf);
+  w.game->playerUnits[0] = 0;
+  core::gRandomChannels().randomUniform(core::kRandomCombat);
+
+  w.ticks.tickCount = 900;
+  w.trace.clear();
+  ASSERT_TRUE(w.game->startLocalGame());
+  for (const char* call : {"shutdownClient", "destroyLocalServer", "destroyScreens", "clearDungeonRegistry",
+                           "clearUnitTable", "clearMessages", "clearNotices", "clearHelpTexts", "createScreens",
+                           "enterLocaleByName mainmenu"}) {
+    EXPECT_TRUE(w.traced(call)) << call;
+  }
+  EXPECT_FALSE(w.traced("releaseUnit 0")) << "the player's unit belonged to a dungeon";
+  EXPECT_TRUE(units::gUnitTable().units.empty());
+  EXPECT_EQ(w.game->playerUnits[0], -1);
+  ASSERT_EQ(world::gDungeonRegistry().instances.size(), 1u);
+  EXPECT_NE(world::gDungeonRegistry().current(), nullptr) << "a fresh instance of the locale";
+  const auto lines = w.logLines();
+  for (const auto& line : seedLines(900, 0)) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  for (uint32_t channel = 0; channel < 10; ++channel) {
+    const core::RandomChannel* c = core::gRandomChannels().channelRecord(channel);
+    EXPECT_EQ(c->seed, 900u);
+    EXPECT_EQ(c->drawCount, 0u);
+  }
+}
+
+TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
+  StartWorld w;
+  GameClient& g = *w.game;
+  units::Unit player;
+  player.id = 0;
+  units::gUnitTable().units.push_back(&player);
+  g.gameRunning = 1;
+  g.playerUnits[0] = 0;
+  g.playerUnits[3] = 9;
+  g.selectedUnit = g.pendingItem = g.hoverUnit = g.highlightUnit = 0;
+  g.selectedUnitObject = &player;
+  g.arrivalDelay = 3.0f;
+  g.requestRoomChange(1, 2, 3);
+  flow::createLocalServer(1);
+  flow::createLocalClient(false);
+  ui::gScreenManager().createScreens();
+  ui::gScreenManager().pushScreen(3);
+  world::enterLocaleByName(u"town");
+  auto& lists = app::gObjectLists();
+  lists.createObjectLists();
+  lists.appendObject(new RecordedObject("first"));
+  lists.appendObject(new RecordedObject("second"));
+  core::gDeferredConsoleActions().queueImmediateAction(core::kDeferredScreenshot);
+  core::gDeferredConsoleActions().queueDeferredGroup(std::make_unique<core::DeferredActionGroup>());
+  core::gRandomChannels().initRandomChannel(core::kRandomItems, 77, 0, 0);
+  flow::gNoiseList().count = 4;
+  w.trace.clear();
+
+  EXPECT_TRUE(g.resetGame());
+  const std::vector<std::string> expected = {
+      "shutdownClient", "destroyLocalServer", "destroyScreens", "releaseUnit 0", "releaseWeatherEffects",
+      "onGameResetLevelKinds", "releaseScreenManagerSound", "clearDungeonRegistry", "clearUnitTable",
+      "clearMerchantRestockList", "clearPropModelRegistry", "deleted first", "deleted second", "resetTriggerLists",
+      "clearMessages", "clearNotices", "clearVisualManager", "clearWallConstructionTable", "resetScripts",
+      "clearNoiseList", "resetLootGenerator", "resetHeldItemRegistry", "clearHelpTexts", "resetTriggerLists",
+      "resetEffectPool", "resetVisualSystem", "selectBackgroundSounds -1 1 -1 0", "clearSoundSets",
+      "clearParticlePool", "clearDecorMeshCache", "releaseUiSounds", "resetSoundManager 0",
+      "shutdownSoundManager"};
+  EXPECT_EQ(w.trace, expected);
+
+  EXPECT_EQ(g.gameRunning, 0);
+  EXPECT_EQ(g.shuttingDown, 0);
+  EXPECT_FLOAT_EQ(g.arrivalDelay, 0.0f);
+  EXPECT_EQ(g.roomChangeRequested, 0);
+  for (int32_t id : {g.roomChangeFrom, g.roomChangeTo, g.roomChangePortal}) EXPECT_EQ(id, -1);
+  for (int32_t id : g.playerUnits) EXPECT_EQ(id, -1);
+  for (int32_t id : {g.selectedUnit, g.pendingItem, g.hoverUnit, g.highlightUnit}) EXPECT_EQ(id, -1);
+  EXPECT_EQ(g.selectedUnitObject, nullptr);
+  EXPECT_EQ(flow::gLocalClient, nullptr);
+  EXPECT_EQ(flow::gLocalServer, nullptr);
+  EXPECT_FALSE(ui::gScreenManager().interfaceExists());
+  EXPECT_FALSE(ui::gScreenManager().isScreenOpen(3));
+  EXPECT_TRUE(world::gDungeonRegistry().instances.empty());
+  EXPECT_EQ(world::gDungeonRegistry().currentIndex, -1);
+  EXPECT_TRUE(units::gUnitTable().units.empty());
+  EXPECT_EQ(lists.firstList(), nullptr);
+  EXPECT_EQ(lists.secondList(), nullptr);
+  EXPECT_EQ(core::gDeferredConsoleActions().immediateCount(), 0u);
+  EXPECT_EQ(core::gDeferredConsoleActions().groupCount(), 0u);
+  EXPECT_EQ(core::gRandomChannels().channelRecord(core::kRandomItems)->seeded, 0);
+  EXPECT_EQ(flow::gNoiseList().count, 0u);
+}
+
+TEST(GameReset, WithoutARunningGameOnlyTheClientServerAndRoomChangeGo) {
+  StartWorld w;
+  GameClient& g = *w.game;
+  flow::LocalClient client;
+  flow::LocalServer server;
+  flow::gLocalClient = &client;  // objects the reset did not create are let go, not deleted
+  flow::gLocalServer = &server;
+  g.playerUnits[0] = 4;
+  g.hoverUnit = 2;
+  g.arrivalDelay = 1.0f;
+  g.requestRoomChange(1, 2, 3);
+  ui::gScreenManager().createScreens();
+  w.trace.clear();
+  EXPECT_TRUE(g.resetGame());
+  EXPECT_EQ(w.trace, (std::vector<std::string>{"shutdownClient", "destroyLocalServer"}));
+  EXPECT_EQ(flow::gLocalClient, nullptr);
+  EXPECT_EQ(flow::gLocalServer, nullptr);
+  EXPECT_EQ(g.roomChangeRequested, 0);
+  EXPECT_EQ(g.roomChangeTo, -1);
+  EXPECT_FLOAT_EQ(g.arrivalDelay, 0.0f);
+  EXPECT_EQ(g.playerUnits[0], 4);
+  EXPECT_EQ(g.hoverUnit, 2);
+  EXPECT_TRUE(ui::gScreenManager().interfaceExists());
+  EXPECT_EQ(g.shuttingDown, 0);
+}
+
+TEST(ObjectLists, CreatedByStartOwningTheirObjectsEmptiedAndFreedByReset) {
+  AppWorld w;
+  app::ObjectListPair lists;
+  RecordedObject outside("outside");
+  lists.appendObject(&outside);  // no lists yet: not taken
+  lists.clearObjectLists();
+  EXPECT_EQ(lists.firstList(), nullptr);
+  EXPECT_TRUE(lists.updateObjectLists(0.5f));
+
+  lists.createObjectLists();
+  ASSERT_NE(lists.firstList(), nullptr);
+  EXPECT_EQ(lists.firstList()->growBy, 16u);
+  EXPECT_EQ(lists.secondList()->count, 0u);
+  for (const char* name : {"a", "b", "c"}) lists.appendObject(new RecordedObject(name));
+  EXPECT_EQ(lists.firstList()->count, 3u);
+  EXPECT_EQ(lists.secondList()->count, 0u) << "appends go to the first list";
+  w.trace.clear();
+  lists.clearObjectLists();
+  EXPECT_EQ(w.trace, (std::vector<std::string>{"deleted a", "deleted b", "deleted c"}));
+  ASSERT_NE(lists.firstList(), nullptr) << "cleared, not freed";
+  EXPECT_EQ(lists.firstList()->count, 0u);
+
+  lists.appendObject(new RecordedObject("d"));
+  w.trace.clear();
+  lists.freeObjectLists();
+  EXPECT_EQ(w.trace, std::vector<std::string>{"deleted d"});
+  EXPECT_EQ(lists.firstList(), nullptr);
+  EXPECT_EQ(lists.secondList(), nullptr);
+  w.trace.clear();
+}
