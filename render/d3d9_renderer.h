@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ptr_array.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "render/renderer_base.h"
 
@@ -31,6 +32,7 @@ class D3D9Renderer : public RendererBase {
   void setCursorPosition(int32_t x, int32_t y) override;
   bool loadDirect3D() override;
   void beginFrame(int32_t* status) override;
+  bool isInScene() override;
   bool endFrame() override;
   bool drawScreenQuad(const int32_t* rect, int32_t alignment, const char16_t* text, TextureHandle texture,
                       int32_t font, const float* textColour, float u, float v, const float* quadColour, bool flip,
@@ -167,7 +169,34 @@ class D3D9Renderer : public RendererBase {
   void beginShadowDraw() override;
   void endShadowDraw() override;
 
+  // Puts the nine display keys back to their defaults.
+  void resetDisplayKeysToDefaults();
+  // The vertex declarations and the default device resources of a new
+  // device; negative on failure.
+  int32_t createVertexDeclarations();
+  int32_t createDeviceResources();
+
   // ---- state of the Direct3D renderer ----
+  struct DeviceTextureRecord {
+    char16_t* name = nullptr;  // owned, null for an unnamed texture
+    platform::d3d9::Texture9* texture = nullptr;
+    int32_t references = 0;
+    int32_t id = -1;
+  };
+  struct DepthSurfaceRecord {
+    int32_t id = -1;
+    platform::d3d9::Surface9* surface = nullptr;
+  };
+  struct RenderStateEntry {
+    uint32_t value = 0xFFFFFFFFu;  // -1: not known, the next set reaches the device
+    uint32_t pinned = 0;
+  };
+  static constexpr uint32_t kCachedRenderStates = 212;
+  static constexpr uint32_t kCachedStages = 8;
+  static constexpr uint32_t kStageStatesPerStage = 36;
+  static constexpr uint32_t kCachedSamplers = 8;
+  static constexpr uint32_t kSamplerStatesPerSampler = 16;
+
   platform::d3dx::Matrix savedViewMatrix;
   uint32_t shaderModeSetting = 1;
   uint8_t inScene = 0;
@@ -180,16 +209,55 @@ class D3D9Renderer : public RendererBase {
   platform::d3d9::SurfaceDesc backBufferDesc{};
   uint8_t hardwareCursor = 0;
   uint8_t clipCursor = 0;
+  core::PtrArray<DeviceTextureRecord> deviceTextures{16};
+  core::PtrArray<DepthSurfaceRecord> depthSurfaces{16};
+  platform::d3d9::VertexDeclaration9* litVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* entityVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* colorVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* dualUvVertexDeclaration = nullptr;
+  platform::d3d9::Query9* completionQuery = nullptr;
   platform::d3d9::GammaRamp gammaRamp{};
   platform::d3d9::GammaRamp savedGammaRamp{};
+  RenderStateEntry renderStates[kCachedRenderStates];
+  uint32_t stageStates[kCachedStages * kStageStatesPerStage];
+  uint32_t samplerStates[kCachedSamplers * kSamplerStatesPerSampler];
+  // The two dynamic vertex buffers of the frame's drawing.
+  platform::d3d9::VertexBuffer9* mainVertexBuffer = nullptr;
+  platform::d3d9::VertexBuffer9* colourVertexBuffer = nullptr;
+  TextureHandle redTexture = -1;
+  TextureHandle reticleTexture = -1;
+  TextureHandle drawTextures[2] = {-1, -1};
+  // The shader constant set applied last; null when none is bound.
+  const void* shaderBinding = nullptr;
+  platform::d3d9::Surface9* mainTargetColour = nullptr;
+  platform::d3d9::Surface9* mainTargetDepth = nullptr;
+  platform::d3d9::Surface9* backBufferSurface = nullptr;
+  platform::d3d9::Surface9* rememberedRenderTarget = nullptr;
+  platform::d3d9::Surface9* rememberedDepthSurface = nullptr;
+  TextureHandle loadingTexture = -1;
+  int32_t dynamicMeshId = -1;
   Viewport currentViewport{};
+  uint32_t compatFlags = 0;
+  uint32_t behaviourFlags = 0;
+  uint8_t softwareVertexProcessing = 0;
+  int32_t playerBodyState = 0;
+  platform::d3d9::Texture9* playerBodyTexture = nullptr;
+  TextureHandle minimapBlendTexture = -1;
 
  protected:
   // Reads the device's capabilities and the back buffer's description.
   void readDeviceDescriptions();
+  // Every cached render, stage and sampler state back to "not known".
+  void emptyStateCaches();
 
  private:
   void readRuntimeKind();
+  bool readCompatibilityFile();
+  // Steps 3 to 14 of device creation; false when no device could be made.
+  bool makeOrResetDevice();
+  bool setUpNewDevice();
+  void placeMainWindow();
+  void takeScreenshot();
   // Writes the log line of an operation this renderer cannot perform yet,
   // once per operation.
   void notAvailable(const char16_t* operation);
@@ -198,5 +266,34 @@ class D3D9Renderer : public RendererBase {
 
 // Allocates and constructs the renderer; null when memory is exhausted.
 RendererBase* createRenderer();
+
+// The ids of depth surfaces, shared by every renderer: the first is 1.
+extern int32_t gDepthSurfaceCounter;
+
+// ---- conversions between pixels, clip space and formats
+
+// Pixel to clip space with Direct3D's half-pixel offset, by the configured Width and Height.
+float pixelToClipX(float x);
+float pixelToClipY(float y);
+// Bits a pixel of a format takes; 0 for formats outside the table.
+uint32_t formatBitsPerPixel(uint32_t format);
+// The format of a bit depth with that many alpha bits; a request the table
+// does not hold shows its error box.
+uint32_t formatForBits(uint32_t bits, uint32_t alphaBits);
+// The 16-bit format that replaces a format when textures are forced to 16 bits; 0 lets the loader choose.
+uint32_t sixteenBitFormat(uint32_t format);
+uint32_t textureFormatForCode(uint32_t code);
+// The texture quality code for an image of that format, as the loader asks
+// it: 4, 10 or 8 with kForce16BitTextures set, 8 otherwise.
+uint32_t textureQualityForImageFormat(uint32_t imageFormat);
+bool isFloatTexture(platform::d3d9::Texture9* texture);
+// The top-left texel of a surface as (red, green, blue) / 255 and alpha 1;
+// (0, 0, 0, 1) when it cannot be read.
+void surfaceColour(platform::d3d9::Surface9* surface, float* colour);
+// All ones (white) or all zeros; nothing for a null surface.
+void fillSurface(platform::d3d9::Surface9* surface, bool white);
+void addWeightedColour(float* colour, const float* other);
+// Whether the list holds a mode of exactly that size and format.
+bool findDisplayMode(const DisplayModeList& list, uint32_t width, uint32_t height, uint32_t format);
 
 }  // namespace render

@@ -17,6 +17,11 @@ TextureHandle acquireTexture(const char16_t* name) {
   return handle;
 }
 
-void releaseTexture(TextureHandle handle) { core::recordCallf("releaseTexture %d", handle); }
+void releaseTexture(TextureHandle* handle) {
+  if (!handle || *handle == kNoTexture) return;
+  core::recordCallf("releaseTexture %d", *handle);
+  *handle = kNoTexture;
+}
+void reloadAllTextures(bool deviceGone) { core::recordCallf("reloadAllTextures %d", deviceGone ? 1 : 0); }
 
 }  // namespace render
