@@ -260,9 +260,26 @@ namespace {
 // An X server of our own on a display it chooses; absent when Xvfb is not installed.
 class OwnXvfb {
  public:
+  // Xvfb picks a free display and reports it on a pipe. Under a loaded
+  // machine a server can still die right after reporting; then it is tried again.
   OwnXvfb() {
+    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+      if (!start()) return;  // no Xvfb at all
+      if (!alive()) stop();
+    }
+  }
+  ~OwnXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  bool start() {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
@@ -275,17 +292,35 @@ class OwnXvfb {
     char buffer[16] = {};
     const ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::to_string(std::atoi(buffer));
+    if (n <= 0) {
+      stop();
+      return false;
+    }
+    display_ = ":" + std::to_string(std::atoi(buffer));
+    return true;
   }
-  ~OwnXvfb() {
+  // The server still runs once its socket exists.
+  bool alive() {
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      if (std::filesystem::exists(socket) && i > 2) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
+    display_.clear();
   }
-  const std::string& display() const { return display_; }
 
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
