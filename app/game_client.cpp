@@ -218,8 +218,7 @@ void GameClient::requestUnitMove(const float position[3], const float orientatio
 
 void GameClient::releaseClientTextures() {
   for (render::TextureHandle* texture : {&noDropCursorTexture, &identifyCursorTexture}) {
-    if (*texture != render::kNoTexture) render::releaseTexture(*texture);
-    *texture = render::kNoTexture;
+    render::releaseTexture(texture);
   }
 }
 

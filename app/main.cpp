@@ -1,6 +1,7 @@
 // The program: globals are constructed here, in a fixed order, before the
 // entry function runs.
 #include "app/entry.h"
+#include "app/platform_links.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   core::gLog();
   core::gConfig();
   core::gGameFileSystem();
+  app::linkPlatformLayers();
   database::gDatabase();
 
   char commandLine[1024];

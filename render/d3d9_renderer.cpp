@@ -71,48 +71,7 @@ void D3D9Renderer::notAvailable(const char16_t* operation) {
   log.logWrite(u"renderer: %s is not available", operation);
 }
 
-void D3D9Renderer::shutdownRenderer() {
-  baseShutdown();
-  releaseDeviceObjects(false);
-}
-
-// What lives on the device besides the device itself (fonts, textures,
-// buffers, declarations, shaders) is made by operations not available yet,
-// so only the device and Direct3D are given back here.
-void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
-  releaseDeviceResources();
-  if (keepDevice) return;
-  if (device) {
-    const uint32_t remaining = device->release();
-    device = nullptr;
-    if (remaining != 0) core::gLog().debugPrint(u"Warning - non-zero count(%ld) on 3D device on exit", remaining);
-  }
-  if (direct3D) {
-    direct3D->release();
-    direct3D = nullptr;
-  }
-}
-
-bool D3D9Renderer::loadDirect3D() {
-  const bool loaded = RendererBase::loadDirect3D();
-  notAvailable(u"loadDirect3D");
-  return loaded;
-}
-
-// The device cursor is never switched on, so this changes nothing.
-void D3D9Renderer::showCursor() {
-  if (core::gConfig().getConfigInt(cfg::kWindow) == 0 && hardwareCursor && device) device->showCursor(true);
-}
-
-int32_t D3D9Renderer::backBufferWidth() { return static_cast<int32_t>(backBufferDesc.width); }
-int32_t D3D9Renderer::backBufferHeight() { return static_cast<int32_t>(backBufferDesc.height); }
-
 int32_t D3D9Renderer::shaderMode() { return static_cast<int32_t>(shaderModeSetting); }
-
-Viewport* D3D9Renderer::getViewport(Viewport* out) {
-  if (out) *out = currentViewport;
-  return out;
-}
 
 bool D3D9Renderer::submitRoomSurface(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureHandle,
                                      const float*) {

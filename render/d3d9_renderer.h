@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ptr_array.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "render/dynamic_buffers.h"
 #include "render/render_state_cache.h"
@@ -171,7 +172,21 @@ class D3D9Renderer : public RendererBase {
   void beginShadowDraw() override;
   void endShadowDraw() override;
 
+  // Puts the nine display keys back to their defaults.
+  void resetDisplayKeysToDefaults();
+
   // ---- state of the Direct3D renderer ----
+  struct DeviceTextureRecord {
+    char16_t* name = nullptr;  // owned, null for an unnamed texture
+    platform::d3d9::Texture9* texture = nullptr;
+    int32_t references = 0;
+    int32_t id = -1;
+  };
+  struct DepthSurfaceRecord {
+    int32_t id = -1;
+    platform::d3d9::Surface9* surface = nullptr;
+  };
+
   platform::d3dx::Matrix savedViewMatrix;
   uint32_t shaderModeSetting = 1;
   uint8_t inScene = 0;
@@ -184,9 +199,21 @@ class D3D9Renderer : public RendererBase {
   platform::d3d9::SurfaceDesc backBufferDesc{};
   uint8_t hardwareCursor = 0;
   uint8_t clipCursor = 0;
+  core::PtrArray<DeviceTextureRecord> deviceTextures{16};
+  core::PtrArray<DepthSurfaceRecord> depthSurfaces{16};
   platform::d3d9::GammaRamp gammaRamp{};
   platform::d3d9::GammaRamp savedGammaRamp{};
+  TextureHandle drawTextures[2] = {-1, -1};
+  platform::d3d9::Surface9* rememberedRenderTarget = nullptr;
+  platform::d3d9::Surface9* rememberedDepthSurface = nullptr;
+  int32_t dynamicMeshId = -1;
   Viewport currentViewport{};
+  uint32_t compatFlags = 0;
+  uint32_t behaviourFlags = 0;
+  uint8_t softwareVertexProcessing = 0;
+  int32_t playerBodyState = 0;
+  platform::d3d9::Texture9* playerBodyTexture = nullptr;
+  TextureHandle minimapBlendTexture = -1;
 
   // ==== render-state cache, vertex declarations and device resources,
   // dynamic buffers and the text batch, frame begin and end, debug shapes ====
@@ -219,8 +246,6 @@ class D3D9Renderer : public RendererBase {
   // Resets the caches, acquires the fixed textures, sets the default sampler
   // and render states and creates the completion query; 0.
   int32_t createDeviceResources();
-  // Gives back what the two above made, and the loading picture.
-  void releaseDeviceResources();
   // The texture format of render targets for the configured lighting model.
   uint32_t renderTargetFormat();
 
@@ -229,8 +254,6 @@ class D3D9Renderer : public RendererBase {
   virtual bool bindDrawShader(TextureHandle texture, const float* worldMatrix, const float* viewMatrixIn,
                               const float* projectionMatrixIn, const float* sceneColourIn,
                               const float* unitColourIn);
-  // Writes the back buffer to the next screenshot file.
-  void takeScreenshot();
 
   RenderStateCache stateCache;
   platform::d3d9::VertexDeclaration9* litVertexDeclaration = nullptr;
@@ -250,8 +273,6 @@ class D3D9Renderer : public RendererBase {
   // The render target and depth surface the room pre-pass sets back.
   platform::d3d9::Surface9* mainTargetColour = nullptr;
   platform::d3d9::Surface9* mainTargetDepth = nullptr;
-  int32_t dynamicMeshId = -1;
-  uint8_t softwareVertexProcessing = 0;
 
  protected:
   // Reads the device's capabilities and the back buffer's description.
@@ -259,6 +280,12 @@ class D3D9Renderer : public RendererBase {
 
  private:
   void readRuntimeKind();
+  bool readCompatibilityFile();
+  // Steps 3 to 14 of device creation; false when no device could be made.
+  bool makeOrResetDevice();
+  bool setUpNewDevice();
+  void placeMainWindow();
+  void takeScreenshot();
   // Writes the log line of an operation this renderer cannot perform yet,
   // once per operation.
   void notAvailable(const char16_t* operation);
@@ -267,5 +294,34 @@ class D3D9Renderer : public RendererBase {
 
 // Allocates and constructs the renderer; null when memory is exhausted.
 RendererBase* createRenderer();
+
+// The ids of depth surfaces, shared by every renderer: the first is 1.
+extern int32_t gDepthSurfaceCounter;
+
+// ---- conversions between pixels, clip space and formats
+
+// Pixel to clip space with Direct3D's half-pixel offset, by the configured Width and Height.
+float pixelToClipX(float x);
+float pixelToClipY(float y);
+// Bits a pixel of a format takes; 0 for formats outside the table.
+uint32_t formatBitsPerPixel(uint32_t format);
+// The format of a bit depth with that many alpha bits; a request the table
+// does not hold shows its error box.
+uint32_t formatForBits(uint32_t bits, uint32_t alphaBits);
+// The 16-bit format that replaces a format when textures are forced to 16 bits; 0 lets the loader choose.
+uint32_t sixteenBitFormat(uint32_t format);
+uint32_t textureFormatForCode(uint32_t code);
+// The texture quality code for an image of that format, as the loader asks
+// it: 4, 10 or 8 with kForce16BitTextures set, 8 otherwise.
+uint32_t textureQualityForImageFormat(uint32_t imageFormat);
+bool isFloatTexture(platform::d3d9::Texture9* texture);
+// The top-left texel of a surface as (red, green, blue) / 255 and alpha 1;
+// (0, 0, 0, 1) when it cannot be read.
+void surfaceColour(platform::d3d9::Surface9* surface, float* colour);
+// All ones (white) or all zeros; nothing for a null surface.
+void fillSurface(platform::d3d9::Surface9* surface, bool white);
+void addWeightedColour(float* colour, const float* other);
+// Whether the list holds a mode of exactly that size and format.
+bool findDisplayMode(const DisplayModeList& list, uint32_t width, uint32_t height, uint32_t format);
 
 }  // namespace render

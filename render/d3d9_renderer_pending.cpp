@@ -1,9 +1,22 @@
 // Operations of the Direct3D renderer whose bodies are not built yet: each
 // writes its log line once and returns its failure value (false, null, -1
-// or 0) without effect.
+// or 0) without effect. The stand-ins that device creation calls follow
+// first; they only name their call.
+#include "core/call_trace.h"
 #include "render/d3d9_renderer.h"
 
 namespace render {
+
+// Gamma comes with texture binding: until then no ramp is built.
+void D3D9Renderer::applyGamma(uint32_t level) { core::recordCallf("applyGamma %u", level); }
+
+// No shaders are compiled until the shader sets land.
+int32_t D3D9Renderer::compileShaders() {
+  core::recordCall("compileShaders");
+  return 0;
+}
+
+void D3D9Renderer::takeScreenshot() { notAvailable(u"takeScreenshot"); }
 
 namespace d3d9 = platform::d3d9;
 
@@ -22,15 +35,6 @@ bool D3D9Renderer::bindTexture(TextureRecord*) {
   return false;
 }
 
-bool D3D9Renderer::createDevice() {
-  notAvailable(u"createDevice");
-  return false;
-}
-
-void D3D9Renderer::setCursorPosition(int32_t, int32_t) {
-  notAvailable(u"setCursorPosition");
-}
-
 bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, TextureHandle, int32_t, const float*, float, float, const float*, bool, const float*, const float*) {
   notAvailable(u"drawScreenQuad");
   return false;
@@ -38,24 +42,6 @@ bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, Text
 
 void D3D9Renderer::clearTextureTables() {
   notAvailable(u"clearTextureTables");
-}
-
-bool D3D9Renderer::listDisplayModes(DisplayModeList*) {
-  notAvailable(u"listDisplayModes");
-  return false;
-}
-
-bool D3D9Renderer::recreateDevice(bool) {
-  notAvailable(u"recreateDevice");
-  return false;
-}
-
-void D3D9Renderer::applyGamma(uint32_t) {
-  notAvailable(u"applyGamma");
-}
-
-void D3D9Renderer::restoreGamma() {
-  notAvailable(u"restoreGamma");
 }
 
 bool D3D9Renderer::drawDebugLineStrip(const PointArray&, const float*) {
@@ -123,18 +109,9 @@ bool D3D9Renderer::drawAimingMark() {
   return false;
 }
 
-void D3D9Renderer::setViewport(uint32_t, uint32_t, uint32_t, uint32_t, float, float, bool) {
-  notAvailable(u"setViewport");
-}
-
 bool D3D9Renderer::restoreMainTarget() {
   notAvailable(u"restoreMainTarget");
   return false;
-}
-
-int32_t D3D9Renderer::compileShaders() {
-  notAvailable(u"compileShaders");
-  return 0;
 }
 
 void D3D9Renderer::beginDepthPrepass() {
@@ -159,28 +136,6 @@ DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, ui
   notAvailable(u"createRenderTargetTexture");
   if (out) *out = -1;
   return -1;
-}
-
-void D3D9Renderer::setRenderTargetTexture(DeviceTextureId) {
-  notAvailable(u"setRenderTargetTexture");
-}
-
-void D3D9Renderer::restoreRenderTarget() {
-  notAvailable(u"restoreRenderTarget");
-}
-
-int32_t D3D9Renderer::createDepthSurface(int32_t* out, uint32_t, uint32_t) {
-  notAvailable(u"createDepthSurface");
-  if (out) *out = -1;
-  return -1;
-}
-
-void D3D9Renderer::setDepthSurface(d3d9::Surface9*) {
-  notAvailable(u"setDepthSurface");
-}
-
-void D3D9Renderer::restoreDepthSurface() {
-  notAvailable(u"restoreDepthSurface");
 }
 
 VertexBatchWriter* D3D9Renderer::createDynamicMesh(uint32_t, int32_t*, uint32_t, uint32_t, bool) {
@@ -368,11 +323,6 @@ void D3D9Renderer::beginMinimapBlend() {
 int32_t D3D9Renderer::endMinimapBlend() {
   notAvailable(u"endMinimapBlend");
   return 0;
-}
-
-bool D3D9Renderer::supportsMultisample(uint32_t) {
-  notAvailable(u"supportsMultisample");
-  return false;
 }
 
 }  // namespace render

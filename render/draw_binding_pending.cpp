@@ -1,5 +1,4 @@
-// Stand-ins the frame, text and debug draws call until their operations
-// land: the shader binding of a draw and the screenshot file.
+// The shader binding of a draw, a stand-in until the shader sets land.
 #include "core/call_trace.h"
 #include "render/d3d9_renderer.h"
 
@@ -11,7 +10,5 @@ bool D3D9Renderer::bindDrawShader(TextureHandle texture, const float*, const flo
   core::recordCallf("bindDrawShader %d kind %d", texture, drawKind);
   return device != nullptr;
 }
-
-void D3D9Renderer::takeScreenshot() { core::recordCall("takeScreenshot"); }
 
 }  // namespace render

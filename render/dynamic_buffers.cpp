@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "core/colour.h"
-#include "core/config_table.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
@@ -208,13 +207,9 @@ namespace {
 
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-// Pixel to clip space by the configured size, not the back buffer's.
-float clipX(float x) {
-  return (x - 0.5f) / (static_cast<float>(core::gConfig().getConfigInt(cfg::kWidth)) * 0.5f) - 1.0f;
-}
-float clipY(float y) {
-  return 1.0f - (y - 0.5f) / (static_cast<float>(core::gConfig().getConfigInt(cfg::kHeight)) * 0.5f);
-}
+// Glyph quads go to clip space by the configured size, not the back buffer's.
+float clipX(float x) { return pixelToClipX(x); }
+float clipY(float y) { return pixelToClipY(y); }
 
 uint32_t packed(const float* c) { return core::packColour(c[0], c[1], c[2], c[3]); }
 

@@ -20,4 +20,11 @@ bool FontCache::drawText(const TextRect& r, int32_t alignment, int32_t font, con
   return true;
 }
 
+bool FontCache::createFonts() {
+  core::recordCall("createFonts");
+  return true;
+}
+
+void FontCache::releaseFonts() { core::recordCall("releaseFonts"); }
+
 }  // namespace render

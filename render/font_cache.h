@@ -14,6 +14,9 @@ class FontCache {
   // a drop shadow when asked.
   bool drawText(const TextRect& rect, int32_t alignment, int32_t font, const char16_t* text, const float colour[4],
                 bool shadow, const float shadowColour[4]);
+  // The fonts and their glyph atlases, made with every device and let go with it.
+  bool createFonts();
+  void releaseFonts();
 };
 
 FontCache& gFontCache();

@@ -23,7 +23,7 @@ void D3D9Renderer::beginFrame(int32_t* status) {
   int32_t ignored = 0;
   if (!status) status = &ignored;
   if (!device) {
-    logD3dFailure(D3dCallSite::FrameWithoutDevice);
+    logD3dFailure(D3dCallSite::NoDevice);
     *status = 2;
     return;
   }
@@ -43,20 +43,24 @@ void D3D9Renderer::beginFrame(int32_t* status) {
   }
   // A re-creation that failed leaves no device to draw with.
   if (!device) {
-    logD3dFailure(D3dCallSite::DeviceLostAfterRecreate);
+    logD3dFailure(D3dCallSite::NoDevice);
     *status = 2;
     return;
   }
 
-  if (const HResult r = device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clearColour,
-                                      1.0f, 0);
-      FAILED(r)) {
-    logD3dError(D3dCallSite::ClearFrame, r);
+  // A depth buffer without stencil bits refuses a stencil clear, and the
+  // refused clear would leave the whole frame uncleared.
+  uint32_t flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+  if (md3dpp.autoDepthStencilFormat == D3DFMT_D24S8 || md3dpp.autoDepthStencilFormat == D3DFMT_D15S1) {
+    flags |= D3DCLEAR_STENCIL;
+  }
+  if (const HResult r = device->clear(0, nullptr, flags, clearColour, 1.0f, 0); FAILED(r)) {
+    logD3dError(D3dCallSite::FrameClear, r);
   }
   if (!backBufferSurface) {
     if (const HResult r = device->getRenderTarget(0, &backBufferSurface); FAILED(r)) {
       backBufferSurface = nullptr;
-      logD3dError(D3dCallSite::ReadRenderTarget, r);
+      logD3dError(D3dCallSite::FrameBackBuffer, r);
     }
   }
   if (!inScene) {
@@ -73,7 +77,7 @@ void D3D9Renderer::beginFrame(int32_t* status) {
 
 bool D3D9Renderer::endFrame() {
   if (!device) {
-    logD3dFailure(D3dCallSite::FrameWithoutDevice);
+    logD3dFailure(D3dCallSite::NoDevice);
     return false;
   }
   if (const HResult r = device->endScene(); FAILED(r)) {
@@ -85,12 +89,12 @@ bool D3D9Renderer::endFrame() {
   if (core::gConfig().getConfigInt(cfg::kQuerysync) != 0 && completionQuery) {
     if (const HResult r = completionQuery->issue(D3DISSUE_END); FAILED(r)) {
       // Nothing was issued, so there is nothing to wait for.
-      logD3dError(D3dCallSite::IssueCompletionQuery, r);
+      logD3dError(D3dCallSite::QueryIssue, r);
     } else {
       for (;;) {
         const HResult read = completionQuery->getData(nullptr, 0, D3DGETDATA_FLUSH);
         if (FAILED(read)) {
-          logD3dError(D3dCallSite::ReadCompletionQuery, read);
+          logD3dError(D3dCallSite::QueryRead, read);
           break;
         }
         if (read != S_FALSE) break;
@@ -121,14 +125,13 @@ bool D3D9Renderer::endFrame() {
 int32_t D3D9Renderer::showLoadingScreen(bool show, const char16_t* textureName) {
   int32_t status = 0;
   if (!show) {
-    if (loadingTexture != -1) releaseTexture(loadingTexture);
-    loadingTexture = -1;
+    releaseTexture(&loadingTexture);
     beginFrame(&status);
     resetShaderBinding();
     return 0;
   }
   // The first picture is kept until it is hidden; later names are ignored.
-  if (loadingTexture == -1) loadingTexture = acquireTexture(textureName, 0, 0);
+  if (loadingTexture == -1) loadingTexture = acquireTexture(textureName);
   if (!inScene) beginFrame(&status);
   auto& config = core::gConfig();
   const int32_t rect[4] = {0, 0, config.getConfigInt(cfg::kWidth), config.getConfigInt(cfg::kHeight)};

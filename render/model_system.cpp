@@ -15,5 +15,9 @@ void initPropModelRegistry() { core::recordCall("initPropModelRegistry"); }
 void clearPropModelRegistry() { core::recordCall("clearPropModelRegistry"); }
 void startParticlePool() { core::recordCall("startParticlePool"); }
 void clearParticlePool() { core::recordCall("clearParticlePool"); }
+bool reinitEffectInstances(bool callHook) {
+  core::recordCallf("reinitEffectInstances %d", callHook ? 1 : 0);
+  return true;
+}
 
 }  // namespace render

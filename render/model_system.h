@@ -12,6 +12,8 @@ void startVisualSystem();
 void resetVisualSystem();
 // Empties the visual manager's lists (game reset and shutdown).
 void clearVisualManager();
+// After the device was re-created: every effect instance rebuilds from its definition.
+bool reinitEffectInstances(bool callHook);
 
 // Game start and reset of the prop models.
 void initPropModelRegistry();

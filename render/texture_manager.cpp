@@ -17,15 +17,11 @@ TextureHandle acquireTexture(const char16_t* name) {
   return handle;
 }
 
-void releaseTexture(TextureHandle handle) { core::recordCallf("releaseTexture %d", handle); }
-
-// Until the manager lands every acquisition is a new record.
-TextureHandle acquireTexture(const char16_t* name, uint8_t environment, int32_t memoryPool) {
-  static TextureHandle next = 0;
-  const TextureHandle handle = ++next;
-  core::recordCallf("acquireTexture %s %d %d -> %d", platform::utf16ToUtf8(name ? name : u"").c_str(), environment,
-                    memoryPool, handle);
-  return handle;
+void releaseTexture(TextureHandle* handle) {
+  if (!handle || *handle == kNoTexture) return;
+  core::recordCallf("releaseTexture %d", *handle);
+  *handle = kNoTexture;
 }
+void reloadAllTextures(bool deviceGone) { core::recordCallf("reloadAllTextures %d", deviceGone ? 1 : 0); }
 
 }  // namespace render

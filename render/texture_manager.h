@@ -13,9 +13,9 @@ void clearTextureManager();
 void updateAnimatedTextures(float frameTime);
 // A handle for the named texture; handles start at 1 and are never reused.
 TextureHandle acquireTexture(const char16_t* name);
-void releaseTexture(TextureHandle handle);
-// The handle of the record named so (one more reference), or a new record
-// with the next handle; loads nothing.
-TextureHandle acquireTexture(const char16_t* name, uint8_t environment, int32_t memoryPool);
+// Drops one reference; the caller's handle becomes -1 (-1 itself is left alone).
+void releaseTexture(TextureHandle* handle);
+// Every texture loads again on its next use; deviceGone when the device was re-created.
+void reloadAllTextures(bool deviceGone);
 
 }  // namespace render

@@ -83,12 +83,10 @@ int32_t D3D9Renderer::createDeviceResources() {
 
   // Handles of an earlier device go back first, so a second creation holds
   // one reference each.
-  for (TextureHandle* handle : {&redTexture, &reticleTexture}) {
-    if (*handle != -1) releaseTexture(*handle);
-    *handle = -1;
-  }
-  redTexture = acquireTexture(u"red.tex", 0, 0);
-  reticleTexture = acquireTexture(u"reticle.tex", 0, 0);
+  releaseTexture(&redTexture);
+  releaseTexture(&reticleTexture);
+  redTexture = acquireTexture(u"red.tex");
+  reticleTexture = acquireTexture(u"reticle.tex");
 
   setSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -110,26 +108,6 @@ int32_t D3D9Renderer::createDeviceResources() {
                  static_cast<int32_t>(D3dCallSite::CreateCompletionQuery), static_cast<uint32_t>(r));
   }
   return 0;
-}
-
-void D3D9Renderer::releaseDeviceResources() {
-  for (TextureHandle* handle : {&redTexture, &reticleTexture, &loadingTexture}) {
-    if (*handle != -1) releaseTexture(*handle);
-    *handle = -1;
-  }
-  textBatch.open = 0;
-  textBatch.vertexWrite = nullptr;
-  mainVertexBuffer.release();
-  colourVertexBuffer.release();
-  releaseObject(backBufferSurface);
-  releaseObject(mainTargetColour);
-  releaseObject(mainTargetDepth);
-  releaseObject(completionQuery);
-  releaseObject(litVertexDeclaration);
-  releaseObject(entityVertexDeclaration);
-  releaseObject(colorVertexDeclaration);
-  releaseObject(dualUvVertexDeclaration);
-  currentShaderSet = nullptr;
 }
 
 bool D3D9Renderer::supportsLightingModel(int32_t model) {

@@ -1,9 +1,33 @@
 #include "render/window_queries.h"
 
+#include "platform/window/window_layer.h"
+
 namespace render {
 
 namespace {
 WindowQueries* gInstalled = nullptr;
+
+// The answers of the window layer in use.
+class LayerQueries final : public WindowQueries {
+ public:
+  DesktopProperties desktopProperties() override {
+    const auto d = platform::win().desktopSettings();
+    return {d.width, d.height, d.bitsPerPixel, d.refresh};
+  }
+  bool getCursorPos(CursorPoint* point) override {
+    platform::Point p;
+    if (!point || !platform::win().getCursorPos(&p)) return false;
+    *point = {p.x, p.y};
+    return true;
+  }
+  bool screenToClient(void* window, CursorPoint* point) override {
+    if (!point) return false;
+    platform::Point p{point->x, point->y};
+    if (!platform::win().screenToClient(static_cast<platform::WindowHandle>(window), &p)) return false;
+    *point = {p.x, p.y};
+    return true;
+  }
+};
 }  // namespace
 
 WindowQueries::~WindowQueries() {
@@ -21,8 +45,8 @@ bool WindowQueries::getCursorPos(CursorPoint* point) {
 bool WindowQueries::screenToClient(void* window, CursorPoint* point) { return window && point; }
 
 WindowQueries& windowQueries() {
-  static WindowQueries standIn;
-  return gInstalled ? *gInstalled : standIn;
+  static LayerQueries layer;
+  return gInstalled ? *gInstalled : layer;
 }
 
 void installWindowQueries(WindowQueries* queries) { gInstalled = queries; }

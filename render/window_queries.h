@@ -1,10 +1,9 @@
 #pragma once
 // What the renderer asks of the desktop and the main window: the desktop's
-// display properties (GetDeviceCaps of the desktop: resolution, bits per
-// pixel, refresh) and the cursor (GetCursorPos, ScreenToClient). Until the
-// window layer answers them, a stand-in does: a 1280 x 1024, 32-bit desktop
-// at 60 Hz, the cursor at its screen position as last set, and client
-// coordinates equal to screen coordinates. Tests install their own.
+// display properties (the desktop device context's resolution, bits per
+// pixel and refresh) and the cursor (GetCursorPos, ScreenToClient). They are
+// answered by the window layer in use; a test installs its own queries,
+// whose answers are the fields below.
 #include <cstdint>
 
 namespace render {
@@ -28,13 +27,13 @@ class WindowQueries {
   virtual bool getCursorPos(CursorPoint* point);
   virtual bool screenToClient(void* window, CursorPoint* point);
 
-  // The stand-in's answers.
+  // The answers of a test's queries.
   DesktopProperties desktop{1280, 1024, 32, 60};
   CursorPoint cursor;
 };
 
-// The queries in use: the stand-in unless a test installed others.
+// The queries in use: the window layer's unless a test installed others.
 WindowQueries& windowQueries();
-void installWindowQueries(WindowQueries* queries);  // null restores the stand-in
+void installWindowQueries(WindowQueries* queries);  // null restores the window layer's
 
 }  // namespace render

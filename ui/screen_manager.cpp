@@ -27,6 +27,8 @@ void ScreenManager::destroyScreens() {
   core::recordCall("destroyScreens");
 }
 
+// The screens land with the interface; until then there is nothing to lay out.
+void ScreenManager::relayoutScreens() { core::recordCall("relayoutScreens"); }
 void ScreenManager::releaseScreenManagerSound() { core::recordCall("releaseScreenManagerSound"); }
 
 void ScreenManager::refreshCursorMode(int32_t mode) {

@@ -15,6 +15,8 @@ class ScreenManager {
  public:
   bool interfaceExists() const { return interfaceExists_; }
   void createScreens();
+  // Lays every screen out again for the back buffer's size.
+  void relayoutScreens();
   void destroyScreens();
   // Game reset: releases the screen manager's sound.
   void releaseScreenManagerSound();

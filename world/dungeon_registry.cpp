@@ -4,6 +4,7 @@
 
 #include "core/call_trace.h"
 #include "platform/system/utf8.h"
+#include "render/renderer_base.h"
 
 namespace world {
 
@@ -15,9 +16,13 @@ void DungeonInstance::useDungeonEntrance(int32_t argument) { core::recordCallf("
 void DungeonInstance::useCryptEntrance(int32_t argument) { core::recordCallf("useCryptEntrance %d", argument); }
 void DungeonInstance::updateVisibleRooms() { core::recordCall("updateVisibleRooms"); }
 
+// Until rooms are drawn, a frame of the dungeon is the renderer's frame
+// begun and cleared, so that the frame driver ends and presents it.
 void DungeonInstance::renderFrame(int32_t* status, int32_t) {
   core::recordCall("renderFrame");
-  if (status) *status = 0;
+  int32_t began = 2;
+  if (render::gRenderer) render::gRenderer->beginFrame(&began);
+  if (status) *status = began;
 }
 
 void DungeonInstance::forgetDungeonUnit(int32_t unitId) {
@@ -28,6 +33,11 @@ void DungeonInstance::forgetDungeonUnit(int32_t unitId) {
 DungeonInstance* DungeonRegistry::current() const {
   if (currentIndex < 0 || currentIndex >= static_cast<int32_t>(instances.size())) return nullptr;
   return instances[currentIndex].get();
+}
+
+// Rooms and units hold nothing on the renderer until they are drawn.
+void DungeonRegistry::releaseAllRenderData(bool forget) {
+  core::recordCallf("releaseAllRenderData %d", forget ? 1 : 0);
 }
 
 DungeonRegistry& gDungeonRegistry() {

@@ -45,6 +45,10 @@ struct DungeonRegistry {
 
   // The current instance, null when there is none.
   DungeonInstance* current() const;
+  // Every instance's units and rooms let go of what they hold on the
+  // renderer; with forget, rooms drop their geometry slots instead of
+  // handing them back.
+  void releaseAllRenderData(bool forget);
 };
 
 DungeonRegistry& gDungeonRegistry();

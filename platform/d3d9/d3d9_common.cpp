@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "platform/d3d9/d3d9_interfaces.h"
+#include "platform/d3d9/gl_d3d9.h"
 
 namespace platform::d3d9 {
 
@@ -98,9 +99,10 @@ Direct3DFactory& factory() {
 
 void installDirect3DFactory(Direct3DFactory f) { factory() = std::move(f); }
 
+// The OpenGL backing unless a test installed another.
 Direct3D9* Direct3DCreate9(uint32_t sdkVersion) {
-  if (sdkVersion != D3D_SDK_VERSION || !factory()) return nullptr;
-  return factory()();
+  if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  return factory() ? factory()() : createGlDirect3D();
 }
 
 }  // namespace platform::d3d9

@@ -198,14 +198,14 @@ class Direct3D9 : public Unknown {
                                uint32_t behaviorFlags, PresentParameters* parameters, Device9** out) = 0;
 };
 
-// Direct3DCreate9: the Direct3D object of the backing in use, null when the
-// SDK version is not 32 or no backing is installed. This is what d3d9.dll
-// exports to the renderer's loader.
+// Direct3DCreate9: the Direct3D object of the backing in use (the OpenGL one
+// unless another is installed), null when the SDK version is not 32. This
+// is what d3d9.dll exports to the renderer's loader.
 Direct3D9* Direct3DCreate9(uint32_t sdkVersion);
 using Direct3DCreate9Fn = Direct3D9* (*)(uint32_t sdkVersion);
 
 // Installs the backing whose objects Direct3DCreate9 hands out; an empty
-// function removes it.
+// function puts the OpenGL backing back.
 using Direct3DFactory = std::function<Direct3D9*()>;
 void installDirect3DFactory(Direct3DFactory factory);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/d3d9/device_defaults.h"
 #include "platform/d3d9/recording_objects.h"
 
 namespace platform::d3d9 {
@@ -10,63 +11,6 @@ namespace platform::d3d9 {
 using namespace recording;
 
 namespace {
-
-constexpr uint32_t floatBits(float f) { return std::bit_cast<uint32_t>(f); }
-
-// The states a device starts with and returns to at reset.
-void defaultRenderStates(std::array<uint32_t, kRenderStateCount>& rs, bool autoDepth) {
-  rs.fill(0);
-  rs[D3DRS_ZENABLE] = autoDepth ? D3DZB_TRUE : D3DZB_FALSE;
-  rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
-  rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-  rs[D3DRS_ZWRITEENABLE] = 1;
-  rs[D3DRS_LASTPIXEL] = 1;
-  rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-  rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
-  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-  rs[D3DRS_FOGEND] = floatBits(1.0f);
-  rs[D3DRS_FOGDENSITY] = floatBits(1.0f);
-  rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-  rs[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
-  rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-  rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-  rs[D3DRS_CLIPPING] = 1;
-  rs[D3DRS_LIGHTING] = 1;
-  rs[D3DRS_COLORVERTEX] = 1;
-  rs[D3DRS_LOCALVIEWER] = 1;
-  rs[D3DRS_DIFFUSEMATERIALSOURCE] = 1;
-  rs[D3DRS_SPECULARMATERIALSOURCE] = 2;
-  rs[D3DRS_POINTSIZE] = floatBits(1.0f);
-  rs[D3DRS_POINTSIZE_MIN] = floatBits(1.0f);
-  rs[D3DRS_POINTSCALE_A] = floatBits(1.0f);
-  rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
-  rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
-  rs[D3DRS_DEBUGMONITORTOKEN] = 0xFFFFFFFFu;
-  rs[D3DRS_POINTSIZE_MAX] = floatBits(64.0f);
-  rs[D3DRS_COLORWRITEENABLE] = D3DCOLORWRITEENABLE_ALL;
-  rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-  rs[D3DRS_POSITIONDEGREE] = 3;
-  rs[D3DRS_NORMALDEGREE] = 1;
-  rs[D3DRS_MINTESSELLATIONLEVEL] = floatBits(1.0f);
-  rs[D3DRS_MAXTESSELLATIONLEVEL] = floatBits(1.0f);
-  rs[D3DRS_ADAPTIVETESS_Z] = floatBits(1.0f);
-  rs[D3DRS_CCW_STENCILFAIL] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_CCW_STENCILZFAIL] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
-  rs[D3DRS_COLORWRITEENABLE1] = D3DCOLORWRITEENABLE_ALL;
-  rs[D3DRS_COLORWRITEENABLE2] = D3DCOLORWRITEENABLE_ALL;
-  rs[D3DRS_COLORWRITEENABLE3] = D3DCOLORWRITEENABLE_ALL;
-  rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
-  rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-  rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-  rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-}
 
 template <class T>
 T* asOurs(Unknown* object) {
@@ -270,27 +214,8 @@ void RecordingDevice::destroyImplicitSurfaces() {
 void RecordingDevice::setDefaultStates() {
   unbindAll();
   defaultRenderStates(renderStates_, parameters_.enableAutoDepthStencil != 0);
-  for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
-    auto& st = stageStates_[s];
-    st.fill(0);
-    st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    st[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    st[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    st[D3DTSS_TEXCOORDINDEX] = s;
-    st[D3DTSS_COLORARG0] = D3DTA_CURRENT;
-    st[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
-    st[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-  }
-  for (auto& sm : samplerStates_) {
-    sm.fill(0);
-    sm[D3DSAMP_ADDRESSU] = sm[D3DSAMP_ADDRESSV] = sm[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-    sm[D3DSAMP_MAGFILTER] = sm[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-    sm[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-    sm[D3DSAMP_MAXANISOTROPY] = 1;
-  }
+  defaultStageStates(stageStates_);
+  defaultSamplerStates(samplerStates_);
   fvf_ = 0;
   for (auto& c : vsConstantsF_) c.fill(0.0f);
   for (auto& c : psConstantsF_) c.fill(0.0f);

@@ -5,6 +5,10 @@
 
 #include "platform/system/win_types.h"
 
+namespace platform::d3d9 {
+class Direct3D9;
+}
+
 namespace platform {
 
 // shell32.dll
@@ -15,5 +19,11 @@ using SHCreateDirectoryFn = int (*)(WindowHandle owner, const char16_t* path);
 using GetStringFn = const char16_t* (*)(int id);
 // dxsetup\dsetup.dll
 using DirectXSetupWFn = int (*)(WindowHandle owner, const char16_t* folder, uint32_t flags);
+// d3d9.dll: the Direct3D object, null for an SDK version other than 32.
+using Direct3DCreate9ExportFn = d3d9::Direct3D9* (*)(uint32_t sdkVersion);
+
+// d3d9.dll's export answers through the graphics layer, which sets this at
+// start; until then the export creates nothing.
+void setDirect3DCreate9Handler(Direct3DCreate9ExportFn handler);
 
 }  // namespace platform

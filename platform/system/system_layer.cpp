@@ -77,6 +77,12 @@ int builtinSHCreateDirectory(WindowHandle, const char16_t* path) { return sys().
 
 const char16_t* builtinGetString(int) { return u""; }
 
+Direct3DCreate9ExportFn gDirect3DCreate9Handler = nullptr;
+
+d3d9::Direct3D9* builtinDirect3DCreate9(uint32_t sdkVersion) {
+  return gDirect3DCreate9Handler ? gDirect3DCreate9Handler(sdkVersion) : nullptr;
+}
+
 uint32_t cpuMhzFromProc() {
   std::ifstream in("/proc/cpuinfo");
   std::string line;
@@ -129,7 +135,7 @@ WindowsAnswers::WindowsAnswers() {
       {"SHCreateDirectory", reinterpret_cast<void*>(&builtinSHCreateDirectory)}};
   modules[u"strings.dll"].exports = {{"getString", reinterpret_cast<void*>(&builtinGetString)}};
   modules[u"unicows.dll"];
-  modules[u"d3d9.dll"];
+  modules[u"d3d9.dll"].exports = {{"Direct3DCreate9", reinterpret_cast<void*>(&builtinDirect3DCreate9)}};
   modules[u"ddraw.dll"];
   modules[u"dsetup.dll"].present = false;
   modules[u"nvcpl.dll"].present = false;
@@ -137,6 +143,8 @@ WindowsAnswers::WindowsAnswers() {
   windowsFiles.insert(u"system32\\d3dx9_28.dll");
   windowsFiles.insert(u"system\\d3dx9_28.dll");
 }
+
+void setDirect3DCreate9Handler(Direct3DCreate9ExportFn handler) { gDirect3DCreate9Handler = handler; }
 
 SystemLayer::SystemLayer() = default;
 SystemLayer::~SystemLayer() = default;

@@ -246,6 +246,19 @@ Rect SdlWindowLayer::nativeScreenRect() const {
   return WindowLayer::nativeScreenRect();
 }
 
+// A desktop of 24 bits in 4 bytes (RGB888) is a 32-bit desktop, and one that
+// cannot tell its refresh rate runs at 60 Hz, so that window mode works on
+// the headless drivers as on a real screen.
+WindowLayer::DesktopSettings SdlWindowLayer::desktopSettings() const {
+  SDL_DisplayMode mode{};
+  if (!videoStarted_ || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    return WindowLayer::desktopSettings();
+  }
+  const int bytes = mode.format == SDL_PIXELFORMAT_UNKNOWN ? 4 : SDL_BYTESPERPIXEL(mode.format);
+  const int bits = bytes == 4 ? 32 : bytes == 2 ? 16 : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+  return {mode.w, mode.h, bits, mode.refresh_rate > 0 ? mode.refresh_rate : 60};
+}
+
 WindowHandle SdlWindowLayer::windowOfEvent(const SDL_Event& e) const {
   uint32_t id = 0;
   switch (e.type) {

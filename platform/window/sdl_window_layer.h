@@ -31,6 +31,7 @@ class SdlWindowLayer : public WindowLayer {
   void nativeCursor(CursorHandle cursor, bool visible) override;
   void nativeDeviceNotifications(const Uuid& classGuid) override;
   Rect nativeScreenRect() const override;
+  DesktopSettings desktopSettings() const override;
   void pumpNative() override;
 
  private:

@@ -499,6 +499,11 @@ intptr_t WindowLayer::defWindowProc(WindowHandle window, uint32_t message, uintp
 
 Rect WindowLayer::screenRect() const { return nativeScreenRect(); }
 
+WindowLayer::DesktopSettings WindowLayer::desktopSettings() const {
+  const Rect screen = screenRect();
+  return {screen.right - screen.left, screen.bottom - screen.top, 32, 60};
+}
+
 bool WindowLayer::getCursorPos(Point* out) const {
   if (!out) return false;
   *out = cursor_;

@@ -113,6 +113,12 @@ class WindowLayer {
   CursorHandle setCursor(CursorHandle cursor);  // the previous cursor; null hides it
   int showCursor(bool show);                    // the display count
   Rect screenRect() const;
+  // The desktop's display settings, as the screen's device context tells
+  // them (resolution, bits per pixel, vertical refresh).
+  struct DesktopSettings {
+    int32_t width = 0, height = 0, bitsPerPixel = 0, refresh = 0;
+  };
+  virtual DesktopSettings desktopSettings() const;  // the screen rectangle, 32 bits, 60 Hz
 
   // Key state (the high bit while down, the low bit toggled by each press).
   int16_t getKeyState(int virtualKey) const;

@@ -30,14 +30,16 @@ namespace {
 struct Folders {
   std::string game, documents;
   Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
-    // Start-up requires the configuration and the console script in the game folder.
+    // Start-up requires the configuration and the console script in the game
+    // folder, the database's two list files (here naming no files) and the
+    // graphics compatibility file, read when Direct3D loads.
     std::filesystem::create_directories(game + "/config");
     testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
-    // and the database's two list files, here naming no files.
     std::filesystem::create_directories(game + "/database");
     testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
     testing_support::writeWholeFile(game + "/database/spells.txt", "// no spell files\n");
+    testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
   }
   ~Folders() {
     testing_support::removeFolder(game);
@@ -64,7 +66,7 @@ void printBoxes(const HeadlessSystem& s, const std::string& documents) {
 // user before the first frame, so the loop ends at once.
 ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)>& setup,
                      const char* commandLine = "",
-                     const std::function<void(HeadlessSystem&)>& after = nullptr) {
+                     const std::function<void(HeadlessSystem&)>& after = nullptr, const char* events = "1 close") {
   return testing_support::runInChild([&] {
     HeadlessSystem s;
     s.moduleFileName = platform::utf8ToUtf16(f.game + "/velmorrow");
@@ -72,7 +74,7 @@ ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)
     if (setup) setup(s);
     s.install();
     platform::HeadlessWindowLayer windows;
-    windows.setEventScript("1 close");
+    windows.setEventScript(events);
     windows.install();
     const int code = app::winMain(nullptr, nullptr, commandLine, 1);
     printBoxes(s, f.documents);
@@ -101,6 +103,28 @@ TEST(EntryFunction, RunsStartUpInOrderAndExitsWithTheLoopsCode) {
     at = found;
   }
   EXPECT_EQ(r.errorOutput.find("BOX["), std::string::npos) << r.errorOutput;
+}
+
+// The recording window layer has no window to draw in, so no device can be
+// made: start-up still completes, and the first frame ends the program.
+TEST(EntryFunction, WithoutADeviceTheFirstFrameEndsTheProgram) {
+  Folders f;
+  const ChildResult r = runEntry(f, nullptr, "", nullptr, "5 close");
+  EXPECT_EQ(r.exitCode, kFailed) << r.errorOutput;
+  const std::string creationFailed = "Device creation failed resetting to defaults - exiting";
+  const size_t failed = r.errorOutput.find(creationFailed);
+  const size_t complete = r.errorOutput.find("Initialization complete.  Entering main game loop\n");
+  ASSERT_NE(failed, std::string::npos) << r.errorOutput;
+  ASSERT_NE(complete, std::string::npos) << r.errorOutput;
+  // The frame's begin finds no device, says so and fails without calling one.
+  const size_t noDevice = r.errorOutput.find("d3d error. d3d9_renderer.cpp(28)\n", complete);
+  EXPECT_NE(noDevice, std::string::npos) << r.errorOutput;
+  // The interface exists by then: the errors go to the log (and its dialog), not to boxes.
+  const size_t drawFailed = r.errorOutput.find("Draw dungeon failed\nAn unrecoverable error occurred.  The program will "
+                                               "now exit\n",
+                                               noDevice);
+  EXPECT_NE(drawFailed, std::string::npos) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("Shutting down\n"), std::string::npos) << r.errorOutput;
 }
 
 TEST(EntryFunction, WindowsVersionChecks) {

@@ -46,7 +46,12 @@ struct RecordingFixture : testing::Test {
 }  // namespace
 
 TEST(RecordingBackingInstall, Direct3DCreate9AnswersOnlyVersion32OfTheInstalledBacking) {
-  EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);  // nothing installed
+  // Without a backing installed the OpenGL one answers.
+  auto isRecording = [](Direct3D9* d) { return dynamic_cast<RecordingDirect3D*>(d) != nullptr; };
+  Direct3D9* standing = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(standing, nullptr);
+  EXPECT_FALSE(isRecording(standing));
+  EXPECT_EQ(standing->release(), 0u);
   {
     RecordingBacking backing;
     EXPECT_EQ(Direct3DCreate9(31), nullptr);
@@ -60,7 +65,10 @@ TEST(RecordingBackingInstall, Direct3DCreate9AnswersOnlyVersion32OfTheInstalledB
     backing.refuse = true;
     EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
   }
-  EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+  Direct3D9* after = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(after, nullptr);
+  EXPECT_FALSE(isRecording(after));
+  EXPECT_EQ(after->release(), 0u);
 }
 
 TEST_F(RecordingFixture, AdapterAnswersComeFromTheScript) {

@@ -2,18 +2,18 @@
 // the outline of a screen rectangle.
 #include <gtest/gtest.h>
 
-#include "tests/render/device_fixture.h"
+#include "tests/render/drawing_fixture.h"
 
 using namespace render;
 using namespace platform::d3d9;
-using render_test::DeviceFixture;
+using render_test::DrawingFixture;
 using render_test::TestRenderer;
 
 namespace {
 
-struct DebugShapes : DeviceFixture {
+struct DebugShapes : DrawingFixture {
   void SetUp() override {
-    DeviceFixture::SetUp();
+    DrawingFixture::SetUp();
     device->beginScene();
     device->clearRecords();
   }

@@ -3,14 +3,14 @@
 // present; the loading picture's frames; applying the display options.
 #include <gtest/gtest.h>
 
-#include "tests/render/device_fixture.h"
+#include "tests/render/drawing_fixture.h"
 
 using namespace render;
 using namespace platform::d3d9;
-using render_test::DeviceFixture;
+using render_test::DrawingFixture;
 using render_test::TestRenderer;
 
-using Frames = DeviceFixture;
+using Frames = DrawingFixture;
 
 TEST_F(Frames, BeginFrameFollowsTheCooperativeLevel) {
   struct Case {
@@ -85,7 +85,7 @@ TEST_F(Frames, TwoBeginsClearTwiceAndBeginOneScene) {
   // Without a scene the end fails at once and presents nothing.
   EXPECT_FALSE(r.endFrame());
   EXPECT_EQ(device->presentCount(), 1u);
-  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(406) Error 0x8876086C\n"), 1u) << output();
+  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(32) Error 0x8876086C\n"), 1u) << output();
   // A scene that cannot begin is an error.
   device->injectResult(DeviceCall::BeginScene, D3DERR_INVALIDCALL);
   r.beginFrame(&status);
@@ -119,8 +119,8 @@ TEST_F(Frames, QuerysyncWaitsOnTheCompletionQuery) {
   EXPECT_TRUE(r.endFrame());
   EXPECT_EQ(device->calls(DeviceCall::QueryGetData), 5u);
   EXPECT_EQ(device->presentCount(), 4u);
-  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(408) Error 0x88760868\n"), 1u) << output();
-  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(407) Error 0x8876086C\n"), 1u) << output();
+  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(34) Error 0x88760868\n"), 1u) << output();
+  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(33) Error 0x8876086C\n"), 1u) << output();
 
   // Without a query (not supported by the device) there is no wait either.
   r.completionQuery->release();
@@ -136,7 +136,7 @@ TEST_F(Frames, PresentReportsLossAsSuccessAndTakesARequestedScreenshot) {
   r.screenshotRequested = 1;
   r.beginFrame(&status);
   EXPECT_TRUE(r.endFrame());
-  EXPECT_EQ(trace, std::vector<std::string>{"takeScreenshot"});
+  EXPECT_EQ(occurrences("renderer: takeScreenshot is not available"), 1u) << output();
   EXPECT_EQ(r.screenshotRequested, 0);
 
   r.beginFrame(&status);
@@ -149,8 +149,7 @@ TEST_F(Frames, PresentReportsLossAsSuccessAndTakesARequestedScreenshot) {
   r.beginFrame(&status);
   device->injectResult(DeviceCall::Present, E_FAIL);
   EXPECT_FALSE(r.endFrame());
-  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(409) Error 0x80004005\n"), 1u) << output();
-  EXPECT_EQ(trace.size(), 1u);  // one screenshot only
+  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(35) Error 0x80004005\n"), 1u) << output();
 }
 
 TEST_F(Frames, TheLoadingPictureIsKeptUntilItIsHidden) {
@@ -173,10 +172,9 @@ TEST_F(Frames, TheLoadingPictureIsKeptUntilItIsHidden) {
   r.showLoadingScreen(true, u"loading2.tex");
   EXPECT_EQ(device->calls(DeviceCall::BeginScene), 3u);  // already in a scene: no second begin
   EXPECT_EQ(device->presentCount(), 3u);
-  EXPECT_EQ(trace, (std::vector<std::string>{"acquireTexture loading1.tex 0 0 -> " + std::to_string(first),
+  EXPECT_EQ(trace, (std::vector<std::string>{"acquireTexture loading1.tex " + std::to_string(first),
                                              "releaseTexture " + std::to_string(first),
-                                             "acquireTexture loading2.tex 0 0 -> " +
-                                                 std::to_string(r.loadingTexture)}));
+                                             "acquireTexture loading2.tex " + std::to_string(r.loadingTexture)}));
 }
 
 TEST_F(Frames, DisplaySettingsApplyGammaByLightingModel) {
@@ -191,5 +189,5 @@ TEST_F(Frames, DisplaySettingsApplyGammaByLightingModel) {
   EXPECT_EQ(r.calls, (std::vector<std::string>{"applyGamma 7", "restoreGamma"}));
   EXPECT_EQ(r.mainTargetColour, nullptr);
   EXPECT_EQ(device->liveChildren(), held - 1);  // the main target's surface given back
-  EXPECT_EQ(occurrences("renderer: compileShaders is not available"), 1u);  // once a renderer
+  EXPECT_EQ(trace, (std::vector<std::string>{"compileShaders", "compileShaders"}));
 }

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/render/device_fixture.h"
+#include "tests/render/drawing_fixture.h"
 
 using namespace render;
 using namespace platform::d3d9;
-using render_test::DeviceFixture;
+using render_test::DrawingFixture;
 using render_test::TestRenderer;
 
-using StateCache = DeviceFixture;
+using StateCache = DrawingFixture;
 
 TEST_F(StateCache, RepeatedSetsReachTheDeviceOnceUntilTheCacheIsReset) {
   TestRenderer& r = *renderer;

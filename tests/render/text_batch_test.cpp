@@ -6,18 +6,18 @@
 #include <cmath>
 
 #include "render/glyph_record.h"
-#include "tests/render/device_fixture.h"
+#include "tests/render/drawing_fixture.h"
 
 using namespace render;
 using namespace platform::d3d9;
-using render_test::DeviceFixture;
+using render_test::DrawingFixture;
 using render_test::TestRenderer;
 
 namespace {
 
-struct TextBatchTest : DeviceFixture {
+struct TextBatchTest : DrawingFixture {
   void SetUp() override {
-    DeviceFixture::SetUp();
+    DrawingFixture::SetUp();
     core::gConfig().setConfigInt(cfg::kWidth, 800);
     core::gConfig().setConfigInt(cfg::kHeight, 600);
     device->beginScene();  // draws are recorded inside a scene
@@ -25,7 +25,7 @@ struct TextBatchTest : DeviceFixture {
   }
   void TearDown() override {
     installPlayerPositionSource(nullptr);
-    DeviceFixture::TearDown();
+    DrawingFixture::TearDown();
   }
   void begin(uint32_t glyphs, bool shadow, const int32_t* rect = kRect, int32_t alignment = 1,
              const int32_t* textRect = kTextRect, float glyphHeight = 0.0f) {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/render/device_fixture.h"
+#include "tests/render/drawing_fixture.h"
 
 using namespace render;
 using namespace platform::d3d9;
-using render_test::DeviceFixture;
+using render_test::DrawingFixture;
 using render_test::TestRenderer;
 
-using DeviceResources = DeviceFixture;
+using DeviceResources = DrawingFixture;
 
 namespace {
 
@@ -48,8 +48,10 @@ TEST_F(DeviceResources, DeclarationsDescribeTheFourLayouts) {
   EXPECT_EQ(elementsOf(r.colorVertexDeclaration), colour);
   EXPECT_EQ(elementsOf(r.dualUvVertexDeclaration), dual);
   EXPECT_EQ(r.backBufferSurface, device->backBuffer());
-  // The shaders are compiled last.
-  EXPECT_EQ(occurrences("renderer: compileShaders is not available"), 1u);
+  // Made again on the same device, the shaders are compiled last.
+  EXPECT_EQ(renderer->createVertexDeclarations(), 0);
+  EXPECT_EQ(trace, std::vector<std::string>{"compileShaders"});
+  EXPECT_EQ(device->liveChildren(), 9u);  // the earlier ones were given back
 }
 
 TEST_F(DeviceResources, AFailedDeclarationShowsItsTextAndStopsThere) {
@@ -71,7 +73,7 @@ TEST_F(DeviceResources, AFailedDeclarationShowsItsTextAndStopsThere) {
   TestRenderer& r = *renderer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
-    r.releaseDeviceResources();
+    r.releaseDeviceObjects(true);
     system.boxes.clear();
     system.debugOutput.clear();
     device->clearRecords();
@@ -99,7 +101,7 @@ TEST_F(DeviceResources, AFailedDeclarationShowsItsTextAndStopsThere) {
 
 TEST_F(DeviceResources, ResourcesResetTheCachesAndSetEachDefaultOnce) {
   TestRenderer& r = *renderer;
-  r.releaseDeviceResources();
+  r.releaseDeviceObjects(true);
   trace.clear();
   r.lockRenderState(D3DRS_ZENABLE, 0);  // a pin made before is dropped by the reset
   device->clearRecords();
@@ -115,25 +117,26 @@ TEST_F(DeviceResources, ResourcesResetTheCachesAndSetEachDefaultOnce) {
     expected.push_back({K::Render, 0, state, value});
   }
   EXPECT_EQ(device->stateCalls(), expected);  // anisotropy 16 is capped at 3
-  EXPECT_EQ(trace, (std::vector<std::string>{"acquireTexture red.tex 0 0 -> " + std::to_string(r.redTexture),
-                                             "acquireTexture reticle.tex 0 0 -> " +
-                                                 std::to_string(r.reticleTexture)}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"acquireTexture red.tex " + std::to_string(r.redTexture),
+                                             "acquireTexture reticle.tex " + std::to_string(r.reticleTexture)}));
   EXPECT_NE(r.completionQuery, nullptr);
   EXPECT_EQ(r.currentShaderSet, nullptr);
 
   // A device without anisotropic filtering never gets the state.
-  r.releaseDeviceResources();
+  r.releaseDeviceObjects(true);
   r.deviceCaps.maxAnisotropy = 1;
   device->clearRecords();
   r.createDeviceResources();
   for (const StateCall& c : device->stateCalls()) EXPECT_FALSE(c.kind == K::Sampler && c.type == D3DSAMP_MAXANISOTROPY);
 
-  // Releasing gives every texture handle back and leaves nothing on the device.
-  trace.clear();
+  // A second creation gives the handles of the first back before it
+  // acquires; the device release gives back all and leaves nothing.
   const TextureHandle red = r.redTexture, reticle = r.reticleTexture;
-  r.releaseDeviceResources();
-  EXPECT_EQ(trace, (std::vector<std::string>{"releaseTexture " + std::to_string(red),
-                                             "releaseTexture " + std::to_string(reticle)}));
+  trace.clear();
+  r.createDeviceResources();
+  EXPECT_EQ(trace[0], "releaseTexture " + std::to_string(red));
+  EXPECT_EQ(trace[1], "releaseTexture " + std::to_string(reticle));
+  r.releaseDeviceObjects(true);
   EXPECT_EQ(r.redTexture, -1);
   EXPECT_EQ(r.litVertexDeclaration, nullptr);
   EXPECT_EQ(r.completionQuery, nullptr);
@@ -142,7 +145,7 @@ TEST_F(DeviceResources, ResourcesResetTheCachesAndSetEachDefaultOnce) {
 
 TEST_F(DeviceResources, AMissingCompletionQueryOnlyWarns) {
   TestRenderer& r = *renderer;
-  r.releaseDeviceResources();
+  r.releaseDeviceObjects(true);
   device->script().queryTypes.clear();
   EXPECT_EQ(r.createDeviceResources(), 0);
   EXPECT_EQ(r.completionQuery, nullptr);

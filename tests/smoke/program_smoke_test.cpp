@@ -3,6 +3,7 @@
 // event script; without a close in the script the program runs until killed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string program = programPath();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   ScriptedRun run("# the user closes the window during play\n30 close\n");
-  const auto r = testing_support::runProgram(program, {"Window=1"}, run.environment());
+  const auto r = testing_support::runProgram(program, {"Window=1", "Width=800", "Height=600"}, run.environment());
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   // Once the log is open its lines go to the user folder, one a line, LF ends.
   const std::string logFile = run.docs + "/Velmorrow/system0.txt";
@@ -67,6 +68,80 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   EXPECT_EQ(r.errorOutput.find("Velmorrow startup"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
   EXPECT_TRUE(std::filesystem::is_directory(run.docs + "/Velmorrow")) << "the user folder is created";
+}
+
+// Whether every pixel of the PNG is opaque and of that colour (0xRRGGBB), and its size.
+::testing::AssertionResult pngIsOneColour(const std::string& file, int width, int height, uint32_t rgb) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* image = stbi_load(file.c_str(), &w, &h, &n, 4);
+  if (!image) return ::testing::AssertionFailure() << "no image in " << file;
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  if (w != width || h != height) {
+    result = ::testing::AssertionFailure() << w << " x " << h;
+  } else {
+    for (int i = 0; i < w * h; ++i) {
+      const unsigned char* p = image + i * 4;
+      const uint32_t c = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      if (c != rgb || p[3] != 0xFF) {
+        result = ::testing::AssertionFailure() << "pixel " << i << " is " << std::hex << c;
+        break;
+      }
+    }
+  }
+  stbi_image_free(image);
+  return result;
+}
+
+TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
+  ScriptedRun run("60 close\n");
+  const std::string frame = run.docs + "/frame20.png";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_CAPTURE=20:" + frame);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string log = run.log();
+  size_t at = 0;
+  const char* lines[] = {"Initializing main game loop",
+                         "d3d initializing device. d3d9_renderer.cpp(4)",
+                         "window mode",
+                         "desktop matches game bpp",
+                         "md3dpp.Windowed = 0x1",
+                         "md3dpp.hDeviceWindow = 0x",
+                         "md3dpp.BackBufferWidth = 0x320",
+                         "md3dpp.BackBufferHeight = 0x258",
+                         "new backbuffer size and format: 800 x 600, 0x16",
+                         "md3dpp.BackBufferFormat = 0x16",
+                         "md3dpp.AutoDepthStencilFormat = 0x4B",
+                         "shader version 0xFFFE0300 - hardware shader support",
+                         "Initialization complete.  Entering main game loop",
+                         "Shutting down"};
+  for (const char* line : lines) {
+    const size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
+  EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+  EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
+  // Every frame is cleared to the clear colour, black, and nothing draws on it yet.
+  EXPECT_TRUE(pngIsOneColour(frame, 800, 600, 0x000000));
+}
+
+TEST(ProgramSmoke, SurvivesAForcedDeviceLossAndReset) {
+  ScriptedRun run("50 close\n");
+  const std::string frame = run.docs + "/frame30.png";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_DEVICE_LOSS=5");
+  environment.push_back("VELMORROW_CAPTURE=30:" + frame);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string log = run.log();
+  // Lost at the fifth present: one frame skipped, then the device is reset and frames go on.
+  EXPECT_EQ(count(log, "device already exists\n"), 1u) << log;
+  EXPECT_EQ(count(log, "md3dpp.BackBufferWidth = 0x280\n"), 2u) << log;
+  EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
+  EXPECT_NE(log.find("Shutting down"), std::string::npos) << log;
+  EXPECT_TRUE(pngIsOneColour(frame, 640, 480, 0x000000));
 }
 
 TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon) {
@@ -111,7 +186,8 @@ TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon)
 
 TEST(ProgramSmoke, WithoutACloseItRunsUntilKilledAndReportsABadScriptLineOnce) {
   ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n");
-  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, run.environment(), 3);
+  const auto r =
+      testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, run.environment(), 3);
   EXPECT_EQ(r.exitCode, -1000) << "still running when killed\n" << r.errorOutput;
   EXPECT_NE(run.log().find("Entering main game loop"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("Shutting down"), std::string::npos) << run.log();
@@ -123,7 +199,7 @@ TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
   ScriptedRun run("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
   auto environment = run.environment();
   environment.push_back("VELMORROW_BOX_ANSWERS=no");
-  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, environment);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(count(r.errorOutput, "message box \"Velmorrow\": Exit? [no]"), 1u) << r.errorOutput;
   EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
@@ -184,9 +260,26 @@ namespace {
 // An X server of our own on a display it chooses; absent when Xvfb is not installed.
 class OwnXvfb {
  public:
+  // Xvfb picks a free display and reports it on a pipe. Under a loaded
+  // machine a server can still die right after reporting; then it is tried again.
   OwnXvfb() {
+    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+      if (!start()) return;  // no Xvfb at all
+      if (!alive()) stop();
+    }
+  }
+  ~OwnXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  bool start() {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
@@ -199,17 +292,35 @@ class OwnXvfb {
     char buffer[16] = {};
     const ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::to_string(std::atoi(buffer));
+    if (n <= 0) {
+      stop();
+      return false;
+    }
+    display_ = ":" + std::to_string(std::atoi(buffer));
+    return true;
   }
-  ~OwnXvfb() {
+  // The server still runs once its socket exists.
+  bool alive() {
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      if (std::filesystem::exists(socket) && i > 2) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
+    display_.clear();
   }
-  const std::string& display() const { return display_; }
 
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
@@ -222,8 +333,12 @@ TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
   ScriptedRun run("20 move 50 40\n21 mouse 50 40 left down\n22 mouse 50 40 left up\n30 close\n");
   auto environment = run.environment("x11");
   environment.push_back("DISPLAY=" + x.display());
-  const auto r = testing_support::runProgram(programPath(), {"Window=1"}, environment);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
   EXPECT_EQ(r.errorOutput.find("SDL "), std::string::npos) << r.errorOutput;
+  // The device is made on the X window and its frames are presented.
+  EXPECT_NE(run.log().find("md3dpp.BackBufferWidth = 0x320\n"), std::string::npos) << run.log();
+  EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
+  EXPECT_EQ(run.log().find("failed"), std::string::npos) << run.log();
 }
