@@ -64,12 +64,6 @@ void D3D9Renderer::resetDisplayKeysToDefaults() {
   for (uint32_t key : kDisplayKeys) core::gConfig().resetConfigToDefault(key);
 }
 
-void D3D9Renderer::emptyStateCaches() {
-  for (RenderStateEntry& e : renderStates) e = RenderStateEntry{};
-  std::fill(std::begin(stageStates), std::end(stageStates), 0xFFFFFFFFu);
-  std::fill(std::begin(samplerStates), std::end(samplerStates), 0xFFFFFFFFu);
-}
-
 // ---------------------------------------------------------------- loading
 
 bool D3D9Renderer::loadDirect3D() {
@@ -374,7 +368,7 @@ bool D3D9Renderer::makeOrResetDevice() {
 
 bool D3D9Renderer::setUpNewDevice() {
   auto& config = core::gConfig();
-  emptyStateCaches();
+  resetRenderStateCache();
   device->getGammaRamp(0, &savedGammaRamp);
   setViewport(0, 0, md3dpp.backBufferWidth, md3dpp.backBufferHeight, 0.0f, 1.0f, true);
   const char* vs = platform::d3dx::getVertexShaderProfile(device);
@@ -403,24 +397,7 @@ bool D3D9Renderer::setUpNewDevice() {
   copyGlareDefinitionOfMode();
   gFontCache().createFonts();
 
-  // The default states. The state cache lands with its own issue; until then
-  // they go straight to the device.
-  using namespace d3d9;
-  device->setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->setTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->setTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->setTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  device->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->setRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-  device->setRenderState(D3DRS_DEPTHBIAS, 0);
-  device->setRenderState(D3DRS_STENCILENABLE, 1);
-  // The stencil defaults: every draw that passes writes 0.
-  device->setRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-  device->setRenderState(D3DRS_STENCILREF, 0);
-  device->setRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-  device->setRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-  device->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  applyDefaultDeviceStates();
   return true;
 }
 
@@ -485,9 +462,12 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
   }
   core::freeArrayStorage(depthSurfaces);
 
-  releaseObject(mainVertexBuffer);
+  // A text batch still open would write into the buffer given back here.
+  textBatch.open = 0;
+  textBatch.vertexWrite = nullptr;
+  mainVertexBuffer.release();
   if (dynamicMeshId != -1) releaseMesh(&dynamicMeshId);
-  releaseObject(colourVertexBuffer);
+  colourVertexBuffer.release();
 
   playerBodyState = 0;
   releaseObject(playerBodyTexture);

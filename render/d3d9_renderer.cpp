@@ -17,7 +17,6 @@ D3D9Renderer::D3D9Renderer() {
   platform::d3dx::matrixIdentity(&savedViewMatrix);
   core::copyText(vertexShaderMode, kRendererTextSize, u"Hardware");
   core::copyText(pixelShaderMode, kRendererTextSize, u"Hardware");
-  emptyStateCaches();
   readRuntimeKind();
   clipCursor = 1;
 }

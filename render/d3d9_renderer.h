@@ -8,9 +8,13 @@
 
 #include "core/ptr_array.h"
 #include "platform/d3d9/d3d9_interfaces.h"
+#include "render/dynamic_buffers.h"
+#include "render/render_state_cache.h"
 #include "render/renderer_base.h"
 
 namespace render {
+
+class ShaderConstantSet;
 
 class D3D9Renderer : public RendererBase {
  public:
@@ -32,7 +36,6 @@ class D3D9Renderer : public RendererBase {
   void setCursorPosition(int32_t x, int32_t y) override;
   bool loadDirect3D() override;
   void beginFrame(int32_t* status) override;
-  bool isInScene() override;
   bool endFrame() override;
   bool drawScreenQuad(const int32_t* rect, int32_t alignment, const char16_t* text, TextureHandle texture,
                       int32_t font, const float* textColour, float u, float v, const float* quadColour, bool flip,
@@ -171,10 +174,6 @@ class D3D9Renderer : public RendererBase {
 
   // Puts the nine display keys back to their defaults.
   void resetDisplayKeysToDefaults();
-  // The vertex declarations and the default device resources of a new
-  // device; negative on failure.
-  int32_t createVertexDeclarations();
-  int32_t createDeviceResources();
 
   // ---- state of the Direct3D renderer ----
   struct DeviceTextureRecord {
@@ -187,15 +186,6 @@ class D3D9Renderer : public RendererBase {
     int32_t id = -1;
     platform::d3d9::Surface9* surface = nullptr;
   };
-  struct RenderStateEntry {
-    uint32_t value = 0xFFFFFFFFu;  // -1: not known, the next set reaches the device
-    uint32_t pinned = 0;
-  };
-  static constexpr uint32_t kCachedRenderStates = 212;
-  static constexpr uint32_t kCachedStages = 8;
-  static constexpr uint32_t kStageStatesPerStage = 36;
-  static constexpr uint32_t kCachedSamplers = 8;
-  static constexpr uint32_t kSamplerStatesPerSampler = 16;
 
   platform::d3dx::Matrix savedViewMatrix;
   uint32_t shaderModeSetting = 1;
@@ -211,30 +201,11 @@ class D3D9Renderer : public RendererBase {
   uint8_t clipCursor = 0;
   core::PtrArray<DeviceTextureRecord> deviceTextures{16};
   core::PtrArray<DepthSurfaceRecord> depthSurfaces{16};
-  platform::d3d9::VertexDeclaration9* litVertexDeclaration = nullptr;
-  platform::d3d9::VertexDeclaration9* entityVertexDeclaration = nullptr;
-  platform::d3d9::VertexDeclaration9* colorVertexDeclaration = nullptr;
-  platform::d3d9::VertexDeclaration9* dualUvVertexDeclaration = nullptr;
-  platform::d3d9::Query9* completionQuery = nullptr;
   platform::d3d9::GammaRamp gammaRamp{};
   platform::d3d9::GammaRamp savedGammaRamp{};
-  RenderStateEntry renderStates[kCachedRenderStates];
-  uint32_t stageStates[kCachedStages * kStageStatesPerStage];
-  uint32_t samplerStates[kCachedSamplers * kSamplerStatesPerSampler];
-  // The two dynamic vertex buffers of the frame's drawing.
-  platform::d3d9::VertexBuffer9* mainVertexBuffer = nullptr;
-  platform::d3d9::VertexBuffer9* colourVertexBuffer = nullptr;
-  TextureHandle redTexture = -1;
-  TextureHandle reticleTexture = -1;
   TextureHandle drawTextures[2] = {-1, -1};
-  // The shader constant set applied last; null when none is bound.
-  const void* shaderBinding = nullptr;
-  platform::d3d9::Surface9* mainTargetColour = nullptr;
-  platform::d3d9::Surface9* mainTargetDepth = nullptr;
-  platform::d3d9::Surface9* backBufferSurface = nullptr;
   platform::d3d9::Surface9* rememberedRenderTarget = nullptr;
   platform::d3d9::Surface9* rememberedDepthSurface = nullptr;
-  TextureHandle loadingTexture = -1;
   int32_t dynamicMeshId = -1;
   Viewport currentViewport{};
   uint32_t compatFlags = 0;
@@ -244,11 +215,68 @@ class D3D9Renderer : public RendererBase {
   platform::d3d9::Texture9* playerBodyTexture = nullptr;
   TextureHandle minimapBlendTexture = -1;
 
+  // ==== render-state cache, vertex declarations and device resources,
+  // dynamic buffers and the text batch, frame begin and end, debug shapes ====
+
+  // Every state set goes through the cache, so a value equal to the cached
+  // one is not sent again and a pinned render state keeps its value.
+  bool setRenderState(uint32_t state, uint32_t value) { return stateCache.setRenderState(device, state, value); }
+  void lockRenderState(uint32_t state, uint32_t value) { stateCache.lockRenderState(device, state, value); }
+  void unlockRenderState(uint32_t state, uint32_t value) { stateCache.unlockRenderState(device, state, value); }
+  bool setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+    return stateCache.setSamplerState(device, sampler, type, value);
+  }
+  void setStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    stateCache.setStageState(device, stage, type, value);
+  }
+  // Device creation and reset: every cached value unknown, every pin off.
+  void resetRenderStateCache() { stateCache.reset(); }
+  // Stencil always passes with reference 0 and writes it where a draw passes.
+  void setStencilDefaults();
+  // The last states device creation and reset set: stage 0 texture times
+  // diffuse, depth less-or-equal without bias, stencil on with its defaults.
+  void applyDefaultDeviceStates();
+  void setWireframe(bool on) override;
+  bool isInScene() override;
+
+  // Made with the device, right after it: the four declarations, the two
+  // dynamic vertex buffers, the back-buffer surface and the shaders; a
+  // failing device result otherwise, E_FAIL without a device.
+  int32_t createVertexDeclarations();
+  // Resets the caches, acquires the fixed textures, sets the default sampler
+  // and render states and creates the completion query; 0.
+  int32_t createDeviceResources();
+  // The texture format of render targets for the configured lighting model.
+  uint32_t renderTargetFormat();
+
+  // Binds the texture and the shader set of the current draw kind and hands
+  // the set its matrices and colours; false when the draw cannot be bound.
+  virtual bool bindDrawShader(TextureHandle texture, const float* worldMatrix, const float* viewMatrixIn,
+                              const float* projectionMatrixIn, const float* sceneColourIn,
+                              const float* unitColourIn);
+
+  RenderStateCache stateCache;
+  platform::d3d9::VertexDeclaration9* litVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* entityVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* colorVertexDeclaration = nullptr;
+  platform::d3d9::VertexDeclaration9* dualUvVertexDeclaration = nullptr;
+  DynamicVertexBuffer mainVertexBuffer;    // 8192 lit vertices
+  DynamicVertexBuffer colourVertexBuffer;  // 64535 colour vertices
+  platform::d3d9::Surface9* backBufferSurface = nullptr;
+  TextureHandle redTexture = -1;
+  TextureHandle reticleTexture = -1;
+  platform::d3d9::Query9* completionQuery = nullptr;  // null when the device has no event queries
+  TextBatch textBatch;
+  TextureHandle loadingTexture = -1;
+  // The shader set applied last; null once the binding is forgotten.
+  ShaderConstantSet* currentShaderSet = nullptr;
+  // The render target and depth surface the room pre-pass sets back.
+  platform::d3d9::Surface9* mainTargetColour = nullptr;
+  platform::d3d9::Surface9* mainTargetDepth = nullptr;
+
  protected:
   // Reads the device's capabilities and the back buffer's description.
   void readDeviceDescriptions();
-  // Every cached render, stage and sampler state back to "not known".
-  void emptyStateCaches();
 
  private:
   void readRuntimeKind();

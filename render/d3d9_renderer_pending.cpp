@@ -16,28 +16,12 @@ int32_t D3D9Renderer::compileShaders() {
   return 0;
 }
 
-// Declarations and the default device resources come with the state cache.
-int32_t D3D9Renderer::createVertexDeclarations() {
-  core::recordCall("createVertexDeclarations");
-  return 0;
-}
-
-int32_t D3D9Renderer::createDeviceResources() {
-  core::recordCall("createDeviceResources");
-  return 0;
-}
-
 void D3D9Renderer::takeScreenshot() { notAvailable(u"takeScreenshot"); }
 
 namespace d3d9 = platform::d3d9;
 
 bool D3D9Renderer::drawBox(const float*, const float*, const float*, const float*, float) {
   notAvailable(u"drawBox");
-  return false;
-}
-
-bool D3D9Renderer::drawScreenRect(const float*, const float*) {
-  notAvailable(u"drawScreenRect");
   return false;
 }
 
@@ -56,25 +40,8 @@ bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, Text
   return false;
 }
 
-void D3D9Renderer::setDepthEnabled(uint32_t) {
-  notAvailable(u"setDepthEnabled");
-}
-
-bool D3D9Renderer::isDepthEnabled() {
-  notAvailable(u"isDepthEnabled");
-  return false;
-}
-
 void D3D9Renderer::clearTextureTables() {
   notAvailable(u"clearTextureTables");
-}
-
-void D3D9Renderer::drawDebugPointMarkers() {
-  notAvailable(u"drawDebugPointMarkers");
-}
-
-void D3D9Renderer::drawDebugSegments() {
-  notAvailable(u"drawDebugSegments");
 }
 
 bool D3D9Renderer::drawDebugLineStrip(const PointArray&, const float*) {
@@ -213,10 +180,6 @@ bool D3D9Renderer::drawMesh(int32_t, uint32_t, uint32_t, uint32_t, TextureHandle
   return false;
 }
 
-void D3D9Renderer::clearMeshes() {
-  notAvailable(u"clearMeshes");
-}
-
 DeviceTextureId D3D9Renderer::createDeviceTexture(DeviceTextureId* out, uint32_t, uint32_t, uint32_t) {
   notAvailable(u"createDeviceTexture");
   if (out) *out = -1;
@@ -253,38 +216,6 @@ void D3D9Renderer::unlockFontTexture(DeviceTextureId) {
 
 void D3D9Renderer::destroyDeviceTexture(DeviceTextureId) {
   notAvailable(u"destroyDeviceTexture");
-}
-
-void D3D9Renderer::beginTextBatch(uint32_t, const int32_t*, int32_t, const float*, bool, const float*, TextureHandle, const int32_t*, const float*, float, float) {
-  notAvailable(u"beginTextBatch");
-}
-
-void D3D9Renderer::appendTextGlyphs(const GlyphRecord&, uint32_t) {
-  notAvailable(u"appendTextGlyphs");
-}
-
-void D3D9Renderer::drawTextBatch(uint32_t) {
-  notAvailable(u"drawTextBatch");
-}
-
-void D3D9Renderer::resetTextBatch() {
-  notAvailable(u"resetTextBatch");
-}
-
-void D3D9Renderer::pushTextColor(float, float, float) {
-  notAvailable(u"pushTextColor");
-}
-
-void D3D9Renderer::setTextColor(const float*) {
-  notAvailable(u"setTextColor");
-}
-
-void D3D9Renderer::popTextColor() {
-  notAvailable(u"popTextColor");
-}
-
-void D3D9Renderer::advanceTextBatch(int32_t) {
-  notAvailable(u"advanceTextBatch");
 }
 
 void D3D9Renderer::drawShadowQuad(const float*, const float*, float, float, TextureHandle) {
@@ -357,23 +288,8 @@ int32_t D3D9Renderer::depthFunction() {
   return 3;
 }
 
-int32_t D3D9Renderer::applyDisplaySettings() {
-  notAvailable(u"applyDisplaySettings");
-  return 0;
-}
-
-bool D3D9Renderer::supportsLightingModel(int32_t) {
-  notAvailable(u"supportsLightingModel");
-  return false;
-}
-
 int32_t D3D9Renderer::formatAdapterStats(const int32_t*, int32_t) {
   notAvailable(u"formatAdapterStats");
-  return 0;
-}
-
-int32_t D3D9Renderer::showLoadingScreen(bool, const char16_t*) {
-  notAvailable(u"showLoadingScreen");
   return 0;
 }
 
@@ -407,22 +323,6 @@ void D3D9Renderer::beginMinimapBlend() {
 int32_t D3D9Renderer::endMinimapBlend() {
   notAvailable(u"endMinimapBlend");
   return 0;
-}
-
-void D3D9Renderer::beginShadowReceivers() {
-  notAvailable(u"beginShadowReceivers");
-}
-
-void D3D9Renderer::endShadowReceivers() {
-  notAvailable(u"endShadowReceivers");
-}
-
-void D3D9Renderer::beginShadowDraw() {
-  notAvailable(u"beginShadowDraw");
-}
-
-void D3D9Renderer::endShadowDraw() {
-  notAvailable(u"endShadowDraw");
 }
 
 }  // namespace render

@@ -50,6 +50,48 @@ enum class D3dCallSite : int32_t {
   Present = 35,
   DeviceTextureMissing = 36,
   SetCursorPosition = 37,
+
+  // Shader programs bound through the state cache.
+  ActivateVertexShader = 101,
+  ActivatePixelShader = 102,
+
+  // Dynamic and static buffers.
+  CreateVertexBuffer = 201,
+  CreateIndexBuffer = 202,
+  IndexCapacityTooLarge = 203,
+  BufferWithoutDevice = 204,
+  LockVertices = 205,
+  UnlockVertices = 206,
+  LockIndices = 207,
+  UnlockIndices = 208,
+  LockLargerThanVertexBuffer = 209,
+  LockLargerThanIndexBuffer = 210,
+
+  // The text batch.
+  TextBatchNoPlayerUnit = 221,
+  TextBatchDeclaration = 222,
+  TextBatchStream = 223,
+  TextBatchDraw = 224,
+
+  // Vertex declarations and device resources.
+  DeclarationsWithoutDevice = 301,
+  CreateLitDeclaration = 302,
+  CreateEntityDeclaration = 303,
+  CreateColorDeclaration = 304,
+  CreateDualUvDeclaration = 305,
+  ReadBackBufferSurface = 306,
+  CreateCompletionQuery = 307,
+  DeviceResourcesWithoutDevice = 308,
+
+  // Frame begin (the other frame sites are above).
+  TestCooperativeLevel = 402,
+
+  // Debug shapes.
+  DebugShapeWithoutDevice = 501,
+  DebugShapeBinding = 502,
+  DebugShapeDeclaration = 503,
+  DebugShapeStream = 504,
+  DebugShapeDraw = 505,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

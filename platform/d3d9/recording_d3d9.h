@@ -283,6 +283,8 @@ class RecordingDevice final : public Device9 {
   DeviceScript& script() { return script_; }
   // The next `times` calls of that kind return the result and do nothing else.
   void injectResult(DeviceCall call, HResult result, uint32_t times = 1);
+  // The next `skip` calls of that kind behave as usual, the one after returns the result.
+  void injectResultAfter(DeviceCall call, uint32_t skip, HResult result);
 
   // ---- what the device saw
   uint32_t calls(DeviceCall call) const { return calls_[static_cast<size_t>(call)]; }
@@ -361,7 +363,8 @@ class RecordingDevice final : public Device9 {
   bool releasing_ = false;
 
   std::array<uint32_t, static_cast<size_t>(DeviceCall::Count)> calls_{};
-  std::array<std::deque<HResult>, static_cast<size_t>(DeviceCall::Count)> injected_;
+  // An empty entry lets its call behave as usual.
+  std::array<std::deque<std::optional<HResult>>, static_cast<size_t>(DeviceCall::Count)> injected_;
   std::vector<StateCall> stateCalls_;
   std::vector<ClearRecord> clears_;
   std::vector<DrawRecord> draws_;

@@ -112,13 +112,19 @@ std::optional<HResult> RecordingDevice::enter(DeviceCall call) {
   const auto i = static_cast<size_t>(call);
   ++calls_[i];
   if (injected_[i].empty()) return std::nullopt;
-  const HResult r = injected_[i].front();
+  const std::optional<HResult> r = injected_[i].front();
   injected_[i].pop_front();
   return r;
 }
 
 void RecordingDevice::injectResult(DeviceCall call, HResult result, uint32_t times) {
   for (uint32_t i = 0; i < times; ++i) injected_[static_cast<size_t>(call)].push_back(result);
+}
+
+void RecordingDevice::injectResultAfter(DeviceCall call, uint32_t skip, HResult result) {
+  auto& queue = injected_[static_cast<size_t>(call)];
+  queue.insert(queue.end(), skip, std::nullopt);
+  queue.push_back(result);
 }
 
 uint32_t RecordingDevice::totalCalls() const {

@@ -461,12 +461,16 @@ TEST_F(DeviceCreation, AFailedCreationResetsTheDisplayKeysOnceAndTriesAgain) {
 TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   D3D9Renderer r;
   ASSERT_TRUE(r.loadDirect3D());
-  r.renderStates[D3DRS_ZFUNC] = {7, 1};
+  r.stateCache.renderStates[D3DRS_ZFUNC] = {7, 1};
   ASSERT_TRUE(r.createDevice());
   RecordingDevice* d = recording(r);
-  EXPECT_EQ(r.renderStates[D3DRS_ZFUNC].value, 0xFFFFFFFFu);  // the caches emptied
-  EXPECT_EQ(r.renderStates[D3DRS_ZFUNC].pinned, 0u);
-  EXPECT_EQ(r.stageStates[37], 0xFFFFFFFFu);
+  // The caches were emptied before the defaults went through them.
+  EXPECT_EQ(r.stateCache.renderStates[D3DRS_ZFUNC].value, D3DCMP_LESSEQUAL);
+  EXPECT_EQ(r.stateCache.renderStates[D3DRS_ZFUNC].pinned, 0u);
+  EXPECT_EQ(r.stateCache.stageStates[37], 0xFFFFFFFFu);
+  EXPECT_NE(r.litVertexDeclaration, nullptr);
+  EXPECT_NE(r.mainVertexBuffer.buffer, nullptr);
+  EXPECT_NE(r.completionQuery, nullptr);
   EXPECT_EQ(r.savedGammaRamp.red[255], d->gammaRamp().red[255]);
   EXPECT_EQ(r.backBufferWidth(), 1280);
   EXPECT_EQ(r.backBufferHeight(), 960);
@@ -480,10 +484,12 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->renderState(D3DRS_STENCILPASS), D3DSTENCILOP_REPLACE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-  EXPECT_EQ(traced({"applyGamma", "createVertexDeclarations", "createDeviceResources", "createFonts",
-                    "updateCursorCentre", "relayoutScreens"}),
-            (std::vector<std::string>{"updateCursorCentre", "applyGamma 4", "createVertexDeclarations",
-                                      "createDeviceResources", "createFonts"}));
+  EXPECT_EQ(traced({"applyGamma", "compileShaders", "acquireTexture", "createFonts", "updateCursorCentre",
+                    "relayoutScreens"}),
+            (std::vector<std::string>{"updateCursorCentre", "applyGamma 4", "compileShaders",
+                                      "acquireTexture red.tex " + std::to_string(r.redTexture),
+                                      "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
+                                      "createFonts"}));
   EXPECT_TRUE(windows.isWindowVisible(core::gMainWindow));
   r.shutdownRenderer();
 }
@@ -496,7 +502,10 @@ TEST_F(DeviceLife, ResetPathsOfAnExistingDevice) {
   // An operational device is not waiting for a reset.
   EXPECT_FALSE(r.createDevice());
   EXPECT_EQ(occurrences("d3d device not in state that it can be reset\n"), 1u) << output();
+  // What lives on the device goes first, as re-creation does: a reset is
+  // refused while default-pool objects remain.
   d->setStatus(DeviceStatus::NotReset);
+  r.releaseDeviceObjects(true);
   ASSERT_TRUE(r.createDevice());
   EXPECT_EQ(r.device, d);
   EXPECT_EQ(d->resetCount(), 1u);
@@ -504,11 +513,13 @@ TEST_F(DeviceLife, ResetPathsOfAnExistingDevice) {
   // A reset that finds the device lost waits for a later frame.
   d->setStatus(DeviceStatus::NotReset);
   d->injectResult(DeviceCall::Reset, D3DERR_DEVICELOST);
+  r.releaseDeviceObjects(true);
   EXPECT_FALSE(r.createDevice());
   EXPECT_EQ(occurrences("Attempt to reset lost device - try again later\n"), 1u);
   EXPECT_EQ(r.device, d);
   // Any other reset failure builds Direct3D and the device anew.
   d->injectResult(DeviceCall::Reset, D3DERR_INVALIDCALL);
+  r.releaseDeviceObjects(true);
   ASSERT_TRUE(r.createDevice()) << output();
   EXPECT_EQ(backing.created, 2u);  // a new Direct3D object and a new device on it
   EXPECT_EQ(backing.last->calls(Direct3DCall::CreateDevice), 1u);
@@ -544,8 +555,8 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   EXPECT_EQ(backing.created, 2u);
   EXPECT_EQ(traced({"releaseAllRenderData", "releaseFonts", "createFonts", "reloadAllTextures", "reinitEffectInstances",
                     "compileShaders"}),
-            (std::vector<std::string>{"releaseAllRenderData 1", "releaseFonts", "createFonts", "reloadAllTextures 1",
-                                      "reinitEffectInstances 0", "compileShaders"}));
+            (std::vector<std::string>{"releaseAllRenderData 1", "releaseFonts", "compileShaders", "createFonts",
+                                      "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}));
 
   // Keeping the device: the reset path, Direct3D kept.
   recording(r)->setStatus(DeviceStatus::NotReset);
