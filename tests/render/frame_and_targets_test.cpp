@@ -111,9 +111,8 @@ TEST_F(Frame, APresentThatFindsTheDeviceLostCountsAsDone) {
 }
 
 TEST_F(Frame, QuerySyncWaitsForTheQueryInStepsOf10ms) {
-  Query9* query = nullptr;
-  ASSERT_EQ(r.device->createQuery(D3DQUERYTYPE_EVENT, &query), D3D_OK);
-  r.completionQuery = query;
+  // The completion query comes with the device resources.
+  ASSERT_NE(r.completionQuery, nullptr);
   device()->script().queryReadsToComplete = 3;
   ASSERT_EQ(begin(), 0);
   ASSERT_TRUE(r.endFrame());
