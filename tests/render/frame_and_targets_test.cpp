@@ -111,7 +111,8 @@ TEST_F(Frame, APresentThatFindsTheDeviceLostCountsAsDone) {
 }
 
 TEST_F(Frame, QuerySyncWaitsForTheQueryInStepsOf10ms) {
-  ASSERT_NE(r.completionQuery, nullptr);  // made with the device
+  // The completion query comes with the device resources.
+  ASSERT_NE(r.completionQuery, nullptr);
   device()->script().queryReadsToComplete = 3;
   ASSERT_EQ(begin(), 0);
   ASSERT_TRUE(r.endFrame());
