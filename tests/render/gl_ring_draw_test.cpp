@@ -203,3 +203,60 @@ TEST_F(GlRingDraw, AVertexProgramThatDoesNotCompileIsRefused) {
   device->endScene();
   ring.release();
 }
+
+TEST_F(GlRingDraw, TheFixedPixelStageModulatesTheTextureAndTestsAlpha) {
+  // A 2 x 2 texture: red, green on the first row; blue, and a transparent
+  // texel the alpha test drops, on the second.
+  Texture9* texture = nullptr;
+  ASSERT_EQ(device->createTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  LockedRect locked;
+  ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), D3D_OK);
+  const uint32_t texels[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0x00FFFFFFu}};
+  for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, texels[y], 8);
+  texture->unlockRect(0);
+
+  DynamicVertexBuffer ring;
+  ASSERT_TRUE(ring.createVertexBuffer(owner, 6, sizeof(ColorVertex), declaration, device, true));
+  uint32_t start = 0;
+  auto* v = static_cast<ColorVertex*>(ring.lockVertices(6, &start, false));
+  ASSERT_NE(v, nullptr);
+  // The whole target, v = 0 at the top; the vertex colour halves green.
+  quad(v, -1.0f, -1.0f, 1.0f, 1.0f, 0xFFFF80FFu);
+  const float uv[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
+  for (int i = 0; i < 6; ++i) {
+    v[i].u = uv[i][0];
+    v[i].v = uv[i][1];
+  }
+  ring.unlockVertices(6);
+
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040u, 1.0f, 0);
+  device->setVertexShader(program);
+  device->setVertexDeclaration(declaration);
+  device->setStreamSource(0, ring.buffer, 0, sizeof(ColorVertex));
+  device->setTexture(0, texture);
+  device->setSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->setTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->setTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->setRenderState(D3DRS_ALPHATESTENABLE, 1);
+  device->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  device->setRenderState(D3DRS_ALPHAREF, 128);
+  EXPECT_EQ(device->drawPrimitive(D3DPT_TRIANGLELIST, start, 2), D3D_OK);
+  device->endScene();
+
+  const std::vector<uint32_t> p = picture();
+  ASSERT_EQ(p.size(), kWidth * kHeight);
+  auto at = [&](uint32_t x, uint32_t y) { return p[y * kWidth + x]; };
+  EXPECT_EQ(at(16, 12), 0xFF0000u);  // red texel, top left
+  EXPECT_EQ(at(48, 12) & 0x00FF00u, 0x008000u);  // green texel times half green
+  EXPECT_EQ(at(48, 12) & 0xFF00FFu, 0u);
+  EXPECT_EQ(at(16, 36), 0x0000FFu);  // blue texel, bottom left
+  EXPECT_EQ(at(48, 36), 0x404040u);  // the transparent texel failed the test: the clear shows
+  device->setTexture(0, nullptr);
+  texture->release();
+  ring.release();
+}
