@@ -12,7 +12,10 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/d3d9_interfaces.h"
@@ -204,28 +207,46 @@ class GlBuffer final : public Resource<Interface> {
   HResult lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
   HResult unlock() override;
   HResult getDesc(Desc* out) override;
-  GLuint name() const { return name_; }
+  GLuint name() const { return name_; }  // 0 for a buffer kept in system memory
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  uint32_t format() const { return format_; }
 
  private:
   ~GlBuffer() override;
+  // What was written since the first lock goes to the graphics processor,
+  // as the lock flags allow: a discard orphans the storage (draws still
+  // queued keep the old one), a no-overwrite lock writes without waiting.
+  void upload();
   std::vector<uint8_t> bytes_;
   uint32_t usage_, format_;
   GLuint name_ = 0;
   uint32_t lockCount_ = 0;
+  uint32_t lockFlags_ = 0;  // of the locks since the last upload
   uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
 };
 using GlVertexBuffer = GlBuffer<VertexBuffer9, VertexBufferDesc>;
 using GlIndexBuffer = GlBuffer<IndexBuffer9, IndexBufferDesc>;
 
+// One element of a declaration as a vertex attribute of the draw path.
+struct GlAttribute {
+  GLuint location;
+  GLint size;  // components, or GL_BGRA for a packed colour
+  GLenum type;
+  GLboolean normalised;
+  uint32_t offset;
+  uint32_t stream;
+};
+
 class GlDeclaration final : public Child<VertexDeclaration9> {
  public:
-  GlDeclaration(GlDevice* device, std::vector<VertexElement> elements)
-      : Child(device), elements_(std::move(elements)) {}
+  GlDeclaration(GlDevice* device, std::vector<VertexElement> elements);
   HResult getDeclaration(VertexElement* out, uint32_t* count) override;
+  // The elements the draw path feeds; elements without an attribute are left out.
+  const std::vector<GlAttribute>& attributes() const { return attributes_; }
 
  private:
   std::vector<VertexElement> elements_;
+  std::vector<GlAttribute> attributes_;
 };
 
 // The program text the utility layer's compiler produced; it is compiled
@@ -236,8 +257,11 @@ class GlShader final : public Child<Interface> {
   GlShader(GlDevice* device, const void* code, uint32_t size)
       : Child<Interface>(device), code_(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size) {}
   const std::vector<uint8_t>& code() const { return code_; }
+  // The compiled vertex program (GLSL); 0 until compiled or when it does not compile.
+  GLuint object = 0;
 
  private:
+  ~GlShader() override;
   std::vector<uint8_t> code_;
 };
 
@@ -379,6 +403,10 @@ class GlDevice final : public Device9 {
   void lose() { lossPending_ = true; }
   const PresentParameters& presentParameters() const { return parameters_; }
   uint32_t maxTextureSize() const { return caps_.maxTextureWidth; }
+  // Compiles a vertex program's text; false when it does not compile.
+  bool compileVertexProgram(GlShader<VertexShader9>* shader);
+  // The programs linked from a vertex program go with it.
+  void forgetVertexProgram(GLuint object);
 
  private:
   ~GlDevice() override;
@@ -409,6 +437,42 @@ class GlDevice final : public Device9 {
   bool readPixels(GlSurface* surface, std::vector<uint8_t>& out, uint32_t pitch);
   void capture(const char* path);
   void restoreFixedState();
+
+  // ---- the draw path (gl_draw.cpp)
+  // The fixed pixel stage of the states in force: stages 0 and 1 and the alpha test.
+  struct PixelStage {
+    std::array<std::array<uint32_t, 8>, 2> stages{};  // ops, arguments, coordinate set, texture bound
+    uint32_t alphaFunction = D3DCMP_ALWAYS;           // D3DCMP_ALWAYS when the test is off
+    friend bool operator<(const PixelStage& a, const PixelStage& b) {
+      return std::tie(a.stages, a.alphaFunction) < std::tie(b.stages, b.alphaFunction);
+    }
+  };
+  struct Program {
+    GLuint name = 0;
+    GLint textureFactor = -1, alphaReference = -1;
+  };
+  // Everything a draw needs but its vertices; D3D_OK or the refusal.
+  HResult prepareDraw();
+  const Program* programFor(GLuint vertexObject, const PixelStage& stage);
+  PixelStage pixelStage() const;
+  void applyRenderStates();
+  void applySampler(uint32_t stage);
+  // Points the attributes at stream 0, or at an uploaded copy of vertices in
+  // memory; false when the vertices the draw reads lie outside the buffer.
+  bool bindVertices(uint64_t vertexEnd, const void* memory, uint32_t memoryStride);
+  void uploadTo(GLuint& name, GLenum target, const void* data, size_t size);
+  void destroyDrawPath();
+
+  std::map<std::pair<GLuint, PixelStage>, Program> programs_;
+  std::map<PixelStage, GLuint> pixelPrograms_;
+  const Program* currentProgram_ = nullptr;
+  bool programDirty_ = true;       // stage states, textures or the vertex program changed
+  bool renderStatesDirty_ = true;  // render states changed, or our own operations touched the masks
+  std::array<bool, 2> samplerDirty_{true, true};
+  std::array<GLuint, 2> samplers_{};
+  GLuint vertexUpload_ = 0, indexUpload_ = 0;
+  uint32_t enabledAttributes_ = 0;
+  bool targetsDirty_ = true;
 
   GlDirect3D* direct3D_;
   uint32_t adapter_;

@@ -32,6 +32,19 @@ Direct3D9* createGlDirect3D();
 // which it waits for a reset. False for a device of another backing.
 bool loseDevice(Device9* device);
 
+// Vertex programs of this backing are GLSL text (version 1.20 of the
+// compatibility profile) handed to createVertexShader; text that does not
+// compile is refused. A declaration's elements reach them as attributes
+// named by usage: "inPosition", "inNormal", "inColor" (a D3DCOLOR arrives
+// as red, green, blue, alpha from 0 to 1), "inColor1", "inTexCoord0" to
+// "inTexCoord7", "inBlendWeight", "inBlendIndices", "inTangent",
+// "inBinormal". They write gl_Position, gl_FrontColor (the diffuse colour)
+// and gl_TexCoord[n]. The fixed pixel stage that follows (texture stages 0
+// and 1, the alpha test) reads the colour and, for each stage, coordinate
+// set n of its D3DTSS_TEXCOORDINDEX; a stage without a texture reads white.
+// The attribute name of an element's usage, null for a usage not offered.
+const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
+
 // Makes d3d9.dll's Direct3DCreate9 export of the system layer answer through
 // this layer (the installed backing, else this one). The program and the
 // tests call it once at start.

@@ -73,6 +73,7 @@ GlDevice::~GlDevice() {
   unbindAll();
   if (context_) {
     makeCurrent();
+    destroyDrawPath();
     destroyBackBuffer();
     const GLuint fbos[] = {targetFbo_, readFbo_, resolveFbo_, copyFbo_};
     glDeleteFramebuffers(4, fbos);
@@ -187,6 +188,8 @@ void GlDevice::setDefaultStates() {
   depthStencil_ = autoDepth_;
   viewport_ = {0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0.0f, 1.0f};
   inScene_ = false;
+  programDirty_ = renderStatesDirty_ = targetsDirty_ = true;
+  samplerDirty_ = {true, true};
 }
 
 // ---------------------------------------------------------------- binding
@@ -272,6 +275,7 @@ bool GlDevice::bindSurface(GLenum target, GlSurface* surface, GLuint fbo) {
 // Our own operations (clears, copies, present) leave the fixed state as the
 // draw path expects it: the current targets bound, no scissor, every mask open.
 void GlDevice::restoreFixedState() {
+  renderStatesDirty_ = true;  // the masks below are the draw path's too
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -566,7 +570,13 @@ HResult GlDevice::createVertexDeclaration(const VertexElement* elements, VertexD
 
 HResult GlDevice::createVertexShader(const void* code, uint32_t size, VertexShader9** out) {
   if (!out || !code || size == 0) return D3DERR_INVALIDCALL;
-  *out = new GlShader<VertexShader9>(this, code, size);
+  *out = nullptr;
+  auto* shader = new GlShader<VertexShader9>(this, code, size);
+  if (!compileVertexProgram(shader)) {
+    shader->release();
+    return D3DERR_INVALIDCALL;
+  }
+  *out = shader;
   return D3D_OK;
 }
 
@@ -607,6 +617,7 @@ HResult GlDevice::setRenderTarget(uint32_t index, Surface9* surface) {
   if (!s || !s->onGpu() || !(s->desc().usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   bind<Surface9>(renderTarget_, surface);
   viewport_ = {0, 0, s->desc().width, s->desc().height, 0.0f, 1.0f};
+  targetsDirty_ = true;
   return D3D_OK;
 }
 
@@ -622,6 +633,7 @@ HResult GlDevice::setDepthStencilSurface(Surface9* surface) {
   GlSurface* s = surface ? ourSurface(surface) : nullptr;
   if (surface && (!s || !(s->desc().usage & D3DUSAGE_DEPTHSTENCIL))) return D3DERR_INVALIDCALL;
   bind<Surface9>(depthStencil_, surface);
+  targetsDirty_ = true;
   return D3D_OK;
 }
 
@@ -792,7 +804,10 @@ HResult GlDevice::getViewport(Viewport9* out) {
 
 HResult GlDevice::setRenderState(uint32_t state, uint32_t value) {
   if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  if (renderStates_[state] == value) return D3D_OK;
   renderStates_[state] = value;
+  renderStatesDirty_ = true;
+  if (state == D3DRS_ALPHATESTENABLE || state == D3DRS_ALPHAFUNC) programDirty_ = true;
   return D3D_OK;
 }
 
@@ -804,6 +819,7 @@ HResult GlDevice::getRenderState(uint32_t state, uint32_t* value) {
 
 HResult GlDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
   if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  if (stageStates_[stage][type] != value) programDirty_ = true;
   stageStates_[stage][type] = value;
   return D3D_OK;
 }
@@ -817,6 +833,7 @@ HResult GlDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* 
 HResult GlDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
   samplerStates_[sampler][type] = value;
+  if (sampler < samplerDirty_.size()) samplerDirty_[sampler] = true;
   return D3D_OK;
 }
 
@@ -828,6 +845,7 @@ HResult GlDevice::getSamplerState(uint32_t sampler, uint32_t type, uint32_t* val
 
 HResult GlDevice::setTexture(uint32_t stage, BaseTexture9* texture) {
   if (stage >= kMaxSamplers || (texture && !ownsObject(texture))) return D3DERR_INVALIDCALL;
+  if (textures_[stage] != texture) programDirty_ = true;
   bind(textures_[stage], texture);
   return D3D_OK;
 }
@@ -901,6 +919,7 @@ HResult GlDevice::getIndices(IndexBuffer9** out) {
 
 HResult GlDevice::setVertexShader(VertexShader9* shader) {
   if (shader && !ownsObject(shader)) return D3DERR_INVALIDCALL;
+  if (vertexShader_ != shader) programDirty_ = true;
   bind(vertexShader_, shader);
   return D3D_OK;
 }
@@ -948,15 +967,5 @@ HResult GlDevice::setPixelShaderConstantF(uint32_t startRegister, const float* d
   for (uint32_t i = 0; i < count; ++i) std::copy_n(data + 4 * i, 4, psConstantsF_[startRegister + i].begin());
   return D3D_OK;
 }
-
-// ---------------------------------------------------------------- draws
-// Drawing needs the programs built from the fixed pixel stage and our vertex
-// programs; until the draw path exists every draw is refused as not built.
-
-HResult GlDevice::drawPrimitive(uint32_t, uint32_t, uint32_t) { return E_NOTIMPL; }
-
-HResult GlDevice::drawIndexedPrimitive(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return E_NOTIMPL; }
-
-HResult GlDevice::drawPrimitiveUP(uint32_t, uint32_t, const void*, uint32_t) { return E_NOTIMPL; }
 
 }  // namespace platform::d3d9::gl

@@ -285,6 +285,8 @@ HResult GlBuffer<I, D>::lock(uint32_t offset, uint32_t size, void** data, uint32
   if (!data || offset > length) return D3DERR_INVALIDCALL;
   if (size == 0) size = length - offset;
   if (size > length - offset) return D3DERR_INVALIDCALL;
+  if (lockCount_ == 0) lockFlags_ = 0;
+  lockFlags_ |= flags;
   if (!(flags & D3DLOCK_READONLY)) {
     if (dirtyBegin_ == dirtyEnd_) {
       dirtyBegin_ = offset;
@@ -304,14 +306,38 @@ template <class I, class D>
 HResult GlBuffer<I, D>::unlock() {
   if (lockCount_ == 0) return D3DERR_INVALIDCALL;
   if (--lockCount_ > 0) return D3D_OK;
-  if (name_ && dirtyEnd_ > dirtyBegin_) {
-    this->device_->makeCurrent();
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-  }
+  if (name_ && dirtyEnd_ > dirtyBegin_) upload();
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;
+}
+
+template <class I, class D>
+void GlBuffer<I, D>::upload() {
+  this->device_->makeCurrent();
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  const GLintptr begin = dirtyBegin_;
+  const GLsizeiptr length = dirtyEnd_ - dirtyBegin_;
+  const uint8_t* data = bytes_.data() + dirtyBegin_;
+  // Discard and no-overwrite have their meaning only for dynamic buffers.
+  const bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
+  if (dynamic && (lockFlags_ & D3DLOCK_DISCARD)) {
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, data);
+  } else if (dynamic && (lockFlags_ & D3DLOCK_NOOVERWRITE)) {
+    // The caller promised not to touch what queued draws still read.
+    void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, begin, length,
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped) {
+      std::memcpy(mapped, data, static_cast<size_t>(length));
+      glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    } else {
+      glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, data);
+    }
+  } else {
+    glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, data);
+  }
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  lockFlags_ = 0;
 }
 
 template <class I, class D>

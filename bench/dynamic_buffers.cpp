@@ -1,0 +1,113 @@
+// The ring buffers on the OpenGL backing (offscreen Mesa): 100,000 quads a
+// frame appended through a dynamic vertex ring of the colour buffer's size
+// and drawn batch by batch; the ring wraps with a discard many times a
+// frame. Reports vertices per second for several batch sizes.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "platform/d3d9/gl_d3d9.h"
+#include "render/d3d9_renderer.h"
+#include "render/dynamic_buffers.h"
+#include "render/vertex_formats.h"
+
+using namespace platform::d3d9;
+
+namespace {
+
+constexpr char kPassThrough[] =
+    "#version 120\n"
+    "attribute vec3 inPosition;\n"
+    "attribute vec4 inColor;\n"
+    "void main() {\n"
+    "  gl_Position = vec4(inPosition, 1.0);\n"
+    "  gl_FrontColor = inColor;\n"
+    "}\n";
+
+constexpr uint32_t kQuadsPerFrame = 100000;
+constexpr uint32_t kSize = 256;
+
+// One pixel-sized quad as two clockwise triangles.
+void writeQuad(render::ColorVertex* v, uint32_t i) {
+  const float step = 2.0f / kSize;
+  const float x0 = -1.0f + static_cast<float>(i % kSize) * step;
+  const float y0 = -1.0f + static_cast<float>((i / kSize) % kSize) * step;
+  const float x1 = x0 + step, y1 = y0 + step;
+  const uint32_t colour = 0xFF000000u | (i * 2654435761u >> 8);
+  const float c[6][2] = {{x0, y1}, {x1, y1}, {x0, y0}, {x0, y0}, {x1, y1}, {x1, y0}};
+  for (int k = 0; k < 6; ++k) v[k] = render::ColorVertex{c[k][0], c[k][1], 0.5f, colour, 0.0f, 0.0f};
+}
+
+void ringQuads(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const uint32_t batch = static_cast<uint32_t>(state.range(0));
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  setNativeWindowResolver([](WindowHandle h) { return static_cast<SDL_Window*>(h); });
+  Direct3D9* d3d = createGlDirect3D();
+  PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = p.backBufferHeight = kSize;
+  p.backBufferFormat = D3DFMT_X8R8G8B8;
+  p.backBufferCount = 1;
+  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  p.enableAutoDepthStencil = 1;
+  p.autoDepthStencilFormat = D3DFMT_D24S8;
+  p.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  p.deviceWindow = window;
+  Device9* device = nullptr;
+  VertexShader9* program = nullptr;
+  VertexDeclaration9* declaration = nullptr;
+  if (!window || !d3d ||
+      d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) != D3D_OK ||
+      device->createVertexShader(kPassThrough, sizeof kPassThrough, &program) != D3D_OK ||
+      device->createVertexDeclaration(render::vertex_elements::kColor, &declaration) != D3D_OK) {
+    state.SkipWithError("no OpenGL device");
+  } else {
+    render::D3D9Renderer owner;
+    render::DynamicVertexBuffer ring;
+    ring.createVertexBuffer(owner, 64535, render::kColorVertexStride, declaration, device, true);
+    device->setVertexShader(program);
+    device->setVertexDeclaration(declaration);
+    device->setStreamSource(0, ring.buffer, 0, render::kColorVertexStride);
+    device->setRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    uint64_t vertices = 0;
+    for (auto _ : state) {
+      device->beginScene();
+      device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+      for (uint32_t q = 0; q < kQuadsPerFrame; q += batch) {
+        const uint32_t n = std::min(batch, kQuadsPerFrame - q);
+        uint32_t start = 0;
+        auto* v = static_cast<render::ColorVertex*>(ring.lockVertices(n * 6, &start, false));
+        if (!v) {
+          state.SkipWithError("lock failed");
+          break;
+        }
+        for (uint32_t i = 0; i < n; ++i) writeQuad(v + i * 6, q + i);
+        ring.unlockVertices(static_cast<int32_t>(n * 6));
+        device->drawPrimitive(D3DPT_TRIANGLELIST, start, n * 2);
+      }
+      device->endScene();
+      device->present(nullptr, nullptr, nullptr, nullptr);  // waits for the frame under the offscreen driver
+      vertices += kQuadsPerFrame * 6;
+    }
+    state.counters["vertices_per_second"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+    ring.release();
+  }
+  if (declaration) declaration->release();
+  if (program) program->release();
+  if (device) device->release();
+  if (d3d) d3d->release();
+  setNativeWindowResolver(nullptr);
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+BENCHMARK(ringQuads)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
