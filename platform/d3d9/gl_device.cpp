@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/d3d9/gl_backing.h"
+#include "platform/d3d9/slot_binding.h"
 
 namespace platform::d3d9::gl {
 
@@ -196,15 +197,7 @@ void GlDevice::setDefaultStates() {
 
 template <class T>
 void GlDevice::bind(T*& slot, T* object) {
-  if (slot == object) return;
-  auto held = [](T* o) {
-    auto* s = dynamic_cast<GlSurface*>(static_cast<Unknown*>(o));
-    return !(s && s->implicit());
-  };
-  if (object && held(object)) object->addRef();
-  T* old = slot;
-  slot = object;
-  if (old && held(old)) old->release();
+  bindHeldObject<GlSurface>(slot, object);
 }
 
 void GlDevice::unbindAll() {

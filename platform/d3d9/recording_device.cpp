@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/device_defaults.h"
 #include "platform/d3d9/recording_objects.h"
+#include "platform/d3d9/slot_binding.h"
 
 namespace platform::d3d9 {
 
@@ -166,18 +167,9 @@ bool RecordingDevice::supportsFormat(const std::set<uint32_t>& formats, uint32_t
   return formats.count(format) != 0;
 }
 
-// Bound objects are held, except the device's own surfaces, which it owns anyway.
 template <class T>
 void RecordingDevice::bind(T*& slot, T* object) {
-  if (slot == object) return;
-  auto held = [](T* o) {
-    auto* s = dynamic_cast<Surface*>(static_cast<Unknown*>(o));
-    return !(s && s->implicit());
-  };
-  if (object && held(object)) object->addRef();
-  T* old = slot;
-  slot = object;
-  if (old && held(old)) old->release();
+  bindHeldObject<Surface>(slot, object);
 }
 
 void RecordingDevice::unbindAll() {
