@@ -126,7 +126,7 @@ constexpr bool statementsInKeywordOrder() {
 static_assert(statementsInKeywordOrder());
 
 const StatementRule* statementRule(const TokenReader& reader) {
-  if (reader.type != core::kTokenKeyword || reader.id < kFirstStatement || reader.id > kLastStatement) return nullptr;
+  if (reader.type != core::kTokenKeyword || !isRoomStyleKeyword(reader.id)) return nullptr;
   return &kStatements[reader.id - kFirstStatement];
 }
 
@@ -280,11 +280,6 @@ uint32_t channelCode(const TokenReader& reader) {
 }
 
 }  // namespace
-
-uint32_t roomStyleCode(int32_t keyword) {
-  if (keyword < kFirstStatement || keyword > kLastStatement) return 0;
-  return kStatements[keyword - kFirstStatement].code;
-}
 
 bool parseRoomStyle(TokenReader& reader, StyleBlock& block) {
   const StatementRule* rule = statementRule(reader);

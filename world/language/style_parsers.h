@@ -5,6 +5,7 @@
 // applies the values by their codes.
 #include <cstdint>
 
+#include "world/language/keyword_table.h"
 #include "world/language/style_block.h"
 #include "world/language/token_reader.h"
 
@@ -16,9 +17,8 @@ inline constexpr uint32_t kLastTrimCode = 128;
 inline constexpr uint32_t kFirstChannelCode = 129;
 inline constexpr uint32_t kLastChannelCode = 136;
 
-// The code a room-style keyword's value gets; 0 for a keyword that names no
-// statement.
-uint32_t roomStyleCode(int32_t keyword);
+// Keywords 82 to 156 start room-style statements.
+inline bool isRoomStyleKeyword(int32_t keyword) { return keyword >= kKwStartStory && keyword <= kKwWallTopmaterial; }
 
 // One statement; the reader's current token is its keyword. Appends a value
 // to the block's params once the "=" is read, resynchronises at the
