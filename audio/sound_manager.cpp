@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_set_registry.h"
 #include "core/call_trace.h"
 #include "platform/system/utf8.h"
 
@@ -31,11 +32,15 @@ bool startAudio() {
 
 void resetSoundManager(bool flag) { core::recordCallf("resetSoundManager %d", flag ? 1 : 0); }
 
-void reopenSoundSetRegistry() { core::recordCall("reopenSoundSetRegistry"); }
+void reopenSoundSetRegistry() {
+  core::recordCall("reopenSoundSetRegistry");
+  gSoundSetRegistry().reopenSoundSetRegistry();
+}
 
 void clearSoundSets() {
   core::recordCall("clearSoundSets");
   soundSetNames().clear();
+  gSoundSetRegistry().clearSoundSets();
 }
 
 void soundSetIdFromName(int32_t* outId, const char16_t* name) {
