@@ -142,15 +142,23 @@ std::u16string ConfigTable::maskSecrets(const char16_t* text) const {
   std::u16string out(text ? text : u"");
   std::u16string folded = out;
   for (char16_t& c : folded) c = foldCase(c);
+  // The value of a secret key is whatever follows its name and the
+  // separators after it; a name with nothing after it holds no value.
   size_t cut = std::u16string::npos;
   for (uint32_t i = 0; i < count_; ++i) {
     if (!entries_[i].secret) continue;
     std::u16string name(entries_[i].name);
     for (char16_t& c : name) c = foldCase(c);
-    const size_t at = folded.find(name);
-    if (at != std::u16string::npos && at + name.size() < cut) cut = at + name.size();
+    for (size_t at = folded.find(name); at != std::u16string::npos; at = folded.find(name, at + 1)) {
+      size_t value = at + name.size();
+      while (value < out.size() && (out[value] == u' ' || out[value] == u'\t' || out[value] == u'=' ||
+                                    out[value] == u':')) {
+        ++value;
+      }
+      if (value < out.size() && value < cut) cut = value;
+    }
   }
-  if (cut < out.size()) out = out.substr(0, cut) + u"***";
+  if (cut != std::u16string::npos) out = out.substr(0, cut) + u"***";
   return out;
 }
 

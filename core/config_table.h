@@ -98,7 +98,8 @@ class ConfigTable {
   bool writeConfigChunk(FileStream* stream) const;
   bool readConfigChunk(FileStream* stream);
 
-  // The text with whatever follows the name of a secret key hidden, for messages.
+  // The text with the value after the name of a secret key hidden, for
+  // messages; a name with no value after it stays as written.
   std::u16string maskSecrets(const char16_t* text) const;
 
  private:

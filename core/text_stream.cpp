@@ -232,17 +232,12 @@ bool TextStream::readTokenInt(int32_t* value) {
 bool TextStream::readTokenInteger(int32_t* value) { return readTokenInt(value); }
 
 bool TextStream::readTokenString(char16_t* text, uint32_t max) {
-  char16_t token[kTokenUnits];
+  // Straight into the caller's buffer: its size, not the typed readers'
+  // buffer, is what bounds the text.
   uint32_t type = 0;
   int32_t id = -1;
-  const bool ok = nextToken(&type, &id, token, kTokenUnits) && type == kTokenWord;
-  if (text && max) {
-    if (ok) {
-      copyText(text, max, token);
-    } else {
-      text[0] = 0;
-    }
-  }
+  const bool ok = nextToken(&type, &id, text, max) && type == kTokenWord;
+  if (!ok && text && max) text[0] = 0;
   return ok;
 }
 

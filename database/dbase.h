@@ -82,7 +82,9 @@ void freeAndClear(T*& block) {
 // The statement parsers of the two file kinds, each given the stream after
 // a block's "{" and the loader's token variables (a text buffer of at least
 // 1024 units). They write the database parse error line for a syntax error
-// and return false; the end of the file inside a block is no error.
+// and return false; the end of the file inside a block is no error. The unit
+// parser stops at its first error; the spell parser reads on to the end of
+// its block, dropping an effect block that holds an error.
 bool parseUnitRecord(UnitTypeRecord& record, core::TextStream& stream, uint32_t& type, int32_t& id, char16_t* text,
                      uint32_t size, const char16_t* fileName);
 bool parseSpellRecord(SpellRecord& record, core::TextStream& stream, uint32_t& type, int32_t& id, char16_t* text,

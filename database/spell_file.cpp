@@ -102,9 +102,12 @@ struct Tokens {
   uint32_t size;
   const char16_t* fileName;
 
+  uint32_t errors = 0;  // syntax errors written so far
+
   bool next() { return stream.nextToken(&type, &id, text, size); }
   Parsed fail(int32_t position) {
     reportSyntaxError(position, fileName, stream, text);
+    ++errors;
     return Parsed::kFailed;
   }
 };
@@ -146,7 +149,7 @@ Parsed parseValueAndRate(float out[3], Tokens& t) {
 // A keyword that belongs in the other kind of block: reported, and the
 // statement passed over up to its ";", so the rest of the file still loads.
 Parsed skipMisplacedStatement(Tokens& t) {
-  reportSyntaxError(kMisplacedEffectPosition, t.fileName, t.stream, t.text);
+  t.fail(kMisplacedEffectPosition);
   while (t.next()) {
     if (t.id == kSemicolonWord) return Parsed::kDone;
   }
@@ -196,64 +199,94 @@ Parsed storeEffectValue(EffectDefinition& e, int32_t keyword, Tokens& t) {
   return Parsed::kDone;
 }
 
-// "keyword = value ;" statements and empty ";" up to the block's "}".
-// `keywordToken` answers for a token in the keyword state: kDone when it
-// begins a statement of this block, kEnded when the block is over, kFailed
-// for a syntax error already reported; statements it handles itself (an
-// effect block, a misplaced keyword) leave `handled` set.
+// What a block's keyword hook makes of a token in the keyword state.
+enum class Step {
+  kStatement,  // it begins a "keyword = value ;" statement of this block
+  kHandled,    // the hook read the whole statement (an effect block, a misplaced keyword)
+  kWrong,      // no statement of this block begins with it
+  kEnded,      // the file ended inside the hook's statement
+};
+
+// What a syntax error in a block's own statements does to the block.
+enum class OnError {
+  kGoOn,       // the line is written and the block goes on at the next token
+  kDropBlock,  // the line is written and the rest of the block is passed over
+};
+
+// "keyword = value ;" statements and empty ";" up to the block's "}". A
+// value form that fails has written its line; the statement still expects
+// its ";". A "}" where an "=" or ";" belonged is reported and still closes
+// the block, so a forgotten ";" costs no more than its own statement.
 template <class Record, class KeywordToken, class StoreValue>
-Parsed parseStatements(Record& record, Tokens& t, int32_t position, KeywordToken keywordToken,
+Parsed parseStatements(Record& record, Tokens& t, int32_t position, OnError onError, KeywordToken keywordToken,
                        StoreValue storeValue) {
   enum class State { kKeyword, kEquals, kValue, kSemicolon } state = State::kKeyword;
   int32_t keyword = -1;
   while (t.next()) {
+    bool wrong = false;
     switch (state) {
-      case State::kKeyword: {
+      case State::kKeyword:
         if (t.id == kSemicolonWord) break;
         if (t.id == kCloseBraceWord) return Parsed::kDone;
-        bool handled = false;
-        const Parsed answer = keywordToken(t, handled);
-        if (answer != Parsed::kDone) return answer;
-        if (!handled) {
-          keyword = t.id;
-          state = State::kEquals;
+        switch (keywordToken(t)) {
+          case Step::kStatement:
+            keyword = t.id;
+            state = State::kEquals;
+            break;
+          case Step::kHandled: break;
+          case Step::kWrong: wrong = true; break;
+          case Step::kEnded: return Parsed::kEnded;
         }
         break;
-      }
       case State::kEquals:
-        if (t.id != kEqualsWord) return t.fail(position);
-        state = State::kValue;
+        if (t.id == kEqualsWord) {
+          state = State::kValue;
+        } else {
+          wrong = true;
+        }
         break;
-      case State::kValue: {
-        const Parsed value = storeValue(record, keyword, t);
-        if (value != Parsed::kDone) return value;
+      case State::kValue:
+        if (storeValue(record, keyword, t) == Parsed::kEnded) return Parsed::kEnded;
         state = State::kSemicolon;
         break;
-      }
       case State::kSemicolon:
-        if (t.id != kSemicolonWord) return t.fail(position);
-        state = State::kKeyword;
+        if (t.id == kSemicolonWord) {
+          state = State::kKeyword;
+        } else {
+          wrong = true;
+        }
         break;
     }
+    if (!wrong) continue;
+    t.fail(position);
+    const bool closing = t.id == kCloseBraceWord;
+    if (onError == OnError::kDropBlock) {
+      if (closing) return Parsed::kFailed;
+      while (t.next()) {
+        if (t.id == kCloseBraceWord) return Parsed::kFailed;
+      }
+      return Parsed::kEnded;
+    }
+    if (closing) return Parsed::kDone;
+    state = State::kKeyword;
   }
   return Parsed::kEnded;
 }
 
 // Reads "{" and an effect block's statements; at its "}" the effect is
-// appended to the record.
+// appended to the record. An effect with a syntax error is dropped whole.
 Parsed parseSpellEffect(SpellRecord& record, Tokens& t) {
   if (!t.next()) return Parsed::kEnded;
   if (t.id != kOpenBraceWord) return t.fail(kEffectBlockPosition);
   EffectDefinition effect;
   const Parsed result = parseStatements(
-      effect, t, kEffectBlockPosition,
-      [](Tokens& tokens, bool& handled) {
+      effect, t, kEffectBlockPosition, OnError::kDropBlock,
+      [](Tokens& tokens) {
         if (tokens.id == kEffectWord) {
-          handled = true;
-          return skipMisplacedStatement(tokens);
+          return skipMisplacedStatement(tokens) == Parsed::kEnded ? Step::kEnded : Step::kHandled;
         }
-        if (tokens.type != core::kTokenKeyword || !isEffectKeyword(tokens.id)) return tokens.fail(kEffectBlockPosition);
-        return Parsed::kDone;
+        if (tokens.type != core::kTokenKeyword || !isEffectKeyword(tokens.id)) return Step::kWrong;
+        return Step::kStatement;
       },
       storeEffectValue);
   if (result == Parsed::kDone) record.effects.push_back(effect);
@@ -290,22 +323,20 @@ bool parseSpellRecord(SpellRecord& record, core::TextStream& stream, uint32_t& t
   // The effect statements are parsed before the closing "}" is seen, so
   // the record's own statements run through a keyword hook.
   const Parsed result = parseStatements(
-      record, t, kSpellBlockPosition,
-      [&record](Tokens& tokens, bool& handled) {
+      record, t, kSpellBlockPosition, OnError::kGoOn,
+      [&record](Tokens& tokens) {
         if (tokens.type == core::kTokenKeyword && tokens.id == kEffectWord) {
-          handled = true;
-          return parseSpellEffect(record, tokens);
+          return parseSpellEffect(record, tokens) == Parsed::kEnded ? Step::kEnded : Step::kHandled;
         }
         if (tokens.type == core::kTokenKeyword && isEffectOnlyKeyword(tokens.id)) {
-          handled = true;
-          return skipMisplacedStatement(tokens);
+          return skipMisplacedStatement(tokens) == Parsed::kEnded ? Step::kEnded : Step::kHandled;
         }
-        if (tokens.type != core::kTokenKeyword || !isSpellKeyword(tokens.id)) return tokens.fail(kSpellBlockPosition);
-        return Parsed::kDone;
+        if (tokens.type != core::kTokenKeyword || !isSpellKeyword(tokens.id)) return Step::kWrong;
+        return Step::kStatement;
       },
       storeSpellValue);
   if (result == Parsed::kDone) checkSpellEnd(record);
-  return result != Parsed::kFailed;
+  return t.errors == 0;
 }
 
 bool Dbase::loadSpellFile(const char16_t* fileName) {
@@ -361,7 +392,9 @@ bool Dbase::loadSpellFile(const char16_t* fileName) {
           ok = reportSyntaxError(kSpellFilePosition, fileName, *stream, text);
           break;
         }
-        ok = parseSpellRecord(*current, *stream, type, id, text, kTokenTextUnits, fileName);
+        // Errors inside the block were written and skipped; they do not
+        // fail the file.
+        parseSpellRecord(*current, *stream, type, id, text, kTokenTextUnits, fileName);
         if (current == unstored) {
           delete unstored;
           unstored = nullptr;

@@ -307,59 +307,147 @@ bool isFloatTexture(d3d9::Texture9* texture) {
 }
 
 namespace {
-// 8-bit red, green and blue of one texel of the formats textures are loaded in.
-bool texelRgb(const uint8_t* t, uint32_t format, uint32_t rgb[3]) {
-  auto expand = [](uint32_t v, int bits) {
-    return bits == 0 ? 0u : (v * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
-  };
-  uint16_t v16;
+
+uint32_t expandBits(uint32_t v, int bits) { return (v * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); }
+
+void rgb565(uint16_t v, uint32_t rgb[3]) {
+  rgb[0] = expandBits((v >> 11) & 31, 5);
+  rgb[1] = expandBits((v >> 5) & 63, 6);
+  rgb[2] = expandBits(v & 31, 5);
+}
+
+// The first texel of a compressed colour block: two end colours and a
+// two-bit index per texel, the first texel's in the low bits. Only the
+// first format of the family has the three-colour form (the fourth colour
+// black) when the first end colour is not the greater.
+void firstBlockTexel(const uint8_t* block, bool threeColourForm, uint32_t rgb[3]) {
+  const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
+  const uint16_t c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
+  uint32_t a[3], b[3];
+  rgb565(c0, a);
+  rgb565(c1, b);
+  const uint32_t index = block[4] & 3u;
+  const bool four = !threeColourForm || c0 > c1;
+  for (int i = 0; i < 3; ++i) {
+    switch (index) {
+      case 0: rgb[i] = a[i]; break;
+      case 1: rgb[i] = b[i]; break;
+      case 2: rgb[i] = four ? (2 * a[i] + b[i]) / 3 : (a[i] + b[i]) / 2; break;
+      default: rgb[i] = four ? (a[i] + 2 * b[i]) / 3 : 0; break;
+    }
+  }
+}
+
+// 8-bit red, green and blue of the top-left texel of locked memory, for
+// every format textures are made in. Channels a format lacks read as
+// Direct3D samples them: none at all for A8, the luminance for all three.
+bool topLeftTexelRgb(const uint8_t* t, uint32_t format, uint32_t rgb[3]) {
+  // Only the 16-bit formats read two bytes: an 8-bit 1 x 1 level has one.
+  const auto v16 = [t] { return static_cast<uint16_t>(t[0] | t[1] << 8); };
   switch (format) {
     case d3d9::D3DFMT_A8R8G8B8:
     case d3d9::D3DFMT_X8R8G8B8:
+    case d3d9::D3DFMT_R8G8B8:
       rgb[0] = t[2];
       rgb[1] = t[1];
       rgb[2] = t[0];
       return true;
+    case d3d9::D3DFMT_A8B8G8R8:
+    case d3d9::D3DFMT_X8B8G8R8:
+      rgb[0] = t[0];
+      rgb[1] = t[1];
+      rgb[2] = t[2];
+      return true;
     case d3d9::D3DFMT_R5G6B5:
-      std::memcpy(&v16, t, 2);
-      rgb[0] = expand((v16 >> 11) & 31, 5);
-      rgb[1] = expand((v16 >> 5) & 63, 6);
-      rgb[2] = expand(v16 & 31, 5);
+      rgb565(v16(), rgb);
       return true;
     case d3d9::D3DFMT_X1R5G5B5:
     case d3d9::D3DFMT_A1R5G5B5:
-      std::memcpy(&v16, t, 2);
-      rgb[0] = expand((v16 >> 10) & 31, 5);
-      rgb[1] = expand((v16 >> 5) & 31, 5);
-      rgb[2] = expand(v16 & 31, 5);
+      rgb[0] = expandBits((v16() >> 10) & 31, 5);
+      rgb[1] = expandBits((v16() >> 5) & 31, 5);
+      rgb[2] = expandBits(v16() & 31, 5);
       return true;
     case d3d9::D3DFMT_A4R4G4B4:
-      std::memcpy(&v16, t, 2);
-      rgb[0] = expand((v16 >> 8) & 15, 4);
-      rgb[1] = expand((v16 >> 4) & 15, 4);
-      rgb[2] = expand(v16 & 15, 4);
+    case d3d9::D3DFMT_X4R4G4B4:
+      rgb[0] = expandBits((v16() >> 8) & 15, 4);
+      rgb[1] = expandBits((v16() >> 4) & 15, 4);
+      rgb[2] = expandBits(v16() & 15, 4);
+      return true;
+    case d3d9::D3DFMT_R3G3B2:
+    case d3d9::D3DFMT_A8R3G3B2:  // the colour in the low byte
+      rgb[0] = expandBits((t[0] >> 5) & 7, 3);
+      rgb[1] = expandBits((t[0] >> 2) & 7, 3);
+      rgb[2] = expandBits(t[0] & 3, 2);
+      return true;
+    case d3d9::D3DFMT_A8:
+      rgb[0] = rgb[1] = rgb[2] = 0;
+      return true;
+    case d3d9::D3DFMT_L8:
+    case d3d9::D3DFMT_A8L8:  // the luminance in the low byte
+      rgb[0] = rgb[1] = rgb[2] = t[0];
+      return true;
+    case d3d9::D3DFMT_DXT1:
+      firstBlockTexel(t, true, rgb);
+      return true;
+    case d3d9::D3DFMT_DXT2:
+    case d3d9::D3DFMT_DXT3:
+    case d3d9::D3DFMT_DXT4:
+    case d3d9::D3DFMT_DXT5:
+      firstBlockTexel(t + 8, false, rgb);  // after the block's alpha half
       return true;
     default:
       return false;
   }
 }
+
+bool readTopLeftTexel(d3d9::Surface9* surface, uint32_t format, uint32_t rgb[3]) {
+  d3d9::LockedRect locked;
+  if (FAILED(surface->lockRect(&locked, nullptr, d3d9::D3DLOCK_READONLY))) return false;
+  const bool ok = topLeftTexelRgb(static_cast<const uint8_t*>(locked.bits), format, rgb);
+  surface->unlockRect();
+  return ok;
+}
+
+// For a surface that cannot be locked (a render target, a default-pool
+// texture): its top-left texel is stretched into a 1 x 1 render target,
+// in its own format or else X8R8G8B8, which is read back into system memory.
+bool readTopLeftTexelThroughCopy(d3d9::Surface9* surface, uint32_t format, uint32_t rgb[3]) {
+  d3d9::Device9* device = nullptr;
+  if (FAILED(surface->getDevice(&device)) || !device) return false;
+  bool ok = false;
+  for (const uint32_t targetFormat : {format, d3d9::D3DFMT_X8R8G8B8}) {
+    d3d9::Texture9* target = nullptr;
+    d3d9::Surface9* targetLevel = nullptr;
+    d3d9::Surface9* copy = nullptr;
+    const d3d9::Rect texel{0, 0, 1, 1};
+    ok = d3d9::SUCCEEDED(device->createTexture(1, 1, 1, d3d9::D3DUSAGE_RENDERTARGET, targetFormat, d3d9::D3DPOOL_DEFAULT,
+                                         &target, nullptr)) &&
+         d3d9::SUCCEEDED(target->getSurfaceLevel(0, &targetLevel)) &&
+         d3d9::SUCCEEDED(device->stretchRect(surface, &texel, targetLevel, nullptr, d3d9::D3DTEXF_POINT)) &&
+         d3d9::SUCCEEDED(device->createOffscreenPlainSurface(1, 1, targetFormat, d3d9::D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+         d3d9::SUCCEEDED(device->getRenderTargetData(targetLevel, copy)) && readTopLeftTexel(copy, targetFormat, rgb);
+    if (copy) copy->release();
+    if (targetLevel) targetLevel->release();
+    if (target) target->release();
+    if (ok || targetFormat == d3d9::D3DFMT_X8R8G8B8) break;
+  }
+  device->release();
+  return ok;
+}
+
 }  // namespace
 
-// The texel is converted to X8R8G8B8 here rather than copied into a 1 x 1
-// system-memory surface first; the result is the same.
+// The top-left texel is decoded from the surface's own format, locked
+// directly or, when it cannot be locked, through a copy.
 void surfaceColour(d3d9::Surface9* surface, float* colour) {
   if (!colour) return;
   colour[0] = colour[1] = colour[2] = 0.0f;
   colour[3] = 1.0f;
   d3d9::SurfaceDesc d;
   if (!surface || FAILED(surface->getDesc(&d))) return;
-  d3d9::LockedRect locked;
-  if (FAILED(surface->lockRect(&locked, nullptr, d3d9::D3DLOCK_READONLY))) return;
   uint32_t rgb[3];
-  if (texelRgb(static_cast<const uint8_t*>(locked.bits), d.format, rgb)) {
-    for (int i = 0; i < 3; ++i) colour[i] = static_cast<float>(rgb[i]) / 255.0f;
-  }
-  surface->unlockRect();
+  if (!readTopLeftTexel(surface, d.format, rgb) && !readTopLeftTexelThroughCopy(surface, d.format, rgb)) return;
+  for (int i = 0; i < 3; ++i) colour[i] = static_cast<float>(rgb[i]) / 255.0f;
 }
 
 void fillSurface(d3d9::Surface9* surface, bool white) {

@@ -359,9 +359,9 @@ TEST(EntryFunction, GameGuidIsKeptWhenValidAndReplacedAndWrittenOtherwise) {
 TEST(EntryFunction, EditorModeStartChoosesTheStartKeys) {
   auto print = [](HeadlessSystem&) {
     auto& c = core::gConfig();
-    std::fprintf(stderr, "NoAI=%d attractMode=%d UserCamera=%d editor=%d class=%u cursor=%d\n",
+    std::fprintf(stderr, "NoAI=%d attractMode=%d UserCamera=%d editor=%d cursor=%d\n",
                  c.getConfigInt(cfg::kNoAI), c.getConfigInt(cfg::kAttractMode), c.getConfigInt(cfg::kUserCamera),
-                 ui::editorMode ? 1 : 0, 0u, ui::gScreenManager().lastCursorMode());
+                 ui::editorMode ? 1 : 0, ui::gScreenManager().lastCursorMode());
   };
   Folders f1;
   ChildResult r = runEntry(f1, nullptr, "EditorModeStart=1", print);
@@ -369,7 +369,7 @@ TEST(EntryFunction, EditorModeStartChoosesTheStartKeys) {
   Folders f2;
   r = runEntry(f2, nullptr, "", print);
   // The attract-mode game behind the main menu runs without AI.
-  EXPECT_NE(r.errorOutput.find("NoAI=1 attractMode=1 UserCamera=0 editor=0 class=0 cursor=-1"), std::string::npos)
+  EXPECT_NE(r.errorOutput.find("NoAI=1 attractMode=1 UserCamera=0 editor=0 cursor=-1"), std::string::npos)
       << r.errorOutput;
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,19 +21,138 @@
 
 using core::ConfigTable;
 
-TEST(ConfigTable, HasTheKeysWithTheirDefaults) {
+TEST(ConfigTable, EveryRecordHasItsNameTypeDefaultAndPersistence) {
+  constexpr auto I = core::ConfigType::Integer, F = core::ConfigType::Float, S = core::ConfigType::String;
+  struct Row {
+    uint32_t id;
+    const char* name;
+    core::ConfigType type;
+    const char* value;  // the default as written; null for a string key with none
+    bool persist;
+  };
+  const Row rows[] = {
+      {cfg::kPlayerRun, "playerRun", I, "0", false},
+      {cfg::k3rdPersonCamera, "3rdPersonCamera", I, "1", false},
+      {cfg::kDebugCameraDistance, "DebugCameraDistance", I, "10", false},
+      {cfg::kForceLogWrite, "forceLogWrite", I, "1", false},
+      {cfg::kPerfInitialized, "PerfInitialized", I, "0", true},
+      {cfg::kTerrainQuality, "terrainQuality", I, "2", true},
+      {cfg::kTextureQuality, "textureQuality", I, "3", true},
+      {cfg::kWidth, "Width", I, "1280", true},
+      {cfg::kHeight, "Height", I, "960", true},
+      {cfg::kMainWindowHeight, "MainWindowHeight", I, "1280", true},
+      {cfg::kBPP, "BPP", I, "32", true},
+      {cfg::kWindow, "Window", I, "0", true},
+      {cfg::kWindowBorder, "WindowBorder", I, "0", true},
+      {cfg::kRefresh, "Refresh", I, "60", true},
+      {cfg::kCameraLimit, "CameraLimit", I, "1", false},
+      {cfg::kEditorModeStart, "EditorModeStart", I, "0", false},
+      {cfg::kGod, "god", I, "0", false},
+      {cfg::kNoClipping, "NoClipping", I, "0", false},
+      {cfg::kRunSim, "RunSim", I, "0", false},
+      {cfg::kVsync, "vsync", I, "0", true},
+      {cfg::kQuerysync, "querysync", I, "0", false},
+      {cfg::kGammaLevel, "GammaLevel", I, "4", true},
+      {cfg::kMultisample, "Multisample", I, "0", true},
+      {cfg::kMultisampleQuality, "MultisampleQuality", I, "0", true},
+      {cfg::kSoftwareGraphics, "SoftwareGraphics", I, "0", true},
+      {cfg::kAudio, "Audio", I, "1", true},
+      {cfg::kAdapter, "Adapter", I, "0", true},
+      {cfg::kD3DFormat, "D3DFormat", I, "22", true},
+      {cfg::kLightCount, "LightCount", I, "16", true},
+      {cfg::kGameMode, "GameMode", I, "0", false},
+      {cfg::k3dSound, "3dSound", I, "1", true},
+      {cfg::kNoSound, "noSound", I, "0", false},
+      {cfg::kNoMusic, "noMusic", I, "0", false},
+      {cfg::kForceSoftwareSound, "forceSoftwareSound", I, "0", true},
+      {cfg::kJoystick, "joystick", I, "0", true},
+      {cfg::kDrawnormals, "drawnormals", I, "0", false},
+      {cfg::kPortalDebug, "PortalDebug", I, "0", false},
+      {cfg::kPostprocess, "postprocess", I, "0", false},
+      {cfg::kExitPrompt, "ExitPrompt", I, "1", false},
+      {cfg::kUserCamera, "UserCamera", I, "1", false},
+      {cfg::kNoAI, "NoAI", I, "0", false},
+      {cfg::kReticle, "Reticle", I, "0", true},
+      {cfg::kMouseSensitivity, "MouseSensitivity", F, "1.0", true},
+      {cfg::kMouseSmoothing, "MouseSmoothing", I, "1", true},
+      {cfg::kMaxLightPasses, "MaxLightPasses", I, "1", true},
+      {cfg::kMaxShadowPasses, "MaxShadowPasses", I, "1", true},
+      {cfg::kZOnlyPass, "zOnlyPass", I, "0", false},
+      {cfg::kArchiveOnly, "ArchiveOnly", I, "0", false},
+      {cfg::kArchiveMustExist, "archiveMustExist", I, "0", false},
+      {cfg::kVolume, "Volume", I, "8", true},
+      {cfg::kMusicVolume, "MusicVolume", I, "6", true},
+      {cfg::kPartialPrecision, "PartialPrecision", I, "0", false},
+      {cfg::kNoPartialPrecision, "NoPartialPrecision", I, "0", false},
+      {cfg::kLightingModel, "LightingModel", I, "0", true},
+      {cfg::kNoHelp, "noHelp", I, "0", false},
+      {cfg::kShader3, "shader3", I, "0", false},
+      {cfg::kRandomSeed, "randomSeed", I, "0", false},
+      {cfg::kGameType, "GameType", I, "0", false},
+      {cfg::kGameGuid, "GameGuid", S, nullptr, true},
+      {cfg::kSoftware3D, "Software3D", I, "0", false},
+      {cfg::kShowBoundingBox, "showBoundingBox", I, "0", false},
+      {cfg::kKForce16BitTextures, "kForce16BitTextures", I, "0", false},
+      {cfg::kPlayerCharacter, "playerCharacter", I, "0", false},
+      {cfg::kNomovie, "nomovie", I, "0", false},
+      {cfg::kNoscreenshotclutter, "noscreenshotclutter", I, "0", false},
+      {cfg::kAttractMode, "attractMode", I, "0", false},
+      {cfg::kAutoRun, "autoRun", I, "0", false},
+      {cfg::kLocaleStart, "localeStart", S, nullptr, false},
+      {cfg::kShowTruePath, "showTruePath", I, "0", false},
+      {cfg::kCubeMapSize, "cubeMapSize", I, "128", false},
+      {cfg::kFixedTime, "fixedTime", I, "0", false},
+      {cfg::kWidescreen, "widescreen", I, "1", false},
+      {cfg::kShowVoxels, "showVoxels", I, "0", false},
+      {cfg::kNoCulling, "noCulling", I, "0", false},
+      {cfg::kEditorBonus, "editorBonus", I, "0", false},
+      {cfg::kPointBonus, "pointBonus", I, "0", false},
+      {cfg::kShowMinimap, "showMinimap", I, "0", false},
+      {cfg::kShowPostSurfaces, "showPostSurfaces", I, "0", false},
+      {cfg::kMaxMultiplayers, "maxMultiplayers", I, "2", false},
+      {cfg::kAutoJoinNetworkGame, "autoJoinNetworkGame", I, "0", false},
+      {cfg::kAutoStartNetworkGame, "autoStartNetworkGame", I, "0", false},
+      {cfg::kServerIPAddress, "ServerIPAddress", S, "0.0.0.0", false},
+      {cfg::kClientListenPort, "ClientListenPort", I, "2403", false},
+      {cfg::kClientDataPort, "ClientDataPort", I, "2404", false},
+      {cfg::kServerJoinPort, "ServerJoinPort", I, "2400", false},
+      {cfg::kServerInfoPort, "ServerInfoPort", I, "2401", false},
+      {cfg::kServerAdminPort, "ServerAdminPort", I, "2402", false},
+      {cfg::kStartPlayerPort, "StartPlayerPort", I, "2405", false},
+      {cfg::kEndPlayerPort, "EndPlayerPort", I, "2420", false},
+      {cfg::kServerpassword, "serverpassword", S, "", false},
+      {cfg::kGamepassword, "gamepassword", S, "", false},
+      {cfg::kPasswordRequired, "PasswordRequired", I, "0", false},
+      {cfg::kAllowLocalChars, "allowLocalChars", I, "0", false},
+      {cfg::kBuildprocessing, "buildprocessing", I, "0", false},
+      {cfg::kCameraRotateLeft, "CameraRotateLeft", I, "0", false},
+      {cfg::kCameraRotateRight, "CameraRotateRight", I, "0", false},
+  };
   ConfigTable t;
-  ASSERT_EQ(t.count(), 96u);
-  for (uint32_t i = 0; i < t.count(); ++i) EXPECT_EQ(t.entry(i).id, i);
-  EXPECT_EQ(std::u16string(t.entry(cfg::k3rdPersonCamera).name), u"3rdPersonCamera");
-  EXPECT_EQ(t.getConfigInt(cfg::kWidth), 1280);
-  EXPECT_EQ(t.getConfigInt(cfg::kD3DFormat), 22);
-  EXPECT_FLOAT_EQ(t.getConfigFloat(cfg::kMouseSensitivity), 1.0f);
-  EXPECT_EQ(t.getConfigString(cfg::kGameGuid), nullptr);
-  EXPECT_EQ(std::u16string(t.getConfigString(cfg::kServerIPAddress)), u"0.0.0.0");
-  EXPECT_TRUE(t.entry(cfg::kGameGuid).persist);
-  EXPECT_FALSE(t.entry(cfg::kForceLogWrite).persist);
-  EXPECT_EQ(std::u16string(t.entry(cfg::kCameraRotateRight).name), u"CameraRotateRight");
+  ASSERT_EQ(t.count(), std::size(rows));
+  for (uint32_t id = 0; id < t.count(); ++id) {
+    const Row& row = rows[id];
+    SCOPED_TRACE(row.name);
+    const core::ConfigEntry& e = t.entry(id);
+    EXPECT_EQ(row.id, id) << "the key's id constant";
+    EXPECT_EQ(e.id, id);
+    EXPECT_EQ(platform::utf16ToUtf8(e.name), row.name);
+    EXPECT_EQ(e.type, row.type);
+    EXPECT_EQ(e.persist != 0, row.persist);
+    EXPECT_TRUE(e.isDefault);
+    switch (row.type) {
+      case I: EXPECT_EQ(t.getConfigInt(id), std::atoi(row.value)); break;
+      case F: EXPECT_EQ(t.getConfigFloat(id), std::strtof(row.value, nullptr)); break;
+      case S:
+        if (!row.value) {
+          EXPECT_EQ(t.getConfigString(id), nullptr);
+        } else {
+          ASSERT_NE(t.getConfigString(id), nullptr);
+          EXPECT_EQ(platform::utf16ToUtf8(t.getConfigString(id)), row.value);
+        }
+        break;
+    }
+  }
 }
 
 TEST(ConfigTable, SettersKeepTypesAndDefaults) {
@@ -274,12 +395,14 @@ TEST_F(ConfigFiles, LineRulesAndTheirErrors) {
 TEST_F(ConfigFiles, PasswordsNeverAppearInMessages) {
   gameFile("serverpassword hunter5\ngamepassword =hunter6\nGamePassword=hunter7\n");
   ConfigTable t;
-  ASSERT_TRUE(t.loadConfig("gamepassword:hunter2 serverpassword=hunter3 XgamePasswordhunter4=1", u"game.cfg"));
+  ASSERT_TRUE(t.loadConfig("gamepassword:hunter2 serverpassword=hunter3 XgamePasswordhunter4=1 SERVERPASSWORD", u"game.cfg"));
+  // Only a value is hidden; a message that holds none keeps the key as written.
   EXPECT_EQ(boxes(), (std::vector<std::string>{
-                         "Error - malformed config entry <serverpassword***>",
-                         "Error - config <gamepassword***> not found in table",
-                         "Error - malformed command-line config <gamepassword***>",
+                         "Error - malformed config entry <serverpassword ***>",
+                         "Error - config <gamepassword > not found in table",
+                         "Error - malformed command-line config <gamepassword:***>",
                          "Error - config <XgamePassword***> not found in table",
+                         "Error - malformed command-line config <SERVERPASSWORD>",
                      }));
   EXPECT_EQ(text(t.getConfigString(cfg::kGamepassword)), "hunter7");
   EXPECT_EQ(text(t.getConfigString(cfg::kServerpassword)), "hunter3");

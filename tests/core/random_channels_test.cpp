@@ -56,13 +56,20 @@ struct Fixture {
 TEST(RandomChannels, GeneratorGivesTheMinimalStandardSequenceUnderTheMask) {
   RandomChannels r;
   r.initRandomChannel(core::kRandomTerrain, 1, 0, 0);
-  const float first = r.randomUniform(core::kRandomTerrain);
-  const int64_t expected = 16807 * static_cast<int64_t>(1 ^ core::kRandomMask) % kM;
-  EXPECT_EQ(first, static_cast<float>(expected) * 4.656613e-10f);
-  EXPECT_EQ(first, std::ldexp(static_cast<float>(expected), -31)) << "the scale is 2^-31 as a float";
-  EXPECT_EQ(r.channelRecord(core::kRandomTerrain)->drawCount, 1u);
-  EXPECT_EQ(r.channelRecord(core::kRandomTerrain)->lastValue, first);
-  EXPECT_EQ(r.randomChannelState(core::kRandomTerrain), static_cast<uint32_t>(expected) ^ core::kRandomMask);
+  // Worked by hand: 1 xor 123459876 = 123459877; 16807 x that mod
+  // 2147483647 = 520949737, then 311400940 and 297950841; each times 2^-31
+  // as a float. The stored state is the masked one.
+  const struct {
+    float value;
+    uint32_t state;
+  } draws[] = {{0.242586121f, 408344269u}, {0.145007357f, 366231752u}, {0.138744175f, 379160413u}};
+  uint32_t count = 0;
+  for (const auto& d : draws) {
+    EXPECT_EQ(r.randomUniform(core::kRandomTerrain), d.value) << "draw " << count;
+    EXPECT_EQ(r.randomChannelState(core::kRandomTerrain), d.state) << "draw " << count;
+    EXPECT_EQ(r.channelRecord(core::kRandomTerrain)->lastValue, d.value);
+    EXPECT_EQ(r.channelRecord(core::kRandomTerrain)->drawCount, ++count);
+  }
 
   // A seed that unmasks to 1 runs the published minimal standard sequence:
   // its 10000th state is 1043618065.

@@ -174,6 +174,21 @@ TEST(TextStream, TypedReaders) {
   EXPECT_FALSE(t->readTokenInt(&i)) << "at the end";
 }
 
+TEST(TextStream, ReadTokenStringFillsTheCallersBufferUpToItsSize) {
+  const std::string word(300, 'w');
+  Text t("\"" + word + "\" " + word + " \"short\" tail");
+  std::u16string buffer(400, u'?');
+  ASSERT_TRUE(t->readTokenString(buffer.data(), 400));
+  EXPECT_EQ(platform::utf16ToUtf8(buffer.c_str()), word) << "a 300-unit string comes back whole";
+  ASSERT_TRUE(t->readTokenString(buffer.data(), 400));
+  EXPECT_EQ(platform::utf16ToUtf8(buffer.c_str()), word) << "and so does a 300-unit word";
+  char16_t small[4];
+  ASSERT_TRUE(t->readTokenString(small, 4));
+  EXPECT_EQ(std::u16string(small), u"sho") << "cut to max - 1 units";
+  ASSERT_TRUE(t->readTokenString(small, 4));
+  EXPECT_EQ(std::u16string(small), u"tai") << "the cut token was consumed whole";
+}
+
 TEST(TextStream, RestOfTextLine) {
   Text t("name = The Long Name  // a comment\nnext");
   uint32_t type = 9;

@@ -121,10 +121,10 @@ TEST_F(DbaseTest, EveryFailureEndsTheLoadWithItsText) {
        {{"directory.txt", ""}, {"spells.txt", "magic.txt\n"}},
        {"Error - unable to open database file <GAME/database/magic.txt>", "Failed to load spell file 'magic.txt"},
        {"Dbase(2004): error - "}},
-      {"a spell file with a syntax error",
-       {{"directory.txt", ""}, {"spells.txt", "magic.txt\n"}, {"magic.txt", "spell kFireBall { name = A }\n"}},
+      {"a spell file with a syntax error between its blocks",
+       {{"directory.txt", ""}, {"spells.txt", "magic.txt\n"}, {"magic.txt", "spell kFireBall { } oops\n"}},
        {"Failed to load spell file 'magic.txt"},
-       {"Dbase(2201): error - magic.txt(1) '}'", "Dbase(2004): error - "}},
+       {"Dbase(2200): error - magic.txt(1) 'oops'", "Dbase(2004): error - "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

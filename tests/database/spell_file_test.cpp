@@ -243,21 +243,77 @@ TEST_F(SpellFileTest, TheEndOfTheFileInsideABlockKeepsWhatWasSet) {
   EXPECT_TRUE(loadFile("spell kFireBall { effect"));
 }
 
-TEST_F(SpellFileTest, SyntaxErrorsWriteTheParseLineAndFailTheFile) {
+TEST_F(SpellFileTest, SyntaxErrorsInsideABlockAreReportedAndTheRestOfTheFileLoads) {
+  // Each block sits between two good spells (line 1 and the last line).
+  struct Case {
+    const char* block;
+    std::vector<std::string> lines;
+    std::function<void(const SpellRecord&)> check;
+  } cases[] = {
+      {"spell kFireBall {\n costAndRate = ( 5 );\n name = Kept;\n}\n",
+       {"Dbase(2203): error - s.txt(3) ')'"},
+       [](auto& r) {
+         EXPECT_EQ(r.costAndRate[0], 5.0f);
+         EXPECT_EQ(text(r.name), "Kept");
+       }},
+      {"spell kFireBall {\n effect { effectType = kLife; }\n effect { effectType = kDamage }\n"
+       " effect { effectType = kMana; }\n name = Kept;\n}\n",
+       {"Dbase(2202): error - s.txt(4) '}'"},
+       [](auto& r) {
+         ASSERT_EQ(r.effects.size(), 2u) << "the failed effect is dropped";
+         EXPECT_EQ(r.effects[0].effectType, 18);
+         EXPECT_EQ(r.effects[1].effectType, 28);
+         EXPECT_EQ(text(r.name), "Kept");
+       }},
+      // a statement the effect block does not know drops the effect up to its "}"
+      {"spell kFireBall {\n effect { name = A; chance = 0.5; }\n name = Kept;\n}\n",
+       {"Dbase(2202): error - s.txt(3) 'name'"},
+       [](auto& r) {
+         EXPECT_TRUE(r.effects.empty());
+         EXPECT_EQ(text(r.name), "Kept");
+       }},
+      // a forgotten ";" before the "}": the block still ends there
+      {"spell kFireBall {\n spellProp = kBolt;\n name = A\n}\n",
+       {"Dbase(2201): error - s.txt(5) '}'", "Dbase(2205): error - "},
+       [](auto& r) {
+         EXPECT_EQ(text(r.name), "A");
+         EXPECT_EQ(r.rangeAndRate[0], 5.0f) << "the end-of-spell rules ran";
+       }},
+      // the spell block goes on at the token after the error
+      {"spell kFireBall {\n colour = red;\n name A;\n description = Kept;\n}\n",
+       {"Dbase(2201): error - s.txt(3) 'colour'", "Dbase(2201): error - s.txt(3) '='",
+        "Dbase(2201): error - s.txt(3) 'red'", "Dbase(2201): error - s.txt(4) 'A'"},
+       [](auto& r) { EXPECT_EQ(text(r.description), "Kept"); }},
+      {"spell kFireBall {\n costAndRate = ( 5, 1, 2, 3 );\n name = Kept;\n}\n",
+       {"Dbase(2203): error - s.txt(3) ','", "Dbase(2201): error - s.txt(3) '3'", "Dbase(2201): error - s.txt(3) ')'"},
+       [](auto& r) { EXPECT_EQ(text(r.name), "Kept"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    EXPECT_TRUE(loadFile(std::string("spell kIceBolt { name = Before; }\n") + c.block +
+                         "spell kInferno { name = After; }\n"));
+    EXPECT_EQ(errorLines(), c.lines);
+    const SpellRecord* fire = db_.spellById(kFireBall);
+    ASSERT_NE(fire, nullptr);
+    c.check(*fire);
+    ASSERT_TRUE(db_.spellById(kIceBolt) && db_.spellById(40));
+    EXPECT_EQ(text(db_.spellById(kIceBolt)->name), "Before");
+    EXPECT_EQ(text(db_.spellById(40)->name), "After");
+  }
+
+  // A block cut off after such an error at the end of the file.
+  EXPECT_TRUE(loadFile("spell kIceBolt { name = Before; }\nspell kFireBall {\n name = A }"));
+  EXPECT_EQ(errorLines(), std::vector<std::string>{"Dbase(2201): error - s.txt(3) '}'"});
+  ASSERT_NE(db_.spellById(kFireBall), nullptr);
+  EXPECT_EQ(text(db_.spellById(kFireBall)->name), "A");
+  EXPECT_EQ(text(db_.spellById(kIceBolt)->name), "Before");
+}
+
+TEST_F(SpellFileTest, SyntaxErrorsBetweenBlocksWriteTheParseLineAndFailTheFile) {
   struct Case {
     const char* content;
     const char* line;
   } cases[] = {
-      {"spell kFireBall {\n name = A\n}\n", "Dbase(2201): error - s.txt(3) '}'"},
-      {"spell kFireBall {\n colour = red;\n}\n", "Dbase(2201): error - s.txt(2) 'colour'"},
-      {"spell kFireBall {\n base = 1;\n}\n", "Dbase(2201): error - s.txt(2) 'base'"},
-      {"spell kFireBall {\n name A;\n}\n", "Dbase(2201): error - s.txt(2) 'A'"},
-      {"spell kFireBall {\n costAndRate = ( 5 );\n}\n", "Dbase(2203): error - s.txt(2) ')'"},
-      {"spell kFireBall {\n costAndRate = ( 5, 1 ; \n}\n", "Dbase(2203): error - s.txt(2) ';'"},
-      {"spell kFireBall {\n costAndRate = ( 5, 1, 2, 3 );\n}\n", "Dbase(2203): error - s.txt(2) ','"},
-      {"spell kFireBall {\n effect = 5;\n}\n", "Dbase(2202): error - s.txt(2) '='"},
-      {"spell kFireBall {\n effect { name = A; }\n}\n", "Dbase(2202): error - s.txt(2) 'name'"},
-      {"spell kFireBall {\n effect { chance 1; }\n}\n", "Dbase(2202): error - s.txt(2) '1'"},
       {"spell {\n}\n", "Dbase(2200): error - s.txt(1) '{'"},
       {"spell kFireBall name = A;\n", "Dbase(2200): error - s.txt(1) 'name'"},
       {"unit kPlayerWarrior { }\n", "Dbase(2200): error - s.txt(1) 'unit'"},

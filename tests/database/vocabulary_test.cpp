@@ -395,12 +395,6 @@ TEST(UnitVocabulary, UnitTypeNamesFixTheIdsWithTheirGaps) {
     EXPECT_EQ(times, name == "kTrapLightningEmitter" ? 2 : 1) << name;
   }
 
-  const std::pair<int32_t, const char*> spots[] = {
-      {0, "kNecklaceString"}, {16, "kChestPlate"},   {119, "kGold"},          {136, "kPlayerWarrior"},
-      {137, "kPlayerWizard"}, {138, "kPlayerRogue"}, {139, "kPlayerCleric"},  {203, "kTrapLightningEmitter"},
-      {281, "kDebugSphere"},  {430, "kCryptEntry"},  {441, "kDragon"},        {443, "kDragonSand"}};
-  for (const auto& [id, name] : spots) EXPECT_EQ(*namesById[id].begin(), name) << id;
-
   // Every name finds its own id through the converter, in any letter case.
   for (const VocabularyWord& entry : names) {
     std::u16string lower(entry.word);
@@ -431,15 +425,44 @@ TEST(SpellVocabulary, SpellNamesFixTheIdsWithTheirGaps) {
     if (!nameById.count(id)) gaps.push_back(id);
   }
   EXPECT_EQ(gaps, (std::vector<int32_t>{271, 272, 273, 274, 275, 276}));
-  EXPECT_EQ(nameById[73], "kHeal");
-  EXPECT_EQ(nameById[129], "kPotionHealth");
-  EXPECT_EQ(nameById[270], "kTreasConsPlatinum");
-  EXPECT_EQ(nameById[277], "kTreasSuffixOfBrilliance");
-  EXPECT_EQ(nameById[309], "kSummonSmallEye");
   for (const VocabularyWord& entry : names) {
     int32_t id = 0;
     EXPECT_EQ(spellIdFromName(id, entry.word), entry.value) << narrow(entry.word);
   }
+}
+
+// The ids are a contract of the save games and data files: pairs copied from
+// the documented tables, neighbours included, so that two swapped ids show.
+TEST(Vocabulary, UnitTypeAndSpellIdsOfTheirNames) {
+  LogCapture log;
+  const std::pair<const char16_t*, int32_t> unitTypes[] = {
+      {u"kNecklaceString", 0},       {u"kChestArmorQuilted", 7},    {u"kAxeBasic", 17},
+      {u"kBowShort", 23},            {u"kDaggerBasicStack", 34},    {u"kGemRuby", 44},
+      {u"kKey", 65},                 {u"kPotionHealth", 71},        {u"kPotionStamina", 72},
+      {u"kPotionMana", 73},          {u"kPotionHealthMana", 74},    {u"kGold", 119},
+      {u"kCrossbowBolt", 126},       {u"kArrow", 127},              {u"kPlayerWarrior", 136},
+      {u"kPlayerWizard", 137},       {u"kPlayerRogue", 138},        {u"kPlayerCleric", 139},
+      {u"kBeholder", 140},           {u"kTrapLightningEmitter", 203}, {u"kPoolRefillHealth", 215},
+      {u"kPoolRefillMana", 216},     {u"kPoolRefillStamina", 217},  {u"kDebugSphere", 281},
+      {u"kTradeCabinet", 396},       {u"kCryptEntry", 430},         {u"kDragon", 441},
+      {u"kDragonSnow", 442},         {u"kDragonSand", 443},
+  };
+  for (const auto& [name, id] : unitTypes) {
+    int32_t got = -2;
+    EXPECT_EQ(unitTypeFromName(got, name), id) << narrow(name);
+  }
+  const std::pair<const char16_t*, int32_t> spells[] = {
+      {u"kDefense", 0},          {u"kFireBall", 38},          {u"kHeal", 73},
+      {u"kIceBolt", 107},        {u"kPotionHealth", 129},     {u"kPotionMana", 130},
+      {u"kPotionStamina", 131},  {u"kPoolRefillHealth", 133}, {u"kPoolRefillMana", 134},
+      {u"kPoolRefillStamina", 135}, {u"kOfCombustion", 211},  {u"kTreasConsPlatinum", 270},
+      {u"kTreasSuffixOfBrilliance", 277}, {u"kFlickering", 303}, {u"kSummonSmallEye", 309},
+  };
+  for (const auto& [name, id] : spells) {
+    int32_t got = -2;
+    EXPECT_EQ(spellIdFromName(got, name), id) << narrow(name);
+  }
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(UnitVocabulary, UnitSpellWordsAreSpellNamesWithoutTheirK) {

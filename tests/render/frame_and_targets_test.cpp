@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "render/d3d9_renderer.h"
 #include "tests/render/device_fixture.h"
@@ -331,6 +332,88 @@ TEST_F(Targets, FormatForBitsReportsWrongRequests) {
       EXPECT_TRUE(system.boxes.empty());
     }
   }
+}
+
+TEST_F(Targets, SurfaceColourReadsTheTopLeftTexelOfEveryTextureFormat) {
+  // The first bytes of each level as the format lays them out, and the
+  // colour of its top-left texel in 8-bit steps, worked out by hand.
+  struct Case {
+    const char* name;
+    uint32_t format;
+    std::vector<uint8_t> bytes;
+    uint32_t rgb[3];
+  } cases[] = {
+      {"X8R8G8B8", D3DFMT_X8R8G8B8, {0x30, 0x20, 0x10, 0x00}, {0x10, 0x20, 0x30}},
+      {"A8R8G8B8", D3DFMT_A8R8G8B8, {0x30, 0x20, 0x10, 0x00}, {0x10, 0x20, 0x30}},
+      {"A1R5G5B5 red", D3DFMT_A1R5G5B5, {0x00, 0x7C}, {255, 0, 0}},
+      {"X1R5G5B5 blue", D3DFMT_X1R5G5B5, {0x1F, 0x00}, {0, 0, 255}},
+      {"A4R4G4B4 green", D3DFMT_A4R4G4B4, {0xF0, 0x00}, {0, 255, 0}},
+      {"L8", D3DFMT_L8, {0x80}, {128, 128, 128}},
+      {"A8L8", D3DFMT_A8L8, {0x40, 0xFF}, {64, 64, 64}},
+      {"A8 has no colour", D3DFMT_A8, {0xFF}, {0, 0, 0}},
+      // red and blue end colours; index 2 is two thirds of the first
+      {"DXT1", D3DFMT_DXT1, {0x00, 0xF8, 0x1F, 0x00, 0x02, 0, 0, 0}, {170, 0, 85}},
+      // the first end colour not the greater: index 2 is the midpoint
+      {"DXT1 three-colour", D3DFMT_DXT1, {0x1F, 0x00, 0x00, 0xF8, 0x02, 0, 0, 0}, {127, 0, 127}},
+      {"DXT1 index 1", D3DFMT_DXT1, {0x00, 0xF8, 0xE0, 0x07, 0x01, 0, 0, 0}, {0, 255, 0}},
+      // after eight bytes of alpha; always the four-colour form
+      {"DXT3", D3DFMT_DXT3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0x00, 0x00, 0xF8, 0x02, 0, 0, 0},
+       {85, 0, 170}},
+      {"DXT5", D3DFMT_DXT5, {0xFF, 0x00, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0x00, 0x00, 0x00, 0, 0, 0}, {0, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A full chain: the colour is read from the smallest level, as for an
+    // image's average colour.
+    Texture9* texture = nullptr;
+    ASSERT_EQ(r.device->createTexture(8, 8, 0, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const uint32_t last = texture->getLevelCount() - 1;
+    LockedRect locked;
+    ASSERT_EQ(texture->lockRect(last, &locked, nullptr, 0), D3D_OK);
+    std::memcpy(locked.bits, c.bytes.data(), c.bytes.size());
+    texture->unlockRect(last);
+    Surface9* level = nullptr;
+    ASSERT_EQ(texture->getSurfaceLevel(last, &level), D3D_OK);
+    float colour[4] = {-1, -1, -1, -1};
+    surfaceColour(level, colour);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(colour[i], c.rgb[i] / 255.0f) << "channel " << i;
+    EXPECT_EQ(colour[3], 1.0f);
+    level->release();
+    texture->release();
+  }
+}
+
+TEST_F(Targets, SurfaceColourReadsSurfacesThatCannotBeLockedThroughACopy) {
+  struct Case {
+    const char* name;
+    uint32_t usage, format;
+  } cases[] = {
+      {"render target", D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8},
+      {"default-pool texture", 0, D3DFMT_X8R8G8B8},
+      {"16-bit render target", D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5},
+  };
+  const uint32_t resources = device()->liveChildren();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Texture9* texture = nullptr;
+    ASSERT_EQ(r.device->createTexture(4, 4, 1, c.usage, c.format, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+    Surface9* level = nullptr;
+    texture->getSurfaceLevel(0, &level);
+    LockedRect locked;
+    ASSERT_LT(level->lockRect(&locked, nullptr, D3DLOCK_READONLY), 0) << "the surface itself cannot be locked";
+    ASSERT_EQ(r.device->colorFill(level, nullptr, 0xFF00FF00), D3D_OK);
+    const Rect corner{0, 0, 1, 1};
+    ASSERT_EQ(r.device->colorFill(level, &corner, 0xFFFF0000), D3D_OK);
+    float colour[4] = {};
+    surfaceColour(level, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 0.0f);
+    EXPECT_EQ(colour[2], 0.0f);
+    EXPECT_EQ(colour[3], 1.0f);
+    level->release();
+    texture->release();
+  }
+  EXPECT_EQ(device()->liveChildren(), resources) << "the copies are released";
 }
 
 TEST_F(Targets, SurfaceHelpersReadFillAndTellFloatTextures) {
