@@ -168,6 +168,7 @@ TEST(BoxRays, EntryIsTheLargestNearParameterAndNeverBehindTheOrigin) {
       {"a miss", {-1, 2, 0.5f}, {1, 0, 0}, false, 0},
       {"zero x on the face plane gives a finite entry", {0, 0.5f, -1}, {0, 0, 1}, true, 1},
       {"no direction at a corner", {0, 0, 0}, {0, 0, 0}, false, 0},
+      {"no direction, below the box on x", {-1, 0.5f, 0.5f}, {0, 0, 0}, false, 0},
   };
   for (const Case& c : cases) {
     float t = -7.0f;
@@ -222,6 +223,7 @@ TEST(BoxRays, NormalIsTheLastFaceNamedInTheOrderXThenYThenZ) {
       {"a miss on y", {-1, 2, 0.5f}, {1, 0, 0}, false, 0, {}},
       {"from inside the near parameter is negative", {0.5f, 0.5f, 0.5f}, {1, 0, 0}, false, 0, {}},
       {"no direction at all", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, false, 0, {}},
+      {"no direction, below the box on x", {-1, 0.5f, 0.5f}, {0, 0, 0}, false, 0, {}},
   };
   for (const Case& c : cases) {
     float t = -7.0f;

@@ -187,8 +187,9 @@ inline bool rayEntersBox(const BoundingBox& box, const Vector3& d, const Vector3
   const box_detail::Slab z = slabOf(box.min.z, box.max.z, o.z, d.z);
   if (entry > z.farT || z.nearT > exit) return false;
   if (z.nearT > entry) entry = z.nearT;
-  // An entry at -infinity (every axis unbounded) is behind the origin too.
-  if (!(entry >= 0.0f)) return false;
+  // An entry at -infinity (every axis unbounded) is behind the origin too;
+  // one at +infinity lies on an axis the ray never reaches.
+  if (!(entry >= 0.0f && entry < INFINITY)) return false;
   t = entry;
   return true;
 }
@@ -196,7 +197,7 @@ inline bool rayEntersBox(const BoundingBox& box, const Vector3& d, const Vector3
 // From a point inside: the parameter of the first far face. x is taken, y
 // only when strictly smaller, z only when strictly smaller than the best so
 // far. The normal is -1 on the winning axis for a positive direction, +1 for
-// a negative one. Always true.
+// a negative one. Always true; t is infinite for a ray without direction.
 inline bool rayExitFromBox(const BoundingBox& box, const Vector3& d, const Vector3& o, float& t, Vector3& normal) {
   using box_detail::exitOf;
   bool negative = false;
@@ -247,7 +248,7 @@ inline bool rayHitsBoxWithNormal(const BoundingBox& box, const Vector3& d, const
     n = Vector3{0.0f, 0.0f, -1.0f};
   }
   if (z.farT < farT) n = Vector3{0.0f, 0.0f, 1.0f};
-  if (!(nearT >= 0.0f)) return false;
+  if (!(nearT >= 0.0f && nearT < INFINITY)) return false;
   t = nearT;
   normal = n;
   return true;
