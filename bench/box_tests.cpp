@@ -1,12 +1,12 @@
 // The box tests run for every unit every frame. These sweep a million
 // random boxes per iteration; items per second is tests per second on one
 // core. Goal: at least 30 million rayHitsBox a second.
+#include "world/collision/box_tests.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
-
-#include "world/collision/box_tests.h"
 
 namespace {
 

@@ -37,8 +37,8 @@ d3d9::HResult readImage(const core::DataFileRef& ref, d3d9::Device9* device, d3d
     if (d3d9::FAILED(r)) return r;
     if (info.width > kLargestSide || info.height > kLargestSide) return d3d9::D3DERR_INVALIDCALL;
     return createTextureFromFileEx(device, path, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
-                                   d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_SCRATCH, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                   nullptr, nullptr, texture);
+                                   d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_SCRATCH, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                   nullptr, texture);
   }
   if (ref.source != core::kDataFileArchive) return d3d9::D3DERR_NOTFOUND;
   uint32_t size = 0;

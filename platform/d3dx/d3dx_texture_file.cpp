@@ -44,10 +44,14 @@ bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
 
 uint32_t formatOfChannels(int channels) {
   switch (channels) {
-    case 1: return D3DFMT_L8;
-    case 2: return D3DFMT_A8L8;
-    case 3: return D3DFMT_R8G8B8;
-    default: return D3DFMT_A8R8G8B8;
+    case 1:
+      return D3DFMT_L8;
+    case 2:
+      return D3DFMT_A8L8;
+    case 3:
+      return D3DFMT_R8G8B8;
+    default:
+      return D3DFMT_A8R8G8B8;
   }
 }
 
@@ -235,17 +239,16 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
   return D3D_OK;
 }
 
-HResult createTextureFromFileEx(Device9* device, const char* path, uint32_t width, uint32_t height,
-                                uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool, uint32_t filter,
-                                uint32_t mipFilter, Color colorKey, ImageInfo* srcInfo, void* palette,
-                                Texture9** out) {
+HResult createTextureFromFileEx(Device9* device, const char* path, uint32_t width, uint32_t height, uint32_t mipLevels,
+                                uint32_t usage, uint32_t format, uint32_t pool, uint32_t filter, uint32_t mipFilter,
+                                Color colorKey, ImageInfo* srcInfo, void* palette, Texture9** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   std::vector<uint8_t> bytes;
   if (!readWholeFile(path, bytes)) return D3DXERR_INVALIDDATA;
   return createTextureFromFileInMemoryEx(device, bytes.data(), static_cast<uint32_t>(bytes.size()), width, height,
-                                         mipLevels, usage, format, pool, filter, mipFilter, colorKey, srcInfo,
-                                         palette, out);
+                                         mipLevels, usage, format, pool, filter, mipFilter, colorKey, srcInfo, palette,
+                                         out);
 }
 
 }  // namespace platform::d3dx

@@ -10,7 +10,7 @@
 namespace platform::d3dx {
 
 // Sizes, level counts, formats and filters that mean "choose for me".
-constexpr uint32_t D3DX_DEFAULT = 0xFFFFFFFFu;         // sizes: the file's, raised to a power of two
+constexpr uint32_t D3DX_DEFAULT = 0xFFFFFFFFu;          // sizes: the file's, raised to a power of two
 constexpr uint32_t D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;  // sizes: the file's as they are
 constexpr uint32_t D3DX_FROM_FILE = 0xFFFFFFFDu;        // sizes, levels and format as in the file
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/d3d9/gl_backing.h"
@@ -43,8 +43,12 @@ Bytes encode(Kind kind, int w, int h, const uint8_t* rgba) {
   Bytes out;
   int ok = 0;
   switch (kind) {
-    case Kind::Png: ok = stbi_write_png_to_func(appendBytes, &out, w, h, 4, rgba, w * 4); break;
-    case Kind::Tga: ok = stbi_write_tga_to_func(appendBytes, &out, w, h, 4, rgba); break;
+    case Kind::Png:
+      ok = stbi_write_png_to_func(appendBytes, &out, w, h, 4, rgba, w * 4);
+      break;
+    case Kind::Tga:
+      ok = stbi_write_tga_to_func(appendBytes, &out, w, h, 4, rgba);
+      break;
     case Kind::Bmp: {  // the common 24-bit form, without alpha
       std::vector<uint8_t> rgb;
       for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), rgba + i * 4, rgba + i * 4 + 3);
@@ -113,9 +117,9 @@ struct TextureFileTest : testing::Test {
                uint32_t size = D3DX_DEFAULT_NONPOW2, uint32_t levels = 1, uint32_t filter = D3DX_DEFAULT,
                Color key = 0) {
     Texture9* t = reinterpret_cast<Texture9*>(0x1);
-    const HResult r = createTextureFromFileInMemoryEx(device, file.data(), static_cast<uint32_t>(file.size()), size,
-                                                      size, levels, 0, format, D3DPOOL_SCRATCH, filter, D3DX_DEFAULT,
-                                                      key, info, nullptr, &t);
+    const HResult r =
+        createTextureFromFileInMemoryEx(device, file.data(), static_cast<uint32_t>(file.size()), size, size, levels, 0,
+                                        format, D3DPOOL_SCRATCH, filter, D3DX_DEFAULT, key, info, nullptr, &t);
     if (FAILED(r)) {
       EXPECT_EQ(t, nullptr) << "a failure hands out nothing";
     }
@@ -257,14 +261,16 @@ TEST_F(TextureFileTest, DataThatIsNoImageAndRequestsItCannotMeetAreRefused) {
 }
 
 TEST_F(TextureFileTest, FilesByPathLoadLikeTheirBytes) {
-  const std::string path = std::filesystem::temp_directory_path() / ("d3dx_texture_" + std::to_string(getpid()) + ".tga");
+  const std::string path =
+      std::filesystem::temp_directory_path() / ("d3dx_texture_" + std::to_string(getpid()) + ".tga");
   const Bytes file = encode(Kind::Tga, 3, 2, kRgba);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
   Texture9* t = nullptr;
   ImageInfo info;
-  ASSERT_EQ(createTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
-                                    D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &t),
-            D3D_OK);
+  ASSERT_EQ(
+      createTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8,
+                              D3DPOOL_SCRATCH, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &t),
+      D3D_OK);
   TexturePtr texture(t);
   EXPECT_EQ(readLevel(t, 0), kWithAlpha);
   EXPECT_EQ(info.imageFileFormat, static_cast<uint32_t>(D3DXIFF_TGA));
@@ -272,9 +278,10 @@ TEST_F(TextureFileTest, FilesByPathLoadLikeTheirBytes) {
   EXPECT_EQ(getImageInfoFromFile(path.c_str(), &header), D3D_OK);
   EXPECT_EQ(header.height, 2u);
   std::filesystem::remove(path);
-  EXPECT_EQ(createTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
-                                    D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t),
-            D3DXERR_INVALIDDATA);
+  EXPECT_EQ(
+      createTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8,
+                              D3DPOOL_SCRATCH, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t),
+      D3DXERR_INVALIDDATA);
   EXPECT_EQ(t, nullptr);
   EXPECT_EQ(getImageInfoFromFile(path.c_str(), &header), D3DXERR_INVALIDDATA);
 }

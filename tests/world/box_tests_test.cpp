@@ -84,9 +84,7 @@ TEST(BoxPoints, ContainmentIsInclusiveAndClampingStopsAtTheMargin) {
   const Case cases[] = {
       {{1, 1, 1}, {1, 1, 1}, false},  // exactly min + margin stays
       {{9, 9, 9}, {9, 9, 9}, false},  // exactly max - margin stays
-      {{0.5f, 5, 5}, {1, 5, 5}, true},
-      {{5, 9.5f, 5}, {5, 9, 5}, true},
-      {{-3, 12, 5}, {1, 9, 5}, true},
+      {{0.5f, 5, 5}, {1, 5, 5}, true}, {{5, 9.5f, 5}, {5, 9, 5}, true}, {{-3, 12, 5}, {1, 9, 5}, true},
   };
   for (const Case& c : cases) {
     Vector3 p = c.in;
@@ -246,12 +244,21 @@ TEST(BoxSpheres, PushesOutOfTheBoxAndSweepsLongMovements) {
     Vector3 result, normal;
   };
   const Case cases[] = {
-      {"start inside: out by the nearest face", {0.5f, 0.5f, 0.5f}, {0.9f, 0.5f, 0.5f}, true, {1.05f, 0.5f, 0.5f}, {1, 0, 0}},
+      {"start inside: out by the nearest face",
+       {0.5f, 0.5f, 0.5f},
+       {0.9f, 0.5f, 0.5f},
+       true,
+       {1.05f, 0.5f, 0.5f},
+       {1, 0, 0}},
       {"end within the radius", {3, 0.5f, 0.5f}, {1.1f, 0.5f, 0.5f}, true, {1.25f, 0.5f, 0.5f}, {1, 0, 0}},
       {"end farther than the radius stays", {3, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, false, {2, 0.5f, 0.5f}, {1, 0, 0}},
       {"a fast pass through stops at the face", {3, 0.5f, 0.5f}, {-2, 0.5f, 0.5f}, true, {1, 0.5f, 0.5f}, {0, 0, 0}},
-      {"a fast pass above the top edge is caught by the radius", {3, 1.2f, 0.5f}, {-2, 1.2f, 0.5f}, true,
-       {1, 1.25f, 0.5f}, {0, 1, 0}},
+      {"a fast pass above the top edge is caught by the radius",
+       {3, 1.2f, 0.5f},
+       {-2, 1.2f, 0.5f},
+       true,
+       {1, 1.25f, 0.5f},
+       {0, 1, 0}},
   };
   for (const Case& c : cases) {
     Vector3 p = c.end;
@@ -397,8 +404,8 @@ TEST(BoxDrawing, DrawsTheEdgesWithTheIdentityMatrix) {
   const float colour[4] = {1, 0.5f, 0.25f, 1};
   EXPECT_TRUE(world::drawBoundingBox(&renderer, box(1, 2, 3, 4, 5, 6), colour, 1.0f));
   ASSERT_EQ(renderer.boxes.size(), 1u);
-  const std::vector<float> expected = {1, 2, 3, 4, 5, 6, 1, 0.5f, 0.25f, 1,
-                                       1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1.0f};
+  const std::vector<float> expected = {1, 2, 3, 4, 5, 6, 1, 0.5f, 0.25f, 1, 1, 0, 0,   0,
+                                       0, 1, 0, 0, 0, 0, 1, 0,    0,     0, 0, 1, 1.0f};
   EXPECT_EQ(renderer.boxes[0], expected);
   EXPECT_FALSE(world::drawBoundingBox(nullptr, kUnit, colour, 0.0f));
 }

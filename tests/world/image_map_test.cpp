@@ -211,10 +211,7 @@ TEST(ImageMapSampling, HeightsAndPixelsReadTheLastColumnOrRowAtTheEdgeAndZeroBey
       {1, 1, 0x000A141E, -108 * scale},  // alpha plays no part
       {2, 0, 0xFFFFFFFF, 127 * scale},   // x = width reads the last column
       {0, 2, 0xFF000000, -128 * scale},  // y = height the last row
-      {2, 2, 0x000A141E, -108 * scale},
-      {3, 0, 0, 0.0f},
-      {0, 3, 0, 0.0f},
-      {100000, 1, 0, 0.0f},
+      {2, 2, 0x000A141E, -108 * scale}, {3, 0, 0, 0.0f}, {0, 3, 0, 0.0f}, {100000, 1, 0, 0.0f},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(imageMapPixel(map, c.x, c.y), c.pixel) << c.x << "," << c.y;

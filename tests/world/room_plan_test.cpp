@@ -214,8 +214,8 @@ struct DrawLog : world::GeometryBatchDrawer {
   std::vector<std::string> draws;
   bool answer = true;
   bool drawGeometryBatch(uint32_t kind, int32_t slot, int32_t firstVertex, int32_t vertexCount, int32_t firstIndex,
-                         int32_t triangleCount, render::TextureHandle texture, const float* matrix,
-                         const float* scene, const float* unit) override {
+                         int32_t triangleCount, render::TextureHandle texture, const float* matrix, const float* scene,
+                         const float* unit) override {
     draws.push_back(std::to_string(kind) + " " + std::to_string(slot) + " " + std::to_string(firstVertex) + " " +
                     std::to_string(vertexCount) + " " + std::to_string(firstIndex) + " " +
                     std::to_string(triangleCount) + " tex " + std::to_string(texture) + " m " +

@@ -45,8 +45,8 @@ dx::Matrix rigidInverse(const Matrix& m) {
 
 }  // namespace
 
-bool rayHitsOrientedBox(const BoundingBox& box, const Matrix& matrix, const Vector3& direction,
-                        const Vector3& origin, Vector3& outPoint) {
+bool rayHitsOrientedBox(const BoundingBox& box, const Matrix& matrix, const Vector3& direction, const Vector3& origin,
+                        Vector3& outPoint) {
   const dx::Matrix inverse = rigidInverse(matrix);
   const Vector3 o = transformCoord(origin, inverse);
   const Vector3 d = transformNormal(direction, inverse);
@@ -95,8 +95,7 @@ void transformBox(BoundingBox& box, const Matrix& matrix) {
   const dx::Matrix m = toDx(matrix);
   const BoundingBox in = box;
   for (int i = 0; i < 8; ++i) {
-    const Vector3 corner{(i & 1) ? in.max.x : in.min.x, (i & 2) ? in.max.y : in.min.y,
-                         (i & 4) ? in.max.z : in.min.z};
+    const Vector3 corner{(i & 1) ? in.max.x : in.min.x, (i & 2) ? in.max.y : in.min.y, (i & 4) ? in.max.z : in.min.z};
     const Vector3 t = transformCoord(corner, m);
     if (i == 0) {
       box.min = t;

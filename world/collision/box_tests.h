@@ -344,8 +344,8 @@ inline bool bounceInsideBox(const BoundingBox& box, Vector3& p, const Vector3& m
 // The ray carried into the box's frame by the inverse of the matrix (a
 // rotation with one uniform scale and a translation), tested there with
 // rayEntersBox, the hit point carried back.
-bool rayHitsOrientedBox(const BoundingBox& box, const Matrix& matrix, const Vector3& direction,
-                        const Vector3& origin, Vector3& outPoint);
+bool rayHitsOrientedBox(const BoundingBox& box, const Matrix& matrix, const Vector3& direction, const Vector3& origin,
+                        Vector3& outPoint);
 // The same with rayHitsBoxWithNormal; the normal is carried back as a direction.
 bool rayHitsOrientedBoxWithNormal(const BoundingBox& box, const Vector3& direction, const Vector3& origin,
                                   const Matrix& matrix, Vector3& outPoint, Vector3& outNormal);
