@@ -196,9 +196,18 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
   uint32_t levels = mipLevels == 0 || mipLevels == D3DX_DEFAULT ? chain : (mipLevels == D3DX_FROM_FILE ? 1 : mipLevels);
   if (levels > chain) levels = chain;
 
+  // The device first: a size it refuses costs no decoding.
+  Texture9* texture = nullptr;
+  if (const HResult r = device->createTexture(width, height, levels, usage, format, pool, &texture, nullptr);
+      FAILED(r)) {
+    return r;
+  }
   int w = 0, h = 0, channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
-  if (!rgba) return D3DXERR_INVALIDDATA;
+  if (!rgba) {
+    texture->release();
+    return D3DXERR_INVALIDDATA;
+  }
   Pixels pixels;
   pixels.width = static_cast<uint32_t>(w);
   pixels.height = static_cast<uint32_t>(h);
@@ -218,11 +227,6 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
                                             : resample(pixels, width, height, filterKind == D3DX_FILTER_POINT);
   }
 
-  Texture9* texture = nullptr;
-  if (const HResult r = device->createTexture(width, height, levels, usage, format, pool, &texture, nullptr);
-      FAILED(r)) {
-    return r;
-  }
   const uint32_t mipKind = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : (mipFilter & 0xFF);
   for (uint32_t level = 0; level < levels; ++level) {
     if (level > 0) {
