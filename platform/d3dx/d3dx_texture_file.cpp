@@ -1,0 +1,258 @@
+#include "platform/d3dx/d3dx_texture_file.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace platform::d3dx {
+
+namespace {
+
+using namespace d3d9;
+
+bool startsWith(const uint8_t* data, uint32_t size, const char* magic, uint32_t length) {
+  return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+// The file format by its signature; TGA has none and is what is left.
+// Formats stb reads but the utility layer never did (GIF, PSD, PIC) and the
+// ones it leaves to others (DDS, PFM) give false.
+bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
+  if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+    *format = D3DXIFF_PNG;
+  } else if (startsWith(data, size, "BM", 2)) {
+    *format = D3DXIFF_BMP;
+  } else if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
+    *format = D3DXIFF_JPG;
+  } else if (startsWith(data, size, "P5", 2) || startsWith(data, size, "P6", 2)) {
+    *format = D3DXIFF_PPM;
+  } else if (startsWith(data, size, "#?RADIANCE", 10) || startsWith(data, size, "#?RGBE", 6)) {
+    *format = D3DXIFF_HDR;
+  } else if (startsWith(data, size, "DDS ", 4) || startsWith(data, size, "GIF8", 4) ||
+             startsWith(data, size, "8BPS", 4) || startsWith(data, size, "\x53\x80\xF6\x34", 4) ||
+             startsWith(data, size, "PF", 2) || startsWith(data, size, "Pf", 2)) {
+    return false;
+  } else {
+    *format = D3DXIFF_TGA;
+  }
+  return true;
+}
+
+uint32_t formatOfChannels(int channels) {
+  switch (channels) {
+    case 1:
+      return D3DFMT_L8;
+    case 2:
+      return D3DFMT_A8L8;
+    case 3:
+      return D3DFMT_R8G8B8;
+    default:
+      return D3DFMT_A8R8G8B8;
+  }
+}
+
+HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
+  if (!data || size == 0 || size > static_cast<uint32_t>(INT_MAX)) return D3DXERR_INVALIDDATA;
+  ImageInfo info;
+  if (!detectFileFormat(data, size, &info.imageFileFormat)) return D3DXERR_INVALIDDATA;
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) {
+    return D3DXERR_INVALIDDATA;
+  }
+  info.width = static_cast<uint32_t>(w);
+  info.height = static_cast<uint32_t>(h);
+  info.format = formatOfChannels(channels);
+  *out = info;
+  return D3D_OK;
+}
+
+bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+  if (!path) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && bytes.size() <= UINT32_MAX;
+}
+
+struct Pixels {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> argb;  // row by row
+};
+
+uint32_t nextPowerOfTwo(uint32_t v) {
+  uint32_t p = 1;
+  while (p < v && p < 0x80000000u) p <<= 1;
+  return p;
+}
+
+uint32_t fullChainLevels(uint32_t w, uint32_t h) {
+  uint32_t levels = 1;
+  while (w > 1 || h > 1) {
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+    ++levels;
+  }
+  return levels;
+}
+
+// Each target pixel averages the source pixels under it (a box filter),
+// or takes the one at its top left (point).
+Pixels resample(const Pixels& source, uint32_t width, uint32_t height, bool point) {
+  Pixels out;
+  out.width = width;
+  out.height = height;
+  out.argb.resize(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t y0 = static_cast<uint32_t>(uint64_t{y} * source.height / height);
+    uint32_t y1 = static_cast<uint32_t>((uint64_t{y + 1} * source.height + height - 1) / height);
+    if (point || y1 <= y0) y1 = y0 + 1;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t x0 = static_cast<uint32_t>(uint64_t{x} * source.width / width);
+      uint32_t x1 = static_cast<uint32_t>((uint64_t{x + 1} * source.width + width - 1) / width);
+      if (point || x1 <= x0) x1 = x0 + 1;
+      uint64_t sum[4] = {0, 0, 0, 0};
+      for (uint32_t sy = y0; sy < y1; ++sy) {
+        for (uint32_t sx = x0; sx < x1; ++sx) {
+          const uint32_t p = source.argb[static_cast<size_t>(sy) * source.width + sx];
+          for (int c = 0; c < 4; ++c) sum[c] += (p >> (c * 8)) & 0xFF;
+        }
+      }
+      const uint64_t n = uint64_t{x1 - x0} * (y1 - y0);
+      uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) p |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (c * 8);
+      out.argb[static_cast<size_t>(y) * width + x] = p;
+    }
+  }
+  return out;
+}
+
+// No scaling: the image at the top left, black beyond it.
+Pixels place(const Pixels& source, uint32_t width, uint32_t height) {
+  Pixels out;
+  out.width = width;
+  out.height = height;
+  out.argb.assign(static_cast<size_t>(width) * height, 0u);
+  for (uint32_t y = 0; y < height && y < source.height; ++y) {
+    for (uint32_t x = 0; x < width && x < source.width; ++x) {
+      out.argb[static_cast<size_t>(y) * width + x] = source.argb[static_cast<size_t>(y) * source.width + x];
+    }
+  }
+  return out;
+}
+
+HResult writeLevel(Texture9* texture, uint32_t level, const Pixels& pixels) {
+  LockedRect locked;
+  const HResult r = texture->lockRect(level, &locked, nullptr, 0);
+  if (FAILED(r)) return r;
+  auto* bytes = static_cast<uint8_t*>(locked.bits);
+  for (uint32_t y = 0; y < pixels.height; ++y) {
+    std::memcpy(bytes + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                pixels.argb.data() + static_cast<size_t>(y) * pixels.width, size_t{pixels.width} * 4);
+  }
+  return texture->unlockRect(level);
+}
+
+}  // namespace
+
+HResult getImageInfoFromFileInMemory(const void* data, uint32_t size, ImageInfo* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  return readInfo(static_cast<const uint8_t*>(data), size, out);
+}
+
+HResult getImageInfoFromFile(const char* path, ImageInfo* out) {
+  if (!out || !path) return D3DERR_INVALIDCALL;
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes)) return D3DXERR_INVALIDDATA;
+  return readInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+}
+
+HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint32_t size, uint32_t width,
+                                        uint32_t height, uint32_t mipLevels, uint32_t usage, uint32_t format,
+                                        uint32_t pool, uint32_t filter, uint32_t mipFilter, Color colorKey,
+                                        ImageInfo* srcInfo, void*, Texture9** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (!device) return D3DERR_INVALIDCALL;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  ImageInfo info;
+  if (const HResult r = readInfo(bytes, size, &info); FAILED(r)) return r;
+
+  const bool fileHasAlpha = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_A8L8;
+  if (format == D3DFMT_UNKNOWN || format == D3DX_FROM_FILE) format = fileHasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+
+  auto sizeFor = [](uint32_t asked, uint32_t file) {
+    if (asked == 0 || asked == D3DX_DEFAULT) return nextPowerOfTwo(file);
+    if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return file;
+    return asked;
+  };
+  width = sizeFor(width, info.width);
+  height = sizeFor(height, info.height);
+  const uint32_t chain = fullChainLevels(width, height);
+  uint32_t levels = mipLevels == 0 || mipLevels == D3DX_DEFAULT ? chain : (mipLevels == D3DX_FROM_FILE ? 1 : mipLevels);
+  if (levels > chain) levels = chain;
+
+  // The device first: a size it refuses costs no decoding.
+  Texture9* texture = nullptr;
+  if (const HResult r = device->createTexture(width, height, levels, usage, format, pool, &texture, nullptr);
+      FAILED(r)) {
+    return r;
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
+  if (!rgba) {
+    texture->release();
+    return D3DXERR_INVALIDDATA;
+  }
+  Pixels pixels;
+  pixels.width = static_cast<uint32_t>(w);
+  pixels.height = static_cast<uint32_t>(h);
+  pixels.argb.resize(size_t{pixels.width} * pixels.height);
+  for (size_t i = 0; i < pixels.argb.size(); ++i) {
+    const stbi_uc* p = rgba + i * 4;
+    uint32_t argb = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    if (colorKey != 0 && argb == colorKey) argb = 0;
+    if (format == D3DFMT_X8R8G8B8) argb |= 0xFF000000u;
+    pixels.argb[i] = argb;
+  }
+  stbi_image_free(rgba);
+
+  const uint32_t filterKind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
+  if (width != pixels.width || height != pixels.height) {
+    pixels = filterKind == D3DX_FILTER_NONE ? place(pixels, width, height)
+                                            : resample(pixels, width, height, filterKind == D3DX_FILTER_POINT);
+  }
+
+  const uint32_t mipKind = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : (mipFilter & 0xFF);
+  for (uint32_t level = 0; level < levels; ++level) {
+    if (level > 0) {
+      pixels = resample(pixels, pixels.width > 1 ? pixels.width / 2 : 1, pixels.height > 1 ? pixels.height / 2 : 1,
+                        mipKind == D3DX_FILTER_POINT || mipKind == D3DX_FILTER_NONE);
+    }
+    if (const HResult r = writeLevel(texture, level, pixels); FAILED(r)) {
+      texture->release();
+      return r;
+    }
+  }
+  if (srcInfo) *srcInfo = info;
+  *out = texture;
+  return D3D_OK;
+}
+
+HResult createTextureFromFileEx(Device9* device, const char* path, uint32_t width, uint32_t height, uint32_t mipLevels,
+                                uint32_t usage, uint32_t format, uint32_t pool, uint32_t filter, uint32_t mipFilter,
+                                Color colorKey, ImageInfo* srcInfo, void* palette, Texture9** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes)) return D3DXERR_INVALIDDATA;
+  return createTextureFromFileInMemoryEx(device, bytes.data(), static_cast<uint32_t>(bytes.size()), width, height,
+                                         mipLevels, usage, format, pool, filter, mipFilter, colorKey, srcInfo, palette,
+                                         out);
+}
+
+}  // namespace platform::d3dx
