@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/call_rules.h"
+
 namespace platform::d3d9 {
 
 void PixelLevel::allocate(uint32_t w, uint32_t h, uint32_t f) {
@@ -20,16 +22,7 @@ namespace recording {
 HResult lockLevel(PixelLevel& level, LockedRect* out, const Rect* rect, uint32_t flags) {
   if (!out || level.locked) return D3DERR_INVALIDCALL;
   size_t offset = 0;
-  if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-        static_cast<uint32_t>(rect->right) > level.width || static_cast<uint32_t>(rect->bottom) > level.height) {
-      return D3DERR_INVALIDCALL;
-    }
-    const uint32_t left = static_cast<uint32_t>(rect->left), top = static_cast<uint32_t>(rect->top);
-    offset = isBlockCompressed(level.format)
-                 ? static_cast<size_t>(top / 4) * level.pitch + formatPitch(level.format, left / 4 * 4)
-                 : static_cast<size_t>(top) * level.pitch + formatPitch(level.format, left);
-  }
+  if (!lockedOffset(rect, level.format, level.width, level.height, level.pitch, offset)) return D3DERR_INVALIDCALL;
   level.locked = true;
   ++level.lockCount;
   level.lastLockFlags = flags;
