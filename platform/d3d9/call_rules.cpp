@@ -229,6 +229,12 @@ HResult checkColorFill(const SurfaceDesc& s, const Rect* rect, Rect& area) {
   return rectOrWhole(rect, s.width, s.height, area) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
+bool surfaceLockable(const SurfaceDesc& s, bool backBuffer, uint32_t presentFlags) {
+  if (isDepthFormat(s.format)) return s.format == D3DFMT_D16_LOCKABLE;
+  if (backBuffer) return (presentFlags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+  return true;
+}
+
 HResult checkRenderTargetData(const SurfaceDesc& rt, const SurfaceDesc& dst) {
   if (!(rt.usage & D3DUSAGE_RENDERTARGET) || dst.pool != D3DPOOL_SYSTEMMEM || rt.format != dst.format ||
       rt.width != dst.width || rt.height != dst.height) {

@@ -101,6 +101,10 @@ HResult checkStretchRect(const SurfaceDesc& source, const Rect* sourceRect, cons
                          const Rect* destinationRect, bool sameSurface, uint32_t filter, Rect& sourceArea,
                          Rect& destinationArea);
 HResult checkColorFill(const SurfaceDesc& surface, const Rect* rect, Rect& area);
+// Whether a surface with storage of its own (not a texture level) may be
+// locked: depth only in a lockable depth format, a device's back buffer only
+// when its present parameters asked for that.
+bool surfaceLockable(const SurfaceDesc& surface, bool backBuffer, uint32_t presentFlags);
 HResult checkRenderTargetData(const SurfaceDesc& renderTarget, const SurfaceDesc& destination);
 
 }  // namespace platform::d3d9

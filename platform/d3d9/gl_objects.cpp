@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
 
 namespace platform::d3d9::gl {
@@ -120,6 +121,9 @@ HResult GlSurface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
   if (storage_ == Storage::TextureLevel) {
     if (!texture_->lockable()) return D3DERR_INVALIDCALL;
     return texture_->lockRect(level_, out, rect, flags);
+  }
+  if (!surfaceLockable(desc_, implicit_ && (desc_.usage & D3DUSAGE_RENDERTARGET), device_->presentParameters().flags)) {
+    return D3DERR_INVALIDCALL;
   }
   CpuLevel* m = memory();
   return m ? m->lock(out, rect, flags) : D3DERR_INVALIDCALL;

@@ -75,7 +75,10 @@ HResult Surface::getDesc(SurfaceDesc* out) {
 HResult Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
   if (auto r = device_->enter(DeviceCall::SurfaceLockRect)) return *r;
   if (texture_ && pool_ == D3DPOOL_DEFAULT && !(texture_->usage() & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  if (!texture_ && isDepthFormat(desc_.format) && desc_.format != D3DFMT_D16_LOCKABLE) return D3DERR_INVALIDCALL;
+  if (!texture_ && !surfaceLockable(desc_, implicit_ && (desc_.usage & D3DUSAGE_RENDERTARGET),
+                                    device_->presentParameters().flags)) {
+    return D3DERR_INVALIDCALL;
+  }
   return lockLevel(pixels(), out, rect, flags);
 }
 

@@ -35,6 +35,22 @@ PresentParameters windowed(uint32_t width = kWidth, uint32_t height = kHeight) {
   return p;
 }
 
+// A vertex program for both backings: the recording one keeps its text, the
+// OpenGL one compiles it.
+constexpr char kPassThrough[] =
+    "#version 120\n"
+    "attribute vec3 inPosition;\n"
+    "attribute vec4 inColor;\n"
+    "void main() {\n"
+    "  gl_Position = vec4(inPosition, 1.0);\n"
+    "  gl_FrontColor = inColor;\n"
+    "}\n";
+
+struct Vertex {
+  float x, y, z;
+  Color colour;
+};
+
 struct RecordingBackend {
   std::shared_ptr<Direct3DScript> script = std::make_shared<Direct3DScript>();
   RecordingDirect3D* d3d = nullptr;
@@ -639,6 +655,57 @@ TYPED_TEST(Direct3DContract, ResourceArgumentsAreCheckedAlike) {
   t->release();
 }
 
+TYPED_TEST(Direct3DContract, SurfacesLockWhereDirect3DLetsThem) {
+  ASSERT_EQ(this->create(), D3D_OK);
+  Device9* d = this->device;
+  Surface9* back = nullptr;
+  Surface9* depth = nullptr;
+  Surface9* memory = nullptr;
+  ASSERT_EQ(d->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(d->getDepthStencilSurface(&depth), D3D_OK);
+  ASSERT_EQ(d->createOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &memory, nullptr), D3D_OK);
+  LockedRect locked;
+  EXPECT_EQ(back->lockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "a back buffer not asked lockable";
+  EXPECT_EQ(depth->lockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "a depth format that does not lock";
+  ASSERT_EQ(memory->lockRect(&locked, nullptr, 0), D3D_OK);
+  EXPECT_EQ(locked.pitch, 16);
+  EXPECT_EQ(memory->lockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "locked already";
+  EXPECT_EQ(memory->unlockRect(), D3D_OK);
+  EXPECT_EQ(memory->unlockRect(), D3DERR_INVALIDCALL) << "not locked";
+
+  struct Case {
+    const char* what;
+    uint32_t usage, pool;
+    bool lockable;
+  } cases[] = {
+      {"managed", 0, D3DPOOL_MANAGED, true},
+      {"system memory", 0, D3DPOOL_SYSTEMMEM, true},
+      {"default", 0, D3DPOOL_DEFAULT, false},
+      {"default and dynamic", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, true},
+      {"render target", D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false},
+  };
+  for (const Case& c : cases) {
+    Texture9* t = nullptr;
+    ASSERT_EQ(d->createTexture(8, 8, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &t, nullptr), D3D_OK) << c.what;
+    Surface9* level = nullptr;
+    ASSERT_EQ(t->getSurfaceLevel(0, &level), D3D_OK);
+    EXPECT_EQ(t->lockRect(0, &locked, nullptr, 0), c.lockable ? D3D_OK : D3DERR_INVALIDCALL) << c.what;
+    if (c.lockable) {
+      EXPECT_EQ(level->lockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << c.what << ": the level is locked";
+      EXPECT_EQ(t->unlockRect(0), D3D_OK);
+      EXPECT_EQ(level->lockRect(&locked, nullptr, 0), D3D_OK) << c.what << ": through its surface";
+      EXPECT_EQ(level->unlockRect(), D3D_OK);
+    } else {
+      EXPECT_EQ(level->lockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << c.what;
+    }
+    level->release();
+    t->release();
+  }
+  memory->release();
+  depth->release();
+  back->release();
+}
+
 TYPED_TEST(Direct3DContract, CopiesAndFillsFollowTheDefaultPoolRules) {
   ASSERT_EQ(this->create(), D3D_OK);
   Device9* d = this->device;
@@ -749,25 +816,64 @@ TYPED_TEST(Direct3DContract, ResetWaitsForTheDefaultPoolAndStartsTheStatesAgain)
   EXPECT_EQ(d->testCooperativeLevel(), D3D_OK);
 }
 
+TYPED_TEST(Direct3DContract, DrawsNeedASceneAndReadOnlyWhatTheyWereGiven) {
+  ASSERT_EQ(this->create(), D3D_OK);
+  Device9* d = this->device;
+  VertexShader9* program = nullptr;
+  VertexDeclaration9* declaration = nullptr;
+  VertexBuffer9* vb = nullptr;
+  IndexBuffer9* ib = nullptr;
+  ASSERT_EQ(d->createVertexShader(kPassThrough, sizeof kPassThrough, &program), D3D_OK);
+  const VertexElement elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      D3DDECL_END};
+  ASSERT_EQ(d->createVertexDeclaration(elements, &declaration), D3D_OK);
+  ASSERT_EQ(d->createVertexBuffer(6 * sizeof(Vertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(d->createIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  uint16_t* indices = nullptr;
+  ASSERT_EQ(ib->lock(0, 0, reinterpret_cast<void**>(&indices), 0), D3D_OK);
+  const uint16_t values[] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(indices, values, sizeof values);
+  ASSERT_EQ(ib->unlock(), D3D_OK);
+  d->setVertexShader(program);
+  d->setVertexDeclaration(declaration);
+  d->setStreamSource(0, vb, 0, sizeof(Vertex));
+  d->setIndices(ib);
+
+  EXPECT_EQ(d->drawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "outside a scene";
+  ASSERT_EQ(d->beginScene(), D3D_OK);
+  EXPECT_EQ(d->beginScene(), D3DERR_INVALIDCALL) << "a scene in a scene";
+  EXPECT_EQ(d->drawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  EXPECT_EQ(d->drawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3DERR_INVALIDCALL) << "one vertex past the buffer";
+  EXPECT_EQ(d->drawPrimitive(D3DPT_TRIANGLESTRIP, 2, 2), D3D_OK) << "a strip of 4 from vertex 2";
+  EXPECT_EQ(d->drawPrimitive(D3DPT_TRIANGLELIST, 0, 0), D3DERR_INVALIDCALL) << "nothing to draw";
+  EXPECT_EQ(d->drawPrimitive(0, 0, 1), D3DERR_INVALIDCALL) << "no such primitive";
+  EXPECT_EQ(d->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(d->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 3, 0, 4, 0, 2), D3DERR_INVALIDCALL) << "past the vertices";
+  EXPECT_EQ(d->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 2), D3DERR_INVALIDCALL) << "index 3 outside";
+  EXPECT_EQ(d->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 0, 2), D3DERR_INVALIDCALL) << "index 0 outside";
+  EXPECT_EQ(d->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2), D3DERR_INVALIDCALL) << "past the indices";
+  EXPECT_EQ(d->present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL) << "inside the scene";
+  ASSERT_EQ(d->endScene(), D3D_OK);
+  EXPECT_EQ(d->endScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(d->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // Bound objects stay alive while bound.
+  for (Unknown* u : std::initializer_list<Unknown*>{ib, vb, declaration, program}) u->release();
+  VertexBuffer9* bound = nullptr;
+  uint32_t offset = 1, stride = 0;
+  ASSERT_EQ(d->getStreamSource(0, &bound, &offset, &stride), D3D_OK);
+  EXPECT_EQ(bound, vb);
+  EXPECT_EQ(offset, 0u);
+  EXPECT_EQ(stride, sizeof(Vertex));
+  VertexBufferDesc desc;
+  ASSERT_EQ(bound->getDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.size, 6 * sizeof(Vertex));
+  bound->release();
+}
+
 // ---------------------------------------------------------------- drawn on OpenGL
-
-namespace {
-
-constexpr char kPassThrough[] =
-    "#version 120\n"
-    "attribute vec3 inPosition;\n"
-    "attribute vec4 inColor;\n"
-    "void main() {\n"
-    "  gl_Position = vec4(inPosition, 1.0);\n"
-    "  gl_FrontColor = inColor;\n"
-    "}\n";
-
-struct Vertex {
-  float x, y, z;
-  Color colour;
-};
-
-}  // namespace
 
 // One quad over the whole back buffer in one colour, through the fixed
 // pixel stage with the diffuse colour and alpha selected.
