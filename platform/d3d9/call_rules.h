@@ -40,6 +40,7 @@ HResult completePresentParameters(PresentParameters& parameters, const Presentat
 // The listed mode a full-screen device with these parameters runs in; null
 // when none matches.
 const DisplayMode* fullScreenMode(const PresentParameters& parameters, const std::vector<DisplayMode>& modes);
+const DisplayMode* fullScreenMode(const PresentParameters&, std::vector<DisplayMode>&&) = delete;  // would dangle
 
 // The display formats: the only back-buffer and adapter formats offered.
 bool isDisplayFormat(uint32_t format);

@@ -425,7 +425,8 @@ HResult GlDevice::getDisplayMode(uint32_t swapChain, DisplayMode* out) {
     *out = desktopMode(adapter_);
   } else {
     // The listed mode the device took: a refresh rate of 0 asked for the adapter's choice.
-    const DisplayMode* mode = fullScreenMode(parameters_, adapterModes(adapter_, parameters_.backBufferFormat));
+    const std::vector<DisplayMode> modes = adapterModes(adapter_, parameters_.backBufferFormat);
+    const DisplayMode* mode = fullScreenMode(parameters_, modes);
     *out = mode ? *mode
                 : DisplayMode{parameters_.backBufferWidth, parameters_.backBufferHeight,
                               parameters_.fullScreenRefreshRateInHz, parameters_.backBufferFormat};
