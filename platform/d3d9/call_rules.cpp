@@ -23,6 +23,17 @@ bool intervalAllowed(const PresentParameters& p, uint32_t offered) {
 
 bool isDisplayFormat(uint32_t format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5; }
 
+HResult checkBehaviorFlags(uint32_t flags) {
+  const uint32_t processing = flags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                       D3DCREATE_MIXED_VERTEXPROCESSING);
+  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+      processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
+    return D3DERR_INVALIDCALL;
+  }
+  if ((flags & D3DCREATE_PUREDEVICE) && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
 const DisplayMode* fullScreenMode(const PresentParameters& p, const std::vector<DisplayMode>& modes) {
   for (const DisplayMode& m : modes) {
     if (m.width == p.backBufferWidth && m.height == p.backBufferHeight && m.format == p.backBufferFormat &&
@@ -82,6 +93,10 @@ bool validTextureStageState(uint32_t stage, uint32_t type) {
 bool validSamplerState(uint32_t sampler, uint32_t type) { return sampler < kMaxSamplers && type < kSamplerStateCount; }
 
 bool validRenderTargetIndex(uint32_t index, const Caps& caps) { return index < std::max(1u, caps.numSimultaneousRTs); }
+
+bool validStreamSource(uint32_t stream, uint32_t stride, const Caps& caps) {
+  return stream < kMaxStreams && stride <= caps.maxStreamStride;
+}
 
 // ---------------------------------------------------------------- rectangles
 
@@ -191,6 +206,24 @@ HResult checkDepthStencilArguments(uint32_t width, uint32_t height, uint32_t for
 HResult checkOffscreenPlainArguments(uint32_t width, uint32_t height, uint32_t format, uint32_t pool) {
   if (width == 0 || height == 0 || pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   if (formatBits(format) == 0 || isDepthFormat(format)) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
+uint32_t textureLevelCount(uint32_t width, uint32_t height, uint32_t levels) {
+  uint32_t full = 1;
+  for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
+  return levels == 0 ? full : std::min(levels, full);
+}
+
+bool bufferLockRange(uint32_t length, uint32_t offset, uint32_t& size) {
+  if (offset > length) return false;
+  if (size == 0) size = length - offset;
+  return size <= length - offset;
+}
+
+HResult checkQueryIssue(uint32_t type, uint32_t flags) {
+  if (flags & ~(D3DISSUE_BEGIN | D3DISSUE_END)) return D3DERR_INVALIDCALL;
+  if (type == D3DQUERYTYPE_EVENT && flags != D3DISSUE_END) return D3DERR_INVALIDCALL;
   return D3D_OK;
 }
 

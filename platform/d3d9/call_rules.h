@@ -45,12 +45,16 @@ const DisplayMode* fullScreenMode(const PresentParameters&, std::vector<DisplayM
 // The display formats: the only back-buffer and adapter formats offered.
 bool isDisplayFormat(uint32_t format);
 
+// One way of vertex processing, and a pure device only with hardware processing.
+HResult checkBehaviorFlags(uint32_t behaviorFlags);
+
 // ---------------------------------------------------------------- states
 
 bool validRenderState(uint32_t state);
 bool validTextureStageState(uint32_t stage, uint32_t type);
 bool validSamplerState(uint32_t sampler, uint32_t type);
 bool validRenderTargetIndex(uint32_t index, const Caps& caps);
+bool validStreamSource(uint32_t stream, uint32_t stride, const Caps& caps);
 
 // ---------------------------------------------------------------- rectangles
 
@@ -90,6 +94,13 @@ HResult checkIndexBufferArguments(uint32_t length, uint32_t usage, uint32_t form
 HResult checkDepthStencilArguments(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSampleType,
                                    uint32_t multiSampleQuality, uint32_t qualityLevels, const Caps& caps);
 HResult checkOffscreenPlainArguments(uint32_t width, uint32_t height, uint32_t format, uint32_t pool);
+// Levels a texture of that size has: all of them down to 1 x 1 for 0, at
+// most that many otherwise.
+uint32_t textureLevelCount(uint32_t width, uint32_t height, uint32_t levels);
+// The bytes a buffer lock covers: a size of 0 is the rest of the buffer.
+bool bufferLockRange(uint32_t length, uint32_t offset, uint32_t& size);
+// An event query only ends; others begin and end.
+HResult checkQueryIssue(uint32_t queryType, uint32_t flags);
 // Copies the elements up to and including the end marker.
 HResult readDeclaration(const VertexElement* elements, std::vector<VertexElement>& out);
 

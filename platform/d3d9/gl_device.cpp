@@ -845,7 +845,7 @@ HResult GlDevice::getFVF(uint32_t* out) {
 }
 
 HResult GlDevice::setStreamSource(uint32_t stream, VertexBuffer9* buffer, uint32_t offset, uint32_t stride) {
-  if (stream >= kStreams || (buffer && !ownsObject(buffer)) || stride > caps_.maxStreamStride) {
+  if (!validStreamSource(stream, stride, caps_) || (buffer && !ownsObject(buffer))) {
     return D3DERR_INVALIDCALL;
   }
   bind(streams_[stream].buffer, buffer);

@@ -210,15 +210,7 @@ HResult GlDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, WindowHa
   if (!out || !parameters) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (!validAdapter(adapter) || deviceType != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-  const uint32_t processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                               D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
-  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-      processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
-  if ((behaviorFlags & D3DCREATE_PUREDEVICE) && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = checkBehaviorFlags(behaviorFlags); FAILED(r)) return r;
   // The device window is the focus window unless the parameters name another.
   SDL_Window* window = resolveWindow(parameters->deviceWindow ? parameters->deviceWindow : focusWindow);
   if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return D3DERR_INVALIDCALL;

@@ -220,15 +220,7 @@ HResult RecordingDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, W
   }
   const AdapterScript* a = adapterScript(adapter);
   if (!a || (deviceType != D3DDEVTYPE_HAL && deviceType != D3DDEVTYPE_REF)) return D3DERR_INVALIDCALL;
-  const uint32_t processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                               D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
-  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-      processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
-  if ((behaviorFlags & D3DCREATE_PUREDEVICE) && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = checkBehaviorFlags(behaviorFlags); FAILED(r)) return r;
   PresentParameters p = *parameters;
   if (const HResult r = completePresentParameters(adapter, p); FAILED(r)) return r;
   *parameters = p;

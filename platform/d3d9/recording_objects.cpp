@@ -95,9 +95,7 @@ HResult Surface::unlockRect() {
 Texture::Texture(RecordingDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                  uint32_t format, uint32_t pool)
     : Resource(device, pool), usage_(usage) {
-  uint32_t full = 1;
-  for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
-  const uint32_t count = levels == 0 ? full : std::min(levels, full);
+  const uint32_t count = textureLevelCount(width, height, levels);
   levels_.resize(count);
   uint32_t w = width, h = height;
   for (uint32_t i = 0; i < count; ++i) {
@@ -153,7 +151,7 @@ HResult Declaration::getDeclaration(VertexElement* out, uint32_t* count) {
 
 HResult Query::issue(uint32_t flags) {
   if (auto r = device_->enter(DeviceCall::QueryIssue)) return *r;
-  if (type_ == D3DQUERYTYPE_EVENT && flags != D3DISSUE_END) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkQueryIssue(type_, flags); FAILED(r)) return r;
   if (flags & D3DISSUE_END) reads_ = 0;
   return D3D_OK;
 }

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -653,6 +654,79 @@ TYPED_TEST(Direct3DContract, ResourceArgumentsAreCheckedAlike) {
   EXPECT_EQ(cornerTexel, static_cast<uint8_t*>(locked.bits) + 7 * locked.pitch + 15 * 4);
   t->unlockRect(0);
   t->release();
+}
+
+TYPED_TEST(Direct3DContract, CreationFlagsLevelsLockRangesAndQueriesFollowOneRule) {
+  // One way of vertex processing; a pure device processes in hardware.
+  const std::pair<uint32_t, HResult> flags[] = {
+      {0, D3DERR_INVALIDCALL},
+      {D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3D_OK},
+      {D3DCREATE_MIXED_VERTEXPROCESSING, D3D_OK},
+      {D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, D3D_OK},
+      {D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, D3DERR_INVALIDCALL},
+      {D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DERR_INVALIDCALL},
+  };
+  for (const auto& [f, expected] : flags) {
+    PresentParameters p = windowed();
+    Device9* made = nullptr;
+    if constexpr (std::is_same_v<TypeParam, RecordingBackend>) {
+      EXPECT_EQ(this->backend.d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, f, &p, &made), expected) << f;
+    } else {
+      p.deviceWindow = this->backend.window;
+      EXPECT_EQ(this->backend.d3d->createDevice(0, D3DDEVTYPE_HAL, this->backend.window, f, &p, &made), expected) << f;
+    }
+    if (made) {
+      EXPECT_EQ(made->release(), 0u);
+    }
+  }
+
+  ASSERT_EQ(this->create(), D3D_OK);
+  Device9* d = this->device;
+  // Levels: 0 is the whole chain (256 x 64 down to 1 x 1), more is cut to it.
+  for (const auto& [asked, made] : std::initializer_list<std::pair<uint32_t, uint32_t>>{{0, 9}, {3, 3}, {20, 9}}) {
+    Texture9* t = nullptr;
+    ASSERT_EQ(d->createTexture(256, 64, asked, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    EXPECT_EQ(t->getLevelCount(), made) << asked;
+    SurfaceDesc last;
+    ASSERT_EQ(t->getLevelDesc(made - 1, &last), D3D_OK);
+    EXPECT_EQ(last.width, 256u >> (made - 1));
+    EXPECT_EQ(last.height, std::max(1u, 64u >> (made - 1)));
+    EXPECT_EQ(t->getLevelDesc(made, &last), D3DERR_INVALIDCALL);
+    t->release();
+  }
+
+  // A buffer lock: a size of 0 runs to the end; nothing past the end.
+  VertexBuffer9* vb = nullptr;
+  ASSERT_EQ(d->createVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  void* data = nullptr;
+  void* whole = nullptr;
+  ASSERT_EQ(vb->lock(0, 0, &whole, 0), D3D_OK);
+  ASSERT_EQ(vb->unlock(), D3D_OK);
+  ASSERT_EQ(vb->lock(16, 0, &data, 0), D3D_OK);
+  EXPECT_EQ(data, static_cast<uint8_t*>(whole) + 16);
+  ASSERT_EQ(vb->unlock(), D3D_OK);
+  EXPECT_EQ(vb->lock(64, 0, &data, 0), D3D_OK) << "an empty lock at the end";
+  ASSERT_EQ(vb->unlock(), D3D_OK);
+  EXPECT_EQ(vb->lock(65, 0, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->lock(32, 33, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->lock(0, 0, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->unlock(), D3DERR_INVALIDCALL) << "nothing locked";
+  // A stream takes at most the caps' stride, on the streams there are.
+  Caps caps;
+  ASSERT_EQ(d->getDeviceCaps(&caps), D3D_OK);
+  EXPECT_EQ(d->setStreamSource(0, vb, 0, caps.maxStreamStride), D3D_OK);
+  EXPECT_EQ(d->setStreamSource(0, vb, 0, caps.maxStreamStride + 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(d->setStreamSource(16, vb, 0, 16), D3DERR_INVALIDCALL);
+  d->setStreamSource(0, nullptr, 0, 0);
+  vb->release();
+
+  Query9* query = nullptr;
+  ASSERT_EQ(d->createQuery(D3DQUERYTYPE_EVENT, &query), D3D_OK);
+  EXPECT_EQ(query->issue(D3DISSUE_BEGIN), D3DERR_INVALIDCALL);
+  EXPECT_EQ(query->issue(D3DISSUE_BEGIN | D3DISSUE_END), D3DERR_INVALIDCALL);
+  EXPECT_EQ(query->issue(4), D3DERR_INVALIDCALL);
+  EXPECT_EQ(query->issue(D3DISSUE_END), D3D_OK);
+  query->release();
 }
 
 TYPED_TEST(Direct3DContract, SurfacesLockWhereDirect3DLetsThem) {
