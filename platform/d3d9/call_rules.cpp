@@ -74,9 +74,8 @@ HResult completePresentParameters(PresentParameters& p, const PresentationLimits
     const uint32_t levels = limits.multiSampleQualityLevels ? limits.multiSampleQualityLevels(p.multiSampleType) : 0;
     if (p.swapEffect != D3DSWAPEFFECT_DISCARD || p.multiSampleQuality >= levels) return D3DERR_INVALIDCALL;
   }
-  if (p.enableAutoDepthStencil &&
-      (!isDepthFormat(p.autoDepthStencilFormat) || !limits.depthStencilFormat ||
-       !limits.depthStencilFormat(p.autoDepthStencilFormat))) {
+  if (p.enableAutoDepthStencil && (!isDepthFormat(p.autoDepthStencilFormat) || !limits.depthStencilFormat ||
+                                   !limits.depthStencilFormat(p.autoDepthStencilFormat))) {
     return D3DERR_INVALIDCALL;
   }
   return D3D_OK;
@@ -114,8 +113,7 @@ bool rectOrWhole(const Rect* rect, uint32_t width, uint32_t height, Rect& out) {
   return rectInside(out, width, height);
 }
 
-bool lockedOffset(const Rect* rect, uint32_t format, uint32_t width, uint32_t height, uint32_t pitch,
-                  size_t& offset) {
+bool lockedOffset(const Rect* rect, uint32_t format, uint32_t width, uint32_t height, uint32_t pitch, size_t& offset) {
   offset = 0;
   if (!rect) return true;
   if (!rectInside(*rect, width, height)) return false;

@@ -67,8 +67,7 @@ bool rectOrWhole(const Rect* rect, uint32_t width, uint32_t height, Rect& out);
 // Byte offset of the first texel of a locked rectangle (null: the whole level)
 // in a level of that size, format and pitch; false when the rectangle does not
 // lie inside. Block-compressed levels lock whole blocks.
-bool lockedOffset(const Rect* rect, uint32_t format, uint32_t width, uint32_t height, uint32_t pitch,
-                  size_t& offset);
+bool lockedOffset(const Rect* rect, uint32_t format, uint32_t width, uint32_t height, uint32_t pitch, size_t& offset);
 
 // ---------------------------------------------------------------- viewport and clears
 

@@ -127,7 +127,8 @@ struct Direct3DContract : testing::Test {
     std::vector<uint32_t> pixels;
     if (!copy) return pixels;
     LockedRect locked;
-    if (device->getRenderTargetData(target, copy) == D3D_OK && copy->lockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    if (device->getRenderTargetData(target, copy) == D3D_OK &&
+        copy->lockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
       for (uint32_t y = 0; y < d.height; ++y) {
         for (uint32_t x = 0; x < d.width; ++x) {
           uint32_t v;
@@ -262,11 +263,16 @@ TYPED_TEST(Direct3DContract, StatesStartAtTheDocumentedDefaults) {
   }
   for (uint32_t sampler = 0; sampler < kMaxSamplers; ++sampler) {
     const std::pair<uint32_t, uint32_t> expected[] = {
-        {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
-        {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP}, {D3DSAMP_BORDERCOLOR, 0},
-        {D3DSAMP_MAGFILTER, D3DTEXF_POINT},   {D3DSAMP_MINFILTER, D3DTEXF_POINT},
-        {D3DSAMP_MIPFILTER, D3DTEXF_NONE},    {D3DSAMP_MIPMAPLODBIAS, 0},
-        {D3DSAMP_MAXMIPLEVEL, 0},             {D3DSAMP_MAXANISOTROPY, 1},
+        {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+        {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
+        {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},
+        {D3DSAMP_BORDERCOLOR, 0},
+        {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+        {D3DSAMP_MINFILTER, D3DTEXF_POINT},
+        {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+        {D3DSAMP_MIPMAPLODBIAS, 0},
+        {D3DSAMP_MAXMIPLEVEL, 0},
+        {D3DSAMP_MAXANISOTROPY, 1},
         {D3DSAMP_SRGBTEXTURE, 0},
     };
     for (const auto& [type, value] : expected) {
@@ -403,7 +409,8 @@ TYPED_TEST(Direct3DContract, PresentParametersAreCompletedAndChecked) {
       {"multisample type past 16", [](PresentParameters& p) { p.multiSampleType = 17; }, D3DERR_INVALIDCALL},
       {"colour format for depth", [](PresentParameters& p) { p.autoDepthStencilFormat = D3DFMT_A8R8G8B8; },
        D3DERR_INVALIDCALL},
-      {"no depth format, no depth", [](PresentParameters& p) {
+      {"no depth format, no depth",
+       [](PresentParameters& p) {
          p.enableAutoDepthStencil = 0;
          p.autoDepthStencilFormat = D3DFMT_UNKNOWN;
        },
@@ -465,14 +472,14 @@ TYPED_TEST(Direct3DContract, ViewportsStayInsideTheTargetAndItsDepthRange) {
   Device9* d = this->device;
   const Viewport9 good{0, 0, kWidth, kHeight, 0.0f, 1.0f};
   const Viewport9 refused[] = {
-      {0, 0, 0, kHeight, 0.0f, 1.0f},               // no width
-      {0, 0, kWidth, 0, 0.0f, 1.0f},                // no height
-      {1, 0, kWidth, kHeight, 0.0f, 1.0f},          // one column past the target
-      {0, kHeight, kWidth, 1, 0.0f, 1.0f},          // below it
-      {0xFFFFFFF0u, 0, 32, 8, 0.0f, 1.0f},          // wrapping round
-      {0, 0, 8, 8, -0.01f, 1.0f},                   // depth below 0
-      {0, 0, 8, 8, 0.0f, 1.01f},                    // above 1
-      {0, 0, 8, 8, 0.75f, 0.25f},                   // turned round
+      {0, 0, 0, kHeight, 0.0f, 1.0f},       // no width
+      {0, 0, kWidth, 0, 0.0f, 1.0f},        // no height
+      {1, 0, kWidth, kHeight, 0.0f, 1.0f},  // one column past the target
+      {0, kHeight, kWidth, 1, 0.0f, 1.0f},  // below it
+      {0xFFFFFFF0u, 0, 32, 8, 0.0f, 1.0f},  // wrapping round
+      {0, 0, 8, 8, -0.01f, 1.0f},           // depth below 0
+      {0, 0, 8, 8, 0.0f, 1.01f},            // above 1
+      {0, 0, 8, 8, 0.75f, 0.25f},           // turned round
   };
   const Viewport9 edge{kWidth - 1, kHeight - 1, 1, 1, 0.5f, 0.5f};
   ASSERT_EQ(d->setViewport(&edge), D3D_OK);
@@ -898,10 +905,9 @@ TYPED_TEST(Direct3DContract, DrawsNeedASceneAndReadOnlyWhatTheyWereGiven) {
   VertexBuffer9* vb = nullptr;
   IndexBuffer9* ib = nullptr;
   ASSERT_EQ(d->createVertexShader(kPassThrough, sizeof kPassThrough, &program), D3D_OK);
-  const VertexElement elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-      D3DDECL_END};
+  const VertexElement elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                    {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                    D3DDECL_END};
   ASSERT_EQ(d->createVertexDeclaration(elements, &declaration), D3D_OK);
   ASSERT_EQ(d->createVertexBuffer(6 * sizeof(Vertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
   ASSERT_EQ(d->createIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
@@ -960,10 +966,9 @@ struct OpenGlPixels : Direct3DContract<OpenGlBackend> {
     Direct3DContract::SetUp();
     ASSERT_EQ(create(), D3D_OK);
     ASSERT_EQ(device->createVertexShader(kPassThrough, sizeof kPassThrough, &program), D3D_OK);
-    const VertexElement elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-        D3DDECL_END};
+    const VertexElement elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                      {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                      D3DDECL_END};
     ASSERT_EQ(device->createVertexDeclaration(elements, &declaration), D3D_OK);
     ASSERT_EQ(device->createVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &quad, nullptr),
               D3D_OK);
