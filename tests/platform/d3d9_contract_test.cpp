@@ -465,6 +465,28 @@ TYPED_TEST(Direct3DContract, PresentParametersAreCompletedAndChecked) {
   EXPECT_EQ(desc.width, this->backend.clientWidth());
   EXPECT_EQ(desc.height, this->backend.clientHeight());
   EXPECT_EQ(desc.format, D3DFMT_X8R8G8B8);
+
+  // Full screen without a refresh rate runs at the rate of a listed mode.
+  this->release();
+  PresentParameters full = windowed(640, 480);
+  full.windowed = 0;
+  ASSERT_EQ(this->create(full), D3D_OK);
+  DisplayMode mode;
+  ASSERT_EQ(this->device->getDisplayMode(0, &mode), D3D_OK);
+  EXPECT_EQ(mode.width, 640u);
+  EXPECT_EQ(mode.height, 480u);
+  EXPECT_EQ(mode.format, D3DFMT_X8R8G8B8);
+  EXPECT_NE(mode.refreshRate, 0u);
+  Direct3D9* d3d = nullptr;
+  ASSERT_EQ(this->device->getDirect3D(&d3d), D3D_OK);
+  bool listed = false;
+  for (uint32_t i = 0; i < d3d->getAdapterModeCount(0, D3DFMT_X8R8G8B8); ++i) {
+    DisplayMode m;
+    ASSERT_EQ(d3d->enumAdapterModes(0, D3DFMT_X8R8G8B8, i, &m), D3D_OK);
+    listed = listed || m == mode;
+  }
+  d3d->release();
+  EXPECT_TRUE(listed);
 }
 
 TYPED_TEST(Direct3DContract, ViewportsStayInsideTheTargetAndItsDepthRange) {
