@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
 
 namespace platform::d3d9::gl {
@@ -110,8 +111,6 @@ Probe runProbe() {
   if (previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
   return p;
 }
-
-bool isDisplayFormat(uint32_t format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5; }
 
 }  // namespace
 
@@ -312,15 +311,7 @@ void CpuLevel::allocate(uint32_t w, uint32_t h, uint32_t f) {
 HResult CpuLevel::lock(LockedRect* out, const Rect* rect, uint32_t flags) {
   if (!out || locked) return D3DERR_INVALIDCALL;
   size_t offset = 0;
-  if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-        static_cast<uint32_t>(rect->right) > width || static_cast<uint32_t>(rect->bottom) > height) {
-      return D3DERR_INVALIDCALL;
-    }
-    const auto left = static_cast<uint32_t>(rect->left), top = static_cast<uint32_t>(rect->top);
-    offset = isBlockCompressed(format) ? static_cast<size_t>(top / 4) * pitch + formatPitch(format, left / 4 * 4)
-                                       : static_cast<size_t>(top) * pitch + formatPitch(format, left);
-  }
+  if (!lockedOffset(rect, format, width, height, pitch, offset)) return D3DERR_INVALIDCALL;
   locked = true;
   lockFlags = flags;
   out->pitch = static_cast<int32_t>(pitch);

@@ -423,6 +423,7 @@ class GlDevice final : public Device9 {
   void destroyBackBuffer();
   void applyWindowMode();
   void setDefaultStates();
+  HResult failReset(HResult result);
   void unbindAll();
   template <class T>
   void bind(T*& slot, T* object);

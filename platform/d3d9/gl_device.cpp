@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
 #include "platform/d3d9/slot_binding.h"
 
@@ -49,13 +50,6 @@ void colourOf(Color c, GLfloat out[4]) {
   out[2] = static_cast<GLfloat>(c & 0xFF) / 255.0f;
   out[3] = static_cast<GLfloat>((c >> 24) & 0xFF) / 255.0f;
 }
-
-bool rectInside(const Rect& r, uint32_t width, uint32_t height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<uint32_t>(r.right) <= width &&
-         static_cast<uint32_t>(r.bottom) <= height;
-}
-
-Rect wholeOf(const SurfaceDesc& d) { return {0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height)}; }
 
 }  // namespace
 
@@ -187,7 +181,7 @@ void GlDevice::setDefaultStates() {
   for (auto& c : psConstantsF_) c.fill(0.0f);
   renderTarget_ = backBuffer_;
   depthStencil_ = autoDepth_;
-  viewport_ = {0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0.0f, 1.0f};
+  viewport_ = fullViewport(parameters_.backBufferWidth, parameters_.backBufferHeight);
   inScene_ = false;
   programDirty_ = renderStatesDirty_ = targetsDirty_ = true;
   samplerDirty_ = {true, true};
@@ -320,8 +314,16 @@ HResult GlDevice::testCooperativeLevel() {
   return status_ == Status::NotReset ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
+// A reset that fails leaves the device lost, unless it was waiting for a
+// reset already; nothing keeps it lost, so the next cooperative-level test
+// (or present, or reset) reports the loss and the device then waits for a reset.
+HResult GlDevice::failReset(HResult result) {
+  if (status_ == Status::Operational) lossPending_ = true;
+  return result;
+}
+
 HResult GlDevice::reset(PresentParameters* parameters) {
-  if (!parameters) return D3DERR_INVALIDCALL;
+  if (!parameters) return failReset(D3DERR_INVALIDCALL);
   if (lossPending_) {
     lossPending_ = false;
     status_ = Status::NotReset;
@@ -331,11 +333,10 @@ HResult GlDevice::reset(PresentParameters* parameters) {
   // device's own surfaces included.
   if (defaultPoolObjects_ != 0 || (backBuffer_ && backBuffer_->externallyHeld()) ||
       (autoDepth_ && autoDepth_->externallyHeld())) {
-    return D3DERR_INVALIDCALL;
+    return failReset(D3DERR_INVALIDCALL);
   }
   PresentParameters p = *parameters;
-  if (!p.deviceWindow) p.deviceWindow = parameters_.deviceWindow;
-  if (const HResult r = direct3D_->completePresentParameters(adapter_, window_, p); FAILED(r)) return r;
+  if (const HResult r = direct3D_->completePresentParameters(adapter_, window_, p); FAILED(r)) return failReset(r);
   makeCurrent();
   unbindAll();
   destroyBackBuffer();
@@ -423,10 +424,12 @@ HResult GlDevice::getDisplayMode(uint32_t swapChain, DisplayMode* out) {
   if (parameters_.windowed) {
     *out = desktopMode(adapter_);
   } else {
-    *out = {parameters_.backBufferWidth, parameters_.backBufferHeight,
-            parameters_.fullScreenRefreshRateInHz ? parameters_.fullScreenRefreshRateInHz
-                                                  : desktopMode(adapter_).refreshRate,
-            parameters_.backBufferFormat};
+    // The listed mode the device took: a refresh rate of 0 asked for the adapter's choice.
+    const std::vector<DisplayMode> modes = adapterModes(adapter_, parameters_.backBufferFormat);
+    const DisplayMode* mode = fullScreenMode(parameters_, modes);
+    *out = mode ? *mode
+                : DisplayMode{parameters_.backBufferWidth, parameters_.backBufferHeight,
+                              parameters_.fullScreenRefreshRateInHz, parameters_.backBufferFormat};
   }
   return D3D_OK;
 }
@@ -460,11 +463,9 @@ void GlDevice::getGammaRamp(uint32_t swapChain, GammaRamp* out) {
 
 HResult GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                 uint32_t pool, Texture9** out, void*) {
-  if (!out || width == 0 || height == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
-  if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkTextureArguments(width, height, usage, pool, caps_); FAILED(r)) return r;
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;  // depth textures are not offered
   const bool ok = (usage & D3DUSAGE_RENDERTARGET) ? renderTargetFormatSupported(format)
                   : pool == D3DPOOL_SCRATCH       ? formatBits(format) != 0 && glFormatOf(format)
@@ -481,9 +482,9 @@ HResult GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels
 
 HResult GlDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer9** out,
                                      void*) {
-  if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkVertexBufferArguments(length, usage, pool); FAILED(r)) return r;
   auto* b = new GlVertexBuffer(this, length, usage, fvf, pool);
   if (!b->createStorage()) {
     b->release();
@@ -495,10 +496,9 @@ HResult GlDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t f
 
 HResult GlDevice::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, IndexBuffer9** out,
                                     void*) {
-  if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkIndexBufferArguments(length, usage, format, pool); FAILED(r)) return r;
   auto* b = new GlIndexBuffer(this, length, usage, format, pool);
   if (!b->createStorage()) {
     b->release();
@@ -510,12 +510,14 @@ HResult GlDevice::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t fo
 
 HResult GlDevice::createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
                                             uint32_t multiSampleQuality, bool, Surface9** out, void*) {
-  if (!out || width == 0 || height == 0) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (!depthFormatSupported(format) || samplesFor(multiSample, multiSampleQuality) == 0 ||
-      width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) {
-    return D3DERR_INVALIDCALL;
+  if (const HResult r = checkDepthStencilArguments(width, height, format, multiSample, multiSampleQuality,
+                                                   qualityLevels(multiSample), caps_);
+      FAILED(r)) {
+    return r;
   }
+  if (!depthFormatSupported(format)) return D3DERR_INVALIDCALL;
   auto* s = new GlSurface(this,
                           {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
                            multiSampleQuality, width, height},
@@ -530,12 +532,11 @@ HResult GlDevice::createDepthStencilSurface(uint32_t width, uint32_t height, uin
 
 HResult GlDevice::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
                                               Surface9** out, void*) {
-  if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
+  if (const HResult r = checkOffscreenPlainArguments(width, height, format, pool); FAILED(r)) return r;
   const GlFormat* f = glFormatOf(format);
-  if (!f || f->depth || formatBits(format) == 0) return D3DERR_INVALIDCALL;
+  if (!f) return D3DERR_INVALIDCALL;
   // A default-pool plain surface is a colour buffer on the graphics processor.
   if (pool == D3DPOOL_DEFAULT && !f->renderable) return D3DERR_INVALIDCALL;
   auto* s = new GlSurface(this, {format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height}, false);
@@ -548,15 +549,10 @@ HResult GlDevice::createOffscreenPlainSurface(uint32_t width, uint32_t height, u
 }
 
 HResult GlDevice::createVertexDeclaration(const VertexElement* elements, VertexDeclaration9** out) {
-  if (!out || !elements) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   std::vector<VertexElement> list;
-  for (uint32_t i = 0;; ++i) {
-    if (i == kMaxVertexElements) return D3DERR_INVALIDCALL;
-    list.push_back(elements[i]);
-    if (elements[i] == D3DDECL_END) break;
-    if (elements[i].type >= D3DDECLTYPE_UNUSED || elements[i].stream >= kStreams) return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = readDeclaration(elements, list); FAILED(r)) return r;
   *out = new GlDeclaration(this, std::move(list));
   return D3D_OK;
 }
@@ -597,7 +593,7 @@ HResult GlDevice::getBackBuffer(uint32_t swapChain, uint32_t index, uint32_t typ
 }
 
 HResult GlDevice::getRenderTarget(uint32_t index, Surface9** out) {
-  if (!out || index != 0) return D3DERR_INVALIDCALL;
+  if (!out || !validRenderTargetIndex(index, caps_) || index != 0) return D3DERR_INVALIDCALL;
   *out = renderTarget_;
   if (!*out) return D3DERR_NOTFOUND;
   (*out)->addRef();
@@ -605,11 +601,11 @@ HResult GlDevice::getRenderTarget(uint32_t index, Surface9** out) {
 }
 
 HResult GlDevice::setRenderTarget(uint32_t index, Surface9* surface) {
-  if (index != 0 || !surface) return D3DERR_INVALIDCALL;
+  if (!validRenderTargetIndex(index, caps_) || index != 0 || !surface) return D3DERR_INVALIDCALL;
   GlSurface* s = ourSurface(surface);
   if (!s || !s->onGpu() || !(s->desc().usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   bind<Surface9>(renderTarget_, surface);
-  viewport_ = {0, 0, s->desc().width, s->desc().height, 0.0f, 1.0f};
+  viewport_ = fullViewport(s->desc().width, s->desc().height);
   targetsDirty_ = true;
   return D3D_OK;
 }
@@ -634,19 +630,15 @@ HResult GlDevice::stretchRect(Surface9* source, const Rect* sourceRect, Surface9
                               const Rect* destinationRect, uint32_t filter) {
   GlSurface* src = ourSurface(source);
   GlSurface* dst = ourSurface(destination);
-  if (!src || !dst || src == dst || !src->onGpu() || !dst->onGpu() || dst->desc().pool != D3DPOOL_DEFAULT) {
-    return D3DERR_INVALIDCALL;
+  if (!src || !dst) return D3DERR_INVALIDCALL;
+  Rect sr, dr;
+  if (const HResult r = checkStretchRect(src->desc(), sourceRect, dst->desc(), destinationRect, src == dst, filter, sr,
+                                         dr);
+      FAILED(r)) {
+    return r;
   }
+  if (!src->onGpu() || !dst->onGpu()) return D3DERR_INVALIDCALL;
   const bool depth = isDepthFormat(src->desc().format);
-  if (depth != isDepthFormat(dst->desc().format) || (depth && src->desc().format != dst->desc().format)) {
-    return D3DERR_INVALIDCALL;
-  }
-  const Rect sr = sourceRect ? *sourceRect : wholeOf(src->desc());
-  const Rect dr = destinationRect ? *destinationRect : wholeOf(dst->desc());
-  if (!rectInside(sr, src->desc().width, src->desc().height) ||
-      !rectInside(dr, dst->desc().width, dst->desc().height)) {
-    return D3DERR_INVALIDCALL;
-  }
   makeCurrent();
   if (!bindSurface(GL_READ_FRAMEBUFFER, src, readFbo_) || !bindSurface(GL_DRAW_FRAMEBUFFER, dst, copyFbo_)) {
     restoreFixedState();
@@ -664,11 +656,10 @@ HResult GlDevice::stretchRect(Surface9* source, const Rect* sourceRect, Surface9
 
 HResult GlDevice::colorFill(Surface9* surface, const Rect* rect, Color color) {
   GlSurface* s = ourSurface(surface);
-  if (!s || !s->onGpu() || s->desc().pool != D3DPOOL_DEFAULT || isDepthFormat(s->desc().format)) {
-    return D3DERR_INVALIDCALL;
-  }
-  const Rect area = rect ? *rect : wholeOf(s->desc());
-  if (!rectInside(area, s->desc().width, s->desc().height)) return D3DERR_INVALIDCALL;
+  if (!s) return D3DERR_INVALIDCALL;
+  Rect area;
+  if (const HResult r = checkColorFill(s->desc(), rect, area); FAILED(r)) return r;
+  if (!s->onGpu()) return D3DERR_INVALIDCALL;
   makeCurrent();
   if (!bindSurface(GL_DRAW_FRAMEBUFFER, s, copyFbo_)) {
     restoreFixedState();
@@ -688,11 +679,9 @@ HResult GlDevice::colorFill(Surface9* surface, const Rect* rect, Color color) {
 HResult GlDevice::getRenderTargetData(Surface9* renderTarget, Surface9* destination) {
   GlSurface* src = ourSurface(renderTarget);
   GlSurface* dst = ourSurface(destination);
-  if (!src || !dst || !src->onGpu() || !(src->desc().usage & D3DUSAGE_RENDERTARGET) ||
-      dst->desc().pool != D3DPOOL_SYSTEMMEM || src->desc().format != dst->desc().format ||
-      src->desc().width != dst->desc().width || src->desc().height != dst->desc().height) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (!src || !dst) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkRenderTargetData(src->desc(), dst->desc()); FAILED(r)) return r;
+  if (!src->onGpu()) return D3DERR_INVALIDCALL;
   CpuLevel* m = dst->memory();
   if (!m || m->locked) return D3DERR_INVALIDCALL;
   return readPixels(src, m->bytes, m->pitch) ? D3D_OK : D3DERR_INVALIDCALL;
@@ -715,34 +704,16 @@ HResult GlDevice::endScene() {
 }
 
 HResult GlDevice::clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil) {
-  if ((count != 0 && !rects) || (count == 0 && rects) || flags == 0 ||
-      (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
-    return D3DERR_INVALIDCALL;
-  }
   GlSurface* depth = ourSurface(depthStencil_);
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_STENCIL) && depth->desc().format != D3DFMT_D24S8 && depth->desc().format != D3DFMT_D15S1) {
-    return D3DERR_INVALIDCALL;
+  if (const HResult r = checkClear(count, rects, flags, z, depth ? depth->desc().format : D3DFMT_UNKNOWN); FAILED(r)) {
+    return r;
   }
-  if (z < 0.0f || z > 1.0f) return D3DERR_INVALIDCALL;
   GlSurface* colour = ourSurface(renderTarget_);
   if (!colour || !bindTargets()) {
     restoreFixedState();
     return D3DERR_INVALIDCALL;
   }
-  // The area: the viewport, cut by the rectangles when given.
-  const Rect vp{static_cast<int32_t>(viewport_.x), static_cast<int32_t>(viewport_.y),
-                static_cast<int32_t>(viewport_.x + viewport_.width),
-                static_cast<int32_t>(viewport_.y + viewport_.height)};
-  std::vector<Rect> areas;
-  if (count == 0) {
-    areas.push_back(vp);
-  } else {
-    for (uint32_t i = 0; i < count; ++i) {
-      areas.push_back({std::max(vp.left, rects[i].left), std::max(vp.top, rects[i].top),
-                       std::min(vp.right, rects[i].right), std::min(vp.bottom, rects[i].bottom)});
-    }
-  }
+  const std::vector<Rect> areas = clearAreas(viewport_, count, rects);
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
@@ -767,16 +738,11 @@ HResult GlDevice::clear(uint32_t count, const Rect* rects, uint32_t flags, Color
 }
 
 HResult GlDevice::setViewport(const Viewport9* viewport) {
-  if (!viewport || viewport->width == 0 || viewport->height == 0 || viewport->minZ < 0.0f || viewport->maxZ > 1.0f ||
-      viewport->minZ > viewport->maxZ) {
-    return D3DERR_INVALIDCALL;
+  GlSurface* rt = ourSurface(renderTarget_);
+  if (const HResult r = checkViewport(viewport, rt ? rt->desc().width : 0, rt ? rt->desc().height : 0); FAILED(r)) {
+    return r;
   }
-  // The viewport must lie inside the render target.
-  if (GlSurface* rt = ourSurface(renderTarget_)) {
-    if (static_cast<uint64_t>(viewport->x) + viewport->width > rt->desc().width ||
-        static_cast<uint64_t>(viewport->y) + viewport->height > rt->desc().height) {
-      return D3DERR_INVALIDCALL;
-    }
+  if (rt) {
     makeCurrent();
     glViewport(static_cast<GLint>(viewport->x), static_cast<GLint>(rt->desc().height - viewport->y - viewport->height),
                static_cast<GLsizei>(viewport->width), static_cast<GLsizei>(viewport->height));
@@ -796,7 +762,7 @@ HResult GlDevice::getViewport(Viewport9* out) {
 // Kept as Direct3D keeps them; the draw path hands them to OpenGL.
 
 HResult GlDevice::setRenderState(uint32_t state, uint32_t value) {
-  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  if (!validRenderState(state)) return D3DERR_INVALIDCALL;
   if (renderStates_[state] == value) return D3D_OK;
   renderStates_[state] = value;
   renderStatesDirty_ = true;
@@ -805,33 +771,33 @@ HResult GlDevice::setRenderState(uint32_t state, uint32_t value) {
 }
 
 HResult GlDevice::getRenderState(uint32_t state, uint32_t* value) {
-  if (state >= kRenderStateCount || !value) return D3DERR_INVALIDCALL;
+  if (!validRenderState(state) || !value) return D3DERR_INVALIDCALL;
   *value = renderStates_[state];
   return D3D_OK;
 }
 
 HResult GlDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  if (!validTextureStageState(stage, type)) return D3DERR_INVALIDCALL;
   if (stageStates_[stage][type] != value) programDirty_ = true;
   stageStates_[stage][type] = value;
   return D3D_OK;
 }
 
 HResult GlDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) {
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount || !value) return D3DERR_INVALIDCALL;
+  if (!validTextureStageState(stage, type) || !value) return D3DERR_INVALIDCALL;
   *value = stageStates_[stage][type];
   return D3D_OK;
 }
 
 HResult GlDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
-  if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (!validSamplerState(sampler, type)) return D3DERR_INVALIDCALL;
   samplerStates_[sampler][type] = value;
   if (sampler < samplerDirty_.size()) samplerDirty_[sampler] = true;
   return D3D_OK;
 }
 
 HResult GlDevice::getSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) {
-  if (sampler >= kMaxSamplers || type >= kSamplerStateCount || !value) return D3DERR_INVALIDCALL;
+  if (!validSamplerState(sampler, type) || !value) return D3DERR_INVALIDCALL;
   *value = samplerStates_[sampler][type];
   return D3D_OK;
 }
@@ -879,7 +845,7 @@ HResult GlDevice::getFVF(uint32_t* out) {
 }
 
 HResult GlDevice::setStreamSource(uint32_t stream, VertexBuffer9* buffer, uint32_t offset, uint32_t stride) {
-  if (stream >= kStreams || (buffer && !ownsObject(buffer)) || stride > caps_.maxStreamStride) {
+  if (!validStreamSource(stream, stride, caps_) || (buffer && !ownsObject(buffer))) {
     return D3DERR_INVALIDCALL;
   }
   bind(streams_[stream].buffer, buffer);

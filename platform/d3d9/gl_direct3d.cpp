@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
 #include "platform/system/builtin_exports.h"
 
@@ -134,7 +135,7 @@ HResult GlDirect3D::getAdapterDisplayMode(uint32_t adapter, DisplayMode* out) {
 HResult GlDirect3D::checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
                                       uint32_t resourceType, uint32_t checkFormat) {
   if (!validAdapter(adapter) || deviceType != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-  if (adapterFormat != D3DFMT_X8R8G8B8 && adapterFormat != D3DFMT_R5G6B5) return D3DERR_NOTAVAILABLE;
+  if (!isDisplayFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
   bool ok;
   if (usage & D3DUSAGE_DEPTHSTENCIL) {
     ok = depthFormatSupported(checkFormat);
@@ -186,34 +187,22 @@ bool GlDirect3D::getMonitorRect(MonitorHandle monitor, Rect* out) {
 }
 
 HResult GlDirect3D::completePresentParameters(uint32_t adapter, SDL_Window* window, PresentParameters& p) {
-  if (p.swapEffect < D3DSWAPEFFECT_DISCARD || p.swapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-  if (p.backBufferCount == 0) p.backBufferCount = 1;
-  if (p.backBufferCount > 3) return D3DERR_INVALIDCALL;
-  if (p.windowed) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    if (p.backBufferWidth == 0) p.backBufferWidth = static_cast<uint32_t>(std::max(w, 1));
-    if (p.backBufferHeight == 0) p.backBufferHeight = static_cast<uint32_t>(std::max(h, 1));
-    if (p.backBufferFormat == D3DFMT_UNKNOWN) p.backBufferFormat = desktopMode(adapter).format;
-    if (p.fullScreenRefreshRateInHz != 0) return D3DERR_INVALIDCALL;
-  } else {
-    // Full screen takes one of the adapter's modes.
-    const std::vector<DisplayMode> modes = adapterModes(adapter, p.backBufferFormat);
-    const bool listed = std::any_of(modes.begin(), modes.end(), [&p](const DisplayMode& m) {
-      return m.width == p.backBufferWidth && m.height == p.backBufferHeight &&
-             (p.fullScreenRefreshRateInHz == 0 || m.refreshRate == p.fullScreenRefreshRateInHz);
-    });
-    if (!listed) return D3DERR_INVALIDCALL;
+  PresentationLimits limits;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  limits.clientWidth = static_cast<uint32_t>(std::max(w, 1));
+  limits.clientHeight = static_cast<uint32_t>(std::max(h, 1));
+  limits.desktopFormat = desktopMode(adapter).format;
+  for (uint32_t format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    const std::vector<DisplayMode> modes = adapterModes(adapter, format);
+    limits.modes.insert(limits.modes.end(), modes.begin(), modes.end());
   }
-  if ((p.backBufferFormat != D3DFMT_X8R8G8B8 && p.backBufferFormat != D3DFMT_R5G6B5) || p.backBufferWidth == 0 ||
-      p.backBufferHeight == 0 || p.backBufferWidth > static_cast<uint32_t>(probe().maxTextureSize) ||
-      p.backBufferHeight > static_cast<uint32_t>(probe().maxTextureSize)) {
-    return D3DERR_INVALIDCALL;
-  }
-  if (p.multiSampleType != D3DMULTISAMPLE_NONE && p.swapEffect != D3DSWAPEFFECT_DISCARD) return D3DERR_INVALIDCALL;
-  if (samplesFor(p.multiSampleType, p.multiSampleQuality) == 0) return D3DERR_INVALIDCALL;
-  if (p.enableAutoDepthStencil && !depthFormatSupported(p.autoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-  return D3D_OK;
+  limits.presentationIntervals = adapterCaps(adapter).presentationIntervals;
+  // The back buffer is a renderbuffer, of at most OpenGL's largest size.
+  limits.maxBackBufferSize = static_cast<uint32_t>(probe().maxTextureSize);
+  limits.multiSampleQualityLevels = qualityLevels;
+  limits.depthStencilFormat = depthFormatSupported;
+  return d3d9::completePresentParameters(p, limits);
 }
 
 HResult GlDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
@@ -221,20 +210,11 @@ HResult GlDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, WindowHa
   if (!out || !parameters) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (!validAdapter(adapter) || deviceType != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-  const uint32_t processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                               D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
-  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-      processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
-  if ((behaviorFlags & D3DCREATE_PUREDEVICE) && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = checkBehaviorFlags(behaviorFlags); FAILED(r)) return r;
   // The device window is the focus window unless the parameters name another.
   SDL_Window* window = resolveWindow(parameters->deviceWindow ? parameters->deviceWindow : focusWindow);
   if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return D3DERR_INVALIDCALL;
   PresentParameters p = *parameters;
-  if (!p.deviceWindow) p.deviceWindow = focusWindow;
   if (const HResult r = completePresentParameters(adapter, window, p); FAILED(r)) return r;
   auto* device = new GlDevice(this, adapter, window, behaviorFlags, p);
   if (const HResult r = device->initialise(); FAILED(r)) {

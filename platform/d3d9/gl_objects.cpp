@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
 
 namespace platform::d3d9::gl {
@@ -121,6 +122,9 @@ HResult GlSurface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
     if (!texture_->lockable()) return D3DERR_INVALIDCALL;
     return texture_->lockRect(level_, out, rect, flags);
   }
+  if (!surfaceLockable(desc_, implicit_ && (desc_.usage & D3DUSAGE_RENDERTARGET), device_->presentParameters().flags)) {
+    return D3DERR_INVALIDCALL;
+  }
   CpuLevel* m = memory();
   return m ? m->lock(out, rect, flags) : D3DERR_INVALIDCALL;
 }
@@ -146,9 +150,7 @@ void GlSurface::attach(GLenum target, GLenum attachment) const {
 GlTexture::GlTexture(GlDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                      uint32_t format, uint32_t pool)
     : Resource(device, pool), width_(width), height_(height), usage_(usage), format_(format) {
-  uint32_t full = 1;
-  for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
-  levelCount_ = levels == 0 ? full : std::min(levels, full);
+  levelCount_ = textureLevelCount(width, height, levels);
   levels_.resize(levelCount_);
   if (lockable()) {
     for (uint32_t i = 0; i < levelCount_; ++i) levels_[i].allocate(levelWidth(i), levelHeight(i), format);
@@ -281,10 +283,7 @@ uint32_t GlBuffer<I, D>::getType() {
 
 template <class I, class D>
 HResult GlBuffer<I, D>::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
-  const auto length = static_cast<uint32_t>(bytes_.size());
-  if (!data || offset > length) return D3DERR_INVALIDCALL;
-  if (size == 0) size = length - offset;
-  if (size > length - offset) return D3DERR_INVALIDCALL;
+  if (!data || !bufferLockRange(static_cast<uint32_t>(bytes_.size()), offset, size)) return D3DERR_INVALIDCALL;
   if (lockCount_ == 0) lockFlags_ = 0;
   lockFlags_ |= flags;
   if (!(flags & D3DLOCK_READONLY)) {
@@ -375,9 +374,9 @@ GlQuery::~GlQuery() {
 }
 
 HResult GlQuery::issue(uint32_t flags) {
+  if (const HResult r = checkQueryIssue(type_, flags); FAILED(r)) return r;
   device_->makeCurrent();
   if (type_ == D3DQUERYTYPE_EVENT) {
-    if (flags != D3DISSUE_END) return D3DERR_INVALIDCALL;
     if (fence_) glDeleteSync(fence_);
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     issued_ = fence_ != nullptr;

@@ -278,7 +278,10 @@ class RecordingDevice final : public Device9 {
                           uint32_t stride) override;
 
   // ---- script
-  void setStatus(DeviceStatus status) { status_ = status; }
+  void setStatus(DeviceStatus status) {
+    status_ = status;
+    lostByReset_ = false;
+  }
   DeviceStatus status() const { return status_; }
   DeviceScript& script() { return script_; }
   // The next `times` calls of that kind return the result and do nothing else.
@@ -345,6 +348,8 @@ class RecordingDevice final : public Device9 {
   void bind(T*& slot, T* object);
   bool ownsObject(Unknown* object) const;
   bool supportsFormat(const std::set<uint32_t>& formats, uint32_t format) const;
+  uint32_t qualityLevels(uint32_t multiSampleType) const;
+  HResult failReset(HResult result);
   HResult recordDraw(DeviceCall call, uint32_t primitiveType, uint32_t primitiveCount, uint32_t startVertex,
                      int32_t baseVertexIndex, uint32_t minVertexIndex, uint32_t numVertices, uint32_t startIndex,
                      const void* upData, uint32_t upStride);
@@ -356,6 +361,7 @@ class RecordingDevice final : public Device9 {
   DeviceScript script_;
   Caps caps_;
   DeviceStatus status_ = DeviceStatus::Operational;
+  bool lostByReset_ = false;  // a failed reset's loss, not reported yet
 
   uint32_t refs_ = 1;
   uint32_t children_ = 0;

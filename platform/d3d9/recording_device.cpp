@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/device_defaults.h"
 #include "platform/d3d9/recording_objects.h"
 #include "platform/d3d9/slot_binding.h"
@@ -33,15 +34,6 @@ bool writeColour(uint8_t* texel, uint32_t format, Color c) {
     default:
       return false;
   }
-}
-
-bool rectInside(const Rect& r, const PixelLevel& p) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         static_cast<uint32_t>(r.right) <= p.width && static_cast<uint32_t>(r.bottom) <= p.height;
-}
-
-Rect wholeOf(const PixelLevel& p) {
-  return {0, 0, static_cast<int32_t>(p.width), static_cast<int32_t>(p.height)};
 }
 
 }  // namespace
@@ -167,6 +159,11 @@ bool RecordingDevice::supportsFormat(const std::set<uint32_t>& formats, uint32_t
   return formats.count(format) != 0;
 }
 
+uint32_t RecordingDevice::qualityLevels(uint32_t multiSampleType) const {
+  if (multiSampleType == D3DMULTISAMPLE_NONE) return 1;
+  return adapter_.multiSampleTypes.count(multiSampleType) ? adapter_.multiSampleQualityLevels : 0;
+}
+
 template <class T>
 void RecordingDevice::bind(T*& slot, T* object) {
   bindHeldObject<Surface>(slot, object);
@@ -213,7 +210,7 @@ void RecordingDevice::setDefaultStates() {
   for (auto& c : psConstantsF_) c.fill(0.0f);
   renderTargets_[0] = implicitBackBuffer_;
   depthStencil_ = implicitDepthStencil_;
-  viewport_ = {0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0.0f, 1.0f};
+  viewport_ = fullViewport(parameters_.backBufferWidth, parameters_.backBufferHeight);
   inScene_ = false;
 }
 
@@ -221,6 +218,10 @@ void RecordingDevice::setDefaultStates() {
 
 HResult RecordingDevice::testCooperativeLevel() {
   if (auto r = enter(DeviceCall::TestCooperativeLevel)) return *r;
+  if (lostByReset_) {
+    lostByReset_ = false;
+    return D3DERR_DEVICELOST;
+  }
   switch (status_) {
     case DeviceStatus::Lost: return D3DERR_DEVICELOST;
     case DeviceStatus::NotReset: return D3DERR_DEVICENOTRESET;
@@ -229,19 +230,34 @@ HResult RecordingDevice::testCooperativeLevel() {
   }
 }
 
+// A reset that fails leaves the device lost, unless it was waiting for a
+// reset already; nothing keeps it lost, so the next cooperative-level test
+// (or present, or reset) reports the loss and the device then waits for a reset.
+HResult RecordingDevice::failReset(HResult result) {
+  if (status_ == DeviceStatus::Operational) {
+    status_ = DeviceStatus::NotReset;
+    lostByReset_ = true;
+  }
+  return result;
+}
+
 HResult RecordingDevice::reset(PresentParameters* parameters) {
   if (auto r = enter(DeviceCall::Reset)) return *r;
-  if (!parameters) return D3DERR_INVALIDCALL;
+  if (!parameters) return failReset(D3DERR_INVALIDCALL);
+  if (lostByReset_) {
+    lostByReset_ = false;
+    return D3DERR_DEVICELOST;
+  }
   if (status_ == DeviceStatus::Lost) return D3DERR_DEVICELOST;
   if (status_ == DeviceStatus::DriverInternalError) return D3DERR_DRIVERINTERNALERROR;
   // Everything on the graphics processor must have been let go, the
   // device's own surfaces included.
-  if (defaultPoolObjects_ != 0) return D3DERR_INVALIDCALL;
+  if (defaultPoolObjects_ != 0) return failReset(D3DERR_INVALIDCALL);
   auto* back = static_cast<Surface*>(implicitBackBuffer_);
   auto* depth = static_cast<Surface*>(implicitDepthStencil_);
-  if ((back && back->externallyHeld()) || (depth && depth->externallyHeld())) return D3DERR_INVALIDCALL;
+  if ((back && back->externallyHeld()) || (depth && depth->externallyHeld())) return failReset(D3DERR_INVALIDCALL);
   PresentParameters p = *parameters;
-  if (const HResult r = direct3D_->completePresentParameters(creation_.adapter, p); FAILED(r)) return r;
+  if (const HResult r = direct3D_->completePresentParameters(creation_.adapter, p); FAILED(r)) return failReset(r);
   *parameters = p;
   parameters_ = p;
   unbindAll();
@@ -255,6 +271,10 @@ HResult RecordingDevice::reset(PresentParameters* parameters) {
 
 HResult RecordingDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
   if (auto r = enter(DeviceCall::Present)) return *r;
+  if (lostByReset_) {
+    lostByReset_ = false;
+    return D3DERR_DEVICELOST;
+  }
   if (status_ == DeviceStatus::Lost || status_ == DeviceStatus::NotReset) return D3DERR_DEVICELOST;
   if (status_ == DeviceStatus::DriverInternalError) return D3DERR_DRIVERINTERNALERROR;
   if (inScene_) return D3DERR_INVALIDCALL;
@@ -283,8 +303,11 @@ HResult RecordingDevice::getDisplayMode(uint32_t swapChain, DisplayMode* out) {
   if (parameters_.windowed) {
     *out = adapter_.desktop;
   } else {
-    *out = {parameters_.backBufferWidth, parameters_.backBufferHeight, parameters_.fullScreenRefreshRateInHz,
-            parameters_.backBufferFormat};
+    // The listed mode the device took: a refresh rate of 0 asked for the adapter's choice.
+    const DisplayMode* mode = fullScreenMode(parameters_, adapter_.modes);
+    *out = mode ? *mode
+                : DisplayMode{parameters_.backBufferWidth, parameters_.backBufferHeight,
+                              parameters_.fullScreenRefreshRateInHz, parameters_.backBufferFormat};
   }
   return D3D_OK;
 }
@@ -322,13 +345,9 @@ void RecordingDevice::getGammaRamp(uint32_t swapChain, GammaRamp* out) {
 HResult RecordingDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool, Texture9** out, void*) {
   if (auto r = enter(DeviceCall::CreateTexture)) return *r;
-  if (!out || width == 0 || height == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
-  if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = checkTextureArguments(width, height, usage, pool, caps_); FAILED(r)) return r;
   const std::set<uint32_t>& formats = (usage & D3DUSAGE_RENDERTARGET)   ? adapter_.renderTargetFormats
                                       : (usage & D3DUSAGE_DEPTHSTENCIL) ? adapter_.depthStencilFormats
                                                                         : adapter_.textureFormats;
@@ -343,9 +362,9 @@ HResult RecordingDevice::createTexture(uint32_t width, uint32_t height, uint32_t
 HResult RecordingDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                             VertexBuffer9** out, void*) {
   if (auto r = enter(DeviceCall::CreateVertexBuffer)) return *r;
-  if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkVertexBufferArguments(length, usage, pool); FAILED(r)) return r;
   *out = new VertexBuffer(this, length, usage, fvf, pool);
   return D3D_OK;
 }
@@ -353,10 +372,9 @@ HResult RecordingDevice::createVertexBuffer(uint32_t length, uint32_t usage, uin
 HResult RecordingDevice::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                                            IndexBuffer9** out, void*) {
   if (auto r = enter(DeviceCall::CreateIndexBuffer)) return *r;
-  if (!out || length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkIndexBufferArguments(length, usage, format, pool); FAILED(r)) return r;
   *out = new IndexBuffer(this, length, usage, format, pool);
   return D3D_OK;
 }
@@ -365,9 +383,14 @@ HResult RecordingDevice::createDepthStencilSurface(uint32_t width, uint32_t heig
                                                    uint32_t multiSample, uint32_t multiSampleQuality, bool,
                                                    Surface9** out, void*) {
   if (auto r = enter(DeviceCall::CreateDepthStencilSurface)) return *r;
-  if (!out || width == 0 || height == 0) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (!isDepthFormat(format) || !supportsFormat(adapter_.depthStencilFormats, format)) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkDepthStencilArguments(width, height, format, multiSample, multiSampleQuality,
+                                                   qualityLevels(multiSample), caps_);
+      FAILED(r)) {
+    return r;
+  }
+  if (!supportsFormat(adapter_.depthStencilFormats, format)) return D3DERR_INVALIDCALL;
   *out = new Surface(this, width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
                      multiSampleQuality, false);
   return D3D_OK;
@@ -376,26 +399,19 @@ HResult RecordingDevice::createDepthStencilSurface(uint32_t width, uint32_t heig
 HResult RecordingDevice::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
                                                      Surface9** out, void*) {
   if (auto r = enter(DeviceCall::CreateOffscreenPlainSurface)) return *r;
-  if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (formatBits(format) == 0 || isDepthFormat(format)) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkOffscreenPlainArguments(width, height, format, pool); FAILED(r)) return r;
   *out = new Surface(this, width, height, format, 0, pool, D3DMULTISAMPLE_NONE, 0, false);
   return D3D_OK;
 }
 
 HResult RecordingDevice::createVertexDeclaration(const VertexElement* elements, VertexDeclaration9** out) {
   if (auto r = enter(DeviceCall::CreateVertexDeclaration)) return *r;
-  if (!out || !elements) return D3DERR_INVALIDCALL;
+  if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   std::vector<VertexElement> list;
-  for (uint32_t i = 0;; ++i) {
-    if (i == kMaxVertexElements) return D3DERR_INVALIDCALL;
-    list.push_back(elements[i]);
-    if (elements[i] == D3DDECL_END) break;
-    if (elements[i].type >= D3DDECLTYPE_UNUSED || elements[i].stream >= kStreams) return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = readDeclaration(elements, list); FAILED(r)) return r;
   *out = new Declaration(this, std::move(list));
   return D3D_OK;
 }
@@ -433,7 +449,7 @@ HResult RecordingDevice::getBackBuffer(uint32_t swapChain, uint32_t index, uint3
 
 HResult RecordingDevice::getRenderTarget(uint32_t index, Surface9** out) {
   if (auto r = enter(DeviceCall::GetRenderTarget)) return *r;
-  if (!out || index >= renderTargets_.size()) return D3DERR_INVALIDCALL;
+  if (!out || !validRenderTargetIndex(index, caps_) || index >= renderTargets_.size()) return D3DERR_INVALIDCALL;
   *out = renderTargets_[index];
   if (!*out) return D3DERR_NOTFOUND;
   (*out)->addRef();
@@ -442,14 +458,14 @@ HResult RecordingDevice::getRenderTarget(uint32_t index, Surface9** out) {
 
 HResult RecordingDevice::setRenderTarget(uint32_t index, Surface9* surface) {
   if (auto r = enter(DeviceCall::SetRenderTarget)) return *r;
-  if (index >= std::max(1u, caps_.numSimultaneousRTs) || index >= renderTargets_.size()) return D3DERR_INVALIDCALL;
+  if (!validRenderTargetIndex(index, caps_) || index >= renderTargets_.size()) return D3DERR_INVALIDCALL;
   if (index == 0 && !surface) return D3DERR_INVALIDCALL;
   auto* s = surface ? asOurs<Surface>(surface) : nullptr;
   if (surface && (!s || s->owner() != this || !(s->desc().usage & D3DUSAGE_RENDERTARGET))) {
     return D3DERR_INVALIDCALL;
   }
   bind<Surface9>(renderTargets_[index], surface);
-  if (index == 0) viewport_ = {0, 0, s->desc().width, s->desc().height, 0.0f, 1.0f};
+  if (index == 0) viewport_ = fullViewport(s->desc().width, s->desc().height);
   return D3D_OK;
 }
 
@@ -473,17 +489,21 @@ HResult RecordingDevice::setDepthStencilSurface(Surface9* surface) {
 }
 
 HResult RecordingDevice::stretchRect(Surface9* source, const Rect* sourceRect, Surface9* destination,
-                                     const Rect* destinationRect, uint32_t) {
+                                     const Rect* destinationRect, uint32_t filter) {
   if (auto r = enter(DeviceCall::StretchRect)) return *r;
   auto* src = asOurs<Surface>(source);
   auto* dst = asOurs<Surface>(destination);
-  if (!src || !dst || src->owner() != this || dst->owner() != this || src == dst) return D3DERR_INVALIDCALL;
-  if (dst->desc().pool != D3DPOOL_DEFAULT || src->desc().format != dst->desc().format) return D3DERR_INVALIDCALL;
+  if (!src || !dst || src->owner() != this || dst->owner() != this) return D3DERR_INVALIDCALL;
+  Rect sr, dr;
+  if (const HResult r = checkStretchRect(src->desc(), sourceRect, dst->desc(), destinationRect, src == dst, filter, sr,
+                                         dr);
+      FAILED(r)) {
+    return r;
+  }
+  // This backing copies texels as they are: one format, not in blocks.
   PixelLevel& sp = src->pixels();
   PixelLevel& dp = dst->pixels();
-  const Rect sr = sourceRect ? *sourceRect : wholeOf(sp);
-  const Rect dr = destinationRect ? *destinationRect : wholeOf(dp);
-  if (!rectInside(sr, sp) || !rectInside(dr, dp) || isBlockCompressed(sp.format)) return D3DERR_INVALIDCALL;
+  if (sp.format != dp.format || isBlockCompressed(sp.format)) return D3DERR_INVALIDCALL;
   const uint32_t bpp = formatBits(sp.format) / 8;
   const int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
   const int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
@@ -501,10 +521,10 @@ HResult RecordingDevice::stretchRect(Surface9* source, const Rect* sourceRect, S
 HResult RecordingDevice::colorFill(Surface9* surface, const Rect* rect, Color color) {
   if (auto r = enter(DeviceCall::ColorFill)) return *r;
   auto* s = asOurs<Surface>(surface);
-  if (!s || s->owner() != this || s->desc().pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (!s || s->owner() != this) return D3DERR_INVALIDCALL;
+  Rect area;
+  if (const HResult r = checkColorFill(s->desc(), rect, area); FAILED(r)) return r;
   PixelLevel& p = s->pixels();
-  const Rect area = rect ? *rect : wholeOf(p);
-  if (!rectInside(area, p)) return D3DERR_INVALIDCALL;
   const uint32_t bpp = formatBits(p.format) / 8;
   uint8_t probe[4];
   if (!writeColour(probe, p.format, color)) return D3DERR_INVALIDCALL;
@@ -521,11 +541,7 @@ HResult RecordingDevice::getRenderTargetData(Surface9* renderTarget, Surface9* d
   auto* src = asOurs<Surface>(renderTarget);
   auto* dst = asOurs<Surface>(destination);
   if (!src || !dst || src->owner() != this || dst->owner() != this) return D3DERR_INVALIDCALL;
-  if (!(src->desc().usage & D3DUSAGE_RENDERTARGET) || dst->desc().pool != D3DPOOL_SYSTEMMEM ||
-      src->desc().format != dst->desc().format || src->desc().width != dst->desc().width ||
-      src->desc().height != dst->desc().height) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = checkRenderTargetData(src->desc(), dst->desc()); FAILED(r)) return r;
   dst->pixels().bytes = src->pixels().bytes;
   return D3D_OK;
 }
@@ -549,31 +565,12 @@ HResult RecordingDevice::endScene() {
 HResult RecordingDevice::clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z,
                                uint32_t stencil) {
   if (auto r = enter(DeviceCall::Clear)) return *r;
-  if ((count != 0 && !rects) || (count == 0 && rects) || flags == 0 ||
-      (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
-    return D3DERR_INVALIDCALL;
-  }
   auto* depth = depthStencil_ ? static_cast<Surface*>(depthStencil_) : nullptr;
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_STENCIL) && depth->desc().format != D3DFMT_D24S8 && depth->desc().format != D3DFMT_D15S1) {
-    return D3DERR_INVALIDCALL;
+  if (const HResult r = checkClear(count, rects, flags, z, depth ? depth->desc().format : D3DFMT_UNKNOWN); FAILED(r)) {
+    return r;
   }
-  if (z < 0.0f || z > 1.0f) return D3DERR_INVALIDCALL;
   clears_.push_back({count, flags, color, z, stencil});
-
-  // The area: the viewport, cut by the rectangles when given.
-  std::vector<Rect> areas;
-  const Rect vp{static_cast<int32_t>(viewport_.x), static_cast<int32_t>(viewport_.y),
-                static_cast<int32_t>(viewport_.x + viewport_.width),
-                static_cast<int32_t>(viewport_.y + viewport_.height)};
-  if (count == 0) {
-    areas.push_back(vp);
-  } else {
-    for (uint32_t i = 0; i < count; ++i) {
-      areas.push_back({std::max(vp.left, rects[i].left), std::max(vp.top, rects[i].top),
-                       std::min(vp.right, rects[i].right), std::min(vp.bottom, rects[i].bottom)});
-    }
-  }
+  const std::vector<Rect> areas = clearAreas(viewport_, count, rects);
   auto fill = [&](PixelLevel& p, auto write) {
     const uint32_t bpp = formatBits(p.format) / 8;
     for (const Rect& a : areas) {
@@ -615,18 +612,8 @@ HResult RecordingDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
 
 HResult RecordingDevice::setViewport(const Viewport9* viewport) {
   if (auto r = enter(DeviceCall::SetViewport)) return *r;
-  if (!viewport || viewport->width == 0 || viewport->height == 0 || viewport->minZ < 0.0f ||
-      viewport->maxZ > 1.0f || viewport->minZ > viewport->maxZ) {
-    return D3DERR_INVALIDCALL;
-  }
-  // The viewport must lie inside the render target.
-  if (renderTargets_[0]) {
-    const SurfaceDesc& d = static_cast<Surface*>(renderTargets_[0])->desc();
-    if (static_cast<uint64_t>(viewport->x) + viewport->width > d.width ||
-        static_cast<uint64_t>(viewport->y) + viewport->height > d.height) {
-      return D3DERR_INVALIDCALL;
-    }
-  }
+  const SurfaceDesc target = renderTargets_[0] ? static_cast<Surface*>(renderTargets_[0])->desc() : SurfaceDesc{};
+  if (const HResult r = checkViewport(viewport, target.width, target.height); FAILED(r)) return r;
   viewport_ = *viewport;
   return D3D_OK;
 }
@@ -642,7 +629,7 @@ HResult RecordingDevice::getViewport(Viewport9* out) {
 
 HResult RecordingDevice::setRenderState(uint32_t state, uint32_t value) {
   if (auto r = enter(DeviceCall::SetRenderState)) return *r;
-  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  if (!validRenderState(state)) return D3DERR_INVALIDCALL;
   stateCalls_.push_back({StateCall::Kind::Render, 0, state, value});
   renderStates_[state] = value;
   return D3D_OK;
@@ -650,14 +637,14 @@ HResult RecordingDevice::setRenderState(uint32_t state, uint32_t value) {
 
 HResult RecordingDevice::getRenderState(uint32_t state, uint32_t* value) {
   if (auto r = enter(DeviceCall::GetRenderState)) return *r;
-  if (state >= kRenderStateCount || !value) return D3DERR_INVALIDCALL;
+  if (!validRenderState(state) || !value) return D3DERR_INVALIDCALL;
   *value = renderStates_[state];
   return D3D_OK;
 }
 
 HResult RecordingDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
   if (auto r = enter(DeviceCall::SetTextureStageState)) return *r;
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  if (!validTextureStageState(stage, type)) return D3DERR_INVALIDCALL;
   stateCalls_.push_back({StateCall::Kind::TextureStage, stage, type, value});
   stageStates_[stage][type] = value;
   return D3D_OK;
@@ -665,14 +652,14 @@ HResult RecordingDevice::setTextureStageState(uint32_t stage, uint32_t type, uin
 
 HResult RecordingDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) {
   if (auto r = enter(DeviceCall::GetTextureStageState)) return *r;
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount || !value) return D3DERR_INVALIDCALL;
+  if (!validTextureStageState(stage, type) || !value) return D3DERR_INVALIDCALL;
   *value = stageStates_[stage][type];
   return D3D_OK;
 }
 
 HResult RecordingDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   if (auto r = enter(DeviceCall::SetSamplerState)) return *r;
-  if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (!validSamplerState(sampler, type)) return D3DERR_INVALIDCALL;
   stateCalls_.push_back({StateCall::Kind::Sampler, sampler, type, value});
   samplerStates_[sampler][type] = value;
   return D3D_OK;
@@ -680,7 +667,7 @@ HResult RecordingDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32
 
 HResult RecordingDevice::getSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) {
   if (auto r = enter(DeviceCall::GetSamplerState)) return *r;
-  if (sampler >= kMaxSamplers || type >= kSamplerStateCount || !value) return D3DERR_INVALIDCALL;
+  if (!validSamplerState(sampler, type) || !value) return D3DERR_INVALIDCALL;
   *value = samplerStates_[sampler][type];
   return D3D_OK;
 }
@@ -734,7 +721,7 @@ HResult RecordingDevice::getFVF(uint32_t* out) {
 
 HResult RecordingDevice::setStreamSource(uint32_t stream, VertexBuffer9* buffer, uint32_t offset, uint32_t stride) {
   if (auto r = enter(DeviceCall::SetStreamSource)) return *r;
-  if (stream >= kStreams || (buffer && !ownsObject(buffer)) || stride > caps_.maxStreamStride) {
+  if (!validStreamSource(stream, stride, caps_) || (buffer && !ownsObject(buffer))) {
     return D3DERR_INVALIDCALL;
   }
   bind(streams_[stream].buffer, buffer);

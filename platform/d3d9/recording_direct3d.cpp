@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/recording_d3d9.h"
 
 namespace platform::d3d9 {
@@ -11,8 +12,6 @@ void copyText(char* out, size_t size, const char* text) {
   std::strncpy(out, text, size - 1);
   out[size - 1] = 0;
 }
-
-bool isDisplayFormat(uint32_t format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5; }
 
 }  // namespace
 
@@ -196,38 +195,17 @@ bool RecordingDirect3D::getMonitorRect(MonitorHandle monitor, Rect* out) {
 HResult RecordingDirect3D::completePresentParameters(uint32_t adapter, PresentParameters& p) {
   const AdapterScript* a = adapterScript(adapter);
   if (!a) return D3DERR_INVALIDCALL;
-  if (p.swapEffect < D3DSWAPEFFECT_DISCARD || p.swapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-  if (p.backBufferCount == 0) p.backBufferCount = 1;
-  if (p.backBufferCount > 3) return D3DERR_INVALIDCALL;
-  if (p.windowed) {
-    if (p.backBufferWidth == 0) p.backBufferWidth = script_->windowClientWidth;
-    if (p.backBufferHeight == 0) p.backBufferHeight = script_->windowClientHeight;
-    if (p.backBufferFormat == D3DFMT_UNKNOWN) p.backBufferFormat = a->desktop.format;
-    if (p.fullScreenRefreshRateInHz != 0) return D3DERR_INVALIDCALL;
-  } else {
-    // Full screen takes one of the adapter's modes.
-    const bool listed = std::any_of(a->modes.begin(), a->modes.end(), [&p](const DisplayMode& m) {
-      return m.width == p.backBufferWidth && m.height == p.backBufferHeight && m.format == p.backBufferFormat &&
-             (p.fullScreenRefreshRateInHz == 0 || m.refreshRate == p.fullScreenRefreshRateInHz);
-    });
-    if (!listed) return D3DERR_INVALIDCALL;
-  }
-  if (!isDisplayFormat(p.backBufferFormat) || p.backBufferWidth == 0 || p.backBufferHeight == 0) {
-    return D3DERR_INVALIDCALL;
-  }
-  if (p.multiSampleType != D3DMULTISAMPLE_NONE) {
-    if (p.swapEffect != D3DSWAPEFFECT_DISCARD || !a->multiSampleTypes.count(p.multiSampleType) ||
-        p.multiSampleQuality >= a->multiSampleQualityLevels) {
-      return D3DERR_INVALIDCALL;
-    }
-  } else if (p.multiSampleQuality != 0) {
-    return D3DERR_INVALIDCALL;
-  }
-  if (p.enableAutoDepthStencil &&
-      (!isDepthFormat(p.autoDepthStencilFormat) || !a->depthStencilFormats.count(p.autoDepthStencilFormat))) {
-    return D3DERR_INVALIDCALL;
-  }
-  return D3D_OK;
+  PresentationLimits limits;
+  limits.clientWidth = script_->windowClientWidth;
+  limits.clientHeight = script_->windowClientHeight;
+  limits.desktopFormat = a->desktop.format;
+  limits.modes = a->modes;
+  limits.presentationIntervals = a->caps.presentationIntervals;
+  limits.multiSampleQualityLevels = [a](uint32_t type) {
+    return a->multiSampleTypes.count(type) ? a->multiSampleQualityLevels : 0u;
+  };
+  limits.depthStencilFormat = [a](uint32_t format) { return a->depthStencilFormats.count(format) != 0; };
+  return d3d9::completePresentParameters(p, limits);
 }
 
 HResult RecordingDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
@@ -242,15 +220,7 @@ HResult RecordingDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, W
   }
   const AdapterScript* a = adapterScript(adapter);
   if (!a || (deviceType != D3DDEVTYPE_HAL && deviceType != D3DDEVTYPE_REF)) return D3DERR_INVALIDCALL;
-  const uint32_t processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                               D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
-  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-      processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
-  if ((behaviorFlags & D3DCREATE_PUREDEVICE) && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (const HResult r = checkBehaviorFlags(behaviorFlags); FAILED(r)) return r;
   PresentParameters p = *parameters;
   if (const HResult r = completePresentParameters(adapter, p); FAILED(r)) return r;
   *parameters = p;

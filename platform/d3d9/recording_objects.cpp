@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/call_rules.h"
+
 namespace platform::d3d9 {
 
 void PixelLevel::allocate(uint32_t w, uint32_t h, uint32_t f) {
@@ -20,16 +22,7 @@ namespace recording {
 HResult lockLevel(PixelLevel& level, LockedRect* out, const Rect* rect, uint32_t flags) {
   if (!out || level.locked) return D3DERR_INVALIDCALL;
   size_t offset = 0;
-  if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-        static_cast<uint32_t>(rect->right) > level.width || static_cast<uint32_t>(rect->bottom) > level.height) {
-      return D3DERR_INVALIDCALL;
-    }
-    const uint32_t left = static_cast<uint32_t>(rect->left), top = static_cast<uint32_t>(rect->top);
-    offset = isBlockCompressed(level.format)
-                 ? static_cast<size_t>(top / 4) * level.pitch + formatPitch(level.format, left / 4 * 4)
-                 : static_cast<size_t>(top) * level.pitch + formatPitch(level.format, left);
-  }
+  if (!lockedOffset(rect, level.format, level.width, level.height, level.pitch, offset)) return D3DERR_INVALIDCALL;
   level.locked = true;
   ++level.lockCount;
   level.lastLockFlags = flags;
@@ -82,7 +75,10 @@ HResult Surface::getDesc(SurfaceDesc* out) {
 HResult Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
   if (auto r = device_->enter(DeviceCall::SurfaceLockRect)) return *r;
   if (texture_ && pool_ == D3DPOOL_DEFAULT && !(texture_->usage() & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  if (!texture_ && isDepthFormat(desc_.format) && desc_.format != D3DFMT_D16_LOCKABLE) return D3DERR_INVALIDCALL;
+  if (!texture_ && !surfaceLockable(desc_, implicit_ && (desc_.usage & D3DUSAGE_RENDERTARGET),
+                                    device_->presentParameters().flags)) {
+    return D3DERR_INVALIDCALL;
+  }
   return lockLevel(pixels(), out, rect, flags);
 }
 
@@ -99,9 +95,7 @@ HResult Surface::unlockRect() {
 Texture::Texture(RecordingDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                  uint32_t format, uint32_t pool)
     : Resource(device, pool), usage_(usage) {
-  uint32_t full = 1;
-  for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
-  const uint32_t count = levels == 0 ? full : std::min(levels, full);
+  const uint32_t count = textureLevelCount(width, height, levels);
   levels_.resize(count);
   uint32_t w = width, h = height;
   for (uint32_t i = 0; i < count; ++i) {
@@ -157,7 +151,7 @@ HResult Declaration::getDeclaration(VertexElement* out, uint32_t* count) {
 
 HResult Query::issue(uint32_t flags) {
   if (auto r = device_->enter(DeviceCall::QueryIssue)) return *r;
-  if (type_ == D3DQUERYTYPE_EVENT && flags != D3DISSUE_END) return D3DERR_INVALIDCALL;
+  if (const HResult r = checkQueryIssue(type_, flags); FAILED(r)) return r;
   if (flags & D3DISSUE_END) reads_ = 0;
   return D3D_OK;
 }

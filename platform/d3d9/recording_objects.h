@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/recording_d3d9.h"
 
 namespace platform::d3d9::recording {
@@ -126,10 +127,7 @@ class Buffer final : public Resource<Interface> {
   }
   HResult lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
     if (auto r = this->device_->enter(LockCall)) return *r;
-    const uint32_t length = static_cast<uint32_t>(bytes_.size());
-    if (!data || offset > length) return D3DERR_INVALIDCALL;
-    if (size == 0) size = length - offset;
-    if (size > length - offset) return D3DERR_INVALIDCALL;
+    if (!data || !bufferLockRange(static_cast<uint32_t>(bytes_.size()), offset, size)) return D3DERR_INVALIDCALL;
     locks_.push_back({offset, size, flags});
     ++lockCount_;
     *data = bytes_.data() + offset;

@@ -28,7 +28,11 @@ template <typename T>
 bool number(std::string_view s, T& out) {
   if (s.empty()) return false;
   const char* first = s.data();
-  if (*first == '+') ++first;
+  // One sign: from_chars takes a '-' of its own, so a '+' must be followed by a digit.
+  if (*first == '+') {
+    ++first;
+    if (first == s.data() + s.size() || *first < '0' || *first > '9') return false;
+  }
   const auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size();
 }

@@ -3,7 +3,9 @@
 // line ("120 close", "10 key F1 down", "12 char a", "30 mouse 100 50 left
 // down", "40 move 200 80", "50 wheel -1", "60 minimize", "61 restore").
 // Lines starting with "#" are comments; a line that cannot be read is
-// reported once on standard error and skipped.
+// reported once on standard error and skipped. Limits: frames 0 to 2^32 - 1,
+// coordinates in 16 signed bits, a wheel line at most 100 notches either way,
+// character codes Unicode scalar values.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -50,6 +50,52 @@ TEST(Utf8, RoundTripsAndReplacesBrokenInput) {
   EXPECT_EQ(utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
 }
 
+TEST(Utf8, CodePointsOnEitherSideOfEachLengthRoundTrip) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {
+      {"U+007F", "\x7F", u"\u007F"},
+      {"U+0080", "\xC2\x80", u"\u0080"},
+      {"U+07FF", "\xDF\xBF", u"\u07FF"},
+      {"U+0800", "\xE0\xA0\x80", u"\u0800"},
+      {"U+D7FF", "\xED\x9F\xBF", u"\uD7FF"},
+      {"U+E000", "\xEE\x80\x80", u"\uE000"},
+      {"U+FFFF", "\xEF\xBF\xBF", u"\uFFFF"},
+      {"U+10000", "\xF0\x90\x80\x80", u"\xD800\xDC00"},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Between other characters, so a sequence read too long or too short shows.
+    EXPECT_EQ(utf16ToUtf8(u"a" + c.utf16 + u"z"), "a" + c.utf8 + "z");
+    EXPECT_EQ(utf8ToUtf16("a" + c.utf8 + "z"), u"a" + c.utf16 + u"z");
+  }
+}
+
+TEST(Utf8, OverlongAndOutOfRangeFormsBecomeReplacementCharacters) {
+  // One replacement for each byte that cannot begin or continue a valid
+  // sequence, so nothing hides behind a longer form (no NUL, no '/').
+  struct Case {
+    const char* what;
+    std::string utf8;
+    size_t replacements;
+  } cases[] = {
+      {"NUL in two bytes", "\xC0\x80", 2},
+      {"U+007F in two bytes", "\xC1\xBF", 2},
+      {"'/' in three bytes", "\xE0\x80\xAF", 3},
+      {"U+07FF in three bytes", "\xE0\x9F\xBF", 3},
+      {"U+FFFF in four bytes", "\xF0\x8F\xBF\xBF", 4},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 4},
+      {"a surrogate", "\xED\xA0\x80", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(utf8ToUtf16("a" + c.utf8 + "z"), u"a" + std::u16string(c.replacements, u'\uFFFD') + u"z");
+  }
+}
+
 TEST(WindowsAnswers, DefaultsPassAndCanBeChanged) {
   SystemLayer s;
   OsVersionInfo v;

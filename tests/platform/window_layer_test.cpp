@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,45 @@ TEST(KeyTable, ScancodesBecomeVirtualKeysWithScanCodes) {
   EXPECT_EQ(keyFromScancode(SDL_SCANCODE_MUTE), nullptr);
   EXPECT_EQ(keyFromScancode(-1), nullptr);
   EXPECT_EQ(keyFromScancode(SDL_NUM_SCANCODES), nullptr);
+}
+
+TEST(KeyTable, NoTwoKeysShareAScanCodeOrAVirtualKey) {
+  // A key message tells keys apart by scan code and extended flag, a
+  // binding by virtual key. Sharing is allowed only where Windows shares:
+  // the two sides of a modifier and the two Enter keys share their virtual
+  // key (the scan code or the extended flag tells them apart), and the
+  // backslash key has two USB names, one key on any keyboard.
+  const std::set<std::set<int>> twins = {
+      {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},  {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
+      {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT},      {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},
+      {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH}};
+  const std::set<int> oneKey = {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH};
+  std::map<std::pair<int, bool>, std::set<int>> byScanCode;
+  std::map<int, std::set<int>> byVirtualKey;
+  int keys = 0;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const KeyTranslation* k = keyFromScancode(sc);
+    if (!k) continue;
+    ++keys;
+    EXPECT_EQ(k->sdlScancode, sc);
+    EXPECT_NE(k->scanCode, 0) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+    byScanCode[{k->scanCode, k->extended}].insert(sc);
+    byVirtualKey[k->virtualKey].insert(sc);
+  }
+  EXPECT_GT(keys, 100);
+  auto names = [](const std::set<int>& s) {
+    std::string out;
+    for (int sc : s) out += std::string(SDL_GetScancodeName(static_cast<SDL_Scancode>(sc))) + " ";
+    return out;
+  };
+  for (const auto& [scan, scancodes] : byScanCode) {
+    EXPECT_TRUE(scancodes.size() == 1 || scancodes == oneKey)
+        << "scan code 0x" << std::hex << scan.first << (scan.second ? " extended" : "") << ": " << names(scancodes);
+  }
+  for (const auto& [vk, scancodes] : byVirtualKey) {
+    EXPECT_TRUE(scancodes.size() == 1 || twins.count(scancodes))
+        << "virtual key 0x" << std::hex << vk << ": " << names(scancodes);
+  }
 }
 
 TEST(KeyTable, NamesFindKeysWithoutRegardToCase) {
