@@ -104,7 +104,7 @@ bool checkWindowsVersion() {
 bool checkDirectX() {
   auto& s = sys();
   uint32_t version = 0;
-  if (!getDirectXVersion(&version)) {
+  if (getDirectXVersion(&version, nullptr, 0) < 0) {
     version = 0;
   } else {
     char16_t windows[core::kPathSize];

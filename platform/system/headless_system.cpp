@@ -56,6 +56,11 @@ HResult HeadlessSystem::coInitializeEx() {
   return answers_.coInitializeResult;
 }
 
+HResult HeadlessSystem::coInitialize() {
+  ++coInitializeCalls;
+  return answers_.coInitializeResult;
+}
+
 void HeadlessSystem::coUninitialize() { ++coUninitializeCalls; }
 
 int HeadlessSystem::messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,

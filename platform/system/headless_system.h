@@ -28,6 +28,7 @@ class HeadlessSystem : public SystemLayer {
   bool isDebuggerPresent() override;
   void debugBreak() override;  // counted, never trapped
   HResult coInitializeEx() override;
+  HResult coInitialize() override;
   void coUninitialize() override;
   int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type) override;
   intptr_t shellExecute(const char16_t* verb, const char16_t* file, int showCommand) override;
