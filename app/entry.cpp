@@ -236,6 +236,7 @@ void buildCrashDumpPath() {
   if (path.empty()) path = programFolder() + u"player/";
   path += u"crash.mdmp";
   core::copyText(gCrashDumpPath, 260, path.c_str());
+  showPreviousCrashReport(gCrashDumpPath);  // the last run's crash, told once
   s.deleteFile(gCrashDumpPath);
   installCrashHandler();
 }
