@@ -37,9 +37,9 @@ void addLine(ModuleMap& map, const char* line, const char* end) {
   const uint64_t stop = parseHex(p, end);
   int field = 0;
   uint64_t offset = 0;
-  while (p < end && field < 5) {
+  while (p < end && field < 4) {  // perms, offset, device, inode
     while (p < end && *p == ' ') ++p;
-    if (field == 2) {
+    if (field == 1) {
       offset = parseHex(p, end);
     } else {
       while (p < end && *p != ' ') ++p;
