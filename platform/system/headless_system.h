@@ -41,6 +41,7 @@ class HeadlessSystem : public SystemLayer {
   int64_t counter = 0;
   uint32_t tickCount = 0;
   uint64_t timeStampCounter = 0;
+  uint64_t timeStampTicksPerMillisecond = 0;  // how far a sleep moves the counter
   bool debuggerPresent = false;
   std::u16string moduleFileName = u"/opt/velmorrow/velmorrow";
   std::u16string documentsFolder;  // empty: the environment's

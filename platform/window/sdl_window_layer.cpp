@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/system/utf8.h"
 
@@ -121,12 +123,23 @@ bool SdlWindowLayer::startVideo() {
   return true;
 }
 
+namespace {
+bool nonInteractive() {
+  const char* v = std::getenv("VELMORROW_NONINTERACTIVE");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+}  // namespace
+
 bool SdlWindowLayer::nativeCreate(WindowRecord& r) {
+  // A run nobody watches gets no dialog windows: their texts go to stderr.
+  if (r.className == u"#32770" && nonInteractive()) return true;
   if (!startVideo()) return false;
   const Rect c = clientRectOnScreen(r);
   const std::string title = utf16ToUtf8(r.title);
+  uint32_t flags = creationFlags(r.style);
+  if (r.exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   SDL_Window* w = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max(1, c.right - c.left),
-                                   std::max(1, c.bottom - c.top), creationFlags(r.style));
+                                   std::max(1, c.bottom - c.top), flags);
   if (!w) {
     std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
     std::fflush(stderr);
@@ -144,6 +157,12 @@ bool SdlWindowLayer::nativeCreate(WindowRecord& r) {
   bySdlId_[SDL_GetWindowID(w)] = handleOf(r);
   SDL_StartTextInput();
   return true;
+}
+
+// The window layer draws no text yet: a dialog's text is told on stderr.
+void SdlWindowLayer::nativeDialogText(WindowRecord& r, int, const std::u16string& text) {
+  std::fprintf(stderr, "dialog \"%s\": %s\n", utf16ToUtf8(r.title).c_str(), utf16ToUtf8(text).c_str());
+  std::fflush(stderr);
 }
 
 void SdlWindowLayer::nativeDestroy(WindowRecord& r) {

@@ -34,7 +34,8 @@ struct Folders {
     // folder, the database's two list files (here naming no files) and the
     // graphics compatibility file, read when Direct3D loads.
     std::filesystem::create_directories(game + "/config");
-    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
+    // Marked as detected: the first-start detection has tests of its own.
+    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\nPerfInitialized=2\n");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
     std::filesystem::create_directories(game + "/database");
     testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
