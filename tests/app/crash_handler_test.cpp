@@ -23,7 +23,7 @@ namespace dbg = platform::dbghelp;
 
 namespace {
 
-constexpr char kChildVariable[] = "VELMORROW_CRASH_CHILD";
+constexpr char kChildVariable[] = "CRASH_TEST_CHILD";
 
 __attribute__((noinline)) void crashInANamedFunction() {
   // An address the compiler cannot see through.
