@@ -114,8 +114,8 @@ void installCrashHandler() {
   if (gNativeDumpPath[0]) {
     char16_t folder[core::kPathSize];
     core::splitPath(gCrashDumpPath, folder, core::kPathSize, nullptr, 0, nullptr, 0);
-    for (size_t n = std::char_traits<char16_t>::length(folder); n > 1 && (folder[n - 1] == u'/' || folder[n - 1] == u'\\');)
-      folder[--n] = 0;
+    size_t n = std::char_traits<char16_t>::length(folder);
+    while (n > 1 && (folder[n - 1] == u'/' || folder[n - 1] == u'\\')) folder[--n] = 0;
     char16_t exe[core::kPathSize];
     s.getModuleFileName(exe, core::kPathSize);
     char16_t gameFolder[core::kPathSize];

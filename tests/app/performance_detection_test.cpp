@@ -178,7 +178,9 @@ DetectionRun detect(const std::string& gameConfig, const std::function<void(Head
   return run;
 }
 
-bool has(const DetectionRun& r, const std::string& text) { return r.result.errorOutput.find(text) != std::string::npos; }
+bool has(const DetectionRun& r, const std::string& text) {
+  return r.result.errorOutput.find(text) != std::string::npos;
+}
 
 TEST(PerformanceDetection, ChoosesWritesAndReports) {
   const DetectionRun r = detect("Width=1280\n", [](HeadlessSystem&) {});
@@ -186,7 +188,8 @@ TEST(PerformanceDetection, ChoosesWritesAndReports) {
   // 64 MB (the stand-in) and hardware shaders 2.0.
   EXPECT_TRUE(has(r, "SET terrain=2 texture=3 lights=16 mode=1024x768x32 format=22 perf=2 slept=0\n"))
       << r.result.errorOutput;
-  EXPECT_TRUE(has(r, "BOX[Velmorrow|64|desktop]Chosen game settings:\nDungeon quality: High\n")) << r.result.errorOutput;
+  EXPECT_TRUE(has(r, "BOX[Velmorrow|64|desktop]Chosen game settings:\nDungeon quality: High\n"))
+      << r.result.errorOutput;
   EXPECT_TRUE(has(r, "CPU: about 2400 MHz\n"));
   EXPECT_TRUE(has(r, "Video Memory: about 67 MB\nDirect3D Shader: Hardware\n"));
   EXPECT_NE(r.savedConfig.find("PerfInitialized=2\n"), std::string::npos) << r.savedConfig;
@@ -266,7 +269,8 @@ TEST(PerformanceDetection, ProcessorClock) {
   // detection runs again next time.
   for (bool keyGone : {true, false}) {
     SCOPED_TRACE(keyGone ? "no key" : "no value");
-    const DetectionRun r = detect("terrainQuality=1\ntextureQuality=1\nLightCount=4\nWidth=1280\n", [&](HeadlessSystem& s) {
+    const std::string settings = "terrainQuality=1\ntextureQuality=1\nLightCount=4\nWidth=1280\n";
+    const DetectionRun r = detect(settings, [&](HeadlessSystem& s) {
       if (keyGone) {
         s.answers().registry.erase(kProcessorKey);
       } else {

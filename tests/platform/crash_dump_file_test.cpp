@@ -72,7 +72,13 @@ TEST(CrashDumpFile, ReadsBackWhatWasWrittenAndRefusesCutFiles) {
   struct Change {
     size_t at;
     char value;
-  } changes[] = {{0, 'X'}, {8, 2} /* version */, {12, 1} /* header size */, {44, 0x7F} /* module count */, {43, 0x7F} /* 2^30 frames: refused before any is read */};
+  } changes[] = {
+      {0, 'X'},      // magic
+      {8, 2},        // version
+      {12, 1},       // header size
+      {44, 0x7F},    // module count
+      {43, 0x7F},    // 2^30 frames: refused before any is read
+  };
   for (const Change& c : changes) {
     std::string bad = bytes;
     bad[c.at] = c.value;
