@@ -138,6 +138,8 @@ bool SdlWindowLayer::nativeCreate(WindowRecord& r) {
   const std::string title = utf16ToUtf8(r.title);
   uint32_t flags = creationFlags(r.style);
   if (r.exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  // Nothing renders into a dialog: it paints its own surface.
+  if (r.className == u"#32770") flags &= ~SDL_WINDOW_OPENGL;
   SDL_Window* w = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max(1, c.right - c.left),
                                    std::max(1, c.bottom - c.top), flags);
   if (!w) {
@@ -181,6 +183,14 @@ void SdlWindowLayer::nativeShow(WindowRecord& r, int command) {
     return;
   }
   SDL_ShowWindow(w);
+  if (r.className == u"#32770") {
+    // The face colour of a dialog; its text is told on stderr.
+    if (SDL_Surface* face = SDL_GetWindowSurface(w)) {
+      SDL_FillRect(face, nullptr, SDL_MapRGB(face->format, 0xD4, 0xD0, 0xC8));
+      SDL_UpdateWindowSurface(w);
+    }
+    return;
+  }
   // The screen saver may start only while the window lets it: ask the window
   // procedure as the system would before starting it.
   if (sendMessage(handleOf(r), WM_SYSCOMMAND, SC_SCREENSAVE, 0) != 0) {
