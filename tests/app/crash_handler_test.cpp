@@ -59,9 +59,9 @@ size_t occurrences(const std::string& text, const std::string& part) {
 // The crashing side: "mode:folder" in the environment. A test binary run
 // without it skips this case.
 TEST(CrashChild, CrashesAsTold) {
-  const char* spec = std::getenv(kChildVariable);
-  if (!spec) GTEST_SKIP() << "runs only as the child of the crash tests";
-  const std::string text = spec;
+  const char* order = std::getenv(kChildVariable);
+  if (!order) GTEST_SKIP() << "runs only as the child of the crash tests";
+  const std::string text = order;
   const std::string mode = text.substr(0, text.find(':')), folder = text.substr(text.find(':') + 1);
   static platform::HeadlessSystem system;  // outlives the crash
   system.moduleFileName = platform::utf8ToUtf16(folder + "/velmorrow");
