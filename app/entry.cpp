@@ -104,7 +104,7 @@ bool checkWindowsVersion() {
 bool checkDirectX() {
   auto& s = sys();
   uint32_t version = 0;
-  if (!getDirectXVersion(&version)) {
+  if (getDirectXVersion(&version, nullptr, 0) < 0) {
     version = 0;
   } else {
     char16_t windows[core::kPathSize];
@@ -236,6 +236,7 @@ void buildCrashDumpPath() {
   if (path.empty()) path = programFolder() + u"player/";
   path += u"crash.mdmp";
   core::copyText(gCrashDumpPath, 260, path.c_str());
+  showPreviousCrashReport(gCrashDumpPath);  // the last run's crash, told once
   s.deleteFile(gCrashDumpPath);
   installCrashHandler();
 }

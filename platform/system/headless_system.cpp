@@ -33,6 +33,7 @@ uint64_t HeadlessSystem::readTimeStampCounter() { return timeStampCounter; }
 void HeadlessSystem::sleep(uint32_t milliseconds) {
   sleptMilliseconds += milliseconds;
   tickCount += milliseconds;
+  timeStampCounter += timeStampTicksPerMillisecond * milliseconds;
   counter += static_cast<int64_t>(milliseconds) * frequency / 1000;
 }
 
@@ -52,6 +53,11 @@ bool HeadlessSystem::isDebuggerPresent() { return debuggerPresent; }
 void HeadlessSystem::debugBreak() { ++debugBreaks; }
 
 HResult HeadlessSystem::coInitializeEx() {
+  ++coInitializeCalls;
+  return answers_.coInitializeResult;
+}
+
+HResult HeadlessSystem::coInitialize() {
   ++coInitializeCalls;
   return answers_.coInitializeResult;
 }

@@ -28,6 +28,7 @@ class HeadlessSystem : public SystemLayer {
   bool isDebuggerPresent() override;
   void debugBreak() override;  // counted, never trapped
   HResult coInitializeEx() override;
+  HResult coInitialize() override;
   void coUninitialize() override;
   int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type) override;
   intptr_t shellExecute(const char16_t* verb, const char16_t* file, int showCommand) override;
@@ -40,6 +41,7 @@ class HeadlessSystem : public SystemLayer {
   int64_t counter = 0;
   uint32_t tickCount = 0;
   uint64_t timeStampCounter = 0;
+  uint64_t timeStampTicksPerMillisecond = 0;  // how far a sleep moves the counter
   bool debuggerPresent = false;
   std::u16string moduleFileName = u"/opt/velmorrow/velmorrow";
   std::u16string documentsFolder;  // empty: the environment's

@@ -128,7 +128,8 @@ WindowsAnswers::WindowsAnswers() {
   registry[lower(u"SOFTWARE\\Microsoft\\Direct3D")][lower(u"LoadDebugRuntime")] = 0u;
   const uint32_t mhz = cpuMhzFromProc();
   auto& cpu = registry[lower(u"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0")];
-  if (mhz != 0) cpu[lower(u"~MHz")] = mhz;
+  // Where procfs tells no clock the value reads 0, and the clock is measured.
+  cpu[lower(u"~MHz")] = mhz;
 
   modules[u"shell32.dll"].exports = {
       {"SHGetFolderPathW", reinterpret_cast<void*>(&builtinSHGetFolderPathW)},
@@ -389,7 +390,64 @@ bool SystemLayer::isDebuggerPresent() {
 void SystemLayer::debugBreak() { std::raise(SIGTRAP); }
 
 HResult SystemLayer::coInitializeEx() { return answers_.coInitializeResult; }
+HResult SystemLayer::coInitialize() { return answers_.coInitializeResult; }
 void SystemLayer::coUninitialize() {}
+
+HResult SystemLayer::coCreateDxDiagProvider(DxDiagProvider** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (answers_.dxDiag.createFails) return static_cast<HResult>(0x80040154u);  // REGDB_E_CLASSNOTREG
+  *out = new DxDiagProvider(&answers_.dxDiag);
+  return S_OK;
+}
+
+uint32_t SystemLayer::getSystemDirectory(char16_t* out, uint32_t size) {
+  return copyOut(answers_.systemFolder, out, size);
+}
+
+namespace {
+// The version block handed out: a header naming the root block, then the
+// fixed file information.
+struct VersionBlock {
+  char16_t key[16] = u"VS_VERSION_INFO";
+  FixedFileInfo fixed;
+};
+
+std::u16string versionKey(const char16_t* path) {
+  std::u16string key = lower(path);
+  std::replace(key.begin(), key.end(), u'/', u'\\');
+  return key;
+}
+}  // namespace
+
+uint32_t SystemLayer::getFileVersionInfoSize(const char16_t* path) {
+  if (!path || !answers_.fileVersions.count(versionKey(path))) return 0;
+  return sizeof(VersionBlock);
+}
+
+bool SystemLayer::getFileVersionInfo(const char16_t* path, uint32_t size, void* data) {
+  if (!path || !data || size < sizeof(VersionBlock)) return false;
+  const auto it = answers_.fileVersions.find(versionKey(path));
+  if (it == answers_.fileVersions.end()) return false;
+  VersionBlock block;
+  const auto& v = it->second;
+  block.fixed.fileVersionMS = (uint32_t(v[0]) << 16) | v[1];
+  block.fixed.fileVersionLS = (uint32_t(v[2]) << 16) | v[3];
+  block.fixed.productVersionMS = block.fixed.fileVersionMS;
+  block.fixed.productVersionLS = block.fixed.fileVersionLS;
+  std::memcpy(data, &block, sizeof block);
+  return true;
+}
+
+bool SystemLayer::verQueryValue(const void* block, const char16_t* subBlock, const void** out, uint32_t* length) {
+  if (!block || !subBlock || !out) return false;
+  if (subBlock[0] != u'\\' || subBlock[1] != 0) return false;  // only the root block is kept
+  const auto* b = static_cast<const VersionBlock*>(block);
+  if (b->fixed.signature != 0xFEEF04BDu) return false;
+  *out = &b->fixed;
+  if (length) *length = sizeof(FixedFileInfo);
+  return true;
+}
 
 int SystemLayer::defaultAnswer(uint32_t type) {
   switch (type & MB_TYPEMASK) {

@@ -4,6 +4,7 @@
 // and numbers), answered on Linux. Questions that only make sense on Windows
 // (version record, registry, DirectX files, libraries) are answered from the
 // built-in `WindowsAnswers`, which pass by default and which a test can change.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/dxdiag.h"
 #include "platform/system/win_types.h"
 
 namespace platform {
@@ -33,6 +35,12 @@ struct WindowsAnswers {
   std::u16string windowsFolder = u"C:\\WINDOWS";
   std::set<std::u16string> windowsFiles;  // lower case, below windowsFolder
   HResult coInitializeResult = S_OK;
+  // The system folder; empty when it cannot be found.
+  std::u16string systemFolder = u"C:\\WINDOWS\\system32";
+  // Version information of files: lower-case path with "\\" separators ->
+  // the four parts a.b.c.d. A file not listed has none.
+  std::map<std::u16string, std::array<uint16_t, 4>> fileVersions;
+  DxDiagAnswers dxDiag;
 
   WindowsAnswers();  // the defaults that pass
 };
@@ -106,7 +114,18 @@ class SystemLayer {
   virtual void debugBreak();
 
   virtual HResult coInitializeEx();
+  virtual HResult coInitialize();
   virtual void coUninitialize();
+  // CoCreateInstance of the DirectX diagnostic provider, in-process.
+  virtual HResult coCreateDxDiagProvider(DxDiagProvider** out);
+
+  // GetSystemDirectory: the length written, 0 when there is none.
+  virtual uint32_t getSystemDirectory(char16_t* out, uint32_t size);
+  // Version information (GetFileVersionInfoSize, GetFileVersionInfo,
+  // VerQueryValue of the root block "\\" for the fixed file information).
+  virtual uint32_t getFileVersionInfoSize(const char16_t* path);
+  virtual bool getFileVersionInfo(const char16_t* path, uint32_t size, void* data);
+  static bool verQueryValue(const void* block, const char16_t* subBlock, const void** out, uint32_t* length);
 
   // MessageBox: shows the box and returns the button chosen (IDOK ...).
   virtual int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,

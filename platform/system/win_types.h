@@ -10,6 +10,7 @@ constexpr HResult S_OK = 0;
 constexpr HResult S_FALSE = 1;
 constexpr HResult E_FAIL = static_cast<HResult>(0x80004005u);
 constexpr HResult E_OUTOFMEMORY = static_cast<HResult>(0x8007000Eu);
+constexpr HResult E_INVALIDARG = static_cast<HResult>(0x80070057u);
 constexpr HResult RPC_E_CHANGED_MODE = static_cast<HResult>(0x80010106u);
 
 // Win32 error codes returned by the registry calls.
@@ -76,6 +77,23 @@ struct MemoryStatus {
   uint64_t availablePageFile = 0;
   uint64_t totalVirtual = 0;
   uint64_t availableVirtual = 0;
+};
+
+// VS_FIXEDFILEINFO: the fixed part of a file's version information.
+struct FixedFileInfo {
+  uint32_t signature = 0xFEEF04BDu;
+  uint32_t structVersion = 0x00010000u;
+  uint32_t fileVersionMS = 0;
+  uint32_t fileVersionLS = 0;
+  uint32_t productVersionMS = 0;
+  uint32_t productVersionLS = 0;
+  uint32_t fileFlagsMask = 0;
+  uint32_t fileFlags = 0;
+  uint32_t fileOS = 0x00040004u;
+  uint32_t fileType = 2;
+  uint32_t fileSubtype = 0;
+  uint32_t fileDateMS = 0;
+  uint32_t fileDateLS = 0;
 };
 
 struct Uuid {

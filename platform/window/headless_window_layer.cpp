@@ -69,6 +69,10 @@ void HeadlessWindowLayer::nativeCursor(CursorHandle cursor, bool visible) {
                   (visible ? " shown" : " hidden"));
 }
 
+void HeadlessWindowLayer::nativeDialogText(WindowRecord&, int itemId, const std::u16string& text) {
+  calls.push_back("text " + std::to_string(itemId) + " " + utf16ToUtf8(text));
+}
+
 void HeadlessWindowLayer::nativeDeviceNotifications(const Uuid& classGuid) {
   notificationClasses.push_back(classGuid);
 }

@@ -41,6 +41,7 @@ class HeadlessWindowLayer : public WindowLayer {
   void nativeCursor(CursorHandle cursor, bool visible) override;
   void nativeDeviceNotifications(const Uuid& classGuid) override;
   Rect nativeScreenRect() const override { return screen; }
+  void nativeDialogText(WindowRecord& window, int itemId, const std::u16string& text) override;
 
  private:
   bool installed_ = false;

@@ -44,7 +44,24 @@ const CursorResource kArrowCursor{kArrowCursorId};
 const CursorResource kSecondCursor{kSecondCursorId};
 const CursorResource kSystemArrow{IDC_ARROW};
 
+// The working window of the first-start detection: one centred text.
+const DialogTemplate kWorkingDialog{kWorkingDialogId,
+                                    WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
+                                    WS_EX_TOPMOST,
+                                    0,
+                                    0,
+                                    186,
+                                    95,
+                                    u"Velmorrow",
+                                    u"MS Shell Dlg",
+                                    8,
+                                    {{kWorkingDialogTextId, WS_CHILD | WS_VISIBLE | SS_CENTER, 7, 22, 172, 50}}};
+
 }  // namespace
+
+const DialogTemplate* WindowLayer::findDialogTemplate(int id) const {
+  return id == kWorkingDialogId ? &kWorkingDialog : nullptr;
+}
 
 AcceleratorHandle WindowLayer::loadAccelerators(InstanceHandle, int id) {
   return id == kAcceleratorTableId ? &kAccelerators : nullptr;

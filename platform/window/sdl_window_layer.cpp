@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/system/utf8.h"
 
@@ -121,12 +123,25 @@ bool SdlWindowLayer::startVideo() {
   return true;
 }
 
+namespace {
+bool nonInteractive() {
+  const char* v = std::getenv("VELMORROW_NONINTERACTIVE");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+}  // namespace
+
 bool SdlWindowLayer::nativeCreate(WindowRecord& r) {
+  // A run nobody watches gets no dialog windows: their texts go to stderr.
+  if (r.className == u"#32770" && nonInteractive()) return true;
   if (!startVideo()) return false;
   const Rect c = clientRectOnScreen(r);
   const std::string title = utf16ToUtf8(r.title);
+  uint32_t flags = creationFlags(r.style);
+  if (r.exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  // Nothing renders into a dialog: it paints its own surface.
+  if (r.className == u"#32770") flags &= ~SDL_WINDOW_OPENGL;
   SDL_Window* w = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max(1, c.right - c.left),
-                                   std::max(1, c.bottom - c.top), creationFlags(r.style));
+                                   std::max(1, c.bottom - c.top), flags);
   if (!w) {
     std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
     std::fflush(stderr);
@@ -146,6 +161,12 @@ bool SdlWindowLayer::nativeCreate(WindowRecord& r) {
   return true;
 }
 
+// The window layer draws no text yet: a dialog's text is told on stderr.
+void SdlWindowLayer::nativeDialogText(WindowRecord& r, int, const std::u16string& text) {
+  std::fprintf(stderr, "dialog \"%s\": %s\n", utf16ToUtf8(r.title).c_str(), utf16ToUtf8(text).c_str());
+  std::fflush(stderr);
+}
+
 void SdlWindowLayer::nativeDestroy(WindowRecord& r) {
   auto* w = static_cast<SDL_Window*>(r.native);
   if (!w) return;
@@ -162,6 +183,14 @@ void SdlWindowLayer::nativeShow(WindowRecord& r, int command) {
     return;
   }
   SDL_ShowWindow(w);
+  if (r.className == u"#32770") {
+    // The face colour of a dialog; its text is told on stderr.
+    if (SDL_Surface* face = SDL_GetWindowSurface(w)) {
+      SDL_FillRect(face, nullptr, SDL_MapRGB(face->format, 0xD4, 0xD0, 0xC8));
+      SDL_UpdateWindowSurface(w);
+    }
+    return;
+  }
   // The screen saver may start only while the window lets it: ask the window
   // procedure as the system would before starting it.
   if (sendMessage(handleOf(r), WM_SYSCOMMAND, SC_SCREENSAVE, 0) != 0) {

@@ -33,6 +33,7 @@ class SdlWindowLayer : public WindowLayer {
   Rect nativeScreenRect() const override;
   DesktopSettings desktopSettings() const override;
   void pumpNative() override;
+  void nativeDialogText(WindowRecord& window, int itemId, const std::u16string& text) override;
 
  private:
   bool startVideo();

@@ -54,7 +54,7 @@ uint16_t WindowLayer::registerClass(const WindowClass& c) {
 
 WindowHandle WindowLayer::createWindowEx(uint32_t exStyle, const char16_t* className, const char16_t* title,
                                          uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
-                                         WindowHandle, void*, InstanceHandle, void*) {
+                                         WindowHandle parent, void*, InstanceHandle, void*) {
   const auto cls = classes_.find(lowerName(className));
   if (cls == classes_.end()) return nullptr;
   auto r = std::make_unique<WindowRecord>();
@@ -67,6 +67,7 @@ WindowHandle WindowLayer::createWindowEx(uint32_t exStyle, const char16_t* class
   r->cursor = cls->second.cursor;
   r->style = style & ~(WS_VISIBLE | WS_MINIMIZE);
   r->exStyle = exStyle;
+  r->parent = parent;
   r->x = x;
   r->y = y;
   r->width = std::max(0, width);
@@ -189,6 +190,10 @@ bool WindowLayer::getClientRect(WindowHandle window, Rect* out) const {
 }
 
 bool WindowLayer::getWindowRect(WindowHandle window, Rect* out) const {
+  if (window == getDesktopWindow() && out) {
+    *out = screenRect();
+    return true;
+  }
   const WindowRecord* r = record(window);
   if (!r || !out) return false;
   *out = Rect{r->x, r->y, r->x + r->width, r->y + r->height};
@@ -348,7 +353,72 @@ void WindowLayer::postQuitMessage(int exitCode) { quitCode_ = exitCode; }
 intptr_t WindowLayer::sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   const WindowRecord* r = record(window);
   if (!r || !r->proc) return 0;
+  if (r->dialogProc) {
+    if (const intptr_t handled = r->dialogProc(window, message, wParam, lParam)) return handled;
+    if (!record(window)) return 0;
+  }
   return r->proc(window, message, wParam, lParam);
+}
+
+// ---- dialogs ----
+
+namespace {
+constexpr char16_t kDialogClass[] = u"#32770";
+intptr_t dialogClassProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  return win().defWindowProc(window, message, wParam, lParam);
+}
+}  // namespace
+
+WindowHandle WindowLayer::getDesktopWindow() { return reinterpret_cast<WindowHandle>(uintptr_t(0x10)); }
+
+WindowHandle WindowLayer::getParent(WindowHandle window) const {
+  const WindowRecord* r = record(window);
+  return r ? r->parent : nullptr;
+}
+
+WindowHandle WindowLayer::createDialogParam(InstanceHandle instance, int templateId, WindowHandle parent,
+                                            DialogProc proc, intptr_t param) {
+  const DialogTemplate* t = findDialogTemplate(templateId);
+  if (!t) return nullptr;
+  if (!classes_.count(lowerName(kDialogClass))) {
+    WindowClass c;
+    c.className = kDialogClass;
+    c.proc = &dialogClassProc;
+    registerClass(c);
+  }
+  const int32_t width = t->cx * 6 / 4, height = t->cy * 13 / 8;
+  Rect outer{0, 0, width, height};
+  adjustWindowRect(&outer, t->style, false);
+  Rect origin{0, 0, 0, 0};
+  if (parent && parent != getDesktopWindow()) getWindowRect(parent, &origin);
+  const WindowHandle dialog =
+      createWindowEx(t->exStyle, kDialogClass, t->caption, t->style & ~WS_VISIBLE, origin.left + t->x * 6 / 4,
+                     origin.top + t->y * 13 / 8, outer.right - outer.left, outer.bottom - outer.top, parent, nullptr,
+                     instance, nullptr);
+  WindowRecord* r = record(dialog);
+  if (!r) return nullptr;
+  r->dialogProc = proc;
+  for (const DialogItemTemplate& item : t->items) r->items[item.id];
+  sendMessage(dialog, WM_INITDIALOG, 0, param);
+  if ((t->style & WS_VISIBLE) && record(dialog)) showWindow(dialog, SW_SHOWNORMAL);
+  return record(dialog) ? dialog : nullptr;
+}
+
+bool WindowLayer::setDlgItemText(WindowHandle dialog, int itemId, const char16_t* text) {
+  WindowRecord* r = record(dialog);
+  if (!r) return false;
+  const auto it = r->items.find(itemId);
+  if (it == r->items.end()) return false;
+  it->second = text ? text : u"";
+  nativeDialogText(*r, itemId, it->second);
+  return true;
+}
+
+std::u16string WindowLayer::getDlgItemText(WindowHandle dialog, int itemId) const {
+  const WindowRecord* r = record(dialog);
+  if (!r) return {};
+  const auto it = r->items.find(itemId);
+  return it == r->items.end() ? std::u16string() : it->second;
 }
 
 bool WindowLayer::takeMessage(Msg* out, WindowHandle window, uint32_t first, uint32_t last, bool remove) {
@@ -392,6 +462,9 @@ bool WindowLayer::peekMessage(Msg* out, WindowHandle window, uint32_t first, uin
   // The loop found nothing and will run a frame: first the script's input
   // for that frame, then the frame.
   if (!remove || window || first || last) return false;
+  // Frames are the game's: a dialog pumping its messages before any game
+  // window exists runs none, and the script waits for the game.
+  if (!scriptTarget() && !windows_.empty()) return false;
   if (!framePlayed_) {
     framePlayed_ = true;
     playScript(frame_);
@@ -735,8 +808,12 @@ void WindowLayer::loadScriptOnce() {
 }
 
 WindowHandle WindowLayer::scriptTarget() const {
-  if (isWindow(focus_)) return focus_;
-  return windows_.empty() ? nullptr : handleOf(*windows_.begin()->second);
+  const WindowRecord* focused = record(focus_);
+  if (focused && !focused->dialogProc) return focus_;
+  for (const auto& [id, r] : windows_) {
+    if (!r->dialogProc) return handleOf(*r);
+  }
+  return nullptr;
 }
 
 void WindowLayer::playScript(uint32_t frame) {

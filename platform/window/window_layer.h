@@ -40,6 +40,24 @@ struct CursorResource {
   int id = 0;
 };
 
+// A dialog template: sizes in dialog units of its font.
+struct DialogItemTemplate {
+  int id = 0;
+  uint32_t style = 0;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct DialogTemplate {
+  int id = 0;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  const char16_t* caption = u"";
+  const char16_t* fontFace = u"";
+  int fontPoints = 8;
+  std::vector<DialogItemTemplate> items;
+};
+
 struct AcceleratorTable {
   int id = 0;
   std::vector<Accel> entries;
@@ -51,6 +69,8 @@ constexpr int kProgramIconId = 149;
 constexpr int kArrowCursorId = 150;
 constexpr int kSecondCursorId = 152;
 constexpr int IDC_ARROW = 32512;
+constexpr int kWorkingDialogId = 158;  // "working" window of the first-start detection
+constexpr int kWorkingDialogTextId = 1027;
 constexpr uint16_t kCommandToggleFullScreen = 40003;  // Alt+Enter
 constexpr uint16_t kCommandExit = 40016;              // Alt+F4
 
@@ -65,6 +85,20 @@ class WindowLayer {
   AcceleratorHandle loadAccelerators(InstanceHandle instance, int id);
   IconHandle loadIcon(InstanceHandle instance, int id);
   CursorHandle loadCursor(InstanceHandle instance, int id);
+
+  const DialogTemplate* findDialogTemplate(int id) const;
+
+  // Dialogs (CreateDialogParam of a built-in template, SetDlgItemText):
+  // WM_INITDIALOG reaches the procedure with `param`; messages it does not
+  // handle go to the default procedure. Sizes follow the template's font
+  // (6 x 13 pixels per 4 x 8 dialog units).
+  WindowHandle createDialogParam(InstanceHandle instance, int templateId, WindowHandle parent, DialogProc proc,
+                                 intptr_t param);
+  bool setDlgItemText(WindowHandle dialog, int itemId, const char16_t* text);
+  std::u16string getDlgItemText(WindowHandle dialog, int itemId) const;
+  WindowHandle getParent(WindowHandle window) const;
+  // The desktop, whose rectangle is the screen's.
+  static WindowHandle getDesktopWindow();
 
   // Classes and windows.
   uint16_t registerClass(const WindowClass& windowClass);  // 0: refused or already registered
@@ -170,6 +204,9 @@ class WindowLayer {
     bool needsPaint = false;
     bool destroying = false;
     void* native = nullptr;
+    WindowHandle parent = nullptr;
+    DialogProc dialogProc = nullptr;
+    std::map<int, std::u16string> items;  // a dialog's controls and their texts
   };
 
   WindowRecord* record(WindowHandle window) const;
@@ -193,6 +230,8 @@ class WindowLayer {
   virtual void nativeDeviceNotifications(const Uuid&) {}  // each registration
   virtual Rect nativeScreenRect() const { return Rect{0, 0, 1280, 1024}; }
   virtual void pumpNative() {}
+  // A dialog control's text changed.
+  virtual void nativeDialogText(WindowRecord&, int /*itemId*/, const std::u16string& /*text*/) {}
 
  private:
   struct Registration {

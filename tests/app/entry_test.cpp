@@ -10,7 +10,11 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/crash_handler.h"
+#include "platform/dbghelp/crash_dump_file.h"
 #include "app/main_window.h"
 #include "core/config_table.h"
 #include "core/debug_stats.h"
@@ -34,7 +38,8 @@ struct Folders {
     // folder, the database's two list files (here naming no files) and the
     // graphics compatibility file, read when Direct3D loads.
     std::filesystem::create_directories(game + "/config");
-    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
+    // Marked as detected: the first-start detection has tests of its own.
+    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\nPerfInitialized=2\n");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
     std::filesystem::create_directories(game + "/database");
     testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
@@ -382,6 +387,24 @@ TEST(EntryFunction, CrashDumpPathIsInTheUserFolderAndAnOldDumpIsDeleted) {
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_NE(r.errorOutput.find("DUMP=" + f.documents + "/Velmorrow/crash.mdmp\n"), std::string::npos) << r.errorOutput;
   EXPECT_FALSE(std::filesystem::exists(f.documents + "/Velmorrow/crash.mdmp"));
+}
+
+TEST(EntryFunction, TheLastCrashsTextIsShownOnceBeforeItsDumpIsDeleted) {
+  Folders f;
+  const std::string dump = f.documents + "/Velmorrow/crash.mdmp";
+  std::filesystem::create_directories(f.documents + "/Velmorrow");
+  const int fd = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  platform::dbghelp::CrashRecord record;
+  record.signal = 11;
+  record.message = "Velmorrow has stopped because of an error.";
+  ASSERT_TRUE(platform::dbghelp::writeCrashRecord(fd, record));
+  close(fd);
+  const ChildResult r = runEntry(f, nullptr);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("BOX[Velmorrow|48|1]Velmorrow has stopped because of an error.\n"), std::string::npos)
+      << r.errorOutput;
+  EXPECT_FALSE(std::filesystem::exists(dump));
 }
 
 TEST(EntryFunction, StartUpRecordsAffinityCpuSpeedWindowAndNotifications) {

@@ -33,6 +33,7 @@ ChildResult collect(pid_t pid, const std::string& errFile, int timeoutSeconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.errorOutput = readWholeFile(errFile);
   std::remove(errFile.c_str());
   return result;
