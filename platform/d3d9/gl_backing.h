@@ -259,6 +259,8 @@ class GlShader final : public Child<Interface> {
   const std::vector<uint8_t>& code() const { return code_; }
   // The compiled vertex program (GLSL); 0 until compiled or when it does not compile.
   GLuint object = 0;
+  // The registers its uniforms read, from the table in its text.
+  std::vector<GlslUniform> constants;
 
  private:
   ~GlShader() override;
@@ -441,19 +443,35 @@ class GlDevice final : public Device9 {
   // ---- the draw path (gl_draw.cpp)
   // The fixed pixel stage of the states in force: stages 0 and 1 and the alpha test.
   struct PixelStage {
-    std::array<std::array<uint32_t, 8>, 2> stages{};  // ops, arguments, coordinate set, texture bound
+    std::array<std::array<uint32_t, 9>, 2> stages{};  // ops, arguments, coordinate set, texture bound, sRGB reads
     uint32_t alphaFunction = D3DCMP_ALWAYS;           // D3DCMP_ALWAYS when the test is off
     friend bool operator<(const PixelStage& a, const PixelStage& b) {
       return std::tie(a.stages, a.alphaFunction) < std::tie(b.stages, b.alphaFunction);
     }
   };
+  // A uniform of a linked program and the registers it reads.
+  struct UniformBinding {
+    GLint location;
+    GlslUniform constant;
+  };
   struct Program {
     GLuint name = 0;
     GLint textureFactor = -1, alphaReference = -1;
+    GLint pixelOffset = -1, screen = -1, depthRange = -1;  // the viewport as our programs read it
+    std::vector<UniformBinding> uniforms;
+    uint64_t constantsUploaded = 0;  // the register version last handed to it
+    std::array<float, 6> viewport{};  // last viewport values handed to it
   };
   // Everything a draw needs but its vertices; D3D_OK or the refusal.
   HResult prepareDraw();
-  const Program* programFor(GLuint vertexObject, const PixelStage& stage);
+  Program* programFor(GLuint vertexObject, const std::vector<GlslUniform>& constants, const PixelStage& stage);
+  // The registers a program reads and the viewport, where changed since it last drew.
+  void uploadConstants(Program& program);
+  // The vertex program of pre-transformed vertices drawn without a shader.
+  GLuint pretransformedProgram();
+  // The attribute layout of the vertex format in force (declaration or FVF).
+  const std::vector<GlAttribute>* vertexLayout();
+  void constantsWritten(uint32_t startRegister, uint32_t count);
   PixelStage pixelStage() const;
   void applyRenderStates();
   void applySampler(uint32_t stage);
@@ -465,7 +483,11 @@ class GlDevice final : public Device9 {
 
   std::map<std::pair<GLuint, PixelStage>, Program> programs_;
   std::map<PixelStage, GLuint> pixelPrograms_;
-  const Program* currentProgram_ = nullptr;
+  Program* currentProgram_ = nullptr;
+  std::map<uint32_t, std::vector<GlAttribute>> fvfLayouts_;
+  GLuint pretransformedObject_ = 0;
+  uint64_t constantsVersion_ = 1;
+  std::array<uint64_t, kConstantRegisters> registerVersions_{};
   bool programDirty_ = true;       // stage states, textures or the vertex program changed
   bool renderStatesDirty_ = true;  // render states changed, or our own operations touched the masks
   std::array<bool, 2> samplerDirty_{true, true};

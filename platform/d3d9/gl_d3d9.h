@@ -12,6 +12,8 @@
 // VELMORROW_DEVICE_LOSS=<frame> makes the device report itself lost at that
 // present, so the reset path of a real run can be exercised.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/d3d9/d3d9_interfaces.h"
 
@@ -49,5 +51,29 @@ const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
 // this layer (the installed backing, else this one). The program and the
 // tests call it once at start.
 void provideDirect3DExport();
+
+}  // namespace platform::d3d9
+
+namespace platform::d3d9 {
+
+// A uniform of a linked program, as the shader compiler of the utility layer
+// lays it out in registers.
+struct GlslUniform {
+  std::string name;
+  uint32_t registerIndex = 0;
+  uint32_t rows = 1;      // registers an element takes
+  uint32_t columns = 4;   // components of a row
+  uint32_t elements = 1;  // array length
+  int kind = 0;           // 0 float, 1 int, 2 bool
+};
+// Compiles a vertex program's text (linked with a plain fragment stage) on
+// the current context, or on one of its own when none is current; false with
+// the compiler's log when it does not compile or link. The log holds the
+// warnings otherwise.
+bool checkVertexProgram(const std::string& text, std::string& log, std::vector<GlslUniform>& uniforms);
+// The constant table a compiled program carries in its text: lines
+// "//@const <name> <register> <registers> <elements> <rows> <columns> <kind>".
+std::string constantTableLines(const std::vector<GlslUniform>& uniforms);
+std::vector<GlslUniform> readConstantTable(const std::string& code);
 
 }  // namespace platform::d3d9

@@ -825,6 +825,7 @@ HResult GlDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* 
 
 HResult GlDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (type == D3DSAMP_SRGBTEXTURE && samplerStates_[sampler][type] != value) programDirty_ = true;
   samplerStates_[sampler][type] = value;
   if (sampler < samplerDirty_.size()) samplerDirty_[sampler] = true;
   return D3D_OK;
@@ -940,6 +941,7 @@ HResult GlDevice::getPixelShader(PixelShader9** out) {
 HResult GlDevice::setVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) {
   if (!data || static_cast<uint64_t>(startRegister) + count > kConstantRegisters) return D3DERR_INVALIDCALL;
   for (uint32_t i = 0; i < count; ++i) std::copy_n(data + 4 * i, 4, vsConstantsF_[startRegister + i].begin());
+  constantsWritten(startRegister, count);
   return D3D_OK;
 }
 

@@ -124,6 +124,11 @@ bool GlDevice::compileVertexProgram(GlShader<VertexShader9>* shader) {
   // Text handed over with its terminator ends there.
   if (const size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
   shader->object = compileShader(GL_VERTEX_SHADER, text, "vertex program");
+  shader->constants = readConstantTable(text);
+  // Registers beyond the device's are not there to read.
+  std::erase_if(shader->constants, [](const GlslUniform& u) {
+    return static_cast<uint64_t>(u.registerIndex) + u.rows * u.elements > kConstantRegisters;
+  });
   return shader->object != 0;
 }
 
@@ -147,6 +152,8 @@ void GlDevice::destroyDrawPath() {
   programs_.clear();
   for (auto& [key, object] : pixelPrograms_) glDeleteShader(object);
   pixelPrograms_.clear();
+  if (pretransformedObject_) glDeleteShader(pretransformedObject_);
+  pretransformedObject_ = 0;
   currentProgram_ = nullptr;
   if (samplers_[0]) glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
   samplers_ = {};
@@ -159,7 +166,9 @@ void GlDevice::destroyDrawPath() {
 
 namespace {
 
-enum StageSlot : uint32_t { kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCoordSet, kTexture };
+enum StageSlot : uint32_t {
+  kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCoordSet, kTexture, kSrgb
+};
 
 std::string argument(uint32_t arg, uint32_t stage) {
   std::string v;
@@ -220,12 +229,14 @@ GlDevice::PixelStage GlDevice::pixelStage() const {
     out[kCoordSet] = st[D3DTSS_TEXCOORDINDEX] & 7;
     const auto* t = dynamic_cast<GlTexture*>(textures_[s]);
     out[kTexture] = t && t->name() ? 1 : 0;
+    out[kSrgb] = out[kTexture] && samplerStates_[s][D3DSAMP_SRGBTEXTURE] ? 1 : 0;
   }
   p.alphaFunction = renderStates_[D3DRS_ALPHATESTENABLE] ? renderStates_[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
   return p;
 }
 
-const GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const PixelStage& stage) {
+GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const std::vector<GlslUniform>& constants,
+                                        const PixelStage& stage) {
   const auto key = std::make_pair(vertexObject, stage);
   if (auto it = programs_.find(key); it != programs_.end()) return &it->second;
 
@@ -237,16 +248,21 @@ const GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const PixelSt
         "#version 120\n"
         "uniform sampler2D stage0;\nuniform sampler2D stage1;\n"
         "uniform vec4 textureFactor;\nuniform float alphaReference;\n"
+        // SRGBTEXTURE: texels read as sRGB and turned linear after filtering.
+        "vec4 linearFromSrgb(vec4 c) {\n"
+        "  vec3 low = c.rgb / 12.92;\n"
+        "  vec3 high = pow((c.rgb + 0.055) / 1.055, vec3(2.4));\n"
+        "  return vec4(mix(high, low, vec3(lessThanEqual(c.rgb, vec3(0.04045)))), c.a);\n"
+        "}\n"
         "void main() {\n"
         "  vec4 diffuse = gl_Color;\n  vec4 current = diffuse;\n";
     for (uint32_t s = 0; s < 2; ++s) {
       const auto& st = stage.stages[s];
       if (st[kColorOp] == D3DTOP_DISABLE || st[kColorOp] == 0) break;
       const std::string n = std::to_string(s);
-      text += "  vec4 texel" + n + " = " +
-              (st[kTexture] ? "texture2D(stage" + n + ", gl_TexCoord[" + std::to_string(st[kCoordSet]) + "].xy)"
-                            : std::string("vec4(1.0)")) +
-              ";\n";
+      std::string fetch = "texture2D(stage" + n + ", gl_TexCoord[" + std::to_string(st[kCoordSet]) + "].xy)";
+      if (st[kSrgb]) fetch = "linearFromSrgb(" + fetch + ")";
+      text += "  vec4 texel" + n + " = " + (st[kTexture] ? fetch : std::string("vec4(1.0)")) + ";\n";
       text += "  vec3 colour" + n + " = " +
               operation(st[kColorOp], argument(st[kColorArg1], s), argument(st[kColorArg2], s), ".rgb") + ";\n";
       const std::string alpha =
@@ -278,8 +294,18 @@ const GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const PixelSt
     glDeleteProgram(program);
     return nullptr;
   }
-  Program made{program, glGetUniformLocation(program, "textureFactor"),
-               glGetUniformLocation(program, "alphaReference")};
+  Program made;
+  made.name = program;
+  made.textureFactor = glGetUniformLocation(program, "textureFactor");
+  made.alphaReference = glGetUniformLocation(program, "alphaReference");
+  made.pixelOffset = glGetUniformLocation(program, "velmorrowPixelOffset");
+  made.screen = glGetUniformLocation(program, "velmorrowScreen");
+  made.depthRange = glGetUniformLocation(program, "velmorrowDepthRange");
+  made.viewport.fill(-1.0f);
+  for (const GlslUniform& u : constants) {
+    const GLint location = glGetUniformLocation(program, u.name.c_str());
+    if (location >= 0) made.uniforms.push_back({location, u});
+  }
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "stage0"), 0);
   glUniform1i(glGetUniformLocation(program, "stage1"), 1);
@@ -449,13 +475,148 @@ void GlDevice::applySampler(uint32_t stage) {
 
 // ---------------------------------------------------------------- draws
 
+namespace {
+
+// Pre-transformed vertices: x and y in pixels of the target, Direct3D 9's
+// pixel centres, z as window depth, 1/w in the fourth component.
+constexpr char kPretransformed[] =
+    "#version 120\n"
+    "attribute vec4 inPosition;\nattribute vec4 inColor;\n"
+    "attribute vec4 inTexCoord0;\nattribute vec4 inTexCoord1;\n"
+    "uniform vec4 velmorrowScreen;\nuniform vec2 velmorrowDepthRange;\n"
+    "void main() {\n"
+    "  float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n"
+    "  vec2 p = (inPosition.xy + 0.5 - velmorrowScreen.xy) / velmorrowScreen.zw;\n"
+    "  float range = velmorrowDepthRange.y - velmorrowDepthRange.x;\n"
+    "  float z = range != 0.0 ? (inPosition.z - velmorrowDepthRange.x) / range : 0.0;\n"
+    "  gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, z, 1.0) * w;\n"
+    "  gl_FrontColor = inColor;\n"
+    "  gl_TexCoord[0] = inTexCoord0;\n  gl_TexCoord[1] = inTexCoord1;\n"
+    "}\n";
+
+// The attributes of a flexible vertex format, in Direct3D's order of its parts.
+std::vector<GlAttribute> fvfAttributes(uint32_t fvf) {
+  std::vector<GlAttribute> out;
+  uint32_t offset = 0;
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: out.push_back({0, 3, GL_FLOAT, GL_FALSE, offset, 0}); offset += 12; break;
+    case D3DFVF_XYZRHW: out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0}); offset += 16; break;
+    case D3DFVF_XYZW: out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0}); offset += 16; break;
+    default: return {};  // blend weights are not offered
+  }
+  if (fvf & D3DFVF_NORMAL) {
+    out.push_back({1, 3, GL_FLOAT, GL_FALSE, offset, 0});
+    offset += 12;
+  }
+  if (fvf & D3DFVF_PSIZE) offset += 4;
+  if (fvf & D3DFVF_DIFFUSE) {
+    out.push_back({2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset, 0});
+    offset += 4;
+  }
+  if (fvf & D3DFVF_SPECULAR) {
+    out.push_back({3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset, 0});
+    offset += 4;
+  }
+  const uint32_t sets = std::min<uint32_t>((fvf >> 8) & 0xF, 8);
+  for (uint32_t i = 0; i < sets; ++i) {
+    // Two bits a set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+    static constexpr GLint kSizes[] = {2, 3, 4, 1};
+    const GLint size = kSizes[(fvf >> (16 + 2 * i)) & 3];
+    out.push_back({4 + i, size, GL_FLOAT, GL_FALSE, offset, 0});
+    offset += static_cast<uint32_t>(size) * 4;
+  }
+  return out;
+}
+
+}  // namespace
+
+GLuint GlDevice::pretransformedProgram() {
+  if (!pretransformedObject_) {
+    pretransformedObject_ = compileShader(GL_VERTEX_SHADER, kPretransformed, "pre-transformed vertices");
+  }
+  return pretransformedObject_;
+}
+
+const std::vector<GlAttribute>* GlDevice::vertexLayout() {
+  if (declaration_) return &static_cast<GlDeclaration*>(declaration_)->attributes();
+  if (!fvf_) return nullptr;
+  auto it = fvfLayouts_.find(fvf_);
+  if (it == fvfLayouts_.end()) it = fvfLayouts_.emplace(fvf_, fvfAttributes(fvf_)).first;
+  return it->second.empty() ? nullptr : &it->second;
+}
+
+void GlDevice::constantsWritten(uint32_t startRegister, uint32_t count) {
+  ++constantsVersion_;
+  for (uint32_t r = startRegister; r < startRegister + count && r < kConstantRegisters; ++r) {
+    registerVersions_[r] = constantsVersion_;
+  }
+}
+
+void GlDevice::uploadConstants(Program& program) {
+  const std::array<float, 6> viewport = {static_cast<float>(viewport_.x),     static_cast<float>(viewport_.y),
+                                         static_cast<float>(viewport_.width), static_cast<float>(viewport_.height),
+                                         viewport_.minZ,                      viewport_.maxZ};
+  if (viewport != program.viewport) {
+    const float w = std::max(viewport[2], 1.0f), h = std::max(viewport[3], 1.0f);
+    if (program.pixelOffset >= 0) glUniform2f(program.pixelOffset, 1.0f / w, -1.0f / h);
+    if (program.screen >= 0) glUniform4f(program.screen, viewport[0], viewport[1], w, h);
+    if (program.depthRange >= 0) glUniform2f(program.depthRange, viewport[4], viewport[5]);
+    program.viewport = viewport;
+  }
+  if (program.constantsUploaded == constantsVersion_) return;
+  for (const UniformBinding& b : program.uniforms) {
+    const GlslUniform& u = b.constant;
+    const uint32_t registers = u.rows * u.elements;
+    uint64_t newest = 0;
+    for (uint32_t r = 0; r < registers; ++r) newest = std::max(newest, registerVersions_[u.registerIndex + r]);
+    if (newest <= program.constantsUploaded) continue;
+    const float* first = vsConstantsF_[u.registerIndex].data();
+    const auto n = static_cast<GLsizei>(u.elements);
+    if (u.rows == 4 && u.columns == 4) {
+      // Direct3D's rows as they are: GLSL sees the transpose.
+      glUniformMatrix4fv(b.location, n, GL_FALSE, first);
+      continue;
+    }
+    if (u.rows == 1 && u.columns == 4 && u.kind == 0) {
+      glUniform4fv(b.location, n, first);
+      continue;
+    }
+    // Narrower rows, integers and booleans: the leading components of each register.
+    std::vector<float> packed;
+    std::vector<GLint> integers;
+    for (uint32_t r = 0; r < registers; ++r) {
+      const float* reg = vsConstantsF_[u.registerIndex + r].data();
+      for (uint32_t c = 0; c < u.columns; ++c) {
+        packed.push_back(reg[c]);
+        integers.push_back(static_cast<GLint>(reg[c]));
+      }
+    }
+    if (u.kind != 0) {
+      glUniform1iv(b.location, n, integers.data());
+    } else if (u.rows == 1) {
+      switch (u.columns) {
+        case 1: glUniform1fv(b.location, n, packed.data()); break;
+        case 2: glUniform2fv(b.location, n, packed.data()); break;
+        default: glUniform3fv(b.location, n, packed.data()); break;
+      }
+    } else if (u.rows == 3 && u.columns == 3) {
+      glUniformMatrix3fv(b.location, n, GL_FALSE, packed.data());
+    } else if (u.rows == 2 && u.columns == 2) {
+      glUniformMatrix2fv(b.location, n, GL_FALSE, packed.data());
+    }
+  }
+  program.constantsUploaded = constantsVersion_;
+}
+
 HResult GlDevice::prepareDraw() {
   if (!inScene_ || status_ != Status::Operational) return D3DERR_INVALIDCALL;
-  // Our vertex programs replace the fixed vertex stage: a draw needs one,
-  // with the declaration that feeds it.
-  auto* shader = dynamic_cast<GlShader<VertexShader9>*>(vertexShader_);
-  auto* declaration = dynamic_cast<GlDeclaration*>(declaration_);
-  if (!shader || !shader->object || !declaration) return D3DERR_INVALIDCALL;
+  // Our vertex programs replace the fixed vertex stage: a draw needs one, or
+  // pre-transformed vertices, which need no transform.
+  auto* shader = static_cast<GlShader<VertexShader9>*>(vertexShader_);
+  const std::vector<GlAttribute>* layout = vertexLayout();
+  if (!layout) return D3DERR_INVALIDCALL;
+  const bool pretransformed = !shader && !declaration_ && (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  if (!pretransformed && (!shader || !shader->object)) return D3DERR_INVALIDCALL;
   makeCurrent();
   if (targetsDirty_) {
     if (!bindTargets()) return D3DERR_INVALIDCALL;
@@ -470,11 +631,17 @@ HResult GlDevice::prepareDraw() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo_);
   }
   if (programDirty_ || !currentProgram_) {
-    currentProgram_ = programFor(shader->object, pixelStage());
+    static const std::vector<GlslUniform> kNone;
+    const GLuint vertexObject = pretransformed ? pretransformedProgram() : shader->object;
+    if (!vertexObject) return D3DERR_INVALIDCALL;
+    currentProgram_ = programFor(vertexObject, pretransformed ? kNone : shader->constants, pixelStage());
     if (!currentProgram_) return D3DERR_INVALIDCALL;
     programDirty_ = false;
   }
   glUseProgram(currentProgram_->name);
+  uploadConstants(*currentProgram_);
+  // A pre-transformed vertex without a colour is white, as in Direct3D.
+  if (pretransformed && !(fvf_ & D3DFVF_DIFFUSE)) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
   // Texture uploads bind their own textures: the stages' go back every draw.
   for (uint32_t s = 0; s < 2; ++s) {
     glActiveTexture(GL_TEXTURE0 + s);
@@ -505,7 +672,8 @@ void GlDevice::uploadTo(GLuint& name, GLenum target, const void* data, size_t si
 }
 
 bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t memoryStride) {
-  const auto* declaration = static_cast<GlDeclaration*>(declaration_);
+  const std::vector<GlAttribute>* layout = vertexLayout();
+  if (!layout) return false;
   // Where each stream's vertices are for OpenGL: a buffer and the offset of
   // the stream's first vertex in it.
   struct Source {
@@ -543,7 +711,7 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
   };
 
   uint32_t enabled = 0;
-  for (const GlAttribute& a : declaration->attributes()) {
+  for (const GlAttribute& a : *layout) {
     const Source* src = a.stream < kStreams ? resolve(a.stream) : nullptr;
     if (!src || !src->buffer) return false;
     glBindBuffer(GL_ARRAY_BUFFER, src->buffer);
