@@ -10,6 +10,7 @@ ScriptedShaderCompiler::~ScriptedShaderCompiler() { installShaderCompiler(nullpt
 
 CompileResult ScriptedShaderCompiler::answer(const CompileRequest& request) {
   requests.push_back(request);
+  if (onCompile) onCompile(request);
   const auto it = byEntry.find(request.entry);
   const Answer& a = it != byEntry.end() ? it->second : defaultAnswer;
   CompileResult out;

@@ -2,6 +2,7 @@
 // The headless shader compile, for the recording device: every compile is
 // recorded and answered from a script (by entry point, else the default
 // answer), so tests need no OpenGL. Installed while the object lives.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class ScriptedShaderCompiler {
   Answer defaultAnswer;
   std::map<std::string, Answer> byEntry;
   std::vector<CompileRequest> requests;
+  // Called with each request before it is answered.
+  std::function<void(const CompileRequest&)> onCompile;
 
  private:
   CompileResult answer(const CompileRequest& request);
