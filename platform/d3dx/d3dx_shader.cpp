@@ -111,7 +111,7 @@ std::string composeVertexProgram(const std::string& source,
   std::string text = "#version 120\n";
   for (const auto& [name, value] : defines) text += "#define " + name + " " + value + "\n";
   // Every "main" of the file steps aside for the main that calls the entry.
-  text += std::string("#define main ") + kEntryRename + "\n#line 1\n";
+  text += std::string("#define main ") + kEntryRename + "\n#line 0\n";  // GLSL 1.20: the next line is number 1
   text += source;
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += "#undef main\n";
