@@ -210,9 +210,17 @@ class GlBuffer final : public Resource<Interface> {
   GLuint name() const { return name_; }  // 0 for a buffer kept in system memory
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   uint32_t format() const { return format_; }
+  // Index buffers: whether every index written so far lies in [first, end);
+  // kept at unlock, so a draw need not read its indices. False may also mean
+  // "not known": the draw then reads the indices it uses.
+  bool indicesWithin(uint64_t first, uint64_t end) const {
+    return indexMin_ > indexMax_ || (indexMin_ >= first && indexMax_ < end);
+  }
 
  private:
   ~GlBuffer() override;
+  void noteIndices();
+  uint32_t indexMin_ = UINT32_MAX, indexMax_ = 0;
   // What was written since the first lock goes to the graphics processor,
   // as the lock flags allow: a discard orphans the storage (draws still
   // queued keep the old one), a no-overwrite lock writes without waiting.
@@ -480,6 +488,9 @@ class GlDevice final : public Device9 {
   bool bindVertices(uint64_t vertexEnd, const void* memory, uint32_t memoryStride);
   void uploadTo(GLuint& name, GLenum target, const void* data, size_t size);
   void destroyDrawPath();
+  // Present's bound on the queue: the previous frame's fence, then this one's.
+  void waitForPreviousFrame();
+  GLsync frameFence_ = nullptr;
 
   std::map<std::pair<GLuint, PixelStage>, Program> programs_;
   std::map<PixelStage, GLuint> pixelPrograms_;
@@ -494,6 +505,19 @@ class GlDevice final : public Device9 {
   std::array<GLuint, 2> samplers_{};
   GLuint vertexUpload_ = 0, indexUpload_ = 0;
   uint32_t enabledAttributes_ = 0;
+  // The attribute pointers last given to OpenGL, so a draw with the same
+  // layout and sources gives none; any object going away forgets them.
+  struct AttributeSource {
+    GLuint buffer = 0;
+    uint64_t offset = 0;
+    uint32_t stride = 0;
+    friend bool operator==(const AttributeSource&, const AttributeSource&) = default;
+  };
+  static constexpr uint32_t kMaxAttributes = 16;
+  bool attributeCacheValid_ = false;
+  const std::vector<GlAttribute>* cachedLayout_ = nullptr;
+  uint32_t cachedAttributeCount_ = 0;
+  std::array<AttributeSource, kMaxAttributes> cachedSources_{};
   bool targetsDirty_ = true;
 
   GlDirect3D* direct3D_;

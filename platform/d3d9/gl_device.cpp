@@ -121,6 +121,7 @@ uint32_t GlDevice::release() {
 
 void GlDevice::removeChild() {
   --children_;
+  attributeCacheValid_ = false;  // a buffer name or a layout may come again for another object
   if (refs_ == 0 && children_ == 0 && !releasing_) delete this;
 }
 
@@ -269,6 +270,7 @@ bool GlDevice::bindSurface(GLenum target, GlSurface* surface, GLuint fbo) {
 // draw path expects it: the current targets bound, no scissor, every mask open.
 void GlDevice::restoreFixedState() {
   renderStatesDirty_ = true;  // the masks below are the draw path's too
+  attributeCacheValid_ = false;
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -382,9 +384,10 @@ HResult GlDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
-  // The offscreen driver never waits for the frame: without this a second
-  // of frames queues far more work than a second.
-  if (offscreenDriver()) glFinish();
+  // The offscreen driver never waits for the frame: without a bound a second
+  // of frames queues far more work than a second. Waiting for the previous
+  // frame lets this one overlap the next frame's recording.
+  if (offscreenDriver()) waitForPreviousFrame();
   restoreFixedState();
   if (frame == hooks_.lossFrame) lossPending_ = true;
   return D3D_OK;

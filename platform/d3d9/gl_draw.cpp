@@ -147,7 +147,18 @@ void GlDevice::forgetVertexProgram(GLuint object) {
   programDirty_ = true;
 }
 
+void GlDevice::waitForPreviousFrame() {
+  if (frameFence_) {
+    while (glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(frameFence_);
+  }
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void GlDevice::destroyDrawPath() {
+  if (frameFence_) glDeleteSync(frameFence_);
+  frameFence_ = nullptr;
   for (auto& [key, program] : programs_) glDeleteProgram(program.name);
   programs_.clear();
   for (auto& [key, object] : pixelPrograms_) glDeleteShader(object);
@@ -227,7 +238,7 @@ GlDevice::PixelStage GlDevice::pixelStage() const {
     out[kAlphaArg1] = st[D3DTSS_ALPHAARG1];
     out[kAlphaArg2] = st[D3DTSS_ALPHAARG2];
     out[kCoordSet] = st[D3DTSS_TEXCOORDINDEX] & 7;
-    const auto* t = dynamic_cast<GlTexture*>(textures_[s]);
+    const auto* t = static_cast<GlTexture*>(textures_[s]);
     out[kTexture] = t && t->name() ? 1 : 0;
     out[kSrgb] = out[kTexture] && samplerStates_[s][D3DSAMP_SRGBTEXTURE] ? 1 : 0;
   }
@@ -645,7 +656,7 @@ HResult GlDevice::prepareDraw() {
   // Texture uploads bind their own textures: the stages' go back every draw.
   for (uint32_t s = 0; s < 2; ++s) {
     glActiveTexture(GL_TEXTURE0 + s);
-    const auto* t = dynamic_cast<GlTexture*>(textures_[s]);
+    const auto* t = static_cast<GlTexture*>(textures_[s]);  // setTexture took only ours
     glBindTexture(GL_TEXTURE_2D, t ? t->name() : 0);
   }
   glActiveTexture(GL_TEXTURE0);
@@ -694,7 +705,7 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
       return &src;
     }
     const StreamBinding& binding = streams_[stream];
-    auto* vb = dynamic_cast<GlVertexBuffer*>(binding.buffer);
+    auto* vb = static_cast<GlVertexBuffer*>(binding.buffer);  // setStreamSource took only ours
     if (!vb || binding.stride == 0) return nullptr;
     const uint64_t end = binding.offset + vertexEnd * binding.stride;
     if (end > vb->bytes().size()) return nullptr;
@@ -710,13 +721,24 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
     return &src;
   };
 
-  uint32_t enabled = 0;
+  // The pointers stay as they are while the layout and its sources do.
+  std::array<AttributeSource, kMaxAttributes> specs{};
+  uint32_t n = 0;
   for (const GlAttribute& a : *layout) {
     const Source* src = a.stream < kStreams ? resolve(a.stream) : nullptr;
-    if (!src || !src->buffer) return false;
-    glBindBuffer(GL_ARRAY_BUFFER, src->buffer);
-    glVertexAttribPointer(a.location, a.size, a.type, a.normalised, static_cast<GLsizei>(src->stride),
-                          reinterpret_cast<const void*>(static_cast<uintptr_t>(src->offset + a.offset)));
+    if (!src || !src->buffer || n == kMaxAttributes) return false;
+    specs[n++] = {src->buffer, src->offset + a.offset, src->stride};
+  }
+  if (attributeCacheValid_ && layout == cachedLayout_ && n == cachedAttributeCount_ &&
+      std::equal(specs.begin(), specs.begin() + n, cachedSources_.begin())) {
+    return true;
+  }
+  uint32_t enabled = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const GlAttribute& a = (*layout)[i];
+    glBindBuffer(GL_ARRAY_BUFFER, specs[i].buffer);
+    glVertexAttribPointer(a.location, a.size, a.type, a.normalised, static_cast<GLsizei>(specs[i].stride),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(specs[i].offset)));
     enabled |= 1u << a.location;
   }
   for (GLuint location = 0; location < 16; ++location) {
@@ -724,6 +746,10 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
     if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexAttribArray(location);
     if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexAttribArray(location);
   }
+  cachedLayout_ = layout;
+  cachedAttributeCount_ = n;
+  cachedSources_ = specs;
+  attributeCacheValid_ = true;
   enabledAttributes_ = enabled;
   return true;
 }
@@ -755,17 +781,21 @@ HResult GlDevice::drawPrimitive(uint32_t primitiveType, uint32_t startVertex, ui
 HResult GlDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVertexIndex, uint32_t minVertexIndex,
                                        uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
   const uint32_t count = verticesForPrimitives(primitiveType, primitiveCount);
-  auto* ib = dynamic_cast<GlIndexBuffer*>(indices_);
+  auto* ib = static_cast<GlIndexBuffer*>(indices_);  // setIndices took only ours
   if (count == 0 || !ib || baseVertexIndex < 0) return D3DERR_INVALIDCALL;
   const uint32_t indexSize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
   const std::vector<uint8_t>& bytes = ib->bytes();
   if ((static_cast<uint64_t>(startIndex) + count) * indexSize > bytes.size()) return D3DERR_INVALIDCALL;
   // Every index must lie in the range the caller named, so no draw reads
-  // past the vertices it was given.
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t v = 0;
-    std::memcpy(&v, &bytes[(static_cast<size_t>(startIndex) + i) * indexSize], indexSize);
-    if (v < minVertexIndex || v >= static_cast<uint64_t>(minVertexIndex) + numVertices) return D3DERR_INVALIDCALL;
+  // past the vertices it was given: known from the writes for the whole
+  // buffer, else read for this draw.
+  const uint64_t rangeEnd = static_cast<uint64_t>(minVertexIndex) + numVertices;
+  if (!ib->indicesWithin(minVertexIndex, rangeEnd)) {
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, &bytes[(static_cast<size_t>(startIndex) + i) * indexSize], indexSize);
+      if (v < minVertexIndex || v >= rangeEnd) return D3DERR_INVALIDCALL;
+    }
   }
   if (const HResult r = prepareDraw(); FAILED(r)) return r;
   const uint64_t vertexEnd = static_cast<uint64_t>(baseVertexIndex) + minVertexIndex + numVertices;

@@ -260,6 +260,24 @@ GlBuffer<I, D>::~GlBuffer() {
   }
 }
 
+// The range of the indices written: a discard starts it anew, other writes
+// widen it (an overwritten index may leave it wider than needed).
+template <class I, class D>
+void GlBuffer<I, D>::noteIndices() {
+  if (lockFlags_ & D3DLOCK_DISCARD) {
+    indexMin_ = UINT32_MAX;
+    indexMax_ = 0;
+  }
+  const uint32_t size = format_ == D3DFMT_INDEX32 ? 4 : 2;
+  const uint32_t begin = dirtyBegin_ / size * size;
+  for (uint32_t at = begin; at + size <= dirtyEnd_; at += size) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes_.data() + at, size);
+    indexMin_ = std::min(indexMin_, v);
+    indexMax_ = std::max(indexMax_, v);
+  }
+}
+
 template <class I, class D>
 bool GlBuffer<I, D>::createStorage() {
   if (this->pool_ != D3DPOOL_DEFAULT && this->pool_ != D3DPOOL_MANAGED) return true;
@@ -306,6 +324,7 @@ template <class I, class D>
 HResult GlBuffer<I, D>::unlock() {
   if (lockCount_ == 0) return D3DERR_INVALIDCALL;
   if (--lockCount_ > 0) return D3D_OK;
+  if constexpr (std::is_same_v<I, IndexBuffer9>) noteIndices();
   if (name_ && dirtyEnd_ > dirtyBegin_) upload();
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;
