@@ -417,6 +417,12 @@ class GlDevice final : public Device9 {
   bool compileVertexProgram(GlShader<VertexShader9>* shader);
   // The programs linked from a vertex program go with it.
   void forgetVertexProgram(GLuint object);
+  // OpenGL bindings changed behind the draw path (texture uploads, objects
+  // going away, our own operations): the next draw binds everything again.
+  void forgetDrawBindings() {
+    drawBindingsKnown_ = false;
+    attributeCacheValid_ = false;
+  }
 
  private:
   ~GlDevice() override;
@@ -468,6 +474,8 @@ class GlDevice final : public Device9 {
     GLint pixelOffset = -1, screen = -1, depthRange = -1;  // the viewport as our programs read it
     std::vector<UniformBinding> uniforms;
     uint64_t constantsUploaded = 0;  // the register version last handed to it
+    uint32_t textureFactorSet = 0, alphaReferenceSet = 0;
+    bool fixedUniformsSet = false;
     std::array<float, 6> viewport{};  // last viewport values handed to it
   };
   // Everything a draw needs but its vertices; D3D_OK or the refusal.
@@ -508,13 +516,17 @@ class GlDevice final : public Device9 {
   // The attribute pointers last given to OpenGL, so a draw with the same
   // layout and sources gives none; any object going away forgets them.
   struct AttributeSource {
-    GLuint buffer = 0;
-    uint64_t offset = 0;
-    uint32_t stride = 0;
+    GLuint buffer;
+    uint64_t offset;
+    uint32_t stride;
     friend bool operator==(const AttributeSource&, const AttributeSource&) = default;
   };
   static constexpr uint32_t kMaxAttributes = 16;
   bool attributeCacheValid_ = false;
+  // Framebuffer, program and stage textures as the last draw left them.
+  bool drawBindingsKnown_ = false;
+  GLuint usedProgram_ = 0;
+  std::array<GLuint, 2> boundTextures_{};
   const std::vector<GlAttribute>* cachedLayout_ = nullptr;
   uint32_t cachedAttributeCount_ = 0;
   std::array<AttributeSource, kMaxAttributes> cachedSources_{};

@@ -121,7 +121,7 @@ uint32_t GlDevice::release() {
 
 void GlDevice::removeChild() {
   --children_;
-  attributeCacheValid_ = false;  // a buffer name or a layout may come again for another object
+  forgetDrawBindings();  // a name or a layout may come again for another object
   if (refs_ == 0 && children_ == 0 && !releasing_) delete this;
 }
 
@@ -270,7 +270,7 @@ bool GlDevice::bindSurface(GLenum target, GlSurface* surface, GLuint fbo) {
 // draw path expects it: the current targets bound, no scissor, every mask open.
 void GlDevice::restoreFixedState() {
   renderStatesDirty_ = true;  // the masks below are the draw path's too
-  attributeCacheValid_ = false;
+  forgetDrawBindings();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);

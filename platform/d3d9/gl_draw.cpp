@@ -638,7 +638,7 @@ HResult GlDevice::prepareDraw() {
       glDepthRange(viewport_.minZ, viewport_.maxZ);
     }
     targetsDirty_ = false;
-  } else {
+  } else if (!drawBindingsKnown_) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo_);
   }
   if (programDirty_ || !currentProgram_) {
@@ -649,17 +649,26 @@ HResult GlDevice::prepareDraw() {
     if (!currentProgram_) return D3DERR_INVALIDCALL;
     programDirty_ = false;
   }
-  glUseProgram(currentProgram_->name);
-  uploadConstants(*currentProgram_);
+  Program& program = *currentProgram_;
+  if (!drawBindingsKnown_ || usedProgram_ != program.name) {
+    glUseProgram(program.name);
+    usedProgram_ = program.name;
+  }
+  uploadConstants(program);
   // A pre-transformed vertex without a colour is white, as in Direct3D.
   if (pretransformed && !(fvf_ & D3DFVF_DIFFUSE)) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
-  // Texture uploads bind their own textures: the stages' go back every draw.
+  // Uploads bind textures of their own on unit 0, and forget these bindings.
+  bool unitChanged = false;
   for (uint32_t s = 0; s < 2; ++s) {
-    glActiveTexture(GL_TEXTURE0 + s);
     const auto* t = static_cast<GlTexture*>(textures_[s]);  // setTexture took only ours
-    glBindTexture(GL_TEXTURE_2D, t ? t->name() : 0);
+    const GLuint name = t ? t->name() : 0;
+    if (drawBindingsKnown_ && boundTextures_[s] == name) continue;
+    glActiveTexture(GL_TEXTURE0 + s);
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTextures_[s] = name;
+    unitChanged = unitChanged || s != 0;
   }
-  glActiveTexture(GL_TEXTURE0);
+  if (unitChanged) glActiveTexture(GL_TEXTURE0);
   if (!samplers_[0]) {
     glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     for (GLuint s = 0; s < samplers_.size(); ++s) glBindSampler(s, samplers_[s]);
@@ -669,10 +678,17 @@ HResult GlDevice::prepareDraw() {
   }
   if (renderStatesDirty_) applyRenderStates();
   const Color factor = renderStates_[D3DRS_TEXTUREFACTOR];
-  glUniform4f(currentProgram_->textureFactor, static_cast<GLfloat>((factor >> 16) & 0xFF) / 255.0f,
-              static_cast<GLfloat>((factor >> 8) & 0xFF) / 255.0f, static_cast<GLfloat>(factor & 0xFF) / 255.0f,
-              static_cast<GLfloat>(factor >> 24) / 255.0f);
-  glUniform1f(currentProgram_->alphaReference, static_cast<GLfloat>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
+  const uint32_t reference = renderStates_[D3DRS_ALPHAREF] & 0xFF;
+  if (!program.fixedUniformsSet || program.textureFactorSet != factor || program.alphaReferenceSet != reference) {
+    glUniform4f(program.textureFactor, static_cast<GLfloat>((factor >> 16) & 0xFF) / 255.0f,
+                static_cast<GLfloat>((factor >> 8) & 0xFF) / 255.0f, static_cast<GLfloat>(factor & 0xFF) / 255.0f,
+                static_cast<GLfloat>(factor >> 24) / 255.0f);
+    glUniform1f(program.alphaReference, static_cast<GLfloat>(reference));
+    program.textureFactorSet = factor;
+    program.alphaReferenceSet = reference;
+    program.fixedUniformsSet = true;
+  }
+  drawBindingsKnown_ = true;
   return D3D_OK;
 }
 
@@ -687,21 +703,23 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
   if (!layout) return false;
   // Where each stream's vertices are for OpenGL: a buffer and the offset of
   // the stream's first vertex in it.
+  // Filled only for the streams the layout reads (most read stream 0 only).
   struct Source {
-    bool resolved = false;
-    GLuint buffer = 0;
-    uint64_t offset = 0;
-    uint32_t stride = 0;
+    GLuint buffer;
+    uint64_t offset;
+    uint32_t stride;
   };
-  std::array<Source, kStreams> sources{};
+  Source sources[kStreams];
+  uint32_t resolved = 0;
   auto resolve = [&](uint32_t stream) -> const Source* {
     Source& src = sources[stream];
-    if (src.resolved) return &src;
-    src.resolved = true;
+    if (resolved & (1u << stream)) return src.buffer ? &src : nullptr;
+    resolved |= 1u << stream;
+    src = {0, 0, 0};
     if (memory) {
       if (stream != 0) return nullptr;
       uploadTo(vertexUpload_, GL_ARRAY_BUFFER, memory, static_cast<size_t>(vertexEnd) * memoryStride);
-      src = {true, vertexUpload_, 0, memoryStride};
+      src = {vertexUpload_, 0, memoryStride};
       return &src;
     }
     const StreamBinding& binding = streams_[stream];
@@ -710,11 +728,11 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
     const uint64_t end = binding.offset + vertexEnd * binding.stride;
     if (end > vb->bytes().size()) return nullptr;
     if (vb->name()) {
-      src = {true, vb->name(), binding.offset, binding.stride};
+      src = {vb->name(), binding.offset, binding.stride};
     } else if (stream == 0) {
       // Kept in system memory: the part the draw reads goes up as a copy.
       uploadTo(vertexUpload_, GL_ARRAY_BUFFER, vb->bytes().data(), static_cast<size_t>(end));
-      src = {true, vertexUpload_, binding.offset, binding.stride};
+      src = {vertexUpload_, binding.offset, binding.stride};
     } else {
       return nullptr;
     }
@@ -722,7 +740,7 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
   };
 
   // The pointers stay as they are while the layout and its sources do.
-  std::array<AttributeSource, kMaxAttributes> specs{};
+  std::array<AttributeSource, kMaxAttributes> specs;
   uint32_t n = 0;
   for (const GlAttribute& a : *layout) {
     const Source* src = a.stream < kStreams ? resolve(a.stream) : nullptr;
@@ -748,7 +766,7 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
   }
   cachedLayout_ = layout;
   cachedAttributeCount_ = n;
-  cachedSources_ = specs;
+  std::copy_n(specs.begin(), n, cachedSources_.begin());
   attributeCacheValid_ = true;
   enabledAttributes_ = enabled;
   return true;
