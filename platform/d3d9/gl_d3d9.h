@@ -43,7 +43,13 @@ bool loseDevice(Device9* device);
 // "inBinormal". They write gl_Position, gl_FrontColor (the diffuse colour)
 // and gl_TexCoord[n]. The fixed pixel stage that follows (texture stages 0
 // and 1, the alpha test) reads the colour and, for each stage, coordinate
-// set n of its D3DTSS_TEXCOORDINDEX; a stage without a texture reads white.
+// set n of its D3DTSS_TEXCOORDINDEX; a stage without a texture reads white,
+// and a sampler with D3DSAMP_SRGBTEXTURE reads its texels as sRGB.
+// Programs from the utility layer's compile carry a constant table
+// (readConstantTable below): each draw hands the float registers set since
+// the program last drew to its uniforms, and sets velmorrowPixelOffset so
+// that pixels are sampled at Direct3D 9's centres. Without a vertex shader
+// only pre-transformed (D3DFVF_XYZRHW) vertices draw; other draws are refused.
 // The attribute name of an element's usage, null for a usage not offered.
 const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
 
