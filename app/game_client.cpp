@@ -6,6 +6,7 @@
 #include "core/format_string.h"
 #include "core/text_helpers.h"
 #include "flow/local_client.h"
+#include "render/client_pass_flags.h"
 #include "flow/world_map_adventures.h"
 #include "ui/error_box.h"
 #include "ui/journal_screen.h"
@@ -18,8 +19,11 @@ namespace app {
 
 GameClient* gGameClient = nullptr;
 
-GameClient::GameClient() { setPaused(true); }
-GameClient::~GameClient() = default;
+GameClient::GameClient() {
+  setPaused(true);
+  render::setClientPassFlags({&roomPrepass, &drawingInterface});
+}
+GameClient::~GameClient() { render::setClientPassFlags({}); }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }
 

@@ -1,7 +1,11 @@
 // The ring buffers on the OpenGL backing (offscreen Mesa): 100,000 quads a
 // frame appended through a dynamic vertex ring of the colour buffer's size
 // and drawn batch by batch; the ring wraps with a discard many times a
-// frame. Reports vertices per second for several batch sizes.
+// frame. Reports vertices per second for several batch sizes, beside the
+// same work in bare OpenGL calls (bareRingQuads) for the layer's overhead.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -108,6 +112,87 @@ void ringQuads(benchmark::State& state) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The same frames without the layer: one buffer, appends written through
+// unsynchronised maps, an orphaning reallocation at each wrap, a draw a batch.
+void bareRingQuads(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const uint32_t batch = static_cast<uint32_t>(state.range(0));
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (!context) {
+    state.SkipWithError("no OpenGL context");
+  } else {
+    static constexpr char kFragment[] = "#version 120\nvoid main() { gl_FragColor = gl_Color; }\n";
+    auto shader = [](GLenum kind, const char* text) {
+      const GLuint s = glCreateShader(kind);
+      glShaderSource(s, 1, &text, nullptr);
+      glCompileShader(s);
+      return s;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, shader(GL_VERTEX_SHADER, kPassThrough));
+    glAttachShader(program, shader(GL_FRAGMENT_SHADER, kFragment));
+    glBindAttribLocation(program, 0, "inPosition");
+    glBindAttribLocation(program, 2, "inColor");
+    glLinkProgram(program);
+    glUseProgram(program);
+    GLuint fbo = 0, colour = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glViewport(0, 0, kSize, kSize);
+    constexpr uint32_t kCapacity = 64535;
+    const GLsizeiptr bytes = kCapacity * sizeof(render::ColorVertex);
+    GLuint vbo = 0;
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(render::ColorVertex), nullptr);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(render::ColorVertex),
+                          reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(2);
+    uint32_t cursor = 0;
+    uint64_t vertices = 0;
+    for (auto _ : state) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      for (uint32_t q = 0; q < kQuadsPerFrame; q += batch) {
+        const uint32_t n = std::min(batch, kQuadsPerFrame - q);
+        GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        if (cursor + n * 6 > kCapacity) {
+          glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+          cursor = 0;
+        }
+        auto* v = static_cast<render::ColorVertex*>(glMapBufferRange(
+            GL_ARRAY_BUFFER, static_cast<GLintptr>(cursor * sizeof(render::ColorVertex)),
+            static_cast<GLsizeiptr>(n * 6 * sizeof(render::ColorVertex)), access));
+        for (uint32_t i = 0; i < n; ++i) writeQuad(v + i * 6, q + i);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(cursor), static_cast<GLsizei>(n * 6));
+        cursor += n * 6;
+      }
+      glFinish();
+      vertices += kQuadsPerFrame * 6;
+    }
+    state.counters["vertices_per_second"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+  }
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
 
-BENCHMARK(ringQuads)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ringQuads)->Arg(1)->Arg(10)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bareRingQuads)->Arg(1)->Arg(10)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -483,6 +483,7 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
   releaseObject(entityVertexDeclaration);
   releaseObject(colorVertexDeclaration);
   releaseObject(dualUvVertexDeclaration);
+  releaseShaderSets();
 
   if (keepDevice) return;
   if (device) {

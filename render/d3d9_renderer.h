@@ -11,10 +11,9 @@
 #include "render/dynamic_buffers.h"
 #include "render/render_state_cache.h"
 #include "render/renderer_base.h"
+#include "render/shader_constant_set.h"
 
 namespace render {
-
-class ShaderConstantSet;
 
 class D3D9Renderer : public RendererBase {
  public:
@@ -270,6 +269,13 @@ class D3D9Renderer : public RendererBase {
   TextureHandle loadingTexture = -1;
   // The shader set applied last; null once the binding is forgotten.
   ShaderConstantSet* currentShaderSet = nullptr;
+  // The eight shader sets, compiled by compileShaders.
+  UnlitShaderConstants nolight, playernolight, entitynoligh;
+  PixelLitShaderConstants diffuse, playerdiffuse, entitydiffuse;
+  VertexLitShaderConstants particle;
+  FogShaderConstants fogOnly;
+  // Gives back every set's shaders and tables (device release).
+  void releaseShaderSets();
   // The render target and depth surface the room pre-pass sets back.
   platform::d3d9::Surface9* mainTargetColour = nullptr;
   platform::d3d9::Surface9* mainTargetDepth = nullptr;

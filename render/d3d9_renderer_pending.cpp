@@ -7,15 +7,6 @@
 
 namespace render {
 
-// Gamma comes with texture binding: until then no ramp is built.
-void D3D9Renderer::applyGamma(uint32_t level) { core::recordCallf("applyGamma %u", level); }
-
-// No shaders are compiled until the shader sets land.
-int32_t D3D9Renderer::compileShaders() {
-  core::recordCall("compileShaders");
-  return 0;
-}
-
 void D3D9Renderer::takeScreenshot() { notAvailable(u"takeScreenshot"); }
 
 namespace d3d9 = platform::d3d9;
@@ -27,11 +18,6 @@ bool D3D9Renderer::drawBox(const float*, const float*, const float*, const float
 
 bool D3D9Renderer::drawScreenLine(const float*, const float*, const float*, float, float) {
   notAvailable(u"drawScreenLine");
-  return false;
-}
-
-bool D3D9Renderer::bindTexture(TextureRecord*) {
-  notAvailable(u"bindTexture");
   return false;
 }
 

@@ -92,6 +92,15 @@ enum class D3dCallSite : int32_t {
   DebugShapeDeclaration = 503,
   DebugShapeStream = 504,
   DebugShapeDraw = 505,
+
+  // Shader sets and texture binding.
+  ShaderFileMissing = 601,
+  CompileVertexShader = 602,
+  CreateVertexShader = 603,
+  PixelShaderFileMissing = 604,
+  CompilePixelShader = 605,
+  CreatePixelShader = 606,
+  BindTextureMissing = 611,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

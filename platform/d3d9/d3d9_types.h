@@ -400,6 +400,9 @@ uint32_t verticesForPrimitives(uint32_t primitiveType, uint32_t primitiveCount);
 
 constexpr uint32_t D3DFVF_XYZ = 0x2;
 constexpr uint32_t D3DFVF_XYZRHW = 0x4;
+constexpr uint32_t D3DFVF_XYZW = 0x4002;
+constexpr uint32_t D3DFVF_POSITION_MASK = 0x400E;
+constexpr uint32_t D3DFVF_PSIZE = 0x20;
 constexpr uint32_t D3DFVF_NORMAL = 0x10;
 constexpr uint32_t D3DFVF_DIFFUSE = 0x40;
 constexpr uint32_t D3DFVF_SPECULAR = 0x80;

@@ -210,9 +210,17 @@ class GlBuffer final : public Resource<Interface> {
   GLuint name() const { return name_; }  // 0 for a buffer kept in system memory
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   uint32_t format() const { return format_; }
+  // Index buffers: whether every index written so far lies in [first, end);
+  // kept at unlock, so a draw need not read its indices. False may also mean
+  // "not known": the draw then reads the indices it uses.
+  bool indicesWithin(uint64_t first, uint64_t end) const {
+    return indexMin_ > indexMax_ || (indexMin_ >= first && indexMax_ < end);
+  }
 
  private:
   ~GlBuffer() override;
+  void noteIndices();
+  uint32_t indexMin_ = UINT32_MAX, indexMax_ = 0;
   // What was written since the first lock goes to the graphics processor,
   // as the lock flags allow: a discard orphans the storage (draws still
   // queued keep the old one), a no-overwrite lock writes without waiting.
@@ -259,6 +267,8 @@ class GlShader final : public Child<Interface> {
   const std::vector<uint8_t>& code() const { return code_; }
   // The compiled vertex program (GLSL); 0 until compiled or when it does not compile.
   GLuint object = 0;
+  // The registers its uniforms read, from the table in its text.
+  std::vector<GlslUniform> constants;
 
  private:
   ~GlShader() override;
@@ -407,6 +417,12 @@ class GlDevice final : public Device9 {
   bool compileVertexProgram(GlShader<VertexShader9>* shader);
   // The programs linked from a vertex program go with it.
   void forgetVertexProgram(GLuint object);
+  // OpenGL bindings changed behind the draw path (texture uploads, objects
+  // going away, our own operations): the next draw binds everything again.
+  void forgetDrawBindings() {
+    drawBindingsKnown_ = false;
+    attributeCacheValid_ = false;
+  }
 
  private:
   ~GlDevice() override;
@@ -442,19 +458,37 @@ class GlDevice final : public Device9 {
   // ---- the draw path (gl_draw.cpp)
   // The fixed pixel stage of the states in force: stages 0 and 1 and the alpha test.
   struct PixelStage {
-    std::array<std::array<uint32_t, 8>, 2> stages{};  // ops, arguments, coordinate set, texture bound
+    std::array<std::array<uint32_t, 9>, 2> stages{};  // ops, arguments, coordinate set, texture bound, sRGB reads
     uint32_t alphaFunction = D3DCMP_ALWAYS;           // D3DCMP_ALWAYS when the test is off
     friend bool operator<(const PixelStage& a, const PixelStage& b) {
       return std::tie(a.stages, a.alphaFunction) < std::tie(b.stages, b.alphaFunction);
     }
   };
+  // A uniform of a linked program and the registers it reads.
+  struct UniformBinding {
+    GLint location;
+    GlslUniform constant;
+  };
   struct Program {
     GLuint name = 0;
     GLint textureFactor = -1, alphaReference = -1;
+    GLint pixelOffset = -1, screen = -1, depthRange = -1;  // the viewport as our programs read it
+    std::vector<UniformBinding> uniforms;
+    uint64_t constantsUploaded = 0;  // the register version last handed to it
+    uint32_t textureFactorSet = 0, alphaReferenceSet = 0;
+    bool fixedUniformsSet = false;
+    std::array<float, 6> viewport{};  // last viewport values handed to it
   };
   // Everything a draw needs but its vertices; D3D_OK or the refusal.
   HResult prepareDraw();
-  const Program* programFor(GLuint vertexObject, const PixelStage& stage);
+  Program* programFor(GLuint vertexObject, const std::vector<GlslUniform>& constants, const PixelStage& stage);
+  // The registers a program reads and the viewport, where changed since it last drew.
+  void uploadConstants(Program& program);
+  // The vertex program of pre-transformed vertices drawn without a shader.
+  GLuint pretransformedProgram();
+  // The attribute layout of the vertex format in force (declaration or FVF).
+  const std::vector<GlAttribute>* vertexLayout();
+  void constantsWritten(uint32_t startRegister, uint32_t count);
   PixelStage pixelStage() const;
   void applyRenderStates();
   void applySampler(uint32_t stage);
@@ -463,16 +497,40 @@ class GlDevice final : public Device9 {
   bool bindVertices(uint64_t vertexEnd, const void* memory, uint32_t memoryStride);
   void uploadTo(GLuint& name, GLenum target, const void* data, size_t size);
   void destroyDrawPath();
+  // Present's bound on the queue: the previous frame's fence, then this one's.
+  void waitForPreviousFrame();
+  GLsync frameFence_ = nullptr;
 
   std::map<std::pair<GLuint, PixelStage>, Program> programs_;
   std::map<PixelStage, GLuint> pixelPrograms_;
-  const Program* currentProgram_ = nullptr;
+  Program* currentProgram_ = nullptr;
+  std::map<uint32_t, std::vector<GlAttribute>> fvfLayouts_;
+  GLuint pretransformedObject_ = 0;
+  uint64_t constantsVersion_ = 1;
+  std::array<uint64_t, kConstantRegisters> registerVersions_{};
   bool programDirty_ = true;       // stage states, textures or the vertex program changed
   bool renderStatesDirty_ = true;  // render states changed, or our own operations touched the masks
   std::array<bool, 2> samplerDirty_{true, true};
   std::array<GLuint, 2> samplers_{};
   GLuint vertexUpload_ = 0, indexUpload_ = 0;
   uint32_t enabledAttributes_ = 0;
+  // The attribute pointers last given to OpenGL, so a draw with the same
+  // layout and sources gives none; any object going away forgets them.
+  struct AttributeSource {
+    GLuint buffer;
+    uint64_t offset;
+    uint32_t stride;
+    friend bool operator==(const AttributeSource&, const AttributeSource&) = default;
+  };
+  static constexpr uint32_t kMaxAttributes = 16;
+  bool attributeCacheValid_ = false;
+  // Framebuffer, program and stage textures as the last draw left them.
+  bool drawBindingsKnown_ = false;
+  GLuint usedProgram_ = 0;
+  std::array<GLuint, 2> boundTextures_{};
+  const std::vector<GlAttribute>* cachedLayout_ = nullptr;
+  uint32_t cachedAttributeCount_ = 0;
+  std::array<AttributeSource, kMaxAttributes> cachedSources_{};
   bool targetsDirty_ = true;
 
   GlDirect3D* direct3D_;

@@ -12,6 +12,8 @@
 // VELMORROW_DEVICE_LOSS=<frame> makes the device report itself lost at that
 // present, so the reset path of a real run can be exercised.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/d3d9/d3d9_interfaces.h"
 
@@ -41,7 +43,13 @@ bool loseDevice(Device9* device);
 // "inBinormal". They write gl_Position, gl_FrontColor (the diffuse colour)
 // and gl_TexCoord[n]. The fixed pixel stage that follows (texture stages 0
 // and 1, the alpha test) reads the colour and, for each stage, coordinate
-// set n of its D3DTSS_TEXCOORDINDEX; a stage without a texture reads white.
+// set n of its D3DTSS_TEXCOORDINDEX; a stage without a texture reads white,
+// and a sampler with D3DSAMP_SRGBTEXTURE reads its texels as sRGB.
+// Programs from the utility layer's compile carry a constant table
+// (readConstantTable below): each draw hands the float registers set since
+// the program last drew to its uniforms, and sets velmorrowPixelOffset so
+// that pixels are sampled at Direct3D 9's centres. Without a vertex shader
+// only pre-transformed (D3DFVF_XYZRHW) vertices draw; other draws are refused.
 // The attribute name of an element's usage, null for a usage not offered.
 const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
 
@@ -49,5 +57,29 @@ const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
 // this layer (the installed backing, else this one). The program and the
 // tests call it once at start.
 void provideDirect3DExport();
+
+}  // namespace platform::d3d9
+
+namespace platform::d3d9 {
+
+// A uniform of a linked program, as the shader compiler of the utility layer
+// lays it out in registers.
+struct GlslUniform {
+  std::string name;
+  uint32_t registerIndex = 0;
+  uint32_t rows = 1;      // registers an element takes
+  uint32_t columns = 4;   // components of a row
+  uint32_t elements = 1;  // array length
+  int kind = 0;           // 0 float, 1 int, 2 bool
+};
+// Compiles a vertex program's text (linked with a plain fragment stage) on
+// the current context, or on one of its own when none is current; false with
+// the compiler's log when it does not compile or link. The log holds the
+// warnings otherwise.
+bool checkVertexProgram(const std::string& text, std::string& log, std::vector<GlslUniform>& uniforms);
+// The constant table a compiled program carries in its text: lines
+// "//@const <name> <register> <registers> <elements> <rows> <columns> <kind>".
+std::string constantTableLines(const std::vector<GlslUniform>& uniforms);
+std::vector<GlslUniform> readConstantTable(const std::string& code);
 
 }  // namespace platform::d3d9

@@ -115,6 +115,7 @@ uint32_t GlDevice::release() {
 
 void GlDevice::removeChild() {
   --children_;
+  forgetDrawBindings();  // a name or a layout may come again for another object
   if (refs_ == 0 && children_ == 0 && !releasing_) delete this;
 }
 
@@ -263,6 +264,7 @@ bool GlDevice::bindSurface(GLenum target, GlSurface* surface, GLuint fbo) {
 // draw path expects it: the current targets bound, no scissor, every mask open.
 void GlDevice::restoreFixedState() {
   renderStatesDirty_ = true;  // the masks below are the draw path's too
+  forgetDrawBindings();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -383,9 +385,10 @@ HResult GlDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
-  // The offscreen driver never waits for the frame: without this a second
-  // of frames queues far more work than a second.
-  if (offscreenDriver()) glFinish();
+  // The offscreen driver never waits for the frame: without a bound a second
+  // of frames queues far more work than a second. Waiting for the previous
+  // frame lets this one overlap the next frame's recording.
+  if (offscreenDriver()) waitForPreviousFrame();
   restoreFixedState();
   if (frame == hooks_.lossFrame) lossPending_ = true;
   return D3D_OK;
@@ -791,6 +794,7 @@ HResult GlDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* 
 
 HResult GlDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   if (!validSamplerState(sampler, type)) return D3DERR_INVALIDCALL;
+  if (type == D3DSAMP_SRGBTEXTURE && samplerStates_[sampler][type] != value) programDirty_ = true;
   samplerStates_[sampler][type] = value;
   if (sampler < samplerDirty_.size()) samplerDirty_[sampler] = true;
   return D3D_OK;
@@ -906,6 +910,7 @@ HResult GlDevice::getPixelShader(PixelShader9** out) {
 HResult GlDevice::setVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) {
   if (!data || static_cast<uint64_t>(startRegister) + count > kConstantRegisters) return D3DERR_INVALIDCALL;
   for (uint32_t i = 0; i < count; ++i) std::copy_n(data + 4 * i, 4, vsConstantsF_[startRegister + i].begin());
+  constantsWritten(startRegister, count);
   return D3D_OK;
 }
 

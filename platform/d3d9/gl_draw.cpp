@@ -124,6 +124,11 @@ bool GlDevice::compileVertexProgram(GlShader<VertexShader9>* shader) {
   // Text handed over with its terminator ends there.
   if (const size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
   shader->object = compileShader(GL_VERTEX_SHADER, text, "vertex program");
+  shader->constants = readConstantTable(text);
+  // Registers beyond the device's are not there to read.
+  std::erase_if(shader->constants, [](const GlslUniform& u) {
+    return static_cast<uint64_t>(u.registerIndex) + u.rows * u.elements > kConstantRegisters;
+  });
   return shader->object != 0;
 }
 
@@ -142,11 +147,24 @@ void GlDevice::forgetVertexProgram(GLuint object) {
   programDirty_ = true;
 }
 
+void GlDevice::waitForPreviousFrame() {
+  if (frameFence_) {
+    while (glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(frameFence_);
+  }
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void GlDevice::destroyDrawPath() {
+  if (frameFence_) glDeleteSync(frameFence_);
+  frameFence_ = nullptr;
   for (auto& [key, program] : programs_) glDeleteProgram(program.name);
   programs_.clear();
   for (auto& [key, object] : pixelPrograms_) glDeleteShader(object);
   pixelPrograms_.clear();
+  if (pretransformedObject_) glDeleteShader(pretransformedObject_);
+  pretransformedObject_ = 0;
   currentProgram_ = nullptr;
   if (samplers_[0]) glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
   samplers_ = {};
@@ -159,7 +177,9 @@ void GlDevice::destroyDrawPath() {
 
 namespace {
 
-enum StageSlot : uint32_t { kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCoordSet, kTexture };
+enum StageSlot : uint32_t {
+  kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCoordSet, kTexture, kSrgb
+};
 
 std::string argument(uint32_t arg, uint32_t stage) {
   std::string v;
@@ -218,14 +238,16 @@ GlDevice::PixelStage GlDevice::pixelStage() const {
     out[kAlphaArg1] = st[D3DTSS_ALPHAARG1];
     out[kAlphaArg2] = st[D3DTSS_ALPHAARG2];
     out[kCoordSet] = st[D3DTSS_TEXCOORDINDEX] & 7;
-    const auto* t = dynamic_cast<GlTexture*>(textures_[s]);
+    const auto* t = static_cast<GlTexture*>(textures_[s]);
     out[kTexture] = t && t->name() ? 1 : 0;
+    out[kSrgb] = out[kTexture] && samplerStates_[s][D3DSAMP_SRGBTEXTURE] ? 1 : 0;
   }
   p.alphaFunction = renderStates_[D3DRS_ALPHATESTENABLE] ? renderStates_[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
   return p;
 }
 
-const GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const PixelStage& stage) {
+GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const std::vector<GlslUniform>& constants,
+                                        const PixelStage& stage) {
   const auto key = std::make_pair(vertexObject, stage);
   if (auto it = programs_.find(key); it != programs_.end()) return &it->second;
 
@@ -237,16 +259,21 @@ const GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const PixelSt
         "#version 120\n"
         "uniform sampler2D stage0;\nuniform sampler2D stage1;\n"
         "uniform vec4 textureFactor;\nuniform float alphaReference;\n"
+        // SRGBTEXTURE: texels read as sRGB and turned linear after filtering.
+        "vec4 linearFromSrgb(vec4 c) {\n"
+        "  vec3 low = c.rgb / 12.92;\n"
+        "  vec3 high = pow((c.rgb + 0.055) / 1.055, vec3(2.4));\n"
+        "  return vec4(mix(high, low, vec3(lessThanEqual(c.rgb, vec3(0.04045)))), c.a);\n"
+        "}\n"
         "void main() {\n"
         "  vec4 diffuse = gl_Color;\n  vec4 current = diffuse;\n";
     for (uint32_t s = 0; s < 2; ++s) {
       const auto& st = stage.stages[s];
       if (st[kColorOp] == D3DTOP_DISABLE || st[kColorOp] == 0) break;
       const std::string n = std::to_string(s);
-      text += "  vec4 texel" + n + " = " +
-              (st[kTexture] ? "texture2D(stage" + n + ", gl_TexCoord[" + std::to_string(st[kCoordSet]) + "].xy)"
-                            : std::string("vec4(1.0)")) +
-              ";\n";
+      std::string fetch = "texture2D(stage" + n + ", gl_TexCoord[" + std::to_string(st[kCoordSet]) + "].xy)";
+      if (st[kSrgb]) fetch = "linearFromSrgb(" + fetch + ")";
+      text += "  vec4 texel" + n + " = " + (st[kTexture] ? fetch : std::string("vec4(1.0)")) + ";\n";
       text += "  vec3 colour" + n + " = " +
               operation(st[kColorOp], argument(st[kColorArg1], s), argument(st[kColorArg2], s), ".rgb") + ";\n";
       const std::string alpha =
@@ -278,8 +305,18 @@ const GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const PixelSt
     glDeleteProgram(program);
     return nullptr;
   }
-  Program made{program, glGetUniformLocation(program, "textureFactor"),
-               glGetUniformLocation(program, "alphaReference")};
+  Program made;
+  made.name = program;
+  made.textureFactor = glGetUniformLocation(program, "textureFactor");
+  made.alphaReference = glGetUniformLocation(program, "alphaReference");
+  made.pixelOffset = glGetUniformLocation(program, "velmorrowPixelOffset");
+  made.screen = glGetUniformLocation(program, "velmorrowScreen");
+  made.depthRange = glGetUniformLocation(program, "velmorrowDepthRange");
+  made.viewport.fill(-1.0f);
+  for (const GlslUniform& u : constants) {
+    const GLint location = glGetUniformLocation(program, u.name.c_str());
+    if (location >= 0) made.uniforms.push_back({location, u});
+  }
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "stage0"), 0);
   glUniform1i(glGetUniformLocation(program, "stage1"), 1);
@@ -449,13 +486,148 @@ void GlDevice::applySampler(uint32_t stage) {
 
 // ---------------------------------------------------------------- draws
 
+namespace {
+
+// Pre-transformed vertices: x and y in pixels of the target, Direct3D 9's
+// pixel centres, z as window depth, 1/w in the fourth component.
+constexpr char kPretransformed[] =
+    "#version 120\n"
+    "attribute vec4 inPosition;\nattribute vec4 inColor;\n"
+    "attribute vec4 inTexCoord0;\nattribute vec4 inTexCoord1;\n"
+    "uniform vec4 velmorrowScreen;\nuniform vec2 velmorrowDepthRange;\n"
+    "void main() {\n"
+    "  float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n"
+    "  vec2 p = (inPosition.xy + 0.5 - velmorrowScreen.xy) / velmorrowScreen.zw;\n"
+    "  float range = velmorrowDepthRange.y - velmorrowDepthRange.x;\n"
+    "  float z = range != 0.0 ? (inPosition.z - velmorrowDepthRange.x) / range : 0.0;\n"
+    "  gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, z, 1.0) * w;\n"
+    "  gl_FrontColor = inColor;\n"
+    "  gl_TexCoord[0] = inTexCoord0;\n  gl_TexCoord[1] = inTexCoord1;\n"
+    "}\n";
+
+// The attributes of a flexible vertex format, in Direct3D's order of its parts.
+std::vector<GlAttribute> fvfAttributes(uint32_t fvf) {
+  std::vector<GlAttribute> out;
+  uint32_t offset = 0;
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: out.push_back({0, 3, GL_FLOAT, GL_FALSE, offset, 0}); offset += 12; break;
+    case D3DFVF_XYZRHW: out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0}); offset += 16; break;
+    case D3DFVF_XYZW: out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0}); offset += 16; break;
+    default: return {};  // blend weights are not offered
+  }
+  if (fvf & D3DFVF_NORMAL) {
+    out.push_back({1, 3, GL_FLOAT, GL_FALSE, offset, 0});
+    offset += 12;
+  }
+  if (fvf & D3DFVF_PSIZE) offset += 4;
+  if (fvf & D3DFVF_DIFFUSE) {
+    out.push_back({2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset, 0});
+    offset += 4;
+  }
+  if (fvf & D3DFVF_SPECULAR) {
+    out.push_back({3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset, 0});
+    offset += 4;
+  }
+  const uint32_t sets = std::min<uint32_t>((fvf >> 8) & 0xF, 8);
+  for (uint32_t i = 0; i < sets; ++i) {
+    // Two bits a set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+    static constexpr GLint kSizes[] = {2, 3, 4, 1};
+    const GLint size = kSizes[(fvf >> (16 + 2 * i)) & 3];
+    out.push_back({4 + i, size, GL_FLOAT, GL_FALSE, offset, 0});
+    offset += static_cast<uint32_t>(size) * 4;
+  }
+  return out;
+}
+
+}  // namespace
+
+GLuint GlDevice::pretransformedProgram() {
+  if (!pretransformedObject_) {
+    pretransformedObject_ = compileShader(GL_VERTEX_SHADER, kPretransformed, "pre-transformed vertices");
+  }
+  return pretransformedObject_;
+}
+
+const std::vector<GlAttribute>* GlDevice::vertexLayout() {
+  if (declaration_) return &static_cast<GlDeclaration*>(declaration_)->attributes();
+  if (!fvf_) return nullptr;
+  auto it = fvfLayouts_.find(fvf_);
+  if (it == fvfLayouts_.end()) it = fvfLayouts_.emplace(fvf_, fvfAttributes(fvf_)).first;
+  return it->second.empty() ? nullptr : &it->second;
+}
+
+void GlDevice::constantsWritten(uint32_t startRegister, uint32_t count) {
+  ++constantsVersion_;
+  for (uint32_t r = startRegister; r < startRegister + count && r < kConstantRegisters; ++r) {
+    registerVersions_[r] = constantsVersion_;
+  }
+}
+
+void GlDevice::uploadConstants(Program& program) {
+  const std::array<float, 6> viewport = {static_cast<float>(viewport_.x),     static_cast<float>(viewport_.y),
+                                         static_cast<float>(viewport_.width), static_cast<float>(viewport_.height),
+                                         viewport_.minZ,                      viewport_.maxZ};
+  if (viewport != program.viewport) {
+    const float w = std::max(viewport[2], 1.0f), h = std::max(viewport[3], 1.0f);
+    if (program.pixelOffset >= 0) glUniform2f(program.pixelOffset, 1.0f / w, -1.0f / h);
+    if (program.screen >= 0) glUniform4f(program.screen, viewport[0], viewport[1], w, h);
+    if (program.depthRange >= 0) glUniform2f(program.depthRange, viewport[4], viewport[5]);
+    program.viewport = viewport;
+  }
+  if (program.constantsUploaded == constantsVersion_) return;
+  for (const UniformBinding& b : program.uniforms) {
+    const GlslUniform& u = b.constant;
+    const uint32_t registers = u.rows * u.elements;
+    uint64_t newest = 0;
+    for (uint32_t r = 0; r < registers; ++r) newest = std::max(newest, registerVersions_[u.registerIndex + r]);
+    if (newest <= program.constantsUploaded) continue;
+    const float* first = vsConstantsF_[u.registerIndex].data();
+    const auto n = static_cast<GLsizei>(u.elements);
+    if (u.rows == 4 && u.columns == 4) {
+      // Direct3D's rows as they are: GLSL sees the transpose.
+      glUniformMatrix4fv(b.location, n, GL_FALSE, first);
+      continue;
+    }
+    if (u.rows == 1 && u.columns == 4 && u.kind == 0) {
+      glUniform4fv(b.location, n, first);
+      continue;
+    }
+    // Narrower rows, integers and booleans: the leading components of each register.
+    std::vector<float> packed;
+    std::vector<GLint> integers;
+    for (uint32_t r = 0; r < registers; ++r) {
+      const float* reg = vsConstantsF_[u.registerIndex + r].data();
+      for (uint32_t c = 0; c < u.columns; ++c) {
+        packed.push_back(reg[c]);
+        integers.push_back(static_cast<GLint>(reg[c]));
+      }
+    }
+    if (u.kind != 0) {
+      glUniform1iv(b.location, n, integers.data());
+    } else if (u.rows == 1) {
+      switch (u.columns) {
+        case 1: glUniform1fv(b.location, n, packed.data()); break;
+        case 2: glUniform2fv(b.location, n, packed.data()); break;
+        default: glUniform3fv(b.location, n, packed.data()); break;
+      }
+    } else if (u.rows == 3 && u.columns == 3) {
+      glUniformMatrix3fv(b.location, n, GL_FALSE, packed.data());
+    } else if (u.rows == 2 && u.columns == 2) {
+      glUniformMatrix2fv(b.location, n, GL_FALSE, packed.data());
+    }
+  }
+  program.constantsUploaded = constantsVersion_;
+}
+
 HResult GlDevice::prepareDraw() {
   if (!inScene_ || status_ != Status::Operational) return D3DERR_INVALIDCALL;
-  // Our vertex programs replace the fixed vertex stage: a draw needs one,
-  // with the declaration that feeds it.
-  auto* shader = dynamic_cast<GlShader<VertexShader9>*>(vertexShader_);
-  auto* declaration = dynamic_cast<GlDeclaration*>(declaration_);
-  if (!shader || !shader->object || !declaration) return D3DERR_INVALIDCALL;
+  // Our vertex programs replace the fixed vertex stage: a draw needs one, or
+  // pre-transformed vertices, which need no transform.
+  auto* shader = static_cast<GlShader<VertexShader9>*>(vertexShader_);
+  const std::vector<GlAttribute>* layout = vertexLayout();
+  if (!layout) return D3DERR_INVALIDCALL;
+  const bool pretransformed = !shader && !declaration_ && (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  if (!pretransformed && (!shader || !shader->object)) return D3DERR_INVALIDCALL;
   makeCurrent();
   if (targetsDirty_) {
     if (!bindTargets()) return D3DERR_INVALIDCALL;
@@ -466,22 +638,37 @@ HResult GlDevice::prepareDraw() {
       glDepthRange(viewport_.minZ, viewport_.maxZ);
     }
     targetsDirty_ = false;
-  } else {
+  } else if (!drawBindingsKnown_) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo_);
   }
   if (programDirty_ || !currentProgram_) {
-    currentProgram_ = programFor(shader->object, pixelStage());
+    static const std::vector<GlslUniform> kNone;
+    const GLuint vertexObject = pretransformed ? pretransformedProgram() : shader->object;
+    if (!vertexObject) return D3DERR_INVALIDCALL;
+    currentProgram_ = programFor(vertexObject, pretransformed ? kNone : shader->constants, pixelStage());
     if (!currentProgram_) return D3DERR_INVALIDCALL;
     programDirty_ = false;
   }
-  glUseProgram(currentProgram_->name);
-  // Texture uploads bind their own textures: the stages' go back every draw.
-  for (uint32_t s = 0; s < 2; ++s) {
-    glActiveTexture(GL_TEXTURE0 + s);
-    const auto* t = dynamic_cast<GlTexture*>(textures_[s]);
-    glBindTexture(GL_TEXTURE_2D, t ? t->name() : 0);
+  Program& program = *currentProgram_;
+  if (!drawBindingsKnown_ || usedProgram_ != program.name) {
+    glUseProgram(program.name);
+    usedProgram_ = program.name;
   }
-  glActiveTexture(GL_TEXTURE0);
+  uploadConstants(program);
+  // A pre-transformed vertex without a colour is white, as in Direct3D.
+  if (pretransformed && !(fvf_ & D3DFVF_DIFFUSE)) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+  // Uploads bind textures of their own on unit 0, and forget these bindings.
+  bool unitChanged = false;
+  for (uint32_t s = 0; s < 2; ++s) {
+    const auto* t = static_cast<GlTexture*>(textures_[s]);  // setTexture took only ours
+    const GLuint name = t ? t->name() : 0;
+    if (drawBindingsKnown_ && boundTextures_[s] == name) continue;
+    glActiveTexture(GL_TEXTURE0 + s);
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTextures_[s] = name;
+    unitChanged = unitChanged || s != 0;
+  }
+  if (unitChanged) glActiveTexture(GL_TEXTURE0);
   if (!samplers_[0]) {
     glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     for (GLuint s = 0; s < samplers_.size(); ++s) glBindSampler(s, samplers_[s]);
@@ -491,10 +678,17 @@ HResult GlDevice::prepareDraw() {
   }
   if (renderStatesDirty_) applyRenderStates();
   const Color factor = renderStates_[D3DRS_TEXTUREFACTOR];
-  glUniform4f(currentProgram_->textureFactor, static_cast<GLfloat>((factor >> 16) & 0xFF) / 255.0f,
-              static_cast<GLfloat>((factor >> 8) & 0xFF) / 255.0f, static_cast<GLfloat>(factor & 0xFF) / 255.0f,
-              static_cast<GLfloat>(factor >> 24) / 255.0f);
-  glUniform1f(currentProgram_->alphaReference, static_cast<GLfloat>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
+  const uint32_t reference = renderStates_[D3DRS_ALPHAREF] & 0xFF;
+  if (!program.fixedUniformsSet || program.textureFactorSet != factor || program.alphaReferenceSet != reference) {
+    glUniform4f(program.textureFactor, static_cast<GLfloat>((factor >> 16) & 0xFF) / 255.0f,
+                static_cast<GLfloat>((factor >> 8) & 0xFF) / 255.0f, static_cast<GLfloat>(factor & 0xFF) / 255.0f,
+                static_cast<GLfloat>(factor >> 24) / 255.0f);
+    glUniform1f(program.alphaReference, static_cast<GLfloat>(reference));
+    program.textureFactorSet = factor;
+    program.alphaReferenceSet = reference;
+    program.fixedUniformsSet = true;
+  }
+  drawBindingsKnown_ = true;
   return D3D_OK;
 }
 
@@ -505,50 +699,64 @@ void GlDevice::uploadTo(GLuint& name, GLenum target, const void* data, size_t si
 }
 
 bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t memoryStride) {
-  const auto* declaration = static_cast<GlDeclaration*>(declaration_);
+  const std::vector<GlAttribute>* layout = vertexLayout();
+  if (!layout) return false;
   // Where each stream's vertices are for OpenGL: a buffer and the offset of
   // the stream's first vertex in it.
+  // Filled only for the streams the layout reads (most read stream 0 only).
   struct Source {
-    bool resolved = false;
-    GLuint buffer = 0;
-    uint64_t offset = 0;
-    uint32_t stride = 0;
+    GLuint buffer;
+    uint64_t offset;
+    uint32_t stride;
   };
-  std::array<Source, kStreams> sources{};
+  Source sources[kStreams];
+  uint32_t resolved = 0;
   auto resolve = [&](uint32_t stream) -> const Source* {
     Source& src = sources[stream];
-    if (src.resolved) return &src;
-    src.resolved = true;
+    if (resolved & (1u << stream)) return src.buffer ? &src : nullptr;
+    resolved |= 1u << stream;
+    src = {0, 0, 0};
     if (memory) {
       if (stream != 0) return nullptr;
       uploadTo(vertexUpload_, GL_ARRAY_BUFFER, memory, static_cast<size_t>(vertexEnd) * memoryStride);
-      src = {true, vertexUpload_, 0, memoryStride};
+      src = {vertexUpload_, 0, memoryStride};
       return &src;
     }
     const StreamBinding& binding = streams_[stream];
-    auto* vb = dynamic_cast<GlVertexBuffer*>(binding.buffer);
+    auto* vb = static_cast<GlVertexBuffer*>(binding.buffer);  // setStreamSource took only ours
     if (!vb || binding.stride == 0) return nullptr;
     const uint64_t end = binding.offset + vertexEnd * binding.stride;
     if (end > vb->bytes().size()) return nullptr;
     if (vb->name()) {
-      src = {true, vb->name(), binding.offset, binding.stride};
+      src = {vb->name(), binding.offset, binding.stride};
     } else if (stream == 0) {
       // Kept in system memory: the part the draw reads goes up as a copy.
       uploadTo(vertexUpload_, GL_ARRAY_BUFFER, vb->bytes().data(), static_cast<size_t>(end));
-      src = {true, vertexUpload_, binding.offset, binding.stride};
+      src = {vertexUpload_, binding.offset, binding.stride};
     } else {
       return nullptr;
     }
     return &src;
   };
 
-  uint32_t enabled = 0;
-  for (const GlAttribute& a : declaration->attributes()) {
+  // The pointers stay as they are while the layout and its sources do.
+  std::array<AttributeSource, kMaxAttributes> specs;
+  uint32_t n = 0;
+  for (const GlAttribute& a : *layout) {
     const Source* src = a.stream < kStreams ? resolve(a.stream) : nullptr;
-    if (!src || !src->buffer) return false;
-    glBindBuffer(GL_ARRAY_BUFFER, src->buffer);
-    glVertexAttribPointer(a.location, a.size, a.type, a.normalised, static_cast<GLsizei>(src->stride),
-                          reinterpret_cast<const void*>(static_cast<uintptr_t>(src->offset + a.offset)));
+    if (!src || !src->buffer || n == kMaxAttributes) return false;
+    specs[n++] = {src->buffer, src->offset + a.offset, src->stride};
+  }
+  if (attributeCacheValid_ && layout == cachedLayout_ && n == cachedAttributeCount_ &&
+      std::equal(specs.begin(), specs.begin() + n, cachedSources_.begin())) {
+    return true;
+  }
+  uint32_t enabled = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const GlAttribute& a = (*layout)[i];
+    glBindBuffer(GL_ARRAY_BUFFER, specs[i].buffer);
+    glVertexAttribPointer(a.location, a.size, a.type, a.normalised, static_cast<GLsizei>(specs[i].stride),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(specs[i].offset)));
     enabled |= 1u << a.location;
   }
   for (GLuint location = 0; location < 16; ++location) {
@@ -556,6 +764,10 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
     if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexAttribArray(location);
     if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexAttribArray(location);
   }
+  cachedLayout_ = layout;
+  cachedAttributeCount_ = n;
+  std::copy_n(specs.begin(), n, cachedSources_.begin());
+  attributeCacheValid_ = true;
   enabledAttributes_ = enabled;
   return true;
 }
@@ -587,17 +799,21 @@ HResult GlDevice::drawPrimitive(uint32_t primitiveType, uint32_t startVertex, ui
 HResult GlDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVertexIndex, uint32_t minVertexIndex,
                                        uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
   const uint32_t count = verticesForPrimitives(primitiveType, primitiveCount);
-  auto* ib = dynamic_cast<GlIndexBuffer*>(indices_);
+  auto* ib = static_cast<GlIndexBuffer*>(indices_);  // setIndices took only ours
   if (count == 0 || !ib || baseVertexIndex < 0) return D3DERR_INVALIDCALL;
   const uint32_t indexSize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
   const std::vector<uint8_t>& bytes = ib->bytes();
   if ((static_cast<uint64_t>(startIndex) + count) * indexSize > bytes.size()) return D3DERR_INVALIDCALL;
   // Every index must lie in the range the caller named, so no draw reads
-  // past the vertices it was given.
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t v = 0;
-    std::memcpy(&v, &bytes[(static_cast<size_t>(startIndex) + i) * indexSize], indexSize);
-    if (v < minVertexIndex || v >= static_cast<uint64_t>(minVertexIndex) + numVertices) return D3DERR_INVALIDCALL;
+  // past the vertices it was given: known from the writes for the whole
+  // buffer, else read for this draw.
+  const uint64_t rangeEnd = static_cast<uint64_t>(minVertexIndex) + numVertices;
+  if (!ib->indicesWithin(minVertexIndex, rangeEnd)) {
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, &bytes[(static_cast<size_t>(startIndex) + i) * indexSize], indexSize);
+      if (v < minVertexIndex || v >= rangeEnd) return D3DERR_INVALIDCALL;
+    }
   }
   if (const HResult r = prepareDraw(); FAILED(r)) return r;
   const uint64_t vertexEnd = static_cast<uint64_t>(baseVertexIndex) + minVertexIndex + numVertices;

@@ -199,6 +199,7 @@ bool GlTexture::createStorage() {
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levelCount_ - 1));
   glBindTexture(GL_TEXTURE_2D, 0);
+  device_->forgetDrawBindings();
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -246,6 +247,7 @@ void GlTexture::upload(uint32_t level) {
                     static_cast<GLsizei>(l.height), f->format, f->type, l.bytes.data());
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  device_->forgetDrawBindings();
 }
 
 // ---------------------------------------------------------------- buffers
@@ -259,6 +261,24 @@ GlBuffer<I, D>::~GlBuffer() {
   if (name_) {
     this->device_->makeCurrent();
     glDeleteBuffers(1, &name_);
+  }
+}
+
+// The range of the indices written: a discard starts it anew, other writes
+// widen it (an overwritten index may leave it wider than needed).
+template <class I, class D>
+void GlBuffer<I, D>::noteIndices() {
+  if (lockFlags_ & D3DLOCK_DISCARD) {
+    indexMin_ = UINT32_MAX;
+    indexMax_ = 0;
+  }
+  const uint32_t size = format_ == D3DFMT_INDEX32 ? 4 : 2;
+  const uint32_t begin = dirtyBegin_ / size * size;
+  for (uint32_t at = begin; at + size <= dirtyEnd_; at += size) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes_.data() + at, size);
+    indexMin_ = std::min(indexMin_, v);
+    indexMax_ = std::max(indexMax_, v);
   }
 }
 
@@ -305,6 +325,7 @@ template <class I, class D>
 HResult GlBuffer<I, D>::unlock() {
   if (lockCount_ == 0) return D3DERR_INVALIDCALL;
   if (--lockCount_ > 0) return D3D_OK;
+  if constexpr (std::is_same_v<I, IndexBuffer9>) noteIndices();
   if (name_ && dirtyEnd_ > dirtyBegin_) upload();
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;
@@ -313,29 +334,27 @@ HResult GlBuffer<I, D>::unlock() {
 template <class I, class D>
 void GlBuffer<I, D>::upload() {
   this->device_->makeCurrent();
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
   const GLintptr begin = dirtyBegin_;
   const GLsizeiptr length = dirtyEnd_ - dirtyBegin_;
   const uint8_t* data = bytes_.data() + dirtyBegin_;
   // Discard and no-overwrite have their meaning only for dynamic buffers.
   const bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
   if (dynamic && (lockFlags_ & D3DLOCK_DISCARD)) {
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, data);
+    glNamedBufferData(name_, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
+    glNamedBufferSubData(name_, begin, length, data);
   } else if (dynamic && (lockFlags_ & D3DLOCK_NOOVERWRITE)) {
     // The caller promised not to touch what queued draws still read.
-    void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, begin, length,
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    void* mapped = glMapNamedBufferRange(name_, begin, length,
+                                         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped) {
       std::memcpy(mapped, data, static_cast<size_t>(length));
-      glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+      glUnmapNamedBuffer(name_);
     } else {
-      glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, data);
+      glNamedBufferSubData(name_, begin, length, data);
     }
   } else {
-    glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, data);
+    glNamedBufferSubData(name_, begin, length, data);
   }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   lockFlags_ = 0;
 }
 

@@ -484,9 +484,9 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->renderState(D3DRS_STENCILPASS), D3DSTENCILOP_REPLACE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-  EXPECT_EQ(traced({"applyGamma", "compileShaders", "acquireTexture", "createFonts", "updateCursorCentre",
-                    "relayoutScreens"}),
-            (std::vector<std::string>{"updateCursorCentre", "applyGamma 4", "compileShaders",
+  EXPECT_EQ(d->gammaRamp().red[128], 29688u);  // GammaLevel 4
+  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "createFonts", "updateCursorCentre", "relayoutScreens"}),
+            (std::vector<std::string>{"updateCursorCentre", "compileShaders",
                                       "acquireTexture red.tex " + std::to_string(r.redTexture),
                                       "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
                                       "createFonts"}));

@@ -26,6 +26,7 @@ inline intptr_t quietWindowProc(platform::WindowHandle w, uint32_t m, uintptr_t 
 struct DeviceFixture : RenderFixture {
   platform::HeadlessWindowLayer windows;
   platform::d3d9::RecordingBacking backing;
+  TracingShaderCompiler shaderCompiler;
   std::vector<std::string> trace;
   std::string game, docs;
 
@@ -36,6 +37,7 @@ struct DeviceFixture : RenderFixture {
     docs = testing_support::makeTempFolder("docs");
     std::filesystem::create_directories(game + "/database");
     testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
+    writeShaderFiles(game);
     system.moduleFileName = platform::utf8ToUtf16(game + "/velmorrow");
     system.documentsFolder = platform::utf8ToUtf16(docs);
     core::gGameFileSystem().findUserFolder(core::kProductName);

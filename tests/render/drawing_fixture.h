@@ -13,9 +13,12 @@
 
 #include "core/call_trace.h"
 #include "core/config_table.h"
+#include "core/game_file_system.h"
+#include "core/process_globals.h"
 #include "render/d3d9_renderer.h"
 #include "render/vertex_formats.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace render_test {
 
@@ -61,9 +64,16 @@ struct DrawingFixture : RenderFixture {
   std::unique_ptr<TestRenderer> renderer;
   std::vector<std::string> trace;
   platform::d3d9::VertexShader9* program = nullptr;
+  TracingShaderCompiler shaderCompiler;
+  std::string game;
 
   void SetUp() override {
     RenderFixture::SetUp();
+    game = testing_support::makeTempFolder("drawing");
+    writeShaderFiles(game);
+    system.moduleFileName = platform::utf8ToUtf16(game + "/velmorrow");
+    system.documentsFolder = platform::utf8ToUtf16(game);
+    core::gGameFileSystem().findUserFolder(core::kProductName);
     core::gCallTrace = &trace;
     makeRecordingDevice(d3d, device);
     renderer = std::make_unique<TestRenderer>(d3d, device);
@@ -87,6 +97,7 @@ struct DrawingFixture : RenderFixture {
       config.resetConfigToDefault(key);
     }
     RenderFixture::TearDown();
+    testing_support::removeFolder(game);
   }
 
   // The device's render-state calls of one state, in order.

@@ -151,6 +151,10 @@ TEST_F(GlRingDraw, TriangleListsFromARingReachThePicture) {
   std::memcpy(ix, order, sizeof order);
   indices.unlockIndices(static_cast<int32_t>(firstIndex + 6));
   EXPECT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<int32_t>(start), 0, 4, firstIndex, 2), D3D_OK);
+  // Index 3 lies outside a range of three vertices: refused, also right after a draw that passed.
+  EXPECT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<int32_t>(start), 0, 3, firstIndex, 2),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<int32_t>(start), 0, 3, firstIndex, 1), D3D_OK);
 
   // Top middle blue: 6 more do not fit behind 10, so the ring wraps with a
   // discard while the draws above may still read the old contents.

@@ -5,10 +5,14 @@
 // device with an 800 x 600 back buffer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/call_trace.h"
 #include "core/config_table.h"
+#include "platform/d3dx/scripted_shader_compiler.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
@@ -49,6 +53,23 @@ inline void makeRecordingDevice(platform::d3d9::RecordingDirect3D*& d3d, platfor
   EXPECT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
   device = static_cast<RecordingDevice*>(made);
 }
+
+// The four shader files of a game folder, for the scripted compile (which
+// reads no text), and a compiler that names the start of compileShaders (its
+// first set) in the call trace, so the step's place among the others shows.
+inline void writeShaderFiles(const std::string& game) {
+  std::filesystem::create_directories(game + "/shaders");
+  for (const char* name : {"nolight.vsh", "diffuse.vsh", "particle.vsh", "decal.vsh"}) {
+    std::ofstream(game + "/shaders/" + name) << "// compiled by the scripted compiler\n";
+  }
+}
+struct TracingShaderCompiler : platform::d3dx::ScriptedShaderCompiler {
+  TracingShaderCompiler() {
+    onCompile = [](const platform::d3dx::CompileRequest& r) {
+      if (r.entry == "main" && r.fileName.ends_with("nolight.vsh")) core::recordCall("compileShaders");
+    };
+  }
+};
 
 struct RenderFixture : testing::Test {
   platform::HeadlessSystem system;

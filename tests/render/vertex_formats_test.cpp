@@ -51,7 +51,8 @@ TEST_F(DeviceResources, DeclarationsDescribeTheFourLayouts) {
   // Made again on the same device, the shaders are compiled last.
   EXPECT_EQ(renderer->createVertexDeclarations(), 0);
   EXPECT_EQ(trace, std::vector<std::string>{"compileShaders"});
-  EXPECT_EQ(device->liveChildren(), 9u);  // the earlier ones were given back
+  // The earlier ones were given back: nine, and the eight sets' shaders.
+  EXPECT_EQ(device->liveChildren(), 17u);
 }
 
 TEST_F(DeviceResources, AFailedDeclarationShowsItsTextAndStopsThere) {
