@@ -38,7 +38,7 @@ struct Folders {
   std::string game, documents;
   Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
     std::filesystem::create_directories(game + "/config");
-    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
+    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\nPerfInitialized=2\n");
     testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
     testing_support::writeWholeFile(game + "/config/install.cfg", "WebPage=https://example.org/\n");
     std::filesystem::create_directories(game + "/database");
@@ -64,7 +64,7 @@ void printState(const char* moment, const HeadlessSystem& s) {
   std::fprintf(stderr, "%s: client=%d renderer=%d log=%d database=%d config=%d files=%d com=%d\n", moment,
                app::gGameClient != nullptr, render::gRenderer != nullptr, core::gLog().enabled(),
                database::gDatabase().spellById(38) != nullptr, config.getConfigString(cfg::kGameGuid) != nullptr,
-               !core::gGameFileSystem().rootFolder().empty(), s.coUninitializeCalls == 0);
+               !core::gGameFileSystem().rootFolder().empty(), s.coInitializeCalls > s.coUninitializeCalls);
 }
 
 // Says what the program holds when COM is given up and when the exit
@@ -155,7 +155,7 @@ TEST(StartUpFailures, EachEndsWithItsTextAndExitCodeMinusOneWithoutShuttingDown)
        {"Failed to open log file 'system0'", "Log system initialization failed"},
        "client=0 renderer=0 log=0 database=0 config=0 files=1 com=1"},
       {"15: a required archive is missing",
-       [](Folders& f) { testing_support::writeWholeFile(f.game + "/config/game.cfg", "archiveMustExist=1\n"); },
+       [](Folders& f) { testing_support::writeWholeFile(f.game + "/config/game.cfg", "PerfInitialized=2\narchiveMustExist=1\n"); },
        {},
        {"Error - missing required file.  Directory '", "Game file system initialization failed"},
        "client=0 renderer=0 log=1 database=0 config=0 files=1 com=1"},
