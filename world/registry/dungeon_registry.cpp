@@ -1,5 +1,6 @@
 #include "world/registry/dungeon_registry.h"
 
+#include "core/call_trace.h"
 #include "core/text_helpers.h"
 #include "world/dungeon_registry.h"
 #include "world/registry/culture_file.h"
@@ -72,7 +73,9 @@ DungeonInstance* DungeonRegistry::current() const {
 }
 
 // Rooms and units hold nothing on the renderer until they are drawn.
-void DungeonRegistry::releaseAllRenderData(bool) {}
+void DungeonRegistry::releaseAllRenderData(bool forget) {
+  core::recordCallf("releaseAllRenderData %d", forget ? 1 : 0);
+}
 
 DungeonRegistry& gDungeonRegistry() {
   static DungeonRegistry registry;
