@@ -9,8 +9,8 @@
 
 #include "tests/world/support/game_folder.h"
 #include "world/registry/culture_file.h"
-#include "world/registry/dungeon_registry.h"
 #include "world/registry/data_file_names.h"
+#include "world/registry/dungeon_registry.h"
 #include "world/registry/dungeon_txt.h"
 
 namespace {
@@ -144,10 +144,9 @@ TEST_F(CultureFile, ANameLeavingTheDungeonFolderIsRefusedAsMissing) {
     declare(name, nullptr);
     EXPECT_EQ(world::findCultureIndex(u"stone"), 0);
     EXPECT_FALSE(stone().loaded);
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           std::string("Error - refused data file name <") + name +
-                               ">: a data file is named without '/', '\\', ':' or '..'",
-                           std::string("Unable to find file '") + name + "'"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{std::string("Error - refused data file name <") + name +
+                                                     ">: a data file is named without '/', '\\', ':' or '..'",
+                                                 std::string("Unable to find file '") + name + "'"}));
   }
   EXPECT_TRUE(world::isBareDataFileName(u"stone.v2.txt"));
   EXPECT_FALSE(world::isBareDataFileName(u""));

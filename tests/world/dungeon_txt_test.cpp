@@ -50,8 +50,7 @@ class DungeonTxt : public world_testing::GameFolderTest {
   }
 };
 
-constexpr char kThreeLocales[] =
-    "locale a \"a.txt\" \"A\" ; locale b \"b.txt\" \"B\" ; locale c \"c.txt\" \"C\" ;\n";
+constexpr char kThreeLocales[] = "locale a \"a.txt\" \"A\" ; locale b \"b.txt\" \"B\" ; locale c \"c.txt\" \"C\" ;\n";
 constexpr char kExceeds[] = "Error dungeon.txt(2).  Random percentage total exceeds 1.0";
 
 TEST_F(DungeonTxt, ChoicesKeepLocaleIndicesWithTheirWeights) {
@@ -96,8 +95,9 @@ TEST_F(DungeonTxt, BrokenStatementsReportTheirOwnFormsUpToTheirSemicolon) {
       {"zonne a b c ;",
        {"dungeon.txt(1): error - unknown dungeon entry: 'zonne'", "Error parsing dungeon.txt file.  Invalid line 1",
         "Error parsing dungeon.txt file.  Invalid line 1", "Error parsing dungeon.txt file.  Invalid line 1"}},
-      {"zone 4 f d ;", {"dungeon.txt(1): error - invalid dungeon name: '4'",
-                        "Error parsing dungeon.txt file.  Invalid line 1", "Error parsing dungeon.txt file.  Invalid line 1"}},
+      {"zone 4 f d ;",
+       {"dungeon.txt(1): error - invalid dungeon name: '4'", "Error parsing dungeon.txt file.  Invalid line 1",
+        "Error parsing dungeon.txt file.  Invalid line 1"}},
       {"startingZone a ;", {"dungeon.txt(1): error - expected '=': 'a'"}},
       {"startingZone = 3 ;", {"dungeon.txt(1): error - invalid startingZone assignment: '3'"}},
       {"attractMode = random a ;", {"dungeon.txt(1): error - invalid starting zone: 'a'"}},
@@ -112,13 +112,15 @@ TEST_F(DungeonTxt, BrokenStatementsReportTheirOwnFormsUpToTheirSemicolon) {
       {"locale a \"a\" \"A\" ;\nstartingZone = random ( a ( 0.5 ( ) ) ;",
        {"Error parsing dungeon.txt file.  Invalid line 2", "Error parsing dungeon.txt file.  Invalid line 2",
         "Error parsing dungeon.txt file.  Invalid line 2"}},
-      {"area 5 f d ;", {"dungeon.txt(1): invalid area name", "dungeon.txt(1): error - unknown dungeon entry: 'f'",
-                        "Error parsing dungeon.txt file.  Invalid line 1"}},
+      {"area 5 f d ;",
+       {"dungeon.txt(1): invalid area name", "dungeon.txt(1): error - unknown dungeon entry: 'f'",
+        "Error parsing dungeon.txt file.  Invalid line 1"}},
       {"area rAskoMine ; locale l \"l\" \"L\" ;", {"dungeon.txt(1): invalid filename"}},
       // The ";" after the refused token begins the next statement.
       {"area rAskoMine \"m\" \"M\" \"N\" ;", {"Error parsing dungeon.txt file.  Invalid line 1"}},
-      {"locale 7 f d ;", {"Error parsing dungeon.txt file.  Invalid line 1",
-                          "dungeon.txt(1): error - unknown dungeon entry: 'f'", "Error parsing dungeon.txt file.  Invalid line 1"}},
+      {"locale 7 f d ;",
+       {"Error parsing dungeon.txt file.  Invalid line 1", "dungeon.txt(1): error - unknown dungeon entry: 'f'",
+        "Error parsing dungeon.txt file.  Invalid line 1"}},
       // A locale or culture without a file waits quietly for its ";".
       {"culture c 9 d ;\nlocale l \"l\" \"L\" ;", {"Error parsing dungeon.txt file.  Invalid line 1"}},
       {"culture c \"c\" 9 ;", {"dungeon.txt(1): invalid display name"}},
@@ -131,8 +133,9 @@ TEST_F(DungeonTxt, BrokenStatementsReportTheirOwnFormsUpToTheirSemicolon) {
 }
 
 TEST_F(DungeonTxt, AnErrorKeepsWhatTheStatementStoredBeforeIt) {
-  EXPECT_TRUE(read("zone keep \"keep.txt\" 5 ;\narea rAskoMine \"mine.txt\" ;\nculture c 9 d ;\n"
-                   "locale l \"l.txt\" \"L\" ;\n"));
+  EXPECT_TRUE(
+      read("zone keep \"keep.txt\" 5 ;\narea rAskoMine \"mine.txt\" ;\nculture c 9 d ;\n"
+           "locale l \"l.txt\" \"L\" ;\n"));
   ASSERT_EQ(names(gDungeonRegistry().zones), (std::vector<std::string>{"keep"}));
   const world::DungeonDefinition& zone = *gDungeonRegistry().zones.items[0];
   EXPECT_EQ(zone.zoneIndex, 0u);
@@ -151,18 +154,18 @@ TEST_F(DungeonTxt, AnErrorKeepsWhatTheStatementStoredBeforeIt) {
 }
 
 TEST_F(DungeonTxt, ARepeatedZoneEndsTheReadWhileOtherRepeatsLoseOnlyTheirStatement) {
-  EXPECT_TRUE(read("area rAskoCrypt \"a.txt\" \"A\" ;\narea rASKOCRYPT \"b.txt\" \"B\" ;\n"
-                   "locale l \"l.txt\" \"L\" ; locale L \"x\" \"X\" ;\n"
-                   "culture c \"c.txt\" \"C\" ; culture C \"x\" \"X\" ;\nlocale m \"m.txt\" \"M\" ;\n"));
+  EXPECT_TRUE(
+      read("area rAskoCrypt \"a.txt\" \"A\" ;\narea rASKOCRYPT \"b.txt\" \"B\" ;\n"
+           "locale l \"l.txt\" \"L\" ; locale L \"x\" \"X\" ;\n"
+           "culture c \"c.txt\" \"C\" ; culture C \"x\" \"X\" ;\nlocale m \"m.txt\" \"M\" ;\n"));
   EXPECT_EQ(names(gDungeonRegistry().areas), (std::vector<std::string>{"rAskoCrypt"}));
   EXPECT_EQ(gDungeonRegistry().areas.items[0]->levelFile, u"a.txt");
   EXPECT_EQ(names(gDungeonRegistry().locales), (std::vector<std::string>{"l", "m"}));
   EXPECT_EQ(names(gDungeonRegistry().cultures), (std::vector<std::string>{"c"}));
   const std::vector<std::string> lost = {
-      "dungeon.txt(2): area 'rASKOCRYPT' already defined", "dungeon.txt(2): error - unknown dungeon entry: 'b.txt'",
-      "Error parsing dungeon.txt file.  Invalid line 2",
-      "dungeon.txt(3).  Error - Locale 'L' already defined", "dungeon.txt(3): error - unknown dungeon entry: 'x'",
-      "Error parsing dungeon.txt file.  Invalid line 3",
+      "dungeon.txt(2): area 'rASKOCRYPT' already defined",    "dungeon.txt(2): error - unknown dungeon entry: 'b.txt'",
+      "Error parsing dungeon.txt file.  Invalid line 2",      "dungeon.txt(3).  Error - Locale 'L' already defined",
+      "dungeon.txt(3): error - unknown dungeon entry: 'x'",   "Error parsing dungeon.txt file.  Invalid line 3",
       "dungeon.txt(4).  Error - culture 'C' already defined", "dungeon.txt(4): error - unknown dungeon entry: 'x'",
       "Error parsing dungeon.txt file.  Invalid line 4"};
   EXPECT_EQ(lines(), lost);
@@ -175,9 +178,10 @@ TEST_F(DungeonTxt, ARepeatedZoneEndsTheReadWhileOtherRepeatsLoseOnlyTheirStateme
 }
 
 TEST_F(DungeonTxt, LookupsIgnoreCaseAndNamelessRecordsNeverMatch) {
-  EXPECT_TRUE(read("locale Town \"town.txt\" \"Town\" ;\nzone \"\" \"z.txt\" \"Z\" ;\nzone Keep \"k.txt\" \"K\" ;\n"
-                   "area dungeonStronghold \"s.txt\" \"Stronghold\" ;\nculture \"\" \"n.txt\" \"N\" ;\n"
-                   "culture Moss \"moss.txt\" \"\" ;\nstartingZone = town ;\n"));
+  EXPECT_TRUE(
+      read("locale Town \"town.txt\" \"Town\" ;\nzone \"\" \"z.txt\" \"Z\" ;\nzone Keep \"k.txt\" \"K\" ;\n"
+           "area dungeonStronghold \"s.txt\" \"Stronghold\" ;\nculture \"\" \"n.txt\" \"N\" ;\n"
+           "culture Moss \"moss.txt\" \"\" ;\nstartingZone = town ;\n"));
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(world::findLocaleIndex(u"town"), 0);
   EXPECT_EQ(world::findLocaleIndex(u"TOWN"), 0);

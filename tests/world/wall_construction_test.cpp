@@ -41,8 +41,10 @@ TEST_F(WallsTxt, ListsFillTheEntryOfTheirStyle) {
         "  standard { \"rough1.gr2\" \"rough2.gr2\" }\n"
         "  missing { \"gap.gr2\" }\n"
         "}\n"
-        "construction Marble { broken { \"" + longName + "\" } }\n"
-        "construction FinishedBeveledOblong { standard { \"fine.gr2\" } }\n");
+        "construction Marble { broken { \"" +
+            longName +
+            "\" } }\n"
+            "construction FinishedBeveledOblong { standard { \"fine.gr2\" } }\n");
   const WallConstruction& rough = world::getWallConstruction(1);
   EXPECT_EQ(pieceNames(rough.standard), (std::vector<std::string>{"rough1.gr2", "rough2.gr2"}));
   EXPECT_TRUE(rough.broken.count == 0);
@@ -65,7 +67,7 @@ TEST_F(WallsTxt, ATokenOutOfPlaceSkipsToTheNextConstruction) {
   EXPECT_EQ(pieceNames(world::getWallConstruction(1).standard), (std::vector<std::string>{"a"}));
   EXPECT_EQ(pieceNames(world::getWallConstruction(0).broken), (std::vector<std::string>{"c"}));
   std::vector<std::string> expected(4, "walls.txt(1): error parsing file");  // ";" "b" "}" "}"
-  expected.insert(expected.end(), 3, "walls.txt(3): error parsing file");   // "4" "{" "}"
+  expected.insert(expected.end(), 3, "walls.txt(3): error parsing file");    // "4" "{" "}"
   EXPECT_EQ(lines(), expected);
 }
 
@@ -91,8 +93,8 @@ struct TriangleModel : render::Model {
                     uint32_t* indexCount, uint16_t** indices, float box[6]) override {
     EXPECT_NE(file->source, core::kDataFileMissing);
     *vertexCount = 3;
-    *vertices = new render::EntityVertex[3]{
-        {2, 1, 3, 0, 1, 0, 0, 0}, {5, 4, 3, 0, 1, 0, 1, 0}, {3, 7, 9, 0, 1, 0, 0, 1}};
+    *vertices =
+        new render::EntityVertex[3]{{2, 1, 3, 0, 1, 0, 0, 0}, {5, 4, 3, 0, 1, 0, 1, 0}, {3, 7, 9, 0, 1, 0, 0, 1}};
     *indexCount = 3;
     *indices = new uint16_t[3]{0, 1, 2};
     for (int k = 0; k < 6; ++k) box[k] = 99.0f;  // the piece takes its box from the positions
@@ -144,11 +146,8 @@ TEST_F(WallPieces, NeverThePieceOfTheLastPickWhileThereIsAnother) {
     std::vector<int> drawn;  // the indices the draws give, in order
     int32_t picked;
   } cases[] = {
-      {0, {1}, 1},
-      {0, {0, 0, 0, 1}, 1},
-      {0, tenZeros, 1},  // ten repeats: the lowest other index
-      {1, tenOnes, 0},
-      {-1, {0}, 0},  // nothing picked yet: any draw will do
+      {0, {1}, 1},     {0, {0, 0, 0, 1}, 1}, {0, tenZeros, 1},  // ten repeats: the lowest other index
+      {1, tenOnes, 0}, {-1, {0}, 0},                            // nothing picked yet: any draw will do
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "last " << c.lastPick << ", " << c.drawn.size() << " draws");

@@ -94,7 +94,9 @@ int32_t storeDungeonInstance(DungeonInstance* instance) {
 void startDungeonRegistry() {
   auto& registry = gDungeonRegistry();
   core::hashTableClear(registry.descriptions, true);
-  registry.instances.count = 0;
+  // The reset before the start has freed the instances; one left by a start
+  // without that reset is freed here rather than dropped.
+  clearDungeonInstances();
   readDungeonTxt();
 }
 

@@ -66,8 +66,8 @@ void closeChoiceList(const TokenReader& reader, core::PtrArray<ParamChoice>& lis
 
 // The three statement parsers share their last steps: a file, a display
 // name and the ";". Returns false on the first token refused.
-bool readStatementEnd(TokenReader& reader, std::u16string* file, std::u16string* display,
-                      const char16_t* badFile, const char16_t* badDisplay) {
+bool readStatementEnd(TokenReader& reader, std::u16string* file, std::u16string* display, const char16_t* badFile,
+                      const char16_t* badDisplay) {
   if (!reader.next()) return false;
   if (!reader.isWord()) {
     if (badFile) {

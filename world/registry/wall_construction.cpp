@@ -26,8 +26,12 @@ enum WallKeyword : int32_t {
 };
 
 constexpr core::KeywordEntry kWallKeywords[] = {
-    {u"construction", kWallConstruction}, {u"standard", kWallStandard}, {u"broken", kWallBroken},
-    {u"missing", kWallMissing},           {u";", kWallSemicolon},       {u"{", kWallOpenBrace},
+    {u"construction", kWallConstruction},
+    {u"standard", kWallStandard},
+    {u"broken", kWallBroken},
+    {u"missing", kWallMissing},
+    {u";", kWallSemicolon},
+    {u"{", kWallOpenBrace},
     {u"}", kWallCloseBrace},
 };
 

@@ -21,7 +21,8 @@ class GameFolderTest : public testing::Test {
   void SetUp() override {
     game_ = testing_support::makeTempFolder("worldgame");
     docs_ = testing_support::makeTempFolder("worlddocs");
-    for (const char* folder : {"dungeon", "database", "mesh"}) std::filesystem::create_directories(game_ + "/" + folder);
+    for (const char* folder : {"dungeon", "database", "mesh"})
+      std::filesystem::create_directories(game_ + "/" + folder);
     system_.moduleFileName = platform::utf8ToUtf16(game_ + "/velmorrow");
     system_.documentsFolder = platform::utf8ToUtf16(docs_);
     system_.install();
