@@ -110,7 +110,8 @@ TEST(GameStart, AttractModeStartRunsEveryStepInOrder) {
       "showLoadingScreen 1 loadingDungeon.tex", "createScreens", "clearMeshes", "createLocalServer 1",
       "createLocalClient 0", "clearCommandHistory", "initPropModelRegistry", "startAudio",
       "startParticlePool", "onDecorGameStart", "reopenSoundSetRegistry", "initUiSounds", "startEffectPool",
-      "startUnitTable", "onGameStartLevelKinds", "startVisualSystem", "startScripts", "startClientServerLayer", "startLootGenerator",
+      "startUnitTable", "onGameStartLevelKinds", "startVisualSystem", "startScripts", "startClientServerLayer",
+      "startLootGenerator",
       "startHeldItemRegistry", "startWeather", "startTriggerLists", "loadHelpFile",
       // completing the start
       "closeAllScreens", "soundSetIdFromName mainmenu 0", "selectBackgroundSounds 0 1 -1 0", "pushScreen 0",
@@ -337,7 +338,8 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   w.ticks.tickCount = 900;
   w.trace.clear();
   ASSERT_TRUE(w.game->startLocalGame());
-  for (const char* call : {"shutdownClient", "destroyLocalServer", "destroyScreens", "clearUnitTable", "clearMessages", "clearNotices", "clearHelpTexts", "createScreens",
+  for (const char* call : {"shutdownClient", "destroyLocalServer", "destroyScreens", "clearUnitTable", "clearMessages",
+                           "clearNotices", "clearHelpTexts", "createScreens",
                            "enterLocaleByName mainmenu"}) {
     EXPECT_TRUE(w.traced(call)) << call;
   }
