@@ -28,6 +28,7 @@
 #include "ui/screen_manager.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
+#include "world/registry/wall_construction.h"
 
 namespace app {
 

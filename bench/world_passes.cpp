@@ -26,12 +26,11 @@ struct PassWorld {
       units::gUnitTable().units.push_back(units.back().get());
       instance->activeUnitIds.push_back(id);
     }
-    world::gDungeonRegistry().instances.push_back(std::move(instance));
-    world::gDungeonRegistry().currentIndex = 0;
+    world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
     game.playerUnits[0] = 0;
   }
   ~PassWorld() {
-    world::gDungeonRegistry() = world::DungeonRegistry();
+    world::clearDungeonRegistry();
     units::gUnitTable().units.clear();
   }
 };

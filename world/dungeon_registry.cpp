@@ -30,36 +30,21 @@ void DungeonInstance::forgetDungeonUnit(int32_t unitId) {
   std::erase(unitIds, unitId);
 }
 
-DungeonInstance* DungeonRegistry::current() const {
-  if (currentIndex < 0 || currentIndex >= static_cast<int32_t>(instances.size())) return nullptr;
-  return instances[currentIndex].get();
-}
-
-// Rooms and units hold nothing on the renderer until they are drawn.
-void DungeonRegistry::releaseAllRenderData(bool forget) {
-  core::recordCallf("releaseAllRenderData %d", forget ? 1 : 0);
-}
-
-DungeonRegistry& gDungeonRegistry() {
-  static DungeonRegistry registry;
-  return registry;
-}
-
 // Until the dungeon world lands, entering a locale makes an empty instance of
 // that name current, reusing one entered before.
 void enterLocaleByName(const char16_t* name) {
   const std::u16string locale = name ? name : u"";
   core::recordCall("enterLocaleByName " + platform::utf16ToUtf8(locale));
   auto& registry = gDungeonRegistry();
-  for (size_t i = 0; i < registry.instances.size(); ++i) {
-    if (registry.instances[i]->localeName == locale) {
+  for (uint32_t i = 0; i < registry.instances.count; ++i) {
+    if (registry.instances.items[i] && registry.instances.items[i]->localeName == locale) {
       registry.currentIndex = static_cast<int32_t>(i);
       return;
     }
   }
-  registry.instances.push_back(std::make_unique<DungeonInstance>());
-  registry.instances.back()->localeName = locale;
-  registry.currentIndex = static_cast<int32_t>(registry.instances.size() - 1);
+  auto* instance = new DungeonInstance;
+  instance->localeName = locale;
+  registry.currentIndex = storeDungeonInstance(instance);
 }
 
 Room* roomAt(DungeonInstance* instance, int32_t roomId) {
@@ -86,20 +71,7 @@ void invalidateRoomLights(DungeonInstance* instance) {
   }
 }
 
-// The level descriptions land with the dungeon world; until then nothing is read.
-void startDungeonRegistry() { core::recordCall("startDungeonRegistry"); }
-
-void clearDungeonRegistry() {
-  core::recordCall("clearDungeonRegistry");
-  auto& registry = gDungeonRegistry();
-  registry.instances.clear();
-  registry.currentIndex = -1;
-}
-
-void clearWallConstructionTable() { core::recordCall("clearWallConstructionTable"); }
 void onGameStartLevelKinds() { core::recordCall("onGameStartLevelKinds"); }
 void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
-void onGameStartWallPieces() { core::recordCall("onGameStartWallPieces"); }
-void onGameStartWallTable() { core::recordCall("onGameStartWallTable"); }
 
 }  // namespace world

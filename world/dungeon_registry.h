@@ -1,12 +1,13 @@
 #pragma once
-// The dungeon registry and its instances, as far as the application frame
-// uses them. Levels, rooms and their drawing land with the dungeon world;
-// until then an instance holds no rooms and its operations do nothing.
+// The dungeon instances, as far as the application frame uses them. Levels,
+// rooms and their drawing land with the dungeon world; until then an
+// instance holds no rooms and its operations do nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "world/registry/dungeon_registry.h"
 #include "world/room.h"
 
 namespace world {
@@ -39,20 +40,6 @@ class DungeonInstance {
   uint32_t deadMonsters = 0;
 };
 
-struct DungeonRegistry {
-  int32_t currentIndex = -1;  // -1: none
-  std::vector<std::unique_ptr<DungeonInstance>> instances;
-
-  // The current instance, null when there is none.
-  DungeonInstance* current() const;
-  // Every instance's units and rooms let go of what they hold on the
-  // renderer; with forget, rooms drop their geometry slots instead of
-  // handing them back.
-  void releaseAllRenderData(bool forget);
-};
-
-DungeonRegistry& gDungeonRegistry();
-
 // Makes the named locale current and enters it.
 void enterLocaleByName(const char16_t* name);
 
@@ -67,16 +54,8 @@ Room* roomAcrossPortal(const Portal* portal, int32_t roomId);
 // Clears the lights-valid flag of every room so their lights are gathered again.
 void invalidateRoomLights(DungeonInstance* instance);
 
-// Game start: empties the locale descriptions and reads dungeon.txt.
-void startDungeonRegistry();
-// Game reset: frees every instance and locale.
-void clearDungeonRegistry();
-// Game reset: empties the walls.txt construction table.
-void clearWallConstructionTable();
-// Start and reset hooks of the level generators and the wall modules.
+// Start and reset hooks of the level generators.
 void onGameStartLevelKinds();
 void onGameResetLevelKinds();
-void onGameStartWallPieces();
-void onGameStartWallTable();
 
 }  // namespace world

@@ -42,7 +42,7 @@ inline void resetGlobals() {
   core::gRandomChannels().clearRandomChannels();
   core::gDeferredConsoleActions().clearDeferredConsoleActions();
   render::installWindowQueries(nullptr);
-  world::gDungeonRegistry() = world::DungeonRegistry();
+  world::clearDungeonRegistry();
   units::gUnitTable().units.clear();
   flow::gLocalClient = nullptr;
   flow::gLocalServer = nullptr;

@@ -93,8 +93,7 @@ struct FrameWorld : AppWorld {
       room->unitIds = {0, 1};
       owned->rooms.push_back(std::move(room));
       owned->activeUnitIds = {0, 1};  // the unit passes reach both
-      world::gDungeonRegistry().instances.push_back(std::move(owned));
-      world::gDungeonRegistry().currentIndex = 0;
+      world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());
     }
     units::gUnitTable().units = {&player, &lamp};
     flow::gLocalClient = &client;

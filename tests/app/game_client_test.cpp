@@ -248,8 +248,7 @@ TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
   instance->rooms[5] = std::make_unique<world::Room>();
   instance->rooms[5]->unitIds = {1, 2};
   world::DungeonInstance* current = instance.get();
-  world::gDungeonRegistry().instances.push_back(std::move(instance));
-  world::gDungeonRegistry().currentIndex = 0;
+  world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
   w.units[2].roomId = 5;
   w.units[2].holderId = 1;
   w.units[2].position[0] = 4.0f;

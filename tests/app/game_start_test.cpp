@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/game_client.h"
 #include "app/object_lists.h"
+#include "core/game_file_system.h"
 #include "flow/weather_clock.h"
 #include "tests/app/app_world.h"
+#include "tests/support/child_process.h"
+#include "world/registry/dungeon_registry.h"
+#include "world/registry/wall_construction.h"
 
 using app::GameClient;
 using app_test::AppWorld;
@@ -33,16 +38,22 @@ struct StartWorld : AppWorld {
   TickingSystem ticks;
   RecordingRenderer renderer;
   std::unique_ptr<GameClient> game;
+  std::string documents = testing_support::makeTempFolder("startdocs");
 
+  // The game starts from the built game folder, so it reads the sample data.
   StartWorld() {
     ticks.frequency = 1000;
     ticks.counter = 1000000;
+    ticks.moduleFileName = platform::utf8ToUtf16(std::string(std::getenv("VELMORROW_GAME_DIR")) + "/velmorrow");
+    ticks.documentsFolder = platform::utf8ToUtf16(documents);
     ticks.install();
+    EXPECT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     render::gRenderer = &renderer;
     game = std::make_unique<GameClient>();
     game->setPlayerClassAndName(app::kWarriorClass, u"noplayer");
     trace.clear();
   }
+  ~StartWorld() { testing_support::removeFolder(documents); }
   std::vector<std::string> logLines() const {
     std::vector<std::string> out;
     std::string text = platform::utf16ToUtf8(ticks.debugOutput);
@@ -97,10 +108,10 @@ TEST(GameStart, AttractModeStartRunsEveryStepInOrder) {
 
   const std::vector<std::string> expected = {
       "showLoadingScreen 1 loadingDungeon.tex", "createScreens", "clearMeshes", "createLocalServer 1",
-      "createLocalClient 0", "clearCommandHistory", "onGameStartWallPieces", "initPropModelRegistry", "startAudio",
+      "createLocalClient 0", "clearCommandHistory", "initPropModelRegistry", "startAudio",
       "startParticlePool", "onDecorGameStart", "reopenSoundSetRegistry", "initUiSounds", "startEffectPool",
-      "startUnitTable", "startDungeonRegistry", "onGameStartLevelKinds", "startVisualSystem",
-      "onGameStartWallTable", "startScripts", "startClientServerLayer", "startLootGenerator",
+      "startUnitTable", "onGameStartLevelKinds", "startVisualSystem", "startScripts", "startClientServerLayer",
+      "startLootGenerator",
       "startHeldItemRegistry", "startWeather", "startTriggerLists", "loadHelpFile",
       // completing the start
       "closeAllScreens", "soundSetIdFromName mainmenu 0", "selectBackgroundSounds 0 1 -1 0", "pushScreen 0",
@@ -108,7 +119,8 @@ TEST(GameStart, AttractModeStartRunsEveryStepInOrder) {
       "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0", "showLoadingScreen 0 -"};
   EXPECT_EQ(w.trace, expected);
 
-  // Each channel seeded with the clock as it read at its turn, and logged.
+  // Each channel seeded with the clock as it read at its turn, and logged;
+  // the sample dungeon.txt is read without a line of its own.
   std::vector<std::string> lines = {"Starting local game"};
   for (const auto& line : seedLines(5000, 3)) lines.push_back(line);
   lines.push_back("Completing local game start");
@@ -133,6 +145,7 @@ TEST(GameStart, AttractModeStartRunsEveryStepInOrder) {
   EXPECT_TRUE(ui::gScreenManager().isScreenOpen(0));
   ASSERT_NE(world::gDungeonRegistry().current(), nullptr);
   EXPECT_EQ(world::gDungeonRegistry().current()->localeName, u"mainmenu");
+  EXPECT_GE(world::findLocaleIndex(u"mainmenu"), 0) << "dungeon.txt declares the attract-mode locale";
   EXPECT_NE(flow::gLocalClient, nullptr);
   EXPECT_NE(flow::gLocalServer, nullptr);
   EXPECT_NE(app::gObjectLists().firstList(), nullptr);
@@ -246,8 +259,15 @@ TEST(GameStart, ThePlayerIsAskedForAtTheEntryRoomsStart) {
     entry.startDirection[0] = 1.0f;
     entry.startDirection[2] = 0.0f;
     entry.lightsValid = true;
-    world::gDungeonRegistry().instances.push_back(std::move(instance));
+    // The start empties the instance table; the instance the locale's
+    // entry made is then replaced by one with an entry room.
     ASSERT_TRUE(w.game->startLocalGame());
+    auto& registry = world::gDungeonRegistry();
+    ASSERT_NE(registry.current(), nullptr);
+    delete registry.instances.items[registry.currentIndex];
+    registry.instances.items[registry.currentIndex] = instance.release();
+    w.trace.clear();
+    ASSERT_TRUE(w.game->completeLocalGameStart());
     EXPECT_EQ(w.placed(), c.placed);
     EXPECT_FALSE(entry.lightsValid) << "the lighting model's switch gathers the lights again";
   }
@@ -318,16 +338,22 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   w.ticks.tickCount = 900;
   w.trace.clear();
   ASSERT_TRUE(w.game->startLocalGame());
-  for (const char* call : {"shutdownClient", "destroyLocalServer", "destroyScreens", "clearDungeonRegistry",
-                           "clearUnitTable", "clearMessages", "clearNotices", "clearHelpTexts", "createScreens",
+  for (const char* call : {"shutdownClient", "destroyLocalServer", "destroyScreens", "clearUnitTable", "clearMessages",
+                           "clearNotices", "clearHelpTexts", "createScreens",
                            "enterLocaleByName mainmenu"}) {
     EXPECT_TRUE(w.traced(call)) << call;
   }
   EXPECT_FALSE(w.traced("releaseUnit 0")) << "the player's unit belonged to a dungeon";
   EXPECT_TRUE(units::gUnitTable().units.empty());
   EXPECT_EQ(w.game->playerUnits[0], -1);
-  ASSERT_EQ(world::gDungeonRegistry().instances.size(), 1u);
+  const auto& instances = world::gDungeonRegistry().instances;
+  EXPECT_EQ(std::count_if(instances.items, instances.items + instances.count, [](auto* i) { return i != nullptr; }), 1);
   EXPECT_NE(world::gDungeonRegistry().current(), nullptr) << "a fresh instance of the locale";
+  const auto& locales = world::gDungeonRegistry().locales;
+  EXPECT_EQ(std::count_if(locales.items, locales.items + locales.count,
+                          [](const world::LocaleRecord* l) { return l->name == u"mainmenu"; }),
+            1)
+      << "the reset emptied the declarations before dungeon.txt was read again";
   const auto lines = w.logLines();
   for (const auto& line : seedLines(900, 0)) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
   for (uint32_t channel = 0; channel < 10; ++channel) {
@@ -354,7 +380,10 @@ TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   flow::createLocalClient(false);
   ui::gScreenManager().createScreens();
   ui::gScreenManager().pushScreen(3);
+  world::startDungeonRegistry();
+  ASSERT_GT(world::gDungeonRegistry().locales.count, 0u);
   world::enterLocaleByName(u"town");
+  world::getWallConstruction(0);
   auto& lists = app::gObjectLists();
   lists.createObjectLists();
   lists.appendObject(new RecordedObject("first"));
@@ -368,9 +397,9 @@ TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   EXPECT_TRUE(g.resetGame());
   const std::vector<std::string> expected = {
       "shutdownClient", "destroyLocalServer", "destroyScreens", "releaseUnit 0", "releaseWeatherEffects",
-      "onGameResetLevelKinds", "releaseScreenManagerSound", "clearDungeonRegistry", "clearUnitTable",
+      "onGameResetLevelKinds", "releaseScreenManagerSound", "clearUnitTable",
       "clearMerchantRestockList", "clearPropModelRegistry", "deleted first", "deleted second", "resetTriggerLists",
-      "clearMessages", "clearNotices", "clearVisualManager", "clearWallConstructionTable", "resetScripts",
+      "clearMessages", "clearNotices", "clearVisualManager", "resetScripts",
       "clearNoiseList", "resetLootGenerator", "resetHeldItemRegistry", "clearHelpTexts", "resetTriggerLists",
       "resetEffectPool", "resetVisualSystem", "selectBackgroundSounds -1 1 -1 0", "clearSoundSets",
       "clearParticlePool", "clearDecorMeshCache", "releaseUiSounds", "resetSoundManager 0",
@@ -389,8 +418,11 @@ TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   EXPECT_EQ(flow::gLocalServer, nullptr);
   EXPECT_FALSE(ui::gScreenManager().interfaceExists());
   EXPECT_FALSE(ui::gScreenManager().isScreenOpen(3));
-  EXPECT_TRUE(world::gDungeonRegistry().instances.empty());
-  EXPECT_EQ(world::gDungeonRegistry().currentIndex, -1);
+  const auto& registry = world::gDungeonRegistry();
+  EXPECT_EQ(registry.instances.count, 0u);
+  EXPECT_EQ(registry.currentIndex, -1);
+  EXPECT_EQ(registry.locales.count + registry.zones.count + registry.areas.count + registry.cultures.count, 0u);
+  EXPECT_EQ(world::gWallConstructionTable().loaded, 0) << "walls.txt is read again in the next game";
   EXPECT_TRUE(units::gUnitTable().units.empty());
   EXPECT_EQ(lists.firstList(), nullptr);
   EXPECT_EQ(lists.secondList(), nullptr);

@@ -45,8 +45,7 @@ struct PassWorld : AppWorld {
     render::gRenderer = &renderer;
     auto owned = std::make_unique<world::DungeonInstance>();
     instance = owned.get();
-    world::gDungeonRegistry().instances.push_back(std::move(owned));
-    world::gDungeonRegistry().currentIndex = 0;
+    world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());
     for (int id = 0; id < 2; ++id) {
       auto room = std::make_unique<world::Room>();
       room->id = id;

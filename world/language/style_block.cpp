@@ -11,7 +11,9 @@ void freeValues(core::PtrArray<ParamValue>& values) {
 }
 }  // namespace
 
-StyleBlock::~StyleBlock() {
+StyleBlock::~StyleBlock() { clearStyleBlock(); }
+
+void StyleBlock::clearStyleBlock() {
   freeValues(params);
   freeValues(listedParams46);
   freeValues(listedParams47);

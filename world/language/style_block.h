@@ -22,6 +22,8 @@ class StyleBlock {
   StyleBlock& operator=(const StyleBlock&) = delete;
   virtual ~StyleBlock();
 
+  // Frees every value, placement and control; the block is empty again.
+  void clearStyleBlock();
   // Hook and help values go to their own lists, everything else to params.
   void addStyleParam(ParamValue* value);
   // The first value of params with that code, null when there is none.

@@ -1,0 +1,31 @@
+#pragma once
+// One loaded locale description, owned by the registry's descriptions table
+// under its id. Its base lists take the description file's "rooms" block,
+// its portal block the "portals" block; the tag word is the loaded flag.
+#include <cstdint>
+
+#include "world/language/style_block.h"
+
+namespace world {
+
+class LocaleDescription : public StyleBlock {
+ public:
+  static constexpr uint32_t kNameUnits = 64;
+
+  LocaleDescription() { tag = 0; }
+  ~LocaleDescription() override = default;
+
+  bool loaded() const { return tag != 0; }
+
+  int32_t cultureIndex = -1;
+  int32_t zoneIndex = -1;
+  int32_t areaIndex = -1;
+  uint32_t terrainType = 1;
+  uint32_t id = 0;
+  int32_t localeIndex = -1;
+  StyleBlock portalParams;
+  char16_t name[kNameUnits] = {};
+  char16_t displayName[kNameUnits] = {};
+};
+
+}  // namespace world
