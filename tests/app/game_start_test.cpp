@@ -308,10 +308,8 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   core::gConfig().setConfigInt(cfg::kAttractMode, 1);
   w.ticks.tickCount = 100;
   ASSERT_TRUE(w.game->startLocalGame());
-  units::Unit wolf;
-  wolf.id = 0;
-  wolf.dungeonIndex = 0;
-  units::gUnitTable().units.push_back(&wolf);
+  units::Unit& wolf = app_test::TableUnits::make(0);
+  wolf.spawn.dungeonIndex = 0;
   w.game->playerUnits[0] = 0;
   core::gRandomChannels().randomUniform(core::kRandomCombat);
 
@@ -324,7 +322,7 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
     EXPECT_TRUE(w.traced(call)) << call;
   }
   EXPECT_FALSE(w.traced("releaseUnit 0")) << "the player's unit belonged to a dungeon";
-  EXPECT_TRUE(units::gUnitTable().units.empty());
+  EXPECT_EQ(units::gUnitTable().count(), 0u);
   EXPECT_EQ(w.game->playerUnits[0], -1);
   ASSERT_EQ(world::gDungeonRegistry().instances.size(), 1u);
   EXPECT_NE(world::gDungeonRegistry().current(), nullptr) << "a fresh instance of the locale";
@@ -340,9 +338,7 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
 TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   StartWorld w;
   GameClient& g = *w.game;
-  units::Unit player;
-  player.id = 0;
-  units::gUnitTable().units.push_back(&player);
+  units::Unit& player = app_test::TableUnits::make(0);
   g.gameRunning = 1;
   g.playerUnits[0] = 0;
   g.playerUnits[3] = 9;
@@ -391,7 +387,7 @@ TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   EXPECT_FALSE(ui::gScreenManager().isScreenOpen(3));
   EXPECT_TRUE(world::gDungeonRegistry().instances.empty());
   EXPECT_EQ(world::gDungeonRegistry().currentIndex, -1);
-  EXPECT_TRUE(units::gUnitTable().units.empty());
+  EXPECT_EQ(units::gUnitTable().count(), 0u);
   EXPECT_EQ(lists.firstList(), nullptr);
   EXPECT_EQ(lists.secondList(), nullptr);
   EXPECT_EQ(core::gDeferredConsoleActions().immediateCount(), 0u);
