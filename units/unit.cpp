@@ -242,6 +242,25 @@ void Unit::forgetUnit(int32_t id) {
   for (core::IdArray& container : containers) core::removeIdArrayValue(container, id);
 }
 
+void Unit::forgetUnits(const std::vector<uint8_t>& deleted) {
+  if (flags.isStatic) return;
+  auto gone = [&](int32_t id) { return id >= 0 && static_cast<size_t>(id) < deleted.size() && deleted[id]; };
+  for (int32_t* field : {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
+    if (gone(*field)) *field = kNoUnit;
+  }
+  for (int list : {0, 2}) {
+    if (effects.lists[list].count == 0) continue;
+    for (size_t id = 0; id < deleted.size(); ++id) {
+      if (deleted[id]) forgetEffectSource(*this, effects.lists[list], static_cast<int32_t>(id));
+    }
+  }
+  for (core::IdArray& container : containers) {
+    for (uint32_t i = container.count; i-- > 0;) {
+      if (gone(container.items[i])) core::removeIdArrayAt(container, i);
+    }
+  }
+}
+
 void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles, const core::Vector3& position,
                           const core::Vector3& scale) {
   platform::d3dx::Matrix s, rx, ry, rz, r, t, pivot, m;

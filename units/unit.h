@@ -5,6 +5,7 @@
 // operations of the 27 below.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/ptr_array.h"
 #include "platform/d3dx/d3dx_math.h"
@@ -122,6 +123,8 @@ class Unit {
   void refreshEquipmentHook(uint32_t container);
   // Drops every reference to a deleted unit; a static unit keeps its own.
   void forgetUnit(int32_t id);
+  // The same for every id the mask marks (indexed by id; ids beyond it are kept).
+  void forgetUnits(const std::vector<uint8_t>& deleted);
   // The id of the unit whose inventory holds this one, -1 none.
   int32_t holder() const { return spawn.holderId; }
   bool isDead() const { return lifeState == kLifeDead; }

@@ -1,6 +1,7 @@
 #include "units/unit_table.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/call_trace.h"
 #include "core/log.h"
@@ -257,15 +258,30 @@ void UnitTable::flushUnitDeletions(bool silent) {
 }
 
 void UnitTable::flushPending(bool silent) {
-  // Units released by the deletions themselves join the end and wait.
+  // Units released by the deletions themselves join the end and wait. The
+  // survivors forget the deleted ids in one pass at the end, each unit
+  // visited once for all of them.
+  std::vector<uint8_t> deleted;
+  bool any = false;
   for (uint32_t i = pending.count; i-- > 0;) {
-    if (deleteUnitNow(pending.items[i], silent)) core::removeIdArrayAt(pending, i);
+    const int32_t id = pending.items[i];
+    if (!silent && unitAt(id)) {
+      if (deleted.size() <= static_cast<size_t>(id)) deleted.resize(static_cast<size_t>(id) + 1, 0);
+      deleted[static_cast<size_t>(id)] = 1;
+      any = true;
+    }
+    destroyUnit(id, silent);
+    core::removeIdArrayAt(pending, i);
+  }
+  if (!any) return;
+  for (uint32_t i = 0; i < units.count; ++i) {
+    if (Unit* other = units.items[i]) other->forgetUnits(deleted);
   }
 }
 
-bool UnitTable::deleteUnitNow(int32_t id, bool silent) {
+void UnitTable::destroyUnit(int32_t id, bool silent) {
   Unit* unit = unitAt(id);
-  if (!unit) return true;
+  if (!unit) return;
   if (!silent) {
     unit->detachUnitFromRoom();
     if (world::DungeonInstance* instance = dungeonAt(unit->spawn.dungeonIndex)) {
@@ -275,6 +291,11 @@ bool UnitTable::deleteUnitNow(int32_t id, bool silent) {
   unitServices().forgetUnitReferences(id);
   units.items[id] = nullptr;
   delete unit;
+}
+
+bool UnitTable::deleteUnitNow(int32_t id, bool silent) {
+  if (!unitAt(id)) return true;
+  destroyUnit(id, silent);
   if (!silent) {
     for (uint32_t i = 0; i < units.count; ++i) {
       if (Unit* other = units.items[i]) other->forgetUnit(id);

@@ -91,6 +91,8 @@ class UnitTable {
  private:
   int32_t questMarker(int32_t which);
   void flushPending(bool silent);
+  // Steps 1 to 5 of a deletion: everything but the others' forgetting.
+  void destroyUnit(int32_t id, bool silent);
   bool tearingDown_ = false;
 };
 
