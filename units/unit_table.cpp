@@ -74,7 +74,11 @@ Unit* UnitTable::unitAt(int32_t id) const {
   return core::ptrArrayAt(units, static_cast<uint32_t>(id));
 }
 
-void UnitTable::storeUnit(uint32_t id, Unit* unit) { core::setPtrArrayAt(units, id, unit); }
+// The counter moves past a stored id, so no later creation takes it again.
+void UnitTable::storeUnit(uint32_t id, Unit* unit) {
+  core::setPtrArrayAt(units, id, unit);
+  if (static_cast<int64_t>(id) > gUnitIdCounter) gUnitIdCounter = static_cast<int32_t>(id);
+}
 
 bool UnitTable::isPendingDeletion(int32_t id) const {
   for (uint32_t i = 0; i < pending.count; ++i) {
@@ -170,7 +174,7 @@ void UnitTable::createUnitFromMessage(const CreationRecord& record) {
   world::DungeonInstance* instance = spawn.roomIndex != -1 ? dungeonAt(spawn.dungeonIndex) : nullptr;
   const int32_t id = ++gUnitIdCounter;
   Unit* unit = createUnitObject(ext.baseKind, spawn.unitTypeId, id);
-  storeUnit(static_cast<uint32_t>(id), unit);
+  core::setPtrArrayAt(units, static_cast<uint32_t>(id), unit);
   if (!unit) return;
   UnitServices& services = unitServices();
 

@@ -80,7 +80,8 @@ class UnitTable {
   // destroyed without notice, the storage freed. The id counter keeps counting.
   void clearUnitTable();
 
-  // Stores a unit the table then owns (the factory's result at its id).
+  // Stores a unit the table then owns under an id no creation has taken
+  // yet; later creations take ids above it.
   void storeUnit(uint32_t id, Unit* unit);
   bool isPendingDeletion(int32_t id) const;
 
