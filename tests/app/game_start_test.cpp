@@ -10,8 +10,10 @@
 
 #include "app/game_client.h"
 #include "app/object_lists.h"
+#include "database/dbase.h"
 #include "flow/weather_clock.h"
 #include "tests/app/app_world.h"
+#include "units/unit_services.h"
 
 using app::GameClient;
 using app_test::AppWorld;
@@ -452,3 +454,54 @@ TEST(ObjectLists, CreatedByStartOwningTheirObjectsEmptiedAndFreedByReset) {
   EXPECT_EQ(lists.secondList(), nullptr);
   w.trace.clear();
 }
+
+namespace {
+
+// The player asked for at the start arrives at the next pump, takes player
+// slot 0 and is set up; a reset then takes it away with the table.
+TEST(GameStart, ThePlayersUnitArrivesAtTheNextPumpAndIsSetUp) {
+  StartWorld w;
+  auto* warrior = new database::UnitTypeRecord;
+  warrior->id = app::kWarriorClass;
+  warrior->baseunittype = database::UnitKind::kPlayer;
+  core::setPtrArrayAt(database::gDatabase().unitTypes, app::kWarriorClass, warrior);
+  ASSERT_TRUE(w.game->startLocalGame());
+  EXPECT_EQ(w.game->playerUnits[0], -1) << "asked for, not yet there";
+
+  w.trace.clear();
+  w.game->pumpSessionMessages();
+  const units::Unit* player = w.game->localPlayerUnit();
+  ASSERT_NE(player, nullptr);
+  EXPECT_STREQ(player->className(), "PlayerUnit");
+  EXPECT_EQ(player->spawn.unitTypeId, app::kWarriorClass);
+  EXPECT_EQ(player->displayName, u"noplayer") << "set up with the chosen name";
+  EXPECT_TRUE(std::any_of(w.trace.begin(), w.trace.end(), [](const std::string& t) {
+    return t.rfind("requestItemForUnit", 0) == 0;
+  })) << "and the starting items";
+
+  const int32_t id = w.game->playerUnits[0];
+  ASSERT_TRUE(w.game->resetGame());
+  EXPECT_EQ(units::gUnitTable().unitAt(id), nullptr);
+  database::gDatabase().freeDatabase();
+}
+
+TEST(GameClient, ADeletedUnitLeavesEveryReferenceOfTheClient) {
+  StartWorld w;
+  GameClient& g = *w.game;
+  app_test::TableUnits::make(4);
+  g.playerUnits[2] = 4;
+  g.selectUnit(4);
+  g.pendingItem = g.hoverUnit = g.highlightUnit = g.petUnit = 4;
+  EXPECT_TRUE(units::unitServices().isPlayerSlot(4));
+  EXPECT_TRUE(units::gUnitTable().deleteUnitNow(4, false));
+  for (int32_t id : {g.playerUnits[2], g.selectedUnit, g.pendingItem, g.hoverUnit, g.highlightUnit, g.petUnit}) {
+    EXPECT_EQ(id, -1);
+  }
+  EXPECT_EQ(g.selectedUnitObject, nullptr);
+  EXPECT_FALSE(units::unitServices().isPlayerSlot(4));
+  g.shuttingDown = 1;
+  EXPECT_TRUE(units::unitServices().shuttingDown());
+  g.shuttingDown = 0;
+}
+
+}  // namespace
