@@ -184,8 +184,6 @@ class Unit {
   // 16. Quest-item particles, marker textures, the death effect.
   UnitMarkers markers;
 
-  // Copies the spawn-to-animation block of another unit field by field (see unit_table.cpp).
-  friend class UnitTable;
 };
 
 // The world matrix from angles, position and scale: scale, then the pivot
