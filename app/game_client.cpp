@@ -1,6 +1,7 @@
 #include "app/game_client.h"
 
 #include "app/frame_clock.h"
+#include "app/game_unit_services.h"
 #include "core/config_table.h"
 #include "core/console_commands.h"
 #include "core/format_string.h"
@@ -12,6 +13,7 @@
 #include "ui/journal_screen.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
+#include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 
@@ -19,11 +21,16 @@ namespace app {
 
 GameClient* gGameClient = nullptr;
 
-GameClient::GameClient() {
+GameClient::GameClient() : unitServices_(std::make_unique<GameUnitServices>(*this)) {
   setPaused(true);
+  units::setUnitServices(unitServices_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface});
 }
-GameClient::~GameClient() { render::setClientPassFlags({}); }
+
+GameClient::~GameClient() {
+  render::setClientPassFlags({});
+  if (&units::unitServices() == unitServices_.get()) units::setUnitServices(nullptr);
+}
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }
 
@@ -77,13 +84,13 @@ void GameClient::releaseSelectedUnit() {
 
 void GameClient::selectUnit(int32_t id) {
   auto& table = units::gUnitTable();
-  if (units::Unit* previous = table.unitAt(selectedUnit)) previous->selectedMark = false;
+  if (units::Unit* previous = table.unitAt(selectedUnit)) previous->selectedMark = 0;
   selectedUnit = id;
   // A selection that names no unit keeps no object, so nothing points at a
   // unit that is gone.
   selectedUnitObject = nullptr;
   if (units::Unit* unit = id != -1 ? table.unitAt(id) : nullptr) {
-    unit->selectedMark = true;
+    unit->selectedMark = 1;
     selectedUnitObject = unit;
   }
 }
@@ -133,7 +140,7 @@ void GameClient::saveCurrentGame() {
   char16_t name[512];
   units::itemName(player, name, 512);
   core::saveGame(name);
-  setResumeSave(name, player->level);
+  setResumeSave(name, static_cast<uint32_t>(player->spawn.level));
 }
 
 void GameClient::setUpPlayerUnit() {
@@ -177,12 +184,12 @@ void GameClient::takeItemOnCursor(int32_t id) {
   units::Unit* unit = units::gUnitTable().unitAt(id);
   if (!unit) return;
   pendingItem = id;
-  unit->holderId = -1;
+  unit->spawn.holderId = -1;
   world::DungeonInstance* instance = world::gDungeonRegistry().current();
   if (instance) instance->forgetDungeonUnit(id);
-  if (unit->roomId != -1) {
-    if (world::Room* room = world::roomAt(instance, unit->roomId)) world::unitLeavesRoom(room, id, -1);
-    unit->roomId = -1;
+  if (unit->spawn.roomIndex != -1) {
+    if (world::Room* room = world::roomAt(instance, unit->spawn.roomIndex)) world::unitLeavesRoom(room, id, -1);
+    unit->spawn.roomIndex = -1;
   }
   static constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
   units::placeUnit(unit, kOrigin, 0, 1, kOrigin, 0);
@@ -216,8 +223,16 @@ void GameClient::moveSelectedUnit(const float position[3], const float orientati
 void GameClient::requestUnitMove(const float position[3], const float orientation[3], int32_t id) {
   const units::Unit* unit = units::gUnitTable().unitAt(id);
   if (!unit) return;
-  units::requestCreateUnit(unit->unitTypeId, unit->dungeonIndex, unit->roomId, unit->roomId != -1, position,
-                           orientation, unit->scale, 10, id);
+  units::UnitSpawnRecord values;
+  values.unitTypeId = unit->spawn.unitTypeId;
+  values.dungeonIndex = unit->spawn.dungeonIndex;
+  values.roomIndex = unit->spawn.roomIndex;
+  values.settle = unit->spawn.roomIndex != -1 ? 1 : 0;
+  values.position = {position[0], position[1], position[2]};
+  values.rotation = {orientation[0], orientation[1], orientation[2]};
+  values.scale = unit->spawn.scale;
+  values.holderId = id;
+  units::gUnitTable().requestCreateUnit(values, units::kReasonCopy);
 }
 
 void GameClient::releaseClientTextures() {

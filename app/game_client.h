@@ -4,12 +4,14 @@
 // selection and the item on the cursor, and the requests other parts record
 // for the frame driver to carry out at a fixed point of the next frame.
 #include <cstdint>
+#include <memory>
 
 #include "platform/window/window_types.h"
 #include "render/texture_manager.h"
 
 namespace units {
 class Unit;
+class UnitServices;
 }
 
 namespace app {
@@ -127,11 +129,16 @@ class GameClient {
   render::TextureHandle noDropCursorTexture = render::kNoTexture;
   render::TextureHandle identifyCursorTexture = render::kNoTexture;
   int32_t selectedUnit = -1;
+  int32_t petUnit = -1;  // the unit that moves with the player
   units::Unit* selectedUnitObject = nullptr;
   char16_t playerName[260] = {};
   uint8_t resumeSaveSet = 0;
   int32_t resumeLevel = 1;
   char16_t resumeSaveName[260] = {};
+
+ private:
+  // What the unit table asks of this client, installed while it exists.
+  std::unique_ptr<units::UnitServices> unitServices_;
 };
 
 extern GameClient* gGameClient;

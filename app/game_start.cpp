@@ -198,7 +198,7 @@ bool GameClient::resetGame() {
 
     // A player's unit outside every dungeon is nobody else's to release.
     auto& table = units::gUnitTable();
-    if (const units::Unit* player = table.unitAt(playerUnits[0]); player && player->dungeonIndex == -1) {
+    if (const units::Unit* player = table.unitAt(playerUnits[0]); player && player->spawn.dungeonIndex == -1) {
       int32_t id = playerUnits[0];
       table.releaseUnit(id);
     }

@@ -18,6 +18,7 @@
 #include "ui/error_box.h"
 #include "ui/hud_screen.h"
 #include "ui/screen_manager.h"
+#include "units/unit_seams.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 
@@ -36,6 +37,7 @@ constexpr float kPi = 3.14159265f;
 constexpr int32_t kDropSoundSlot = 3;
 
 d3dx::Vector3 vec(const float* p) { return {p[0], p[1], p[2]}; }
+d3dx::Vector3 vec(const core::Vector3& p) { return {p.x, p.y, p.z}; }
 
 float distance(const d3dx::Vector3& a, const d3dx::Vector3& b) {
   d3dx::Vector3 d;
@@ -65,7 +67,7 @@ bool pickCandidate(const PickState& state, const units::Unit* unit, const float 
                    float hit[3]) {
   if (unit == state.player) return false;
   if (unit->baseKind == units::kShelfKind && !state.shelvesPickable) return false;
-  if (unit->aiState == units::kAiStateHidden || !unit->cursorPickable || units::isUnitDead(unit)) return false;
+  if (unit->ai.aiState == units::kAiStateHidden || !unit->cursorTarget || units::isUnitDead(unit)) return false;
   return units::pickUnitByRay(unit, origin, direction, hit);
 }
 
@@ -96,18 +98,18 @@ void GameClient::thinkUnits() {
   const auto& table = units::gUnitTable();
   units::Unit* player = localPlayerUnit();
   const auto& active = activeUnits(*instance);
-  if (player) player->engagingEnemies = 0;
+  if (player) player->engagedCount = 0;
   for (const units::Unit* unit : active) {
-    if (unit->aiState != units::kAiEngage || unit->targetId == -1) continue;
-    if (units::Unit* target = table.unitAt(unit->targetId)) ++target->engagingEnemies;
+    if (unit->ai.aiState != units::kAiEngage || unit->spawn.targetUnitId == -1) continue;
+    if (units::Unit* target = table.unitAt(unit->spawn.targetUnitId)) ++target->engagedCount;
   }
   if (player && flow::gLocalClient) {
-    flow::gLocalClient->sendValueCommand(kMsgEngagingEnemies, player->id, static_cast<int32_t>(player->engagingEnemies));
+    flow::gLocalClient->sendValueCommand(kMsgEngagingEnemies, player->unitId, static_cast<int32_t>(player->engagedCount));
   }
   for (units::Unit* unit : active) {
     unit->loadUnitResources();
     bool playerSide = false;
-    for (int32_t id : playerUnits) playerSide = playerSide || id == unit->id;
+    for (int32_t id : playerUnits) playerSide = playerSide || id == unit->unitId;
     if (!playerSide) units::updateUnitAi(unit);
   }
 }
@@ -139,7 +141,7 @@ void GameClient::collideAllWithEnvironment() {
   world::DungeonInstance* instance = world::gDungeonRegistry().current();
   if (!instance) return;
   for (units::Unit* unit : activeUnits(*instance)) {
-    if (!unit->fixedObject) units::collideUnitWithEnvironment(unit);
+    if (!unit->flags.isStatic) units::collideUnitWithEnvironment(unit);
   }
 }
 
@@ -150,13 +152,13 @@ void GameClient::stopFarUnitAudibles() {
   if (audibleCheckCountdown > 0.0f) return;
   audibleCheckCountdown = kAudibleCheckInterval;
   units::Unit* player = localPlayerUnit();
-  world::Room* room = player ? world::roomAt(instance, player->roomId) : nullptr;
+  world::Room* room = player ? world::roomAt(instance, player->spawn.roomIndex) : nullptr;
   if (!room) return;
   const auto& table = units::gUnitTable();
   auto treat = [&](const world::Room& r) {
     for (int32_t id : r.unitIds) {
       units::Unit* unit = table.unitAt(id);
-      if (unit && unit->fixedObject && unit->ambientSound) units::updateUnitAmbientAudible(unit, player);
+      if (unit && unit->flags.isStatic && unit->flags.worldSoundCheck) units::updateUnitAmbientAudible(unit, player);
     }
   };
   treat(*room);
@@ -192,7 +194,7 @@ void GameClient::pickHoverTarget() {
 
   const auto& table = units::gUnitTable();
   const units::Unit* player = localPlayerUnit();
-  world::Room* playerRoom = player ? world::roomAt(instance, player->roomId) : nullptr;
+  world::Room* playerRoom = player ? world::roomAt(instance, player->spawn.roomIndex) : nullptr;
   const PickState state{player, core::gConfig().getConfigInt(cfg::kEditorModeStart) != 0};
   units::Unit* found = nullptr;
   bool castHit = false;
@@ -204,7 +206,7 @@ void GameClient::pickHoverTarget() {
     for (int32_t id : playerRoom->unitIds) {
       units::Unit* unit = table.unitAt(id);
       if (!unit || !pickCandidate(state, unit, origin, direction, hit)) continue;
-      const float d = distance(rayOrigin, vec(unit->position));
+      const float d = distance(rayOrigin, vec(unit->spawn.position));
       if (d > 0.0f && d < best) {
         best = d;
         found = unit;
@@ -213,12 +215,12 @@ void GameClient::pickHoverTarget() {
       }
     }
     if (found) {
-      hoverUnit = highlightUnit = found->id;
+      hoverUnit = highlightUnit = found->unitId;
     } else {
       // Through the portals: the ray carried into each far room, distances
       // measured from the eye to the units carried back into this room.
-      const d3dx::Vector3 eye{player->position[0], player->position[1] + player->eyeHeight - player->footHeight,
-                              player->position[2]};
+      const core::Vector3& at = player->spawn.position;
+      const d3dx::Vector3 eye{at.x, at.y + player->motion.height - player->motion.halfHeight, at.z};
       for (int32_t portalId : playerRoom->portalIds) {
         const world::Portal* portal = world::portalAt(instance, portalId);
         if (!portal || portal->sealed) continue;
@@ -235,14 +237,14 @@ void GameClient::pickHoverTarget() {
         for (int32_t id : farRoom->unitIds) {
           units::Unit* unit = table.unitAt(id);
           if (!unit || !pickCandidate(state, unit, fo, fd, hit)) continue;
-          const d3dx::Vector3 position = vec(unit->position);
+          const d3dx::Vector3 position = vec(unit->spawn.position);
           d3dx::Vector3 back;
           d3dx::vec3TransformCoord(&back, &position, d3dx::asMatrix(farSide->matrix));
           const float d = distance(eye, back);
           if (d > 0.0f && d < best) {
             best = d;
             found = unit;
-            hoverUnit = unit->id;
+            hoverUnit = unit->unitId;
             for (int i = 0; i < 3; ++i) cursorPoint[i] = hit[i];
             cursorRoom = farRoom->id;
           }
@@ -274,8 +276,8 @@ void GameClient::pickHoverTarget() {
   if (units::isUnitSelectable(found)) units::itemName(found, nameBuffer, 4096);
   hud.showHoverTargetName(nameBuffer);
   // A unit without a maximum has no bar to fill.
-  const bool hasBar = (found->lifeKind == 2 || found->lifeKind == 3) && found->maxLife > 0.0f;
-  hud.showHoverTargetHealth(hasBar ? found->life / found->maxLife : 0.0f);
+  const bool hasBar = (found->unitClass == 2 || found->unitClass == 3) && found->current.healthMax > 0.0f;
+  hud.showHoverTargetHealth(hasBar ? found->current.health / found->current.healthMax : 0.0f);
 }
 
 void GameClient::drawCursor() {
@@ -324,13 +326,15 @@ void GameClient::dropPendingItem() {
   units::Unit* player = localPlayerUnit();
   units::Unit* item = units::gUnitTable().unitAt(pendingItem);
   // Without a room to drop into, the item stays on the cursor.
-  const world::Room* room = player ? world::roomAt(instance, player->roomId) : nullptr;
+  const world::Room* room = player ? world::roomAt(instance, player->spawn.roomIndex) : nullptr;
   if (!player || !item || !room) return;
 
   float facing[3];
   units::unitFacingDirection(player, facing);
   float point[3];
-  for (int i = 0; i < 3; ++i) point[i] = player->position[i] + kDropDistance * facing[i];
+  const core::Vector3& at = player->spawn.position;
+  const float from[3] = {at.x, at.y, at.z};
+  for (int i = 0; i < 3; ++i) point[i] = from[i] + kDropDistance * facing[i];
   for (int axis : {0, 2}) {
     const float extent = room->boxMax[axis] - room->boxMin[axis];
     if (point[axis] < kTolerance) {
@@ -343,12 +347,12 @@ void GameClient::dropPendingItem() {
   auto& channels = core::gRandomChannels();
   float d[3];
   channels.randomDirectionXZ(d, core::kRandomUnit);
-  item->velocity[0] = 0.3f * d[0];
-  item->velocity[1] = 0.3f * d[1] + 2.5f;
-  item->velocity[2] = 0.3f * d[2];
+  item->spawn.velocity.x = 0.3f * d[0];
+  item->spawn.velocity.y = 0.3f * d[1] + 2.5f;
+  item->spawn.velocity.z = 0.3f * d[2];
   const float rotation[3] = {0.0f, channels.randomFloat(core::kRandomUnit, -kPi, kPi), 0.0f};
 
-  if (flow::gLocalClient) flow::gLocalClient->sendTwoPointCommand(item->id, room->id, point, rotation);
+  if (flow::gLocalClient) flow::gLocalClient->sendTwoPointCommand(item->unitId, room->id, point, rotation);
   units::playUnitAudible(item, kDropSoundSlot, 1);
   pendingItem = -1;
 }
@@ -368,12 +372,12 @@ void GameClient::pickUnitAlongRay(int32_t* outId, const float origin[3], const f
     if (baseKind != -1 && unit->baseKind != baseKind) continue;
     if (!units::rayHitsUnit(unit, direction, origin, 0.0f, 1000.0f)) continue;
     d3dx::Vector3 d;
-    const d3dx::Vector3 position = vec(unit->position);
+    const d3dx::Vector3 position = vec(unit->spawn.position);
     d3dx::vec3Subtract(&d, &position, &o);
     const float squared = d3dx::vec3LengthSq(&d);
     if (squared < best) {
       best = squared;
-      *outId = unit->id;
+      *outId = unit->unitId;
     }
   }
 }
@@ -389,7 +393,7 @@ void GameClient::updatePreenCamera() {
   const d3dx::Vector3 offset{1.9f, 1.5f, 1.9f};
   d3dx::Vector3 rotated;
   d3dx::vec3TransformCoord(&rotated, &offset, &rotation);
-  const d3dx::Vector3 at = vec(player->position);
+  const d3dx::Vector3 at = vec(player->spawn.position);
   d3dx::Vector3 eye;
   d3dx::vec3Add(&eye, &at, &rotated);
   const d3dx::Vector3 up{0.0f, 1.0f, 0.0f};

@@ -12,18 +12,16 @@
 namespace {
 
 struct PassWorld {
-  std::vector<std::unique_ptr<units::Unit>> units;
   app::GameClient game;
 
   explicit PassWorld(int count) {
     auto instance = std::make_unique<world::DungeonInstance>();
     for (int id = 0; id < count; ++id) {
-      units.push_back(std::make_unique<units::Unit>());
-      units.back()->id = id;
-      units.back()->aiState = id % 3 == 0 ? 8 : 0;
-      units.back()->targetId = id % 3 == 0 ? 0 : -1;
-      units.back()->fixedObject = id % 4 == 0;
-      units::gUnitTable().units.push_back(units.back().get());
+      auto* unit = new units::Unit(id, -1, -1);
+      unit->ai.aiState = id % 3 == 0 ? 8 : 0;
+      unit->spawn.targetUnitId = id % 3 == 0 ? 0 : -1;
+      unit->flags.isStatic = id % 4 == 0;
+      units::gUnitTable().storeUnit(static_cast<uint32_t>(id), unit);
       instance->activeUnitIds.push_back(id);
     }
     world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
@@ -31,7 +29,7 @@ struct PassWorld {
   }
   ~PassWorld() {
     world::clearDungeonRegistry();
-    units::gUnitTable().units.clear();
+    units::gUnitTable().clearUnitTable();
   }
 };
 

@@ -22,12 +22,20 @@ std::unique_ptr<LocalServer>& createdServer() {
 }
 }  // namespace
 
-LocalClient::~LocalClient() = default;
-void LocalClient::processClientMessages() { core::recordCall("processClientMessages"); }
+LocalClient::~LocalClient() {
+  if (units::unitClientSlots() == &unitSlots) units::setUnitClientSlots(nullptr);
+}
+
+void LocalClient::processClientMessages() {
+  core::recordCall("processClientMessages");
+  unitSlots.deliver();
+}
 
 void LocalClient::shutdownClient() {
   core::recordCall("shutdownClient");
   if (gLocalClient == this) gLocalClient = nullptr;
+  if (units::unitClientSlots() == &unitSlots) units::setUnitClientSlots(nullptr);
+  unitSlots.clear();
 }
 
 void LocalClient::sendValueCommand(uint32_t type, int32_t first, int32_t second) {
@@ -53,6 +61,7 @@ void createLocalClient(bool remote) {
   if (remote) return;
   createdClient() = std::make_unique<LocalClient>();
   gLocalClient = createdClient().get();
+  units::setUnitClientSlots(&gLocalClient->unitSlots);
 }
 
 void destroyLocalServer() {

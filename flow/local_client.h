@@ -1,7 +1,10 @@
 #pragma once
 // The in-process client and server of a local game. Messages land with game
-// flow; until then the client records what it sends and processes nothing.
+// flow; until then the client records what it sends and processes nothing,
+// except the unit requests: its unit slots answer them at the next pump.
 #include <cstdint>
+
+#include "units/loopback_unit_client.h"
 
 namespace flow {
 
@@ -16,6 +19,10 @@ class LocalClient {
   void sendValueCommand(uint32_t type, int32_t first, int32_t second);
   // Drops an item into a room at the point with the rotation.
   void sendTwoPointCommand(int32_t itemId, int32_t roomId, const float point[3], const float rotation[3]);
+
+  // The unit creation and deletion slots, installed for the unit table while
+  // the client exists.
+  units::LoopbackUnitClient unitSlots;
 };
 
 class LocalServer {

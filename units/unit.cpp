@@ -1,148 +1,291 @@
 #include "units/unit.h"
 
-#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/call_trace.h"
-#include "core/text_helpers.h"
-#include "platform/system/utf8.h"
-#include "ui/screen_manager.h"
+#include "core/config_table.h"
+#include "units/unit_seams.h"
+#include "units/unit_services.h"
+#include "units/unit_table.h"
 
 namespace units {
 
 namespace {
 
-// The parameter range [enter, leave] in which the ray is inside the unit's
-// box (its local box at its position); false when it never is.
-bool rayThroughUnitBox(const Unit* unit, const float origin[3], const float direction[3], float* enter,
-                       float* leave) {
-  float lo = -INFINITY, hi = INFINITY;
-  for (int axis = 0; axis < 3; ++axis) {
-    const float boxMin = unit->position[axis] + unit->localBoxMin[axis];
-    const float boxMax = unit->position[axis] + unit->localBoxMax[axis];
-    const float o = origin[axis];
-    const float d = direction[axis];
-    if (d == 0.0f) {
-      if (o < boxMin || o > boxMax) return false;
-      continue;
-    }
-    float t0 = (boxMin - o) / d;
-    float t1 = (boxMax - o) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    lo = std::max(lo, t0);
-    hi = std::min(hi, t1);
-  }
-  if (lo > hi) return false;
-  *enter = lo;
-  *leave = hi;
-  return true;
+platform::d3dx::Matrix identity() {
+  platform::d3dx::Matrix m;
+  platform::d3dx::matrixIdentity(&m);
+  return m;
+}
+
+core::Vector3 normalised(float x, float y, float z) {
+  const float length = std::sqrt(x * x + y * y + z * z);
+  if (length <= core::kFloatTolerance) return {0.0f, 0.0f, 0.0f};
+  return {x / length, y / length, z / length};
+}
+
+void releaseId(int32_t& id) {
+  if (id != kNoUnit) gUnitTable().releaseUnit(id);
+  id = kNoUnit;
 }
 
 }  // namespace
 
-Unit::~Unit() = default;
+void releaseEffectInstance(EffectInstance*& holder) {
+  delete holder;
+  holder = nullptr;
+}
 
+Unit::Unit(int32_t id, int32_t kind, int32_t unitTypeId)
+    : attachmentMatrix(identity()),
+      worldMatrix(identity()),
+      rotationMatrix(identity()),
+      pivotMatrix(identity()),
+      unitId(id),
+      baseKind(kind) {
+  spawn.unitTypeId = unitTypeId;
+  for (core::IdArray& container : containers) container.growBy = kListGrowStep;
+}
+
+// The order matters to what the unit shares: its effects and markers go
+// first, then the units it holds are released, then its own storage.
+Unit::~Unit() {
+  releaseEffectInstance(markers.questParticles);
+  releaseEffectInstance(markers.deathEffect);
+  for (render::TextureHandle& texture : markers.textures) render::releaseTexture(&texture);
+  if (flags.hasInventory) {
+    for (core::IdArray& container : containers) {
+      for (uint32_t i = 0; i < container.count; ++i) releaseId(container.items[i]);
+      container.count = 0;
+    }
+  }
+  for (core::IdArray& list : effects.lists) releaseEffectRecords(*this, list);
+  for (uint32_t i = 0; i < attachments.count; ++i) {
+    AttachmentRecord* record = attachments.items[i];
+    releaseId(record->unitId);
+    delete record;
+  }
+  core::freeArrayStorage(attachments);
+  for (int32_t& gem : item.sockets) releaseId(gem);
+  typeName.clear();
+  displayName.clear();
+  releaseAudibleSet(audibleSetId);
+  releaseUnitScript(scripts.worldScript, unitId);
+  releaseUnitScript(scripts.playerScript, unitId);
+  render::releaseTexture(&item.iconTexture);
+  render::releaseTexture(&shadow.texture);
+  render::releaseTexture(&item.wearTexture);
+  for (core::IdArray& list : effects.lists) core::freeArrayStorage(list);
+  for (auto* boxes : {&bounds.localBoxes, &bounds.worldBoxes, &boxFrame.orientedBoxes}) {
+    for (uint32_t i = 0; i < boxes->count; ++i) delete boxes->items[i];
+    core::freeArrayStorage(*boxes);
+  }
+  intent = MoveIntent{};
+  releaseVisual(animation.visual);
+  render::releaseTexture(&animation.texture);
+  for (core::IdArray& container : containers) core::freeArrayStorage(container);
+}
+
+bool Unit::drawUnit() { return true; }
+bool Unit::drawUnitView(const int32_t*) { return true; }
+void Unit::drawUnitShadow() {}
+bool Unit::initUnit(const CreationRecord& record) { return initUnitFromRecord(*this, record); }
+bool Unit::writeUnitData(core::FileStream*) { return true; }
+bool Unit::readUnitData(core::FileStream*) { return true; }
+// The simulation and the resource pass land with their own code; until then
+// the frame's calls are recorded.
 bool Unit::updateUnit() {
-  core::recordCallf("updateUnit %d", id);
+  core::recordCallf("updateUnit %d", unitId);
   return true;
 }
 
-void Unit::loadUnitResources() { core::recordCallf("loadUnitResources %d", id); }
-
-// AI, collision and sound land with the units; until then each is recorded.
-void updateUnitAi(Unit* unit) { core::recordCallf("updateUnitAi %d", unit ? unit->id : -1); }
-
-void collideUnits(Unit* unit, Unit* other) {
-  core::recordCallf("collideUnits %d %d", unit ? unit->id : -1, other ? other->id : -1);
+const core::Color4& Unit::unitLightBlock() const {
+  const int32_t model = core::gConfig().getConfigInt(cfg::kLightingModel);
+  return lighting.lightBlocks[model == 1 ? 1 : 0];
 }
 
-void collideUnitWithEnvironment(Unit* unit) {
-  core::recordCallf("collideUnitWithEnvironment %d", unit ? unit->id : -1);
+bool Unit::hasAttachedEffects() const { return markers.questParticles || markers.deathEffect; }
+void Unit::unloadUnitResources() {}
+void Unit::loadUnitResources() { core::recordCallf("loadUnitResources %d", unitId); }
+void Unit::detachUnitFromRoom() {}
+void Unit::addUnitLight(LightSet*) {}
+void Unit::refreshWholeModel() {}
+void Unit::glovesChanged() {}
+void Unit::bootsChanged() {}
+void Unit::weaponChanged() {}
+void Unit::offHandChanged() {}
+void Unit::spareOffHandChanged() {}
+void Unit::spareWeaponChanged() {}
+void Unit::bodyChanged() {}
+void Unit::amuletChanged() {}
+void Unit::helmChanged() {}
+void Unit::firstRingChanged() {}
+void Unit::secondRingChanged() {}
+void Unit::legsChanged() {}
+
+void Unit::setUnitRotation(const core::Vector3& rotation) {
+  spawn.rotation = rotation;
+  buildUnitWorldMatrix(*this, worldMatrix, spawn.rotation, spawn.position, spawn.scale);
 }
 
-void updateUnitAmbientAudible(Unit* unit, Unit* listener) {
-  core::recordCallf("updateUnitAmbientAudible %d %d", unit ? unit->id : -1, listener ? listener->id : -1);
+void Unit::setUnitPosition(const core::Vector3& position) {
+  spawn.position = position;
+  buildUnitWorldMatrix(*this, worldMatrix, spawn.rotation, spawn.position, spawn.scale);
+  recomputeUnitBounds(*this);
 }
 
-bool pickUnitByRay(const Unit* unit, const float origin[3], const float direction[3], float outPoint[3]) {
-  float enter = 0.0f, leave = 0.0f;
-  if (!unit || !rayThroughUnitBox(unit, origin, direction, &enter, &leave) || leave < 0.0f) return false;
-  const float t = enter >= 0.0f ? enter : 0.0f;
-  for (int i = 0; i < 3; ++i) outPoint[i] = origin[i] + t * direction[i];
-  return true;
+void Unit::setGoalPoint(const core::Vector3& point, bool hold) {
+  spawn.goalPoint = point;
+  flags.holdAtGoal = hold ? 1 : 0;
 }
 
-bool rayHitsUnit(const Unit* unit, const float direction[3], const float origin[3], float from, float to) {
-  float enter = 0.0f, leave = 0.0f;
-  if (!unit || !rayThroughUnitBox(unit, origin, direction, &enter, &leave)) return false;
-  return leave >= from && enter <= to;
+void Unit::clearUnitLocation() {
+  spawn.dungeonIndex = -1;
+  spawn.roomIndex = -1;
 }
 
-bool isUnitDead(const Unit* unit) { return unit && unit->dead; }
-
-bool isUnitSelectable(const Unit* unit) { return unit && (unit->typeSelectable || ui::editorMode); }
-
-void unitFacingDirection(const Unit* unit, float out[3]) {
-  const float* f = unit->facing;
-  const float length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-  for (int i = 0; i < 3; ++i) out[i] = length > 0.0f ? f[i] / length : (i == 2 ? 1.0f : 0.0f);
+void Unit::dropHealthToMinimum() {
+  stats.health = -FLT_MAX;
+  current.health = -FLT_MAX;
 }
 
-// Until unit types carry icons, every unit shows the missing-icon picture.
-void unitIconTexture(Unit* unit, render::TextureHandle* out) {
-  if (unit->iconTexture == render::kNoTexture) unit->iconTexture = render::acquireTexture(u"icon-missing");
-  *out = unit->iconTexture;
+uint32_t Unit::skillLevel(int32_t spellId) const {
+  if (spellId < 0 || spellId >= static_cast<int32_t>(kSkillCount)) return 0;
+  return skills.levels[spellId];
 }
 
-void playUnitAudible(Unit* unit, int32_t slot, int32_t flag) {
-  core::recordCallf("playUnitAudible %d %d %d", unit ? unit->id : -1, slot, flag);
+core::Vector3 Unit::unitFacingDirection() const {
+  return normalised(rotationMatrix.m[2][0], rotationMatrix.m[2][1], rotationMatrix.m[2][2]);
 }
 
-void enterRoom(Unit* unit, int32_t fromRoom, int32_t toRoom, int32_t portal, const float*) {
-  core::recordCallf("enterRoom %d %d %d %d", unit ? unit->id : -1, fromRoom, toRoom, portal);
-  if (unit) unit->roomId = toRoom;
+void Unit::unitForwardVector(core::Vector3& out) const {
+  out = normalised(worldMatrix.m[2][0] * spawn.scale.x, worldMatrix.m[2][1] * spawn.scale.y,
+                   worldMatrix.m[2][2] * spawn.scale.z);
 }
 
-void updatePlayerCamera(Unit* player) { core::recordCallf("updatePlayerCamera %d", player ? player->id : -1); }
-void updateMerchantRestock() { core::recordCall("updateMerchantRestock"); }
+bool Unit::isUnitSelectable() const { return flags.selectable || unitServices().editorContext(); }
 
-void clearInventory(Unit* unit) {
-  core::recordCallf("clearInventory %d", unit ? unit->id : -1);
-  if (unit) unit->gold = 0;
+bool Unit::hasThrownAttack() const {
+  const float atLevel = static_cast<float>(spawn.level - 1) * stats.thrownAttack.perLevel + stats.thrownAttack.base;
+  return atLevel * (1.0f + thrownAttackBonus(*this)) > 0.0f;
 }
 
-void requestItemForUnit(Unit* carrier, int32_t unitType, const int32_t v[8]) {
-  core::recordCallf("requestItemForUnit %d %d (%d %d %d %d %d %d %d %d)", carrier ? carrier->id : -1, unitType, v[0],
-                    v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+bool Unit::isRunning() const {
+  if (baseKind != kPlayerKind || lifeState != kLifeUp) return false;
+  if (core::gConfig().getConfigInt(cfg::kPlayerRun) == 0 || current.stamina <= 0.0f) return false;
+  const core::Vector3& c = motion.command;
+  return c.x * c.x + c.y * c.y + c.z * c.z > 0.1f;
 }
 
-void itemName(const Unit* unit, char16_t* out, size_t capacity) {
-  core::copyText(out, capacity, unit ? unit->displayName.c_str() : u"");
+bool Unit::pickIdleVariation() { return playIdleAnimation(*this); }
+
+bool Unit::isSelfPropelled() const {
+  if (core::gConfig().getConfigInt(cfg::kNoAI) != 0) return unitServices().isPlayerSlot(unitId);
+  return flags.selfPropelled != 0;
 }
 
-void setUnitDisplayName(Unit* unit, const char16_t* name) {
-  core::recordCall("setUnitDisplayName " + platform::utf16ToUtf8(name ? name : u""));
-  if (unit) unit->displayName = name ? name : u"";
+void Unit::setUnitDisplayName(const char16_t* name) { displayName = name ? name : u""; }
+
+void Unit::runWorldScript() {
+  if (scripts.worldScript != kNoHandle) runUnitScript(scripts.worldScript, unitId);
 }
 
-void placeUnit(Unit* unit, const float position[3], int32_t, int32_t, const float orientation[3], int32_t) {
-  core::recordCallf("placeUnit %d %g %g %g", unit ? unit->id : -1, position[0], position[1], position[2]);
-  if (!unit) return;
-  for (int i = 0; i < 3; ++i) {
-    unit->position[i] = position[i];
-    unit->orientation[i] = orientation[i];
+void Unit::runPlayerScript() {
+  if (scripts.playerScript != kNoHandle) runUnitScript(scripts.playerScript, unitId);
+}
+
+void Unit::removeShrineBuff() {
+  int32_t& handle = effects.special[4];
+  if (handle == kNoHandle) return;
+  core::removeIdArrayValue(effects.lists[0], handle);
+  releaseEffectRecord(handle);
+  handle = kNoHandle;
+  render::releaseTexture(&markers.textures[0]);
+  current.dirty = 1;
+}
+
+void Unit::removeAttachment(int32_t id) {
+  for (uint32_t i = 0; i < attachments.count; ++i) {
+    if (attachments.items[i]->unitId != id) continue;
+    delete attachments.items[i];
+    core::removePtrArrayAt(attachments, i);
+    return;
   }
 }
 
-void addGold(Unit* unit, int32_t amount) {
-  core::recordCallf("addGold %d %d", unit ? unit->id : -1, amount);
-  if (unit) unit->gold += static_cast<uint32_t>(amount);
+void Unit::refreshEquipmentHook(uint32_t container) {
+  switch (container) {
+    case 0: amuletChanged(); break;
+    case 1: helmChanged(); break;
+    case 2: bodyChanged(); break;
+    case 3: spareWeaponChanged(); break;
+    case 4: spareOffHandChanged(); break;
+    case 5: offHandChanged(); break;
+    case 6: weaponChanged(); break;
+    case 7: bootsChanged(); break;
+    case 8: glovesChanged(); break;
+    case 9: firstRingChanged(); break;
+    case 10: secondRingChanged(); break;
+    case 11: legsChanged(); break;
+    default: break;
+  }
 }
 
-void requestCreateUnit(int32_t unitType, int32_t dungeonIndex, int32_t roomId, bool inRoom, const float p[3],
-                       const float o[3], float scale, int32_t reason, int32_t unitId) {
-  core::recordCallf("requestCreateUnit %d %d %d %d (%g %g %g) (%g %g %g) %g %d %d", unitType, dungeonIndex, roomId,
-                    inRoom ? 1 : 0, p[0], p[1], p[2], o[0], o[1], o[2], scale, reason, unitId);
+void Unit::forgetUnit(int32_t id) {
+  if (flags.isStatic || id == kNoUnit) return;
+  for (int32_t* field : {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
+    if (*field == id) *field = kNoUnit;
+  }
+  forgetEffectSource(*this, effects.lists[0], id);
+  forgetEffectSource(*this, effects.lists[2], id);
+  for (core::IdArray& container : containers) core::removeIdArrayValue(container, id);
+}
+
+void Unit::forgetUnits(const std::vector<uint8_t>& deleted) {
+  if (flags.isStatic) return;
+  auto gone = [&](int32_t id) { return id >= 0 && static_cast<size_t>(id) < deleted.size() && deleted[id]; };
+  for (int32_t* field : {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
+    if (gone(*field)) *field = kNoUnit;
+  }
+  for (int list : {0, 2}) {
+    if (effects.lists[list].count == 0) continue;
+    for (size_t id = 0; id < deleted.size(); ++id) {
+      if (deleted[id]) forgetEffectSource(*this, effects.lists[list], static_cast<int32_t>(id));
+    }
+  }
+  for (core::IdArray& container : containers) {
+    for (uint32_t i = container.count; i-- > 0;) {
+      if (gone(container.items[i])) core::removeIdArrayAt(container, i);
+    }
+  }
+}
+
+void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles, const core::Vector3& position,
+                          const core::Vector3& scale) {
+  platform::d3dx::Matrix s, rx, ry, rz, r, t, pivot, m;
+  platform::d3dx::matrixScaling(&s, scale.x, scale.y, scale.z);
+  platform::d3dx::matrixRotationX(&rx, -angles.x);
+  platform::d3dx::matrixRotationY(&ry, angles.y);
+  platform::d3dx::matrixRotationZ(&rz, angles.z);
+  platform::d3dx::matrixMultiply(&r, &ry, &rx);
+  platform::d3dx::matrixMultiply(&r, &r, &rz);
+  // Eagles and dragons fly nose down.
+  const int32_t type = unit.spawn.unitTypeId;
+  if (type == 274 || type == 441 || type == 442 || type == 443) {
+    platform::d3dx::Matrix tilt;
+    platform::d3dx::matrixRotationX(&tilt, -0.7853982f);
+    platform::d3dx::matrixMultiply(&r, &tilt, &r);
+  }
+  unit.rotationMatrix = r;
+  const core::BoundingBox& box = unit.bounds.mainLocalBox;
+  const float pivotY = (box.min.y + box.max.y) * 0.5f;
+  platform::d3dx::matrixTranslation(&pivot, -unit.motion.boxCentre.x, -pivotY, -unit.motion.boxCentre.z);
+  unit.pivotMatrix = pivot;
+  platform::d3dx::matrixTranslation(&t, position.x, position.y, position.z);
+  platform::d3dx::matrixMultiply(&m, &s, &pivot);
+  platform::d3dx::matrixMultiply(&m, &m, &r);
+  platform::d3dx::matrixMultiply(&out, &m, &t);
 }
 
 }  // namespace units

@@ -1,101 +1,194 @@
 #pragma once
-// A unit, as far as the application frame reads and writes it, and the unit
-// operations the frame and the game client call. Units land with their own
-// subsystem; until then the operations record the call and change only the
-// fields they name.
-#include <cstddef>
+// The one object of every creature, item and fixture of the world. A unit is
+// made only by the unit table's factory, lives in the table under its id and
+// is named by that id everywhere else. Its kind's class overrides single
+// operations of the 27 below.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "render/texture_manager.h"
+#include "core/ptr_array.h"
+#include "platform/d3dx/d3dx_math.h"
+#include "units/unit_fields.h"
+#include "units/unit_spawn_record.h"
+
+namespace core {
+class FileStream;
+}
 
 namespace units {
 
-constexpr int32_t kShelfKind = 48;      // base kind of shelves
-constexpr int32_t kAiEngage = 8;        // AI state: engaging its target
-constexpr int32_t kAiStateHidden = 28;  // AI state forced for unit type 155
+inline constexpr int32_t kShelfKind = 48;     // base kind of shelves
+inline constexpr int32_t kPlayerKind = 35;    // base kind of player characters
+inline constexpr int32_t kAiEngage = 8;       // AI state: engaging its target
+inline constexpr int32_t kAiStateHidden = 28; // AI state forced for unit type 155
+inline constexpr uint32_t kLifeUp = 0;
+inline constexpr uint32_t kLifeKnockedOut = 1;
+inline constexpr uint32_t kLifeDead = 2;
+
+struct LightSet;
 
 class Unit {
  public:
-  virtual ~Unit();
-  // The per-tick update: moves, steers and collides the unit for one step;
-  // false reports a failure.
-  virtual bool updateUnit();
-  // Acquires the unit's visual again when it has none, and those of what it carries.
-  virtual void loadUnitResources();
+  // Every field at its construction value; the unit id, base kind and unit
+  // type as the factory gives them. Nothing is loaded.
+  Unit(int32_t unitId, int32_t baseKind, int32_t unitTypeId);
+  Unit() : Unit(kNoUnit, -1, -1) {}
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
 
-  int32_t id = -1;
-  int32_t unitTypeId = 0;
-  int32_t dungeonIndex = -1;
-  int32_t roomId = -1;    // -1 in no room or held
-  int32_t holderId = -1;  // -1 none
-  uint32_t level = 1;
-  float position[3] = {0, 0, 0};
-  float orientation[3] = {0, 0, 0};
-  float scale = 1.0f;
-  float facing[3] = {0, 0, 1};
-  float velocity[3] = {0, 0, 0};
-  float eyeHeight = 0.0f;
-  float footHeight = 0.0f;
-  int32_t baseKind = 0;
-  int32_t aiState = 0;
-  int32_t targetId = -1;
-  uint32_t engagingEnemies = 0;  // units engaging this one, counted each frame for the player
-  bool cursorPickable = true;
-  bool fixedObject = false;   // furniture, props, doors and the like: they never move
-  bool ambientSound = false;  // a fixed object with an ambient sound
-  int32_t lifeKind = 0;       // 2 and 3 have a health bar
-  bool dead = false;
-  float life = 0.0f;
-  float maxLife = 0.0f;
-  bool selectedMark = false;
+  // Slot 0: releases what the unit holds, in a fixed order (see unit.cpp).
+  virtual ~Unit();
+  // Slot 1: the per-frame visual update and render submission.
+  virtual bool drawUnit();
+  // Slot 2: the unit's visual into a screen rectangle.
+  virtual bool drawUnitView(const int32_t rect[4]);
+  // Slot 3: the ground shadow or boss indicator.
+  virtual void drawUnitShadow();
+  // Slot 4: initialisation from the creation record.
+  virtual bool initUnit(const CreationRecord& record);
+  // Slots 5 and 6: the unit's file record.
+  virtual bool writeUnitData(core::FileStream* stream);
+  virtual bool readUnitData(core::FileStream* stream);
+  // Slot 7: the per-tick simulation; false reports a failure.
+  virtual bool updateUnit();
+  // Slot 8: the light block of the current lighting model.
+  virtual const core::Color4& unitLightBlock() const;
+  // Slot 9: whether the room draws the unit again in its effect pass.
+  virtual bool hasAttachedEffects() const;
+  // Slots 10 and 11: sounds and visuals.
+  virtual void unloadUnitResources();
+  virtual void loadUnitResources();
+  // Slot 12: before deletion, hands still-sounding sounds and the death effect to the room.
+  virtual void detachUnitFromRoom();
+  // Slot 13: adds the unit's light to a light set.
+  virtual void addUnitLight(LightSet* lights);
+  // Slot 14: the whole-model hook; 15 to 26: one hook per equipment container.
+  virtual void refreshWholeModel();
+  virtual void glovesChanged();        // container 8
+  virtual void bootsChanged();         // 7
+  virtual void weaponChanged();        // 6
+  virtual void offHandChanged();       // 5
+  virtual void spareOffHandChanged();  // 4
+  virtual void spareWeaponChanged();   // 3
+  virtual void bodyChanged();          // 2
+  virtual void amuletChanged();        // 0
+  virtual void helmChanged();          // 1
+  virtual void firstRingChanged();     // 9
+  virtual void secondRingChanged();    // 10
+  virtual void legsChanged();          // 11
+
+  // The class's name as the factory table names it.
+  virtual const char* className() const { return "Unit"; }
+
+  // Accessors and small operations.
+  core::Vector3& unitVelocity() { return spawn.velocity; }
+  float unitYaw() const { return spawn.rotation.y; }
+  void setUnitYaw(float yaw) { spawn.rotation.y = yaw; }
+  void setUnitRotation(const core::Vector3& rotation);
+  void setUnitPosition(const core::Vector3& position);
+  void setGoalPoint(const core::Vector3& point, bool hold);
+  void setLookPoint(const core::Vector3& point) { motion.lookPoint = point; }
+  float alertnessLevel() const { return ai.alertnessLevel; }
+  float behaviorTimer() const { return ai.behaviorTimer; }
+  void addEngagedCount(int32_t n) { engagedCount += static_cast<uint32_t>(n); }
+  void setEngagedCount(int32_t n) { engagedCount = static_cast<uint32_t>(n); }
+  void startRobbing() { ai.robbing = 1; }
+  void clearUnitLocation();
+  // Both health values at the lowest float, so that the unit counts as destroyed.
+  void dropHealthToMinimum();
+  uint32_t skillLevel(int32_t spellId) const;
+  uint32_t skillLevelAt(int32_t spellId) const { return skillLevel(spellId); }
+  int32_t primaryAttackSkill() const { return skills.primaryAttack; }
+  void setPrimaryAttackSkill(int32_t id) { skills.primaryAttack = id; }
+  int32_t secondaryAttackSkill() const { return skills.secondaryAttack; }
+  void setSecondaryAttackSkill(int32_t id) { skills.secondaryAttack = id; }
+  void setAnimationStateFlag() { animation.flags[0] = 1; }
+  // The third row of the rotation matrix, normalised.
+  core::Vector3 unitFacingDirection() const;
+  // The third row of the world matrix times the scale, normalised.
+  void unitForwardVector(core::Vector3& out) const;
+  bool isUnitSelectable() const;
+  bool isSkeleton() const { return spawn.unitTypeId >= 171 && spawn.unitTypeId <= 188; }
+  bool hasThrownAttack() const;
+  bool isRunning() const;
+  bool pickIdleVariation();
+  bool isSelfPropelled() const;
+  // A copy of the name; an empty or null name leaves none.
+  void setUnitDisplayName(const char16_t* name);
+  void runWorldScript();
+  void runPlayerScript();
+  void removeShrineBuff();
+  void removeAttachment(int32_t unitId);
+  void refreshEquipmentHook(uint32_t container);
+  // Drops every reference to a deleted unit; a static unit keeps its own.
+  void forgetUnit(int32_t id);
+  // The same for every id the mask marks (indexed by id; ids beyond it are kept).
+  void forgetUnits(const std::vector<uint8_t>& deleted);
+  // The id of the unit whose inventory holds this one, -1 none.
+  int32_t holder() const { return spawn.holderId; }
+  bool isDead() const { return lifeState == kLifeDead; }
+
+  // 1. Where the unit was last drawn at its holder's attach point.
+  platform::d3dx::Matrix attachmentMatrix;
+  // 2. The core record, copied whole by a reason-10 creation.
+  platform::d3dx::Matrix worldMatrix;
+  platform::d3dx::Matrix rotationMatrix;
+  platform::d3dx::Matrix pivotMatrix;
+  int32_t unitId = kNoUnit;
+  int32_t baseKind = -1;
+  UnitSpawnRecord spawn;  // the level is the base level
+  int32_t audibleSetId = kNoHandle;
+  UnitMotion motion;
+  UnitAi ai;
+  UnitFlags flags;
+  UnitBaseStats stats;
   uint32_t gold = 0;
+  core::IdArray containers[kContainerCount];
+  UnitCombatRefs refs;
+  UnitLighting lighting;
+  uint32_t lifeState = kLifeUp;
+  uint32_t unitClass = 0;
+  uint8_t cursorTarget = 1;  // the cursor may pick the unit
+  uint8_t selectedMark = 0;  // the selection box is drawn around it
+  UnitSkills skills;
+  UnitItemState item;
+  EmbeddedSpellRecord spellRecords[2];
+  // 3 and 4.
+  UnitAnimationState animation;
+  MoveIntent intent;
+  // 5. Bounds.
+  UnitBounds bounds;
+  // 6. Names and tint.
+  std::u16string typeName;
   std::u16string displayName;
-  // Until unit types land: whether the cursor may select the unit's type, and
-  // the box the ray picks test, relative to the unit's position.
-  bool typeSelectable = true;
-  float localBoxMin[3] = {-0.5f, 0.0f, -0.5f};
-  float localBoxMax[3] = {0.5f, 2.0f, 0.5f};
-  render::TextureHandle iconTexture = render::kNoTexture;
+  core::Color4 tint{1.0f, 1.0f, 1.0f, 1.0f};
+  // 7. The units drawn at this unit's bones; the records are owned.
+  core::PtrArray<AttachmentRecord> attachments{kListGrowStep};
+  // 8. Stats after modifiers.
+  UnitCurrentStats current;
+  // 9. Further AI and combat words.
+  UnitAiExtra aiExtra;
+  // 10. Local corners, attach points, oriented boxes.
+  UnitBoxFrame boxFrame;
+  // 11. Scripts.
+  UnitScripts scripts;
+  // 12. Effects.
+  UnitEffects effects;
+  // 13. Shadow.
+  UnitShadow shadow;
+  // 14. How many units attack this one.
+  uint32_t engagedCount = 0;
+  // 15. Where the unit was before it moved between dungeons.
+  UnitTravel travel;
+  // 16. Quest-item particles, marker textures, the death effect.
+  UnitMarkers markers;
+
 };
 
-// Per-frame AI decision of the unit.
-void updateUnitAi(Unit* unit);
-// Collision test and response between two units.
-void collideUnits(Unit* unit, Unit* other);
-// The unit's environment step: portals, room geometry and props.
-void collideUnitWithEnvironment(Unit* unit);
-// Plays or stops the unit's ambient sounds by the listener's distance.
-void updateUnitAmbientAudible(Unit* unit, Unit* listener);
-// True when the ray hits the unit's box; the hit point.
-bool pickUnitByRay(const Unit* unit, const float origin[3], const float direction[3], float outPoint[3]);
-// True when the ray hits the unit within the parameter range.
-bool rayHitsUnit(const Unit* unit, const float direction[3], const float origin[3], float from, float to);
-bool isUnitDead(const Unit* unit);
-// Selectable by the cursor: by its type, or always in editor mode.
-bool isUnitSelectable(const Unit* unit);
-// The unit-length forward vector.
-void unitFacingDirection(const Unit* unit, float out[3]);
-// The texture of the unit's inventory icon.
-void unitIconTexture(Unit* unit, render::TextureHandle* out);
-// Plays an event slot of the unit's sound set at its position.
-void playUnitAudible(Unit* unit, int32_t slot, int32_t flag);
-
-// Moves the unit from one room into another, through the portal or to the point.
-void enterRoom(Unit* unit, int32_t fromRoom, int32_t toRoom, int32_t portal, const float point[3]);
-void updatePlayerCamera(Unit* player);
-void updateMerchantRestock();
-// Gold 0 and every carried item removed.
-void clearInventory(Unit* unit);
-// Asks the server for an item of that type in the unit's inventory.
-void requestItemForUnit(Unit* carrier, int32_t unitType, const int32_t values[8]);
-// The unit's display name as shown to the player.
-void itemName(const Unit* unit, char16_t* out, size_t capacity);
-void setUnitDisplayName(Unit* unit, const char16_t* name);
-void placeUnit(Unit* unit, const float position[3], int32_t a, int32_t b, const float orientation[3], int32_t c);
-void addGold(Unit* unit, int32_t amount);
-// Asks the server to create a unit (reason 10 re-creates an existing one at the given place).
-void requestCreateUnit(int32_t unitType, int32_t dungeonIndex, int32_t roomId, bool inRoom, const float position[3],
-                       const float orientation[3], float scale, int32_t reason, int32_t unitId);
+// The world matrix from angles, position and scale: scale, then the pivot
+// moved to the origin, then the rotation, then the position.
+void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles, const core::Vector3& position,
+                          const core::Vector3& scale);
 
 }  // namespace units

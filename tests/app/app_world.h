@@ -26,6 +26,7 @@
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
+#include "units/unit_client_slots.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 
@@ -43,7 +44,8 @@ inline void resetGlobals() {
   core::gDeferredConsoleActions().clearDeferredConsoleActions();
   render::installWindowQueries(nullptr);
   world::clearDungeonRegistry();
-  units::gUnitTable().units.clear();
+  units::gUnitTable().clearUnitTable();
+  units::setUnitClientSlots(nullptr);
   flow::gLocalClient = nullptr;
   flow::gLocalServer = nullptr;
   flow::gNoiseList().count = 0;
@@ -130,6 +132,18 @@ struct ScriptedInstance : world::DungeonInstance {
   void renderFrame(int32_t* status, int32_t flag) override {
     core::recordCallf("renderFrame %d", flag);
     *status = renderStatus;
+  }
+};
+
+// Units the table owns, named by their ids. make() stores a new unit (or
+// the given one) under the id; the table destroys it at the next reset.
+struct TableUnits {
+  units::Unit& operator[](int32_t id) const { return *units::gUnitTable().unitAt(id); }
+  static units::Unit& make(int32_t id, units::Unit* unit = nullptr) {
+    if (!unit) unit = new units::Unit();
+    unit->unitId = id;
+    units::gUnitTable().storeUnit(static_cast<uint32_t>(id), unit);
+    return *unit;
   }
 };
 

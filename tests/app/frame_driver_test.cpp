@@ -68,8 +68,8 @@ namespace {
 struct FrameWorld : AppWorld {
   RecordingRenderer renderer;
   ScriptedInstance* instance = nullptr;
-  units::Unit player;
-  units::Unit lamp;
+  units::Unit& player = app_test::TableUnits::make(0);
+  units::Unit& lamp = app_test::TableUnits::make(1);
   flow::LocalClient client;
   flow::LocalServer server;
 
@@ -79,12 +79,10 @@ struct FrameWorld : AppWorld {
     app::restartClock(app::gGameClock());
     app::restartClock(app::gRealTimeClock());
     render::gRenderer = &renderer;
-    player.id = 0;
-    player.roomId = 0;
-    lamp.id = 1;
-    lamp.roomId = 0;
-    lamp.fixedObject = true;
-    lamp.ambientSound = true;
+    player.spawn.roomIndex = 0;
+    lamp.spawn.roomIndex = 0;
+    lamp.flags.isStatic = 1;
+    lamp.flags.worldSoundCheck = 1;
     if (withInstance) {
       auto owned = std::make_unique<ScriptedInstance>();
       instance = owned.get();
@@ -95,7 +93,6 @@ struct FrameWorld : AppWorld {
       owned->activeUnitIds = {0, 1};  // the unit passes reach both
       world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());
     }
-    units::gUnitTable().units = {&player, &lamp};
     flow::gLocalClient = &client;
     flow::gLocalServer = &server;
     app::gGameClient = new GameClient();  // paused
@@ -409,7 +406,7 @@ TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
     w.frame(0.1);
     EXPECT_EQ(w.trace.front(), "enterRoom 0 3 4 5");
     EXPECT_EQ(w.game().roomChangeRequested, 0);
-    EXPECT_EQ(w.player.roomId, 4);
+    EXPECT_EQ(w.player.spawn.roomIndex, 4);
   }
   {
     SCOPED_TRACE("without a player the room change is dropped");

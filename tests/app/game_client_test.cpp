@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/system/utf8.h"
+#include "database/dbase.h"
 #include "tests/app/app_world.h"
+#include "units/loopback_unit_client.h"
 
 using app::GameClient;
 using app_test::AppWorld;
@@ -15,14 +17,11 @@ using app_test::AppWorld;
 namespace {
 
 struct ClientWorld : AppWorld {
-  units::Unit units[4];
+  app_test::TableUnits units;
   GameClient client;  // constructed after the world: the clock it stops is the test's
 
   ClientWorld() {
-    for (int i = 0; i < 4; ++i) {
-      units[i].id = i;
-      units::gUnitTable().units.push_back(&units[i]);
-    }
+    for (int i = 0; i < 4; ++i) app_test::TableUnits::make(i);
     trace.clear();
   }
 };
@@ -231,7 +230,7 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     EXPECT_TRUE(w.trace.empty()) << "no player unit";
     w.client.playerUnits[0] = 3;
     w.units[3].displayName = u"Bruno";
-    w.units[3].level = 6;
+    w.units[3].spawn.level = 6;
     w.client.saveCurrentGame();
     EXPECT_EQ(w.trace, std::vector<std::string>{"saveGame Bruno"});
     EXPECT_EQ(w.client.resumeSaveSet, 1);
@@ -249,15 +248,15 @@ TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
   instance->rooms[5]->unitIds = {1, 2};
   world::DungeonInstance* current = instance.get();
   world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
-  w.units[2].roomId = 5;
-  w.units[2].holderId = 1;
-  w.units[2].position[0] = 4.0f;
+  w.units[2].spawn.roomIndex = 5;
+  w.units[2].spawn.holderId = 1;
+  w.units[2].spawn.position.x = 4.0f;
   w.client.identifyCursor = 1;
   w.client.takeItemOnCursor(2);
   EXPECT_EQ(w.client.pendingItem, 2);
-  EXPECT_EQ(w.units[2].holderId, -1);
-  EXPECT_EQ(w.units[2].roomId, -1);
-  EXPECT_EQ(w.units[2].position[0], 0.0f) << "out of the world at the origin";
+  EXPECT_EQ(w.units[2].spawn.holderId, -1);
+  EXPECT_EQ(w.units[2].spawn.roomIndex, -1);
+  EXPECT_EQ(w.units[2].spawn.position.x, 0.0f) << "out of the world at the origin";
   EXPECT_EQ(current->unitIds, (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(current->rooms[5]->unitIds, std::vector<int32_t>{1});
   EXPECT_EQ(w.client.identifyCursor, 0);
@@ -302,22 +301,58 @@ TEST(GameClient, PreenModeKeepsTheShadowSetting) {
   }
 }
 
+// Keeps every full creation request the unit table sends.
+struct RecordingUnitSlots : units::LoopbackUnitClient {
+  std::vector<units::CreationRecord> full;
+  int32_t sendCreateRequestFull(const units::CreationRecord& values) override {
+    full.push_back(values);
+    return 1;
+  }
+};
+
 TEST(GameClient, MovingUnitsAsksTheServer) {
   ClientWorld w;
-  w.units[1].unitTypeId = 40;
-  w.units[1].dungeonIndex = 0;
-  w.units[1].roomId = 3;
-  w.units[1].scale = 2.0f;
+  RecordingUnitSlots slots;
+  units::setUnitClientSlots(&slots);
+  for (int32_t type : {0, 40}) {
+    core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(type), new database::UnitTypeRecord);
+  }
+  w.units[1].spawn.unitTypeId = 40;
+  w.units[1].spawn.dungeonIndex = 0;
+  w.units[1].spawn.roomIndex = 3;
+  w.units[1].spawn.scale = {2.0f, 2.0f, 2.0f};
+  w.units[2].spawn.unitTypeId = 0;
   const float position[3] = {1, 2, 3}, orientation[3] = {0, 1, 0};
   w.client.moveSelectedUnit(position, orientation);
-  EXPECT_TRUE(w.trace.empty()) << "nothing selected";
+  EXPECT_TRUE(slots.full.empty()) << "nothing selected";
   w.client.selectedUnit = 1;
   w.client.moveSelectedUnit(position, orientation);
-  w.units[2].roomId = -1;
+  w.units[2].spawn.roomIndex = -1;
   w.client.requestUnitMove(position, orientation, 2);
   w.client.requestUnitMove(position, orientation, 9);
-  EXPECT_EQ(w.trace, (std::vector<std::string>{"requestCreateUnit 40 0 3 1 (1 2 3) (0 1 0) 2 10 1",
-                                                "requestCreateUnit 0 -1 -1 0 (1 2 3) (0 1 0) 1 10 2"}));
+  database::gDatabase().freeDatabase();
+  units::setUnitClientSlots(nullptr);
+
+  // A copy of the unit, at the new place, made from it as its holder.
+  ASSERT_EQ(slots.full.size(), 2u);
+  struct Expected {
+    int32_t type, dungeon, room, settle;
+    float scale;
+    int32_t holder;
+  } expected[] = {{40, 0, 3, 1, 2.0f, 1}, {0, -1, -1, 0, 1.0f, 2}};
+  for (size_t i = 0; i < 2; ++i) {
+    const units::CreationRecord& r = slots.full[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(r.spawn.unitTypeId, e.type);
+    EXPECT_EQ(r.spawn.dungeonIndex, e.dungeon);
+    EXPECT_EQ(r.spawn.roomIndex, e.room);
+    EXPECT_EQ(r.spawn.settle, e.settle);
+    EXPECT_EQ(r.spawn.position.z, 3.0f);
+    EXPECT_EQ(r.spawn.rotation.y, 1.0f);
+    EXPECT_EQ(r.spawn.scale.x, e.scale);
+    EXPECT_EQ(r.spawn.holderId, e.holder);
+    EXPECT_EQ(r.extension.reason, units::kReasonCopy);
+  }
 }
 
 TEST(GameClient, FrontEndScreensSessionAndTextures) {

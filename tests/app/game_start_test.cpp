@@ -12,9 +12,11 @@
 #include "app/game_client.h"
 #include "app/object_lists.h"
 #include "core/game_file_system.h"
+#include "database/dbase.h"
 #include "flow/weather_clock.h"
 #include "tests/app/app_world.h"
 #include "tests/support/child_process.h"
+#include "units/unit_services.h"
 #include "world/registry/dungeon_registry.h"
 #include "world/registry/wall_construction.h"
 
@@ -328,10 +330,8 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   core::gConfig().setConfigInt(cfg::kAttractMode, 1);
   w.ticks.tickCount = 100;
   ASSERT_TRUE(w.game->startLocalGame());
-  units::Unit wolf;
-  wolf.id = 0;
-  wolf.dungeonIndex = 0;
-  units::gUnitTable().units.push_back(&wolf);
+  units::Unit& wolf = app_test::TableUnits::make(0);
+  wolf.spawn.dungeonIndex = 0;
   w.game->playerUnits[0] = 0;
   core::gRandomChannels().randomUniform(core::kRandomCombat);
 
@@ -344,7 +344,7 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
     EXPECT_TRUE(w.traced(call)) << call;
   }
   EXPECT_FALSE(w.traced("releaseUnit 0")) << "the player's unit belonged to a dungeon";
-  EXPECT_TRUE(units::gUnitTable().units.empty());
+  EXPECT_EQ(units::gUnitTable().count(), 0u);
   EXPECT_EQ(w.game->playerUnits[0], -1);
   const auto& instances = world::gDungeonRegistry().instances;
   EXPECT_EQ(std::count_if(instances.items, instances.items + instances.count, [](auto* i) { return i != nullptr; }), 1);
@@ -366,9 +366,7 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
 TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   StartWorld w;
   GameClient& g = *w.game;
-  units::Unit player;
-  player.id = 0;
-  units::gUnitTable().units.push_back(&player);
+  units::Unit& player = app_test::TableUnits::make(0);
   g.gameRunning = 1;
   g.playerUnits[0] = 0;
   g.playerUnits[3] = 9;
@@ -423,7 +421,7 @@ TEST(GameReset, EmptiesEveryGlobalInItsOrder) {
   EXPECT_EQ(registry.currentIndex, -1);
   EXPECT_EQ(registry.locales.count + registry.zones.count + registry.areas.count + registry.cultures.count, 0u);
   EXPECT_EQ(world::gWallConstructionTable().loaded, 0) << "walls.txt is read again in the next game";
-  EXPECT_TRUE(units::gUnitTable().units.empty());
+  EXPECT_EQ(units::gUnitTable().count(), 0u);
   EXPECT_EQ(lists.firstList(), nullptr);
   EXPECT_EQ(lists.secondList(), nullptr);
   EXPECT_EQ(core::gDeferredConsoleActions().immediateCount(), 0u);
@@ -488,3 +486,54 @@ TEST(ObjectLists, CreatedByStartOwningTheirObjectsEmptiedAndFreedByReset) {
   EXPECT_EQ(lists.secondList(), nullptr);
   w.trace.clear();
 }
+
+namespace {
+
+// The player asked for at the start arrives at the next pump, takes player
+// slot 0 and is set up; a reset then takes it away with the table.
+TEST(GameStart, ThePlayersUnitArrivesAtTheNextPumpAndIsSetUp) {
+  StartWorld w;
+  auto* warrior = new database::UnitTypeRecord;
+  warrior->id = app::kWarriorClass;
+  warrior->baseunittype = database::UnitKind::kPlayer;
+  core::setPtrArrayAt(database::gDatabase().unitTypes, app::kWarriorClass, warrior);
+  ASSERT_TRUE(w.game->startLocalGame());
+  EXPECT_EQ(w.game->playerUnits[0], -1) << "asked for, not yet there";
+
+  w.trace.clear();
+  w.game->pumpSessionMessages();
+  const units::Unit* player = w.game->localPlayerUnit();
+  ASSERT_NE(player, nullptr);
+  EXPECT_STREQ(player->className(), "PlayerUnit");
+  EXPECT_EQ(player->spawn.unitTypeId, app::kWarriorClass);
+  EXPECT_EQ(player->displayName, u"noplayer") << "set up with the chosen name";
+  EXPECT_TRUE(std::any_of(w.trace.begin(), w.trace.end(), [](const std::string& t) {
+    return t.rfind("requestItemForUnit", 0) == 0;
+  })) << "and the starting items";
+
+  const int32_t id = w.game->playerUnits[0];
+  ASSERT_TRUE(w.game->resetGame());
+  EXPECT_EQ(units::gUnitTable().unitAt(id), nullptr);
+  database::gDatabase().freeDatabase();
+}
+
+TEST(GameClient, ADeletedUnitLeavesEveryReferenceOfTheClient) {
+  StartWorld w;
+  GameClient& g = *w.game;
+  app_test::TableUnits::make(4);
+  g.playerUnits[2] = 4;
+  g.selectUnit(4);
+  g.pendingItem = g.hoverUnit = g.highlightUnit = g.petUnit = 4;
+  EXPECT_TRUE(units::unitServices().isPlayerSlot(4));
+  EXPECT_TRUE(units::gUnitTable().deleteUnitNow(4, false));
+  for (int32_t id : {g.playerUnits[2], g.selectedUnit, g.pendingItem, g.hoverUnit, g.highlightUnit, g.petUnit}) {
+    EXPECT_EQ(id, -1);
+  }
+  EXPECT_EQ(g.selectedUnitObject, nullptr);
+  EXPECT_FALSE(units::unitServices().isPlayerSlot(4));
+  g.shuttingDown = 1;
+  EXPECT_TRUE(units::unitServices().shuttingDown());
+  g.shuttingDown = 0;
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ struct FailingUnit : units::Unit {
 struct PassWorld : AppWorld {
   RecordingRenderer renderer;
   world::DungeonInstance* instance = nullptr;
-  units::Unit units[10];
+  app_test::TableUnits units;
   flow::LocalClient client;
   GameClient game;
 
@@ -62,14 +62,12 @@ struct PassWorld : AppWorld {
     instance->portals.push_back(std::move(portal));
     room(0).portalIds = {0};
     for (int i = 0; i < 10; ++i) {
-      units[i].id = i;
-      units[i].position[0] = 5.0f;
-      units::gUnitTable().units.push_back(&units[i]);
+      app_test::TableUnits::make(i).spawn.position.x = 5.0f;
     }
-    units[0].position[2] = 2.0f;
-    units[0].roomId = 0;
-    units[0].eyeHeight = 1.7f;
-    units[0].footHeight = 0.2f;
+    units[0].spawn.position.z = 2.0f;
+    units[0].spawn.roomIndex = 0;
+    units[0].motion.height = 1.7f;
+    units[0].motion.halfHeight = 0.2f;
     game.playerUnits[0] = 0;
     flow::gLocalClient = &client;
     // The pick ray runs from (5, 1, 0) along +z.
@@ -79,8 +77,8 @@ struct PassWorld : AppWorld {
   world::Room& room(int id) { return *instance->rooms[id]; }
   // Puts a unit into a room at z on the ray's line.
   void place(int id, int roomId, float z) {
-    units[id].roomId = roomId;
-    units[id].position[2] = z;
+    units[id].spawn.roomIndex = roomId;
+    units[id].spawn.position.z = z;
     room(roomId).unitIds.push_back(id);
   }
 };
@@ -98,21 +96,21 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& trace, const
 TEST(WorldPasses, ThinkCountsThePlayersAttackersAndRunsAiForNonPlayerUnits) {
   PassWorld w;
   auto& u = w.units;
-  u[0].engagingEnemies = 7;  // last frame's count goes
-  for (int id : {1, 2, 6}) u[id].aiState = units::kAiEngage;
-  u[1].targetId = 0;
-  u[2].targetId = 0;
-  u[6].targetId = 99;  // names no unit
-  u[3].aiState = units::kAiEngage;
-  u[3].targetId = 4;
-  u[4].aiState = units::kAiEngage;  // no target
-  u[5].aiState = 3;                 // not engaging
-  u[5].targetId = 0;
+  u[0].engagedCount = 7;  // last frame's count goes
+  for (int id : {1, 2, 6}) u[id].ai.aiState = units::kAiEngage;
+  u[1].spawn.targetUnitId = 0;
+  u[2].spawn.targetUnitId = 0;
+  u[6].spawn.targetUnitId = 99;  // names no unit
+  u[3].ai.aiState = units::kAiEngage;
+  u[3].spawn.targetUnitId = 4;
+  u[4].ai.aiState = units::kAiEngage;  // no target
+  u[5].ai.aiState = 3;                 // not engaging
+  u[5].spawn.targetUnitId = 0;
   w.game.playerUnits[1] = 6;  // a player-side unit thinks for itself
   w.instance->activeUnitIds = {0, 1, 2, 3, 4, 5, 6, 50};
   w.game.thinkUnits();
-  EXPECT_EQ(u[0].engagingEnemies, 2u);
-  EXPECT_EQ(u[4].engagingEnemies, 1u) << "other targets are counted too";
+  EXPECT_EQ(u[0].engagedCount, 2u);
+  EXPECT_EQ(u[4].engagedCount, 1u) << "other targets are counted too";
   const std::vector<std::string> expected = {
       "sendValueCommand 104 0 2", "loadUnitResources 0", "loadUnitResources 1", "updateUnitAi 1",
       "loadUnitResources 2",      "updateUnitAi 2",      "loadUnitResources 3", "updateUnitAi 3",
@@ -131,9 +129,7 @@ TEST(WorldPasses, ThinkCountsThePlayersAttackersAndRunsAiForNonPlayerUnits) {
 
 TEST(WorldPasses, UpdateStopsAtTheFirstFailure) {
   PassWorld w;
-  FailingUnit failing;
-  failing.id = 10;
-  units::gUnitTable().units.push_back(&failing);
+  app_test::TableUnits::make(10, new FailingUnit());
   w.instance->activeUnitIds = {0, 10, 1};
   w.game.updateUnits();
   EXPECT_EQ(w.trace, (std::vector<std::string>{"updateUnit 0", "updateUnit 10"}));
@@ -151,7 +147,7 @@ TEST(WorldPasses, EveryPairOfDifferentActiveUnitsCollidesOnceAndFixedObjectsKeep
   EXPECT_EQ(w.trace, expected);
 
   w.trace.clear();
-  w.units[2].fixedObject = true;
+  w.units[2].flags.isStatic = 1;
   w.instance->activeUnitIds = {0, 1, 2, 3};
   w.game.collideAllWithEnvironment();
   EXPECT_EQ(w.trace, (std::vector<std::string>{"collideUnitWithEnvironment 0", "collideUnitWithEnvironment 1",
@@ -172,14 +168,14 @@ TEST(WorldPasses, AmbientSoundsAreCheckedEveryQuarterSecondInThePlayersRoomAndBe
   PassWorld w;
   auto& u = w.units;
   auto fixedWithSound = [&](int id, int roomId) {
-    u[id].fixedObject = true;
-    u[id].ambientSound = true;
+    u[id].flags.isStatic = 1;
+    u[id].flags.worldSoundCheck = 1;
     w.place(id, roomId, 10.0f);
   };
   fixedWithSound(1, 0);
-  u[2].fixedObject = true;  // no sound
+  u[2].flags.isStatic = 1;  // no sound
   w.place(2, 0, 10.0f);
-  u[3].ambientSound = true;  // not a fixed object
+  u[3].flags.worldSoundCheck = 1;  // not a fixed object
   w.place(3, 0, 10.0f);
   fixedWithSound(4, 1);
   // Room 2 behind an internal portal, room 3 behind a sealed one.
@@ -276,7 +272,7 @@ TEST(WorldPasses, HoverPickTakesTheNearestCandidateOfThePlayersRoom) {
       {"distance 0 is never picked",
        [](PassWorld& w) {
          w.place(1, 0, 0.0f);
-         w.units[1].position[1] = 1.0f;  // exactly at the ray's origin
+         w.units[1].spawn.position.y = 1.0f;  // exactly at the ray's origin
          w.place(2, 0, 9.0f);
        },
        2, 8.5f},
@@ -284,9 +280,9 @@ TEST(WorldPasses, HoverPickTakesTheNearestCandidateOfThePlayersRoom) {
        [](PassWorld& w) {
          for (int id = 1; id <= 5; ++id) w.place(id, 0, 3.0f + id);
          w.units[1].baseKind = units::kShelfKind;
-         w.units[2].aiState = units::kAiStateHidden;
-         w.units[3].cursorPickable = false;
-         w.units[4].dead = true;
+         w.units[2].ai.aiState = units::kAiStateHidden;
+         w.units[3].cursorTarget = 0;
+         w.units[4].lifeState = units::kLifeDead;
        },
        5, 7.5f},
       {"shelves are picked in the editor start",
@@ -376,11 +372,11 @@ TEST(WorldPasses, HoverPickShowsTheNameWhenSelectableAndTheHealthOfLivingKinds) 
     w.place(1, 0, 5.0f);
     auto& wolf = w.units[1];
     wolf.displayName = u"Grey Wolf";
-    wolf.typeSelectable = c.selectable;
+    wolf.flags.selectable = c.selectable;
     ui::editorMode = c.editor;
-    wolf.lifeKind = c.lifeKind;
-    wolf.life = c.life;
-    wolf.maxLife = c.maxLife;
+    wolf.unitClass = c.lifeKind;
+    wolf.current.health = c.life;
+    wolf.current.healthMax = c.maxLife;
     w.game.pickHoverTarget();
     EXPECT_EQ(w.game.hoverUnit, 1);
     EXPECT_EQ(ui::gHudScreen().hoverName, c.name);
@@ -416,7 +412,7 @@ TEST(WorldPasses, CursorIconsSitBesideThePointerAndStayOnScreen) {
   w.game.drawCursor();
   ASSERT_EQ(withPrefix(w.trace, "acquireTexture").size(), 3u);
   const auto noDrop = w.game.noDropCursorTexture, identify = w.game.identifyCursorTexture;
-  const auto icon = w.units[7].iconTexture;
+  const auto icon = w.units[7].item.iconTexture;
   EXPECT_EQ(w.trace[0], "acquireTexture ui-nodrop.tex " + std::to_string(noDrop));
   const std::vector<std::string> quads = {
       "drawScreenQuad (92 224 116 256) " + std::to_string(noDrop),
@@ -453,21 +449,21 @@ TEST(WorldPasses, CursorIconsSitBesideThePointerAndStayOnScreen) {
 TEST(WorldPasses, DroppingTheHeldItemPutsItInFrontOfThePlayerInsideTheRoom) {
   struct Case {
     const char* name;
-    float position[3];
-    float facing[3];
+    core::Vector3 position;
+    core::Vector3 rotation;  // facing +z, -x and up
     float drop[3];
   } cases[] = {
-      {"in front", {5.0f, 1.0f, 2.0f}, {0.0f, 0.0f, 1.0f}, {5.0f, 1.0f, 3.5f}},
-      {"past the far wall", {5.0f, 0.0f, 19.0f}, {0.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 19.95f}},
-      {"past the near wall", {1.0f, 0.0f, 5.0f}, {-1.0f, 0.0f, 0.0f}, {0.05f, 0.0f, 5.0f}},
-      {"up is not limited", {5.0f, 4.5f, 5.0f}, {0.0f, 1.0f, 0.0f}, {5.0f, 6.0f, 5.0f}},
+      {"in front", {5.0f, 1.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, {5.0f, 1.0f, 3.5f}},
+      {"past the far wall", {5.0f, 0.0f, 19.0f}, {0.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 19.95f}},
+      {"past the near wall", {1.0f, 0.0f, 5.0f}, {0.0f, -1.5707964f, 0.0f}, {0.05f, 0.0f, 5.0f}},
+      {"up is not limited", {5.0f, 4.5f, 5.0f}, {1.5707964f, 0.0f, 0.0f}, {5.0f, 6.0f, 5.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PassWorld w;
     auto& player = w.units[0];
-    std::copy(c.position, c.position + 3, player.position);
-    std::copy(c.facing, c.facing + 3, player.facing);
+    player.spawn.position = c.position;
+    player.setUnitRotation(c.rotation);
     w.game.pendingItem = 7;
     core::gRandomChannels().initRandomChannel(core::kRandomUnit, 4242, 0, 0);
     core::RandomChannels expected;
@@ -482,9 +478,9 @@ TEST(WorldPasses, DroppingTheHeldItemPutsItInFrontOfThePlayerInsideTheRoom) {
     std::snprintf(send, sizeof send, "sendTwoPointCommand 7 0 (%g %g %g) (0 %g 0)", c.drop[0], c.drop[1],
                   c.drop[2], rotation);
     EXPECT_EQ(w.trace, (std::vector<std::string>{send, "playUnitAudible 7 3 1"}));
-    EXPECT_FLOAT_EQ(w.units[7].velocity[0], 0.3f * d[0]);
-    EXPECT_FLOAT_EQ(w.units[7].velocity[1], 2.5f);
-    EXPECT_FLOAT_EQ(w.units[7].velocity[2], 0.3f * d[2]);
+    EXPECT_FLOAT_EQ(w.units[7].spawn.velocity.x, 0.3f * d[0]);
+    EXPECT_FLOAT_EQ(w.units[7].spawn.velocity.y, 2.5f);
+    EXPECT_FLOAT_EQ(w.units[7].spawn.velocity.z, 0.3f * d[2]);
     EXPECT_EQ(w.game.pendingItem, -1);
   }
 
@@ -494,10 +490,10 @@ TEST(WorldPasses, DroppingTheHeldItemPutsItInFrontOfThePlayerInsideTheRoom) {
   core::gConfig().setConfigInt(cfg::kAttractMode, 1);
   w.game.dropPendingItem();
   core::gConfig().setConfigInt(cfg::kAttractMode, 0);
-  w.units[0].roomId = 9;
+  w.units[0].spawn.roomIndex = 9;
   w.game.dropPendingItem();
   EXPECT_EQ(w.game.pendingItem, 7) << "still on the cursor";
-  w.units[0].roomId = 0;
+  w.units[0].spawn.roomIndex = 0;
   w.game.pendingItem = -1;
   w.game.dropPendingItem();
   EXPECT_TRUE(w.trace.empty());
@@ -506,12 +502,12 @@ TEST(WorldPasses, DroppingTheHeldItemPutsItInFrontOfThePlayerInsideTheRoom) {
 TEST(WorldPasses, RayPickOfAKindAndThePreenCamera) {
   PassWorld w;
   w.instance->unitIds = {0, 1, 2, 3, 4};
-  for (int id = 1; id <= 4; ++id) w.units[id].position[2] = 12.0f - id;
+  for (int id = 1; id <= 4; ++id) w.units[id].spawn.position.z = 12.0f - id;
   w.units[1].baseKind = 5;
   w.units[2].baseKind = 6;
   w.units[3].baseKind = 5;
   w.units[4].baseKind = 5;
-  w.units[4].position[0] = 50.0f;  // off the ray
+  w.units[4].spawn.position.x = 50.0f;  // off the ray
   const float origin[3] = {5.0f, 1.0f, 0.0f}, direction[3] = {0.0f, 0.0f, 1.0f};
   int32_t id = 0;
   w.game.pickUnitAlongRay(&id, origin, direction, 5);

@@ -1,0 +1,37 @@
+#include "app/game_unit_services.h"
+
+#include "ui/screen_manager.h"
+
+namespace app {
+
+bool GameUnitServices::shuttingDown() const { return client_.shuttingDown != 0; }
+
+bool GameUnitServices::editorContext() const { return ui::editorMode; }
+
+bool GameUnitServices::isPlayerSlot(int32_t id) const {
+  if (id == -1) return false;
+  for (int32_t slot : client_.playerUnits) {
+    if (slot == id) return true;
+  }
+  return false;
+}
+
+void GameUnitServices::addPlayerUnitSlot(int32_t id) { client_.addPlayerUnitSlot(id); }
+
+// The client sets up the unit in player slot 0, the local player's.
+void GameUnitServices::setUpPlayerUnit(int32_t) { client_.setUpPlayerUnit(); }
+
+// A deleted unit leaves the selection, the cursor, the hover ids and the player slots.
+void GameUnitServices::forgetUnitReferences(int32_t id) {
+  if (id == -1) return;
+  if (client_.selectedUnit == id) client_.selectedUnitObject = nullptr;
+  client_.forgetUnitReferences(id);
+  for (int32_t& slot : client_.playerUnits) {
+    if (slot == id) slot = -1;
+  }
+  if (client_.petUnit == id) client_.petUnit = -1;
+}
+
+void GameUnitServices::setPetUnit(int32_t id) { client_.petUnit = id; }
+
+}  // namespace app

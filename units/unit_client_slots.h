@@ -1,0 +1,41 @@
+#pragma once
+// The local client's slots that units send through: the pair command that
+// asks for a deletion, and the four creation groups. The message layer
+// installs its client; without one nothing is sent.
+#include <cstdint>
+
+#include "core/math_types.h"
+#include "units/unit_spawn_record.h"
+
+namespace units {
+
+inline constexpr uint32_t kMsgDeleteUnit = 102;
+
+class UnitClientSlots {
+ public:
+  virtual ~UnitClientSlots();
+  // Slot 6: a message with two words.
+  virtual int32_t sendPairCommand(uint32_t type, int32_t first, int32_t second) = 0;
+  // Slot 21: a player unit.
+  virtual int32_t sendUnitCreation(int32_t baseKind, int32_t unitTypeId, int32_t level, int32_t dungeonIndex,
+                                   int32_t roomIndex, uint8_t localPlayer, const core::Vector3& position,
+                                   uint8_t settle, const core::Vector3& rotation, const core::Vector3& scale,
+                                   uint32_t placementMode) = 0;
+  // Slot 22: a unit of a room being built, with its room link.
+  virtual int32_t sendCreateRequest(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex, int32_t roomIndex,
+                                    uint8_t noUpdate, const float link[6], int32_t linkRoomId,
+                                    int32_t linkPortalId) = 0;
+  // Slot 23: a unit at a place.
+  virtual int32_t sendCreateRequestAt(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex, int32_t roomIndex,
+                                      uint8_t secondNoUpdate, uint8_t firstNoUpdate, const core::Vector3& position,
+                                      uint8_t settle, const core::Vector3& rotation, const core::Vector3& scale,
+                                      uint32_t placementMode, int32_t reason) = 0;
+  // Slot 24: every value of a creation request, in the creation record's fields.
+  virtual int32_t sendCreateRequestFull(const CreationRecord& values) = 0;
+};
+
+// Null while no client exists.
+UnitClientSlots* unitClientSlots();
+void setUnitClientSlots(UnitClientSlots* slots);
+
+}  // namespace units

@@ -1,0 +1,304 @@
+#pragma once
+// The field groups of a unit, in the order the unit declares them. Each
+// group starts at the values a freshly built unit has; the behaviour that
+// fills them lands with the simulation, the AI, the stats, the effects and
+// the drawing.
+#include <cstdint>
+#include <string>
+
+#include "core/bounding_box.h"
+#include "core/id_array.h"
+#include "core/math_types.h"
+#include "core/ptr_array.h"
+#include "render/texture_manager.h"
+
+namespace units {
+
+inline constexpr int32_t kNoHandle = -1;
+inline constexpr uint32_t kContainerCount = 28;
+inline constexpr uint32_t kSkillCount = 89;  // spell ids 0..88
+inline constexpr int32_t kMeleeAttackSkill = 311;
+inline constexpr int32_t kRangedAttackSkill = 312;
+inline constexpr uint32_t kListGrowStep = 16;
+
+// A particle system or other effect a unit owns. The renderer's effect
+// instances land with the effect layer; until then a unit only ever holds
+// none.
+struct EffectInstance {
+  virtual ~EffectInstance() = default;
+};
+// Destroys the instance the holder points at and clears the holder.
+void releaseEffectInstance(EffectInstance*& holder);
+
+// {base, per level, a third value}: reach and arc, attack triples.
+struct LevelTriple {
+  float base = 0.0f;
+  float perLevel = 0.0f;
+  float third = 0.0f;
+};
+struct LevelPair {
+  float base = 0.0f;
+  float perLevel = 0.0f;
+};
+
+struct UnitMotion {
+  core::Vector3 boxCentre{};
+  float cameraDistance = 0.0f;
+  float cameraYaw = 0.0f;
+  float speed = 0.0f;
+  core::Vector3 tumbleRotation{};
+  core::Vector3 angularVelocity{};
+  float targetHeading = 0.0f;
+  core::Vector3 command{};
+  core::Vector3 thrust{};
+  core::Vector3 force{};
+  core::Vector3 impulse{};
+  core::Vector3 lookPoint{};
+  int32_t contactType = 0;  // 0 foot, 1 skate, 2 slide, 3 fly, 4 float
+  core::Vector3 contactNormal{0.0f, 1.0f, 0.0f};
+  float floorHeight = 0.0f;
+  float speedDamping = 0.0f;
+  float driveForces[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  float mass = 0.0f;
+  float airDrag = 0.0f;
+  float waterDrag = 0.0f;
+  float radius = 0.0f;
+  float height = 0.0f;
+  float halfHeight = 0.0f;
+  float quarterHeight = 0.0f;
+  float bounce = 0.0f;
+};
+
+struct UnitAi {
+  int32_t aiState = 0;
+  float idleAnimTimer = 0.0f;
+  uint8_t targetAcquired = 0;
+  uint8_t targetSeen = 0;
+  uint8_t robbing = 0;
+  uint8_t hasFled = 0;
+  float alertnessLevel = 0.0f;
+  float arousalLevel = 0.0f;  // the start value of the alertness
+  float noiseSensitivity = 0.0f;
+  float behaviorTimer = 0.0f;
+  float dodgedelay = 0.0f;
+  float idledelay = 0.0f;
+  float taskdelay = 0.0f;
+  float visualPerceptionRadius = 0.0f;
+  float auralPerceptionRadius = 0.0f;
+  float aggroRadius = 0.0f;
+  LevelTriple attackReach;
+  LevelTriple attackArc;
+  float attackTimer = 0.0f;
+  float recastTimer = 0.0f;
+  float itemUseTime = 0.0f;
+};
+
+struct UnitFlags {
+  uint8_t visible = 1;
+  uint8_t selfPropelled = 0;
+  uint8_t hover = 0;
+  uint8_t sharedVisual = 1;
+  uint8_t isStatic = 0;
+  uint8_t worldSoundCheck = 0;
+  uint8_t rigidBody = 1;
+  uint8_t cylindrical = 0;
+  uint8_t hearsNoises = 1;
+  uint8_t takesHitEffects = 1;
+  uint8_t hasInventory = 0;
+  uint8_t perceives = 1;
+  uint8_t attackInPlace = 0;
+  uint8_t collides = 1;
+  uint8_t touching = 0;
+  uint8_t hasStack = 0;
+  uint8_t steering = 0;
+  uint8_t selectable = 0;
+  uint8_t pickupable = 0;
+  uint8_t tumbling = 0;
+  uint8_t dummy = 0;
+  uint8_t holdAtGoal = 1;
+  uint8_t actionPending = 0;
+};
+
+// The base block of the stats: what the unit type gives, before modifiers.
+struct UnitBaseStats {
+  float health = 0.0f;
+  float healthMax = 0.0f;
+  LevelTriple attack;
+  LevelTriple thrownAttack;
+  LevelPair ramDamage;
+  LevelPair staminaCost;
+  LevelPair manaCost;
+  float attackSpeedDelay = 0.0f;
+  int32_t defaultDamageType = 0;
+  uint32_t experience = 0;
+  float stamina = 0.0f;
+  float staminaMax = 0.0f;
+  float staminaRegen = 0.0f;
+  float mana = 0.0f;
+  float manaMax = 0.0f;
+  float manaRegen = 0.0f;
+  uint8_t attributePoints = 0;
+  float attributes[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // strength .. wisdom
+};
+
+struct UnitCombatRefs {
+  int32_t defendedUnitId = -1;
+  int32_t lastBumped = -1;
+  int32_t lastAttacker = -1;
+  float heardLoudness = 0.0f;
+  core::Vector3 heardPosition{};
+  int32_t patrolIndex = -1;
+  core::Vector3 taskPoint{};
+  core::Vector3 taskLookPoint{};
+  int32_t entryPortal = -1;
+};
+
+struct UnitLighting {
+  uint8_t lightcaster = 0;
+  uint8_t diffuse = 0;
+  uint8_t ambient = 0;
+  uint8_t alwayscastlight = 0;
+  uint8_t emissiveonly = 0;
+  uint8_t shadowcaster = 0;
+  uint8_t hasashadow = 1;
+  uint8_t alphablendbutcastsshadow = 0;
+  uint8_t drawwithoutculling = 0;
+  core::Color4 lightBlocks[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};  // one per lighting model
+  int32_t lightPosition = 0;  // 0..3
+  float flickerPhase = 0.0f;
+};
+
+struct UnitSkills {
+  int32_t primaryAttack = kMeleeAttackSkill;
+  int32_t secondaryAttack = kRangedAttackSkill;
+  int32_t selectedSkill = -1;
+  uint32_t talentPoints = 0;
+  uint32_t masteryPoints = 0;
+  uint32_t levels[kSkillCount] = {};
+};
+
+// Faction, posture, wear and the item words at the end of the core record.
+struct UnitItemState {
+  uint32_t faction = 0;  // 0 players, 1 characters, 2 monsters, 3 traps, 4 non-combatants
+  float tipAngle = 0.0f;
+  uint8_t fallenOver = 0;
+  uint8_t placeFlat = 0;
+  uint8_t tumbleFlag = 0;
+  uint8_t overlappingObstruction = 0;
+  uint8_t overlap = 0;
+  uint32_t wearFlags = 0;
+  render::TextureHandle wearTexture = render::kNoTexture;
+  uint8_t obb = 0;
+  uint8_t animatedOBB = 0;
+  uint8_t killExperienceAwarded = 0;
+  uint8_t socketCount = 0;
+  int32_t sockets[3] = {-1, -1, -1};  // the gems set into the item
+  render::TextureHandle iconTexture = render::kNoTexture;
+  uint8_t magical = 0;
+  uint8_t explodeOnOpen = 0;
+  int32_t spawnedUnitType = -1;
+};
+
+// A spell record of the database's layout; the unit keeps two, empty.
+struct EmbeddedSpellRecord {
+  std::u16string name;
+  core::IdArray effects{kListGrowStep};
+};
+
+struct UnitAnimationState {
+  uint8_t flags[4] = {0, 0, 0, 0};
+  int32_t visual = kNoHandle;  // the visual the state holds a reference on
+  render::TextureHandle texture = render::kNoTexture;
+  int32_t action = 0;
+  int32_t animation = -1;
+  int32_t overrideAnimation = -1;
+  float time = 0.0f;
+  float duration = 0.0f;
+};
+
+struct MoveIntent {
+  core::Vector3 move{};
+  core::Vector3 turn{};
+  uint8_t active = 0;
+};
+
+struct UnitBounds {
+  core::PtrArray<core::BoundingBox> localBoxes{kListGrowStep};
+  core::PtrArray<core::BoundingBox> worldBoxes{kListGrowStep};
+  float worldCorners[8][4] = {};
+  // The main local box; the ray tests use it until the bounds code builds
+  // the box lists from the visual.
+  core::BoundingBox mainLocalBox{{-0.5f, 0.0f, -0.5f}, {0.5f, 2.0f, 0.5f}};
+};
+
+// An item hung on a bone of its carrier.
+struct AttachmentRecord {
+  core::Matrix transform{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  uint8_t visible = 1;
+  int32_t unitId = -1;
+  int32_t holderAttachPoint = -1;
+  int32_t holderBone = -1;
+  int32_t attachedPoint = -1;
+  int32_t controlId = -1;
+};
+
+// The stats after modifiers, and the modifier sums that produced them.
+struct UnitCurrentStats {
+  float modifierSums[89] = {};
+  float health = 0.0f;
+  float healthMax = 0.0f;
+  float stamina = 0.0f;
+  float staminaMax = 0.0f;
+  float mana = 0.0f;
+  float manaMax = 0.0f;
+  float attributes[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  uint8_t dirty = 1;
+  uint8_t soundsLoaded = 0;
+};
+
+struct UnitAiExtra {
+  core::Vector3 previousPosition{};
+  float targetDistance = 0.0f;
+  uint8_t stanceHeld = 1;   // set and cleared by the death, lurk and defend handlers
+  uint8_t mayRetreat = 1;   // tested before the health tests of fleeing and retreating
+  int32_t robStep = 0;
+  float combatTimer = 0.0f;
+  int32_t combatStyle = 1;
+};
+
+struct UnitBoxFrame {
+  float localCorners[8][4] = {};
+  int32_t attachPoints[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t attachPointsReady = 0;
+  core::PtrArray<core::BoundingBox> orientedBoxes{kListGrowStep};
+};
+
+struct UnitScripts {
+  int32_t worldScript = kNoHandle;
+  int32_t playerScript = kNoHandle;
+  core::Vector3 lightWorldPosition{};
+};
+
+struct UnitEffects {
+  core::IdArray lists[3] = {core::IdArray{kListGrowStep}, core::IdArray{kListGrowStep}, core::IdArray{kListGrowStep}};
+  int32_t special[5] = {-1, -1, -1, -1, -1};  // the fifth is the shrine buff
+};
+
+struct UnitShadow {
+  uint8_t customShadow = 0;
+  render::TextureHandle texture = render::kNoTexture;
+};
+
+struct UnitTravel {
+  int32_t previousDungeon = -1;
+  int32_t previousRoom = -1;
+  core::Vector3 previousPosition{};
+};
+
+struct UnitMarkers {
+  EffectInstance* questParticles = nullptr;
+  render::TextureHandle textures[2] = {render::kNoTexture, render::kNoTexture};
+  EffectInstance* deathEffect = nullptr;
+};
+
+}  // namespace units

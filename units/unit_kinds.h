@@ -1,0 +1,279 @@
+#pragma once
+// The classes the factory builds, one per group of base kinds. Each builds
+// as a unit, then sets its own fields; its destructor releases what it owns
+// before the unit's own destruction runs. Kinds with behaviour of their own
+// (shrines, traps, containers, doors, the cabinet, the player) gain it with
+// their own code; here they are their fields and identity.
+#include <cstdint>
+
+#include "core/ptr_array.h"
+#include "units/unit.h"
+
+namespace units {
+
+class WeaponUnit : public Unit {
+ public:
+  using Unit::Unit;
+  void refreshWholeModel() override;
+  const char* className() const override { return "WeaponUnit"; }
+};
+
+class QuiverUnit : public Unit {
+ public:
+  using Unit::Unit;
+  bool initUnit(const CreationRecord& record) override;
+  const char* className() const override { return "QuiverUnit"; }
+};
+
+class WearableUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "WearableUnit"; }
+};
+
+class ItemUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "ItemUnit"; }
+};
+
+class TreasureUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "TreasureUnit"; }
+};
+
+// Its stack count is the amount.
+class GoldUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "GoldUnit"; }
+};
+
+class CreatureUnit : public Unit {
+ public:
+  using Unit::Unit;
+  bool initUnit(const CreationRecord& record) override;
+  const char* className() const override { return "CreatureUnit"; }
+};
+
+class VerminUnit : public Unit {
+ public:
+  using Unit::Unit;
+  bool initUnit(const CreationRecord& record) override;
+  const char* className() const override { return "VerminUnit"; }
+};
+
+// Vermin of the three dragon types; drawn in the effect pass only while an
+// effect is attached, which nothing does yet.
+class DragonUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~DragonUnit() override;
+  bool drawUnit() override;
+  bool initUnit(const CreationRecord& record) override;
+  bool hasAttachedEffects() const override { return attachedEffect != nullptr; }
+  const char* className() const override { return "DragonUnit"; }
+
+  EffectInstance* attachedEffect = nullptr;
+};
+
+class AnkleBiterUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "AnkleBiterUnit"; }
+};
+
+class CharacterUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "CharacterUnit"; }
+};
+
+class ShrineUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~ShrineUnit() override;
+  bool hasAttachedEffects() const override { return true; }
+  const char* className() const override { return "ShrineUnit"; }
+
+  EffectInstance* particles = nullptr;
+  float rechargeTimer = 0.0f;
+};
+
+class SingleShotShrineUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~SingleShotShrineUnit() override;
+  bool hasAttachedEffects() const override { return true; }
+  const char* className() const override { return "SingleShotShrineUnit"; }
+
+  EffectInstance* particles = nullptr;
+  uint8_t charged = 1;
+};
+
+class PoolUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~PoolUnit() override;
+  bool hasAttachedEffects() const override { return true; }
+  const char* className() const override { return "PoolUnit"; }
+
+  EffectInstance* particles = nullptr;
+  int32_t charges = 3;
+  float rechargeTimer = 0.0f;
+  float particleLift = 2.5f;
+};
+
+class ForgeUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~ForgeUnit() override;
+  bool hasAttachedEffects() const override { return true; }
+  const char* className() const override { return "ForgeUnit"; }
+
+  EffectInstance* particles = nullptr;
+};
+
+class TrapUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~TrapUnit() override;
+  bool hasAttachedEffects() const override { return true; }
+  const char* className() const override { return "TrapUnit"; }
+
+  int32_t flameBox = -1;
+  EffectInstance* particles = nullptr;
+};
+
+class ProjectileUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~ProjectileUnit() override;
+  bool hasAttachedEffects() const override { return spawn.unitTypeId == 128; }
+  const char* className() const override { return "ProjectileUnit"; }
+
+  render::TextureHandle halo = render::kNoTexture;
+};
+
+class BlastUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~BlastUnit() override;
+  bool hasAttachedEffects() const override { return true; }
+  const char* className() const override { return "BlastUnit"; }
+
+  render::TextureHandle flare = render::kNoTexture;
+};
+
+class ExplodeUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "ExplodeUnit"; }
+
+  int32_t triggered = 0;
+  uint8_t started = 0;
+  float animationTime = 0.0f;
+};
+
+class ContainerUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~ContainerUnit() override;
+  const char* className() const override { return "ContainerUnit"; }
+
+  int32_t hasOpenAnimation = 0;
+  int32_t state = 0;  // 0 still, 1 opening
+  uint8_t inert = 1;
+  uint8_t animationStarted = 0;
+  float openingTime = 0.0f;
+  EffectInstance* particles = nullptr;
+  int32_t waitingOpener = kNoUnit;
+};
+
+class DoorUnit : public Unit {
+ public:
+  using Unit::Unit;
+  bool initUnit(const CreationRecord& record) override;
+  const char* className() const override { return "DoorUnit"; }
+
+  uint8_t locked = 0;
+  uint8_t open = 0;
+  uint8_t keyLocked = 0;
+  uint8_t animationStarted = 0;
+  int32_t portalIndex = -1;
+  int32_t state = 0;  // 0 still, 2 opening, 4 closing
+  uint8_t reserved[24] = {};
+  float reservedFloat = 0.0f;
+  core::Vector3 referencePoint{0.0f, 0.0f, 1.0f};
+  float animationTime = 0.0f;
+};
+
+class VerticalDoorUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "VerticalDoorUnit"; }
+
+  uint8_t started = 0;
+  int32_t state = 0;  // 0 still, 1 unlocking, 2 rising, 3 locking, 4 lowering
+  float time = 0.0f;
+  float lowestHeight = 0.0f;
+  float highestHeight = 0.0f;
+  float travelTime = 0.0f;
+  float unlockTime = 0.0f;
+  float direction = 1.0f;
+};
+
+class LeverUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "LeverUnit"; }
+
+  uint8_t animationStarted = 0;
+  int32_t controlled[2] = {kNoUnit, kNoUnit};
+  int32_t state = 0;  // 0 still, 1 pulling, 2 returning
+  float animationTime = 0.0f;
+};
+
+class PropUnit : public Unit {
+ public:
+  using Unit::Unit;
+  ~PropUnit() override;
+  const char* className() const override { return "PropUnit"; }
+
+  core::Color4 lightColour{1.0f, 1.0f, 1.0f, 1.0f};
+  int32_t torchState = 0;  // 0 burning, 1 going out, 2 out
+  float burnOutTimer = 5.0f;
+  int32_t flameBox = -1;
+  EffectInstance* fire = nullptr;
+  uint8_t reserved[20] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                          255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+};
+
+struct StockEntry {
+  uint32_t price;
+  int32_t itemId;
+};
+
+// A merchant's wares.
+class TradeCabinetUnit : public PropUnit {
+ public:
+  using PropUnit::PropUnit;
+  ~TradeCabinetUnit() override;
+  const char* className() const override { return "TradeCabinetUnit"; }
+
+  uint32_t open = 0;
+  core::GrowArray<StockEntry> stock{16};
+};
+
+class PlayerUnit : public Unit {
+ public:
+  using Unit::Unit;
+  const char* className() const override { return "PlayerUnit"; }
+
+  uint32_t secretsFound = 0;
+  uint32_t treasuresFound = 0;
+  int32_t attachPointBones[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+}  // namespace units

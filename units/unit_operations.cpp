@@ -1,0 +1,145 @@
+#include "units/unit_operations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/call_trace.h"
+#include "core/text_helpers.h"
+#include "units/unit.h"
+#include "units/unit_table.h"
+
+namespace units {
+
+namespace {
+
+// The parameter range [enter, leave] in which the ray is inside the unit's
+// main box at its position; false when it never is.
+bool rayThroughUnitBox(const Unit* unit, const float origin[3], const float direction[3], float* enter,
+                       float* leave) {
+  const core::BoundingBox& box = unit->bounds.mainLocalBox;
+  const float position[3] = {unit->spawn.position.x, unit->spawn.position.y, unit->spawn.position.z};
+  const float boxMinimum[3] = {box.min.x, box.min.y, box.min.z};
+  const float boxMaximum[3] = {box.max.x, box.max.y, box.max.z};
+  float lo = -INFINITY, hi = INFINITY;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float boxMin = position[axis] + boxMinimum[axis];
+    const float boxMax = position[axis] + boxMaximum[axis];
+    const float o = origin[axis];
+    const float d = direction[axis];
+    if (d == 0.0f) {
+      if (o < boxMin || o > boxMax) return false;
+      continue;
+    }
+    float t0 = (boxMin - o) / d;
+    float t1 = (boxMax - o) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+  }
+  if (lo > hi) return false;
+  *enter = lo;
+  *leave = hi;
+  return true;
+}
+
+}  // namespace
+
+void collideUnits(Unit* unit, Unit* other) {
+  core::recordCallf("collideUnits %d %d", unit ? unit->unitId : -1, other ? other->unitId : -1);
+}
+
+void collideUnitWithEnvironment(Unit* unit) {
+  core::recordCallf("collideUnitWithEnvironment %d", unit ? unit->unitId : -1);
+}
+
+void updateUnitAmbientAudible(Unit* unit, Unit* listener) {
+  core::recordCallf("updateUnitAmbientAudible %d %d", unit ? unit->unitId : -1, listener ? listener->unitId : -1);
+}
+
+bool pickUnitByRay(const Unit* unit, const float origin[3], const float direction[3], float outPoint[3]) {
+  float enter = 0.0f, leave = 0.0f;
+  if (!unit || !rayThroughUnitBox(unit, origin, direction, &enter, &leave) || leave < 0.0f) return false;
+  const float t = enter >= 0.0f ? enter : 0.0f;
+  for (int i = 0; i < 3; ++i) outPoint[i] = origin[i] + t * direction[i];
+  return true;
+}
+
+bool rayHitsUnit(const Unit* unit, const float direction[3], const float origin[3], float from, float to) {
+  float enter = 0.0f, leave = 0.0f;
+  if (!unit || !rayThroughUnitBox(unit, origin, direction, &enter, &leave)) return false;
+  return leave >= from && enter <= to;
+}
+
+bool isUnitDead(const Unit* unit) { return unit && unit->isDead(); }
+
+bool isUnitSelectable(const Unit* unit) { return unit && unit->isUnitSelectable(); }
+
+void unitFacingDirection(const Unit* unit, float out[3]) {
+  const core::Vector3 f = unit->unitFacingDirection();
+  out[0] = f.x;
+  out[1] = f.y;
+  out[2] = f.z;
+}
+
+// Until unit types carry icons, every unit shows the missing-icon picture.
+void unitIconTexture(Unit* unit, render::TextureHandle* out) {
+  if (unit->item.iconTexture == render::kNoTexture) unit->item.iconTexture = render::acquireTexture(u"icon-missing");
+  *out = unit->item.iconTexture;
+}
+
+void playUnitAudible(Unit* unit, int32_t slot, int32_t flag) {
+  core::recordCallf("playUnitAudible %d %d %d", unit ? unit->unitId : -1, slot, flag);
+}
+
+void enterRoom(Unit* unit, int32_t fromRoom, int32_t toRoom, int32_t portal, const float*) {
+  core::recordCallf("enterRoom %d %d %d %d", unit ? unit->unitId : -1, fromRoom, toRoom, portal);
+  if (unit) unit->spawn.roomIndex = toRoom;
+}
+
+void updatePlayerCamera(Unit* player) { core::recordCallf("updatePlayerCamera %d", player ? player->unitId : -1); }
+void updateMerchantRestock() { core::recordCall("updateMerchantRestock"); }
+
+void clearInventory(Unit* unit) {
+  core::recordCallf("clearInventory %d", unit ? unit->unitId : -1);
+  if (!unit) return;
+  unit->gold = 0;
+  for (core::IdArray& container : unit->containers) {
+    for (uint32_t i = 0; i < container.count; ++i) gUnitTable().releaseUnit(container.items[i]);
+    container.count = 0;
+  }
+}
+
+void requestItemForUnit(Unit* carrier, int32_t unitType, const int32_t v[8]) {
+  core::recordCallf("requestItemForUnit %d %d (%d %d %d %d %d %d %d %d)", carrier ? carrier->unitId : -1, unitType,
+                    v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+void itemName(const Unit* unit, char16_t* out, size_t capacity) {
+  core::copyText(out, capacity, unit ? unit->displayName.c_str() : u"");
+}
+
+void setUnitDisplayName(Unit* unit, const char16_t* name) {
+  if (unit) unit->setUnitDisplayName(name);
+}
+
+void placeUnit(Unit* unit, const float position[3], int32_t, int32_t, const float rotation[3], int32_t) {
+  core::recordCallf("placeUnit %d %g %g %g", unit ? unit->unitId : -1, position[0], position[1], position[2]);
+  if (!unit) return;
+  unit->spawn.rotation = {rotation[0], rotation[1], rotation[2]};
+  unit->setUnitPosition({position[0], position[1], position[2]});
+}
+
+void addGold(Unit* unit, int32_t amount) {
+  core::recordCallf("addGold %d %d", unit ? unit->unitId : -1, amount);
+  if (unit) unit->gold += static_cast<uint32_t>(amount);
+}
+
+void startEffectPool() { core::recordCall("startEffectPool"); }
+void resetEffectPool() { core::recordCall("resetEffectPool"); }
+void startLootGenerator() { core::recordCall("startLootGenerator"); }
+void resetLootGenerator() { core::recordCall("resetLootGenerator"); }
+void startHeldItemRegistry() { core::recordCall("startHeldItemRegistry"); }
+void resetHeldItemRegistry() { core::recordCall("resetHeldItemRegistry"); }
+void clearMerchantRestockList() { core::recordCall("clearMerchantRestockList"); }
+
+}  // namespace units

@@ -1,0 +1,24 @@
+#include "units/unit_services.h"
+
+namespace units {
+
+namespace {
+UnitServices gDefaultServices;
+UnitServices* gServices = &gDefaultServices;
+}  // namespace
+
+UnitServices::~UnitServices() = default;
+bool UnitServices::shuttingDown() const { return false; }
+bool UnitServices::editorContext() const { return false; }
+bool UnitServices::isPlayerSlot(int32_t) const { return false; }
+void UnitServices::addPlayerUnitSlot(int32_t) {}
+void UnitServices::setUpPlayerUnit(int32_t) {}
+void UnitServices::forgetUnitReferences(int32_t) {}
+void UnitServices::setPetUnit(int32_t) {}
+void UnitServices::noteHudUnit(int32_t) {}
+void UnitServices::addMessage(const char16_t*) {}
+
+UnitServices& unitServices() { return *gServices; }
+void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }
+
+}  // namespace units
