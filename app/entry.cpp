@@ -13,6 +13,7 @@
 #include "core/config_table.h"
 #include "core/console.h"
 #include "core/debug_stats.h"
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
@@ -263,6 +264,8 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   auto& log = core::gLog();
   auto& config = core::gConfig();
   auto& files = core::gGameFileSystem();
+  // Every subsystem's error reports go through the interface's reporter.
+  core::setErrorReporter(&ui::errorBoxReporter());
 
   if (!checkWindowsVersion()) return -1;                          // 1
   if (!checkDirectX()) return -1;                                 // 2
@@ -284,26 +287,26 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   queryTimerFrequency(gRealTimeClock());
 
   if (!initGlobalDefaults()) {  // 11
-    ui::showErrorBox(u"Global initialization failed");
+    core::showErrorBox(u"Global initialization failed");
     return -1;
   }
   if (!files.findUserFolder(core::kProductName)) {  // 12
-    ui::showErrorBox(u"File system initialization failed");
+    core::showErrorBox(u"File system initialization failed");
     return -1;
   }
   if (!config.loadConfig(commandLine, u"game.cfg")) {  // 13
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Config system initialization failed due to missing files\nWas this installed correctly?  Does the "
         u"config\\ directory exist?");
     return -1;
   }
   if (!log.openSystemLog()) {  // 14
-    ui::showErrorBox(u"Log system initialization failed");
+    core::showErrorBox(u"Log system initialization failed");
     return -1;
   }
   files.setSupportAddress(readInstallSettings(programFolder()).supportAddress);
   if (!files.openArchives()) {  // 15
-    ui::showErrorBox(u"Game file system initialization failed");
+    core::showErrorBox(u"Game file system initialization failed");
     return -1;
   }
   createGameGuid();  // 16
@@ -315,35 +318,35 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   log.logWrite(u"version %s", core::kVersionText);
 
   if (!createMainWindow()) {  // 18
-    ui::showErrorBox(u"Create window failed");
+    core::showErrorBox(u"Create window failed");
     return -1;
   }
   logLine(u"Creating renderer");  // 19
   if (config.getConfigInt(cfg::kSoftware3D) == 0) render::gRenderer = render::createRenderer();
   if (!render::gRenderer) {
-    ui::showErrorBox(u"Create renderer failed");
+    core::showErrorBox(u"Create renderer failed");
     return -1;
   }
   logLine(u"Initializing renderer");  // 20
   if (!render::gRenderer->loadDirect3D()) {
-    ui::showErrorBox(u"Initialize renderer failed");
+    core::showErrorBox(u"Initialize renderer failed");
     return -1;
   }
   platform::win().setFocus(core::gMainWindow);  // 21
   platform::win().showWindow(core::gMainWindow, platform::SW_SHOWNORMAL);
   logLine(u"Initializing animation system");  // 22
   if (!render::initModelSystem()) {
-    ui::showErrorBox(u"Initialize animation system failed");
+    core::showErrorBox(u"Initialize animation system failed");
     return -1;
   }
   logLine(u"Initializing input system");  // 23
   if (!ui::initInput()) {
-    ui::showErrorBox(u"Create input system failed");
+    core::showErrorBox(u"Create input system failed");
     return -1;
   }
   logLine(u"Initializing database");  // 24
   if (!database::gDatabase().loadDatabase()) {
-    ui::showErrorBox(u"Database initialization failed");
+    core::showErrorBox(u"Database initialization failed");
     return -1;
   }
   logLine(u"Creating game client");  // 25
@@ -353,7 +356,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   initMainLoop();
   logLine(u"Initializing console system");  // 28
   if (!core::runConsoleFile(u"game.con")) {
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Initializing console system failed due to missing files\nWas this installed correctly?  Does the "
         u"config\\ directory exist?");
     return -1;

@@ -8,6 +8,7 @@
 #include "core/config_table.h"
 #include "core/console_commands.h"
 #include "core/console_deferred.h"
+#include "core/error_report.h"
 #include "core/log.h"
 #include "core/random_channels.h"
 #include "flow/local_client.h"
@@ -20,7 +21,6 @@
 #include "platform/system/system_layer.h"
 #include "render/model_system.h"
 #include "render/renderer_base.h"
-#include "ui/error_box.h"
 #include "ui/help_texts.h"
 #include "ui/input_map.h"
 #include "ui/message_list.h"
@@ -91,7 +91,7 @@ bool GameClient::startLocalGame() {
   world::onGameStartWallPieces();
   render::initPropModelRegistry();
   if (!audio::startAudio()) {
-    ui::showErrorBox(u"Initializing sound failed");
+    core::showErrorBox(u"Initializing sound failed");
     return false;
   }
   render::startParticlePool();

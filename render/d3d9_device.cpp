@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "core/process_globals.h"
@@ -19,7 +20,6 @@
 #include "render/font_cache.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
-#include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "world/dungeon_registry.h"
@@ -74,19 +74,19 @@ bool D3D9Renderer::loadDirect3D() {
   platform::ModuleHandle library = s.loadLibrary(u"d3d9.dll");
   if (!library) {
     logD3dFailure(D3dCallSite::LoadLibrary);
-    ui::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
+    core::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
     return false;
   }
   auto create = reinterpret_cast<platform::Direct3DCreate9ExportFn>(s.getProcAddress(library, "Direct3DCreate9"));
   if (!create) {
     logD3dFailure(D3dCallSite::FindCreateFunction);
-    ui::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
+    core::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
     return false;
   }
   direct3D = create(d3d9::D3D_SDK_VERSION);
   if (!direct3D) {
     logD3dFailure(D3dCallSite::CreateDirect3D);
-    ui::showErrorBox(u"Error - Direct3DCreate9 failed!");
+    core::showErrorBox(u"Error - Direct3DCreate9 failed!");
     return false;
   }
   const auto adapter = static_cast<uint32_t>(core::gConfig().getConfigInt(cfg::kAdapter));
@@ -94,7 +94,7 @@ bool D3D9Renderer::loadDirect3D() {
   if (FAILED(r) && adapter != 0) r = direct3D->getAdapterIdentifier(0, 0, &adapterIdentifier);
   if (FAILED(r)) {
     logD3dError(D3dCallSite::AdapterIdentifier, r);
-    ui::showErrorBox(u"Error - Failed to get 3D hardware identifier");
+    core::showErrorBox(u"Error - Failed to get 3D hardware identifier");
     return false;
   }
   // The local video memory is read with the device statistics; until they
@@ -117,11 +117,11 @@ bool D3D9Renderer::readCompatibilityFile() {
   compatFlags = 0;
   core::TextStream* stream = core::gGameFileSystem().openDatabaseFile(u"compat.txt");
   if (!stream) {
-    ui::showErrorBox(kWarning);
+    core::showErrorBox(kWarning);
     return true;
   }
   core::PtrArray<CompatVendor> vendors;
-  if (!parseCompatFile(stream, vendors)) ui::showErrorBox(kWarning);
+  if (!parseCompatFile(stream, vendors)) core::showErrorBox(kWarning);
   stream->closeFileStream();
   matchCompatFlags(vendors, &compatFlags, adapterIdentifier);
   for (uint32_t i = 0; i < vendors.count; ++i) {
@@ -131,7 +131,7 @@ bool D3D9Renderer::readCompatibilityFile() {
   core::freeArrayStorage(vendors);
   if (compatFlags & kCompatUnsupported) {
     logD3dFailure(D3dCallSite::UnsupportedCard);
-    ui::showErrorBox(u"This graphics card does not appear to be supported.\nPlease contact technical support");
+    core::showErrorBox(u"This graphics card does not appear to be supported.\nPlease contact technical support");
     return false;
   }
   return true;
@@ -344,7 +344,7 @@ bool D3D9Renderer::makeOrResetDevice() {
         releaseObject(direct3D);
         if (!loadDirect3D()) {
           logD3dFailure(D3dCallSite::ReloadAfterResetError);
-          ui::showErrorBox(u"Error - Unable to destroy and recreate device on reset error");
+          core::showErrorBox(u"Error - Unable to destroy and recreate device on reset error");
           return false;
         }
         made =

@@ -12,6 +12,7 @@
 #include "core/call_trace.h"
 #include "core/config_table.h"
 #include "core/console_deferred.h"
+#include "core/error_report.h"
 #include "core/random_channels.h"
 #include "core/process_globals.h"
 #include "flow/local_client.h"
@@ -22,6 +23,7 @@
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/window_queries.h"
+#include "ui/error_box.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -56,6 +58,7 @@ inline void resetGlobals() {
   core::ExitAction = 2;
   core::gMainWindow = nullptr;
   render::gRenderer = nullptr;
+  core::setErrorReporter(nullptr);
 }
 
 // A renderer that records the calls the frame makes on it.
@@ -145,6 +148,7 @@ struct AppWorld {
     windows.setEventScript("");
     windows.install();
     resetGlobals();
+    core::setErrorReporter(&ui::errorBoxReporter());  // as start-up wires it
     core::gCallTrace = &trace;
   }
   ~AppWorld() {

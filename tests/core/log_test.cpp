@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/config_table.h"
-#include "render/dx_error_name.h"
 #include "core/file_stream.h"
 #include "core/game_file_system.h"
 #include "core/process_globals.h"
@@ -138,10 +137,7 @@ TEST_F(LogTest, AFileThatCannotBeCreatedFailsWithItsBox) {
 
 TEST_F(LogTest, DirectXErrorsAddTheNameOfTheResultCode) {
   const int32_t code = static_cast<int32_t>(0x88760868u);
-  char16_t name[256];
-  render::dxErrorName(code, name, 256);
-  const std::string nameText = platform::utf16ToUtf8(name);
-  ASSERT_FALSE(nameText.empty());
+  const std::string nameText = " D3DERR_DEVICELOST: 0x88760868";
 
   Log log;
   log.debugPrintDirectXError(code, u"reset failed %ld", 3);
