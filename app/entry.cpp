@@ -9,6 +9,7 @@
 #include "app/install_settings.h"
 #include "app/main_window.h"
 #include "app/performance_detection.h"
+#include "app/subsystem_links.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
 #include "core/console.h"
@@ -26,7 +27,6 @@
 #include "render/d3d9_renderer.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
-#include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 
@@ -264,8 +264,8 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   auto& log = core::gLog();
   auto& config = core::gConfig();
   auto& files = core::gGameFileSystem();
-  // Every subsystem's error reports go through the interface's reporter.
-  core::setErrorReporter(&ui::errorBoxReporter());
+  // Error reports and device events reach the interface and the world.
+  linkSubsystems();
 
   if (!checkWindowsVersion()) return -1;                          // 1
   if (!checkDirectX()) return -1;                                 // 2

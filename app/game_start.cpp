@@ -6,7 +6,6 @@
 #include "app/object_lists.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
-#include "core/console_commands.h"
 #include "core/console_deferred.h"
 #include "core/error_report.h"
 #include "core/log.h"
@@ -19,6 +18,7 @@
 #include "flow/world_map_adventures.h"
 #include "geometry/decor_meshes.h"
 #include "platform/system/system_layer.h"
+#include "render/lighting_model.h"
 #include "render/model_system.h"
 #include "render/renderer_base.h"
 #include "ui/help_texts.h"
@@ -147,7 +147,7 @@ bool GameClient::completeLocalGameStart() {
     screens.pushScreen(kHudScreen);
   }
 
-  if (!core::setLightingModel(config.getConfigInt(cfg::kLightingModel))) core::setLightingModel(0);
+  if (!render::setLightingModel(config.getConfigInt(cfg::kLightingModel))) render::setLightingModel(0);
   config.setConfigInt(cfg::kMaxShadowPasses, 1);
   playerControl = 1;
 

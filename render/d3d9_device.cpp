@@ -17,12 +17,10 @@
 #include "render/compat_file.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
+#include "render/device_listeners.h"
 #include "render/font_cache.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
-#include "ui/input_map.h"
-#include "ui/screen_manager.h"
-#include "world/dungeon_registry.h"
 
 namespace render {
 
@@ -379,8 +377,7 @@ bool D3D9Renderer::setUpNewDevice() {
   auto& w = platform::win();
   w.showWindow(core::gMainWindow, platform::SW_SHOWNORMAL);
   w.setFocus(core::gMainWindow);
-  if (ui::gScreenManager().interfaceExists()) ui::gScreenManager().relayoutScreens();
-  ui::gInputMap().updateCursorCentre();
+  notifyDeviceReady();
   applyGamma(static_cast<uint32_t>(config.getConfigInt(cfg::kGammaLevel)));
   readDeviceDescriptions();
 
@@ -494,8 +491,8 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
 }
 
 bool D3D9Renderer::recreateDevice(bool keepDevice) {
-  // Rooms drop their geometry slots: the release below resets every slot.
-  world::gDungeonRegistry().releaseAllRenderData(true);
+  // What others hold on the device goes first: the release below resets every slot.
+  notifyDeviceObjectsReleasing();
   releaseDeviceObjects(keepDevice);
   if (!keepDevice && !loadDirect3D()) return false;
   bool loaded = true;

@@ -8,11 +8,11 @@
 #include "app/game_client.h"
 #include "app/main_window.h"
 #include "app/object_lists.h"
+#include "app/subsystem_links.h"
 #include "audio/sound_manager.h"
 #include "core/call_trace.h"
 #include "core/config_table.h"
 #include "core/console_deferred.h"
-#include "core/error_report.h"
 #include "core/random_channels.h"
 #include "core/process_globals.h"
 #include "flow/local_client.h"
@@ -23,7 +23,6 @@
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/window_queries.h"
-#include "ui/error_box.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -58,7 +57,7 @@ inline void resetGlobals() {
   core::ExitAction = 2;
   core::gMainWindow = nullptr;
   render::gRenderer = nullptr;
-  core::setErrorReporter(nullptr);
+  app::unlinkSubsystems();
 }
 
 // A renderer that records the calls the frame makes on it.
@@ -148,7 +147,7 @@ struct AppWorld {
     windows.setEventScript("");
     windows.install();
     resetGlobals();
-    core::setErrorReporter(&ui::errorBoxReporter());  // as start-up wires it
+    app::linkSubsystems();  // as start-up does
     core::gCallTrace = &trace;
   }
   ~AppWorld() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_commands.h"
 #include "core/console_deferred.h"
 #include "core/console_file.h"
 #include "core/game_file_system.h"
@@ -272,6 +273,24 @@ TEST_F(Console, TheProgramsTableIsEmptyForNow) {
   EXPECT_FALSE(core::executeConsoleLine(u"twoInts(1,2)", nullptr, 0));
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error - console function <twoInts> not found"});
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Console, OwnersRegisterTheirCommandsIntoTheProgramsTable) {
+  core::setConsoleCommandTable({});
+  const ConsoleCommand first[] = {{u"noArgs", &record<kNoArgs>, {0}}};
+  const ConsoleCommand second[] = {{u"twoInts", &record<kTwoInts>, {1, 1, 4}},
+                                   {u"noArgs", &record<kMixed>, {0}}};  // the first registration wins
+  core::registerConsoleCommands(first);
+  core::registerConsoleCommands(second);
+  EXPECT_EQ(core::programConsoleCommands().size(), 3u);
+  EXPECT_TRUE(core::executeConsoleLine(u"TWOINTS(1, 2)", nullptr, 0));
+  EXPECT_TRUE(core::executeConsoleLine(u"noArgs", nullptr, 0));
+  core::clearConsoleCommands();
+  EXPECT_FALSE(core::executeConsoleLine(u"noArgs", nullptr, 0));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].command, "twoInts");
+  EXPECT_EQ(calls[0].params[1].intValue, 2);
+  EXPECT_EQ(calls[1].command, "noArgs");
 }
 
 TEST_F(Console, ReadsScriptLines) {

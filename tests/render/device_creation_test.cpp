@@ -484,9 +484,8 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->renderState(D3DRS_STENCILPASS), D3DSTENCILOP_REPLACE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-  EXPECT_EQ(traced({"applyGamma", "compileShaders", "acquireTexture", "createFonts", "updateCursorCentre",
-                    "relayoutScreens"}),
-            (std::vector<std::string>{"updateCursorCentre", "applyGamma 4", "compileShaders",
+  EXPECT_EQ(traced({"applyGamma", "compileShaders", "acquireTexture", "createFonts", "deviceReady"}),
+            (std::vector<std::string>{"deviceReady", "applyGamma 4", "compileShaders",
                                       "acquireTexture red.tex " + std::to_string(r.redTexture),
                                       "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
                                       "createFonts"}));
@@ -553,9 +552,9 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   EXPECT_EQ(r.depthSurfaces.count, 0u);
   EXPECT_EQ(r.rememberedRenderTarget, nullptr);
   EXPECT_EQ(backing.created, 2u);
-  EXPECT_EQ(traced({"releaseAllRenderData", "releaseFonts", "createFonts", "reloadAllTextures", "reinitEffectInstances",
-                    "compileShaders"}),
-            (std::vector<std::string>{"releaseAllRenderData 1", "releaseFonts", "compileShaders", "createFonts",
+  EXPECT_EQ(traced({"deviceObjectsReleasing", "releaseFonts", "createFonts", "reloadAllTextures",
+                    "reinitEffectInstances", "compileShaders"}),
+            (std::vector<std::string>{"deviceObjectsReleasing", "releaseFonts", "compileShaders", "createFonts",
                                       "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}));
 
   // Keeping the device: the reset path, Direct3D kept.

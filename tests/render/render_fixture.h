@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/call_trace.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"
+#include "render/device_listeners.h"
 #include "render/window_queries.h"
 
 namespace render_test {
@@ -50,15 +52,26 @@ inline void makeRecordingDevice(platform::d3d9::RecordingDirect3D*& d3d, platfor
   device = static_cast<RecordingDevice*>(made);
 }
 
+// Puts the device events on the call trace, where the interface and the
+// world would hear them.
+struct TracedDeviceListener : render::DeviceListener {
+  void deviceObjectsReleasing() override { core::recordCall("deviceObjectsReleasing"); }
+  void deviceReady() override { core::recordCall("deviceReady"); }
+  void lightingModelChanged() override { core::recordCall("lightingModelChanged"); }
+};
+
 struct RenderFixture : testing::Test {
   platform::HeadlessSystem system;
   TestWindow window;
+  TracedDeviceListener listener;
 
   void SetUp() override {
     system.install();
     render::installWindowQueries(&window);
+    render::addDeviceListener(&listener);
   }
   void TearDown() override {
+    render::removeAllDeviceListeners();
     render::installWindowQueries(nullptr);
     render::clearDebugDrawList();
     render::freeGlareLibrary();
