@@ -13,6 +13,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 status=0
+# Every folder declares the libraries whose headers it includes.
+tools/scripts/check_includes.sh || status=1
 for variant in build build-asan; do
   sanitize=OFF
   [ "$variant" = build-asan ] && sanitize=ON
