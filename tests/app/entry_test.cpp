@@ -20,6 +20,8 @@
 #include "platform/system/utf8.h"
 #include "platform/window/headless_window_layer.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 #include "ui/screen_manager.h"
 
 using platform::HeadlessSystem;
@@ -27,23 +29,20 @@ using testing_support::ChildResult;
 
 namespace {
 
-struct Folders {
-  std::string game, documents;
-  Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
-    // Start-up requires the configuration and the console script in the game
-    // folder, the database's two list files (here naming no files) and the
-    // graphics compatibility file, read when Direct3D loads.
-    std::filesystem::create_directories(game + "/config");
-    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\n");
-    testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
-    std::filesystem::create_directories(game + "/database");
-    testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
-    testing_support::writeWholeFile(game + "/database/spells.txt", "// no spell files\n");
-    testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
-  }
-  ~Folders() {
-    testing_support::removeFolder(game);
-    testing_support::removeFolder(documents);
+// The shared headless world's folders, holding what start-up requires: the
+// configuration and the console script in the game folder, the database's
+// two list files (here naming no files) and the graphics compatibility
+// file, read when Direct3D loads. The entry function itself runs in a child
+// process on layers of its own.
+struct Folders : testing_support::HeadlessWorld {
+  const std::string& game = gameFolder;
+  const std::string& documents = documentsFolder;
+  Folders() {
+    writeGameFile("config/game.cfg", "// defaults only\n");
+    writeGameFile("config/game.con", "// start-up lines\n");
+    writeGameFile("database/directory.txt", "// no unit files\n");
+    writeGameFile("database/spells.txt", "// no spell files\n");
+    writeGameFile("database/compat.txt", "// no card is marked\n");
   }
 };
 
@@ -96,12 +95,9 @@ TEST(EntryFunction, RunsStartUpInOrderAndExitsWithTheLoopsCode) {
                          "Initializing database", "Creating game client", "Initializing main game loop",
                          "Initializing console system", "Initializing UI",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
-  size_t at = 0;
-  for (const char* line : lines) {
-    const size_t found = r.errorOutput.find(std::string(line) + "\n", at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.errorOutput;
-    at = found;
-  }
+  std::vector<std::string> ended;
+  for (const char* line : lines) ended.push_back(std::string(line) + "\n");
+  EXPECT_TRUE(testing_support::inThisOrder(r.errorOutput, ended));
   EXPECT_EQ(r.errorOutput.find("BOX["), std::string::npos) << r.errorOutput;
 }
 

@@ -44,7 +44,7 @@ TEST(SubsystemLinks, UnlinkingTakesReporterAndListenerBack) {
   render::notifyDeviceReady();
   EXPECT_TRUE(w.trace.empty());
   core::showErrorBox(u"plain");
-  EXPECT_EQ(w.boxTexts(), std::vector<std::u16string>{u"plain"});
+  EXPECT_EQ(w.boxTexts(), std::vector<std::string>{"plain"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/output_checks.h"
 
 using core::ConsoleCommand;
 using core::ConsoleParam;
@@ -61,11 +62,7 @@ class Console : public testing::Test {
   }
   void TearDown() override { core::setConsoleCommandTable(previous); }
 
-  std::vector<std::string> boxes() const {
-    std::vector<std::string> out;
-    for (const auto& b : s.boxes) out.push_back(platform::utf16ToUtf8(b.text));
-    return out;
-  }
+  std::vector<std::string> boxes() const { return testing_support::boxTexts(s); }
   static std::string text(const ConsoleParam& p) { return platform::utf16ToUtf8(p.text); }
 
   platform::HeadlessSystem s;

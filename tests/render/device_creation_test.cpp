@@ -79,7 +79,7 @@ TEST_F(DirectXLoading, EachFailureShowsItsBoxAndEndsTheLoad) {
 }
 
 TEST_F(DirectXLoading, TheCompatibilityFileWarnsWhenMissingOrUnreadable) {
-  std::filesystem::remove(game + "/database/compat.txt");
+  std::filesystem::remove(gameFolder + "/database/compat.txt");
   {
     D3D9Renderer r;
     EXPECT_TRUE(r.loadDirect3D());  // it goes on
@@ -87,7 +87,7 @@ TEST_F(DirectXLoading, TheCompatibilityFileWarnsWhenMissingOrUnreadable) {
   }
   system.boxes.clear();
   // Until the file's records can be read, a record is an error, never a pass.
-  testing_support::writeWholeFile(game + "/database/compat.txt", "vendorid = 10DE\n{\n  unsupported\n}\n");
+  writeGameFile("database/compat.txt", "vendorid = 10DE\n{\n  unsupported\n}\n");
   D3D9Renderer r;
   EXPECT_TRUE(r.loadDirect3D());
   EXPECT_EQ(boxTexts(),

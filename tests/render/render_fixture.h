@@ -1,8 +1,7 @@
 #pragma once
-// Shared set-up of the renderer tests: a recording system layer that keeps
-// the log lines, a desktop and cursor the test controls, configuration keys
-// and global lists put back afterwards, and a renderer over a recording
-// device with an 800 x 600 back buffer.
+// Shared set-up of the renderer tests: the shared headless world, a desktop
+// and cursor the test controls, device events on the call trace, and a
+// renderer over a recording device with an 800 x 600 back buffer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,12 +10,13 @@
 #include "core/call_trace.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
-#include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"
 #include "render/device_listeners.h"
 #include "render/window_queries.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 
 namespace render_test {
 
@@ -60,32 +60,17 @@ struct TracedDeviceListener : render::DeviceListener {
   void lightingModelChanged() override { core::recordCall("lightingModelChanged"); }
 };
 
-struct RenderFixture : testing::Test {
-  platform::HeadlessSystem system;
+struct RenderFixture : testing_support::HeadlessTest {
   TestWindow window;
   TracedDeviceListener listener;
 
   void SetUp() override {
-    system.install();
     render::installWindowQueries(&window);
     render::addDeviceListener(&listener);
   }
-  void TearDown() override {
-    render::removeAllDeviceListeners();
-    render::installWindowQueries(nullptr);
-    render::clearDebugDrawList();
-    render::freeGlareLibrary();
-    auto& config = core::gConfig();
-    config.resetConfigToDefault(cfg::kWindow);
-    config.resetConfigToDefault(cfg::kNoscreenshotclutter);
-  }
 
   // Debugger lines end with CR LF; compared without the CR.
-  std::string output() const {
-    std::string text = platform::utf16ToUtf8(system.debugOutput);
-    std::erase(text, '\r');
-    return text;
-  }
+  std::string output() const { return testing_support::debugText(system); }
   size_t occurrences(const std::string& text) const {
     const std::string all = output();
     size_t n = 0;
