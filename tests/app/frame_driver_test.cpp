@@ -182,7 +182,7 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     HResult result;
     std::vector<std::string> absent;   // calls the frame must not make
     std::vector<std::string> present;  // calls it must make
-    std::string box;                   // the failure reported, if any
+    std::string box = "";              // the failure reported, if any
     std::string last = "";             // the last call, if checked
   } cases[] = {
       {"front-end screen open", [](FrameWorld&) { ui::gScreenManager().pushScreen(7); }, S_OK,

@@ -15,6 +15,7 @@
 #include "core/config_table.h"
 #include "tests/database/database_fixture.h"
 #include "tests/database/log_capture.h"
+#include "tests/support/child_process.h"
 #include "tools/tmbpack/tmb_writer.h"
 
 using namespace database;
@@ -249,9 +250,7 @@ TEST_F(DbaseTest, FreeDatabaseEmptiesEveryTableAndALaterLoadStartsAfresh) {
 }
 
 TEST_F(DbaseTest, TheSampleDataSetLoadsEveryWordConverted) {
-  const char* folder = std::getenv("VELMORROW_GAME_DIR");
-  ASSERT_NE(folder, nullptr);
-  useGameFolder(folder);
+  useGameFolder(testing_support::builtGameFolder());
   ASSERT_TRUE(db_.loadDatabase()) << testing::PrintToString(boxes());
   EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
   EXPECT_TRUE(errorLines().empty()) << "no unlisted word, no syntax error: " << testing::PrintToString(errorLines());

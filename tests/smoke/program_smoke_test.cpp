@@ -17,10 +17,7 @@
 
 namespace {
 
-std::string programPath() {
-  const char* p = std::getenv("VELMORROW_GAME_DIR");
-  return std::string(p ? p : ".") + "/velmorrow";
-}
+std::string programPath() { return testing_support::builtGameFolder() + "/velmorrow"; }
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;

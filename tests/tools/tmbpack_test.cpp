@@ -96,7 +96,7 @@ TEST_F(TmbpackTest, RefusesABadEpochOrFolderAndLeavesNoArchive) {
 }
 
 TEST_F(TmbpackTest, TheGameFolderHoldsTheSampleDataLooseAndPacked) {
-  const std::string game = std::getenv("VELMORROW_GAME_DIR");
+  const std::string game = testing_support::builtGameFolder();
   const std::u16string wideGame = platform::utf8ToUtf16(game + "/");
   core::Archive a;
   ASSERT_TRUE(a.openArchive(wideGame.c_str(), u"database.tmb"));
