@@ -254,7 +254,8 @@ size_t run(Char* out, size_t size, const Char* format, va_list args) {
       case 'C': {
         const int v = va_arg(ap, int);
         // In a wide format %c is wide and %C/%hc narrow; in a narrow one the reverse.
-        const bool narrow = (sizeof(Char) == 2) ? (conv == 'C' || conversion.narrowText) : !(conv == 'C' || conversion.wideText);
+        const bool narrow =
+            (sizeof(Char) == 2) ? (conv == 'C' || conversion.narrowText) : !(conv == 'C' || conversion.wideText);
         const char16_t c = narrow ? static_cast<char16_t>(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
         Conversion s = conversion;
         s.precision = -1;
@@ -263,12 +264,14 @@ size_t run(Char* out, size_t size, const Char* format, va_list args) {
       }
       case 's':
       case 'S': {
-        const bool narrow = (sizeof(Char) == 2) ? (conv == 'S' || conversion.narrowText) : !(conv == 'S' || conversion.wideText);
+        const bool narrow =
+            (sizeof(Char) == 2) ? (conv == 'S' || conversion.narrowText) : !(conv == 'S' || conversion.wideText);
         std::u16string text;
         if (narrow) {
           const char* s = va_arg(ap, const char*);
           if (!s) s = "(null)";
-          const size_t n = conversion.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(conversion.precision));
+          const size_t n =
+              conversion.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(conversion.precision));
           text = widen(s, n);
         } else {
           const char16_t* s = va_arg(ap, const char16_t*);

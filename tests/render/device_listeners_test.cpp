@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/config_table.h"
-#include "render/lighting_model.h"
 #include "render/d3d9_renderer.h"
+#include "render/lighting_model.h"
 
 namespace {
 
