@@ -13,6 +13,7 @@
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
 #include "tests/support/output_checks.h"
 
 using core::ConsoleCommand;
@@ -53,10 +54,9 @@ const ConsoleCommand kTable[] = {
 };
 
 // A recording system layer and the test table for each case.
-class Console : public testing::Test {
+class Console : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
-    s.install();
     calls.clear();
     previous = core::setConsoleCommandTable(kTable);
   }
@@ -65,7 +65,7 @@ class Console : public testing::Test {
   std::vector<std::string> boxes() const { return testing_support::boxTexts(s); }
   static std::string text(const ConsoleParam& p) { return platform::utf16ToUtf8(p.text); }
 
-  platform::HeadlessSystem s;
+  platform::HeadlessSystem& s = system;
   std::span<const ConsoleCommand> previous;
 };
 
@@ -318,10 +318,8 @@ TEST_F(Console, ReadsScriptLines) {
 }
 
 TEST_F(Console, RunsTheGameFoldersScriptThenTheUsersCopy) {
-  const std::string game = testing_support::makeTempFolder("congame");
-  const std::string docs = testing_support::makeTempFolder("condocs");
-  s.moduleFileName = platform::utf8ToUtf16(game + "/velmorrow");
-  s.documentsFolder = platform::utf8ToUtf16(docs);
+  const std::string& game = gameFolder;
+  const std::string& docs = documentsFolder;
   ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
 
   EXPECT_FALSE(core::runConsoleFile(u"game.con"));
@@ -346,9 +344,6 @@ TEST_F(Console, RunsTheGameFoldersScriptThenTheUsersCopy) {
   EXPECT_EQ(calls[0].params[0].intValue, 1) << "the game folder's copy first";
   EXPECT_EQ(calls[1].params[0].intValue, 2);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error - console function <missing> not found"});
-
-  testing_support::removeFolder(game);
-  testing_support::removeFolder(docs);
 }
 
 TEST(DeferredConsoleActions, GroupsRunAfterTheirDelay) {
