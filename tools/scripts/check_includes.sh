@@ -2,9 +2,10 @@
 # Fails when a folder includes a header of a project folder whose library it
 # does not declare in its CMakeLists.txt (DEPS, PUBLIC_DEPS, or the
 # target_link_libraries of a plain add_library). Test folders get the shared
-# test support without naming it.
+# test support without naming it. Checks the tree it belongs to, or the one
+# given as its argument.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "${1:-$(dirname "$0")/../..}"
 
 declare -A folderOf   # library or test program -> folder
 declare -A depsOf     # folder -> " dep dep ... "
@@ -68,28 +69,30 @@ libraryIn() {
 
 status=0
 declare -A ownerCache librariesCache
-for folder in $(printf '%s\n' "${folderOf[@]}" | sort -u); do
+# Every source belongs to the nearest folder that declares a library or a test program.
+while IFS=: read -r file _ included; do
+  file=${file#./}
+  [[ $included =~ \"([^\"]+)\" ]] || continue
+  target=${BASH_REMATCH[1]}
+  [[ $target == */* ]] || continue
+  if [ -z "${ownerCache[$file]+x}" ]; then ownerCache[$file]=$(owner "$file"); fi
+  folder=${ownerCache[$file]}
+  [ -n "$folder" ] || continue
+  if [ -z "${ownerCache[$target]+x}" ]; then ownerCache[$target]=$(owner "$target"); fi
+  other=${ownerCache[$target]}
+  [ -n "$other" ] && [ "$other" != "$folder" ] || continue
   declared=" ${depsOf[$folder]:-} "
   [[ $folder == tests/* ]] && declared+=" test_support "
-  while IFS=: read -r file _ included; do
-    [[ $included =~ \"([^\"]+)\" ]] || continue
-    target=${BASH_REMATCH[1]}
-    [[ $target == */* ]] || continue
-    if [ -z "${ownerCache[$target]+x}" ]; then ownerCache[$target]=$(owner "$target"); fi
-    other=${ownerCache[$target]}
-    [ -n "$other" ] && [ "$other" != "$folder" ] || continue
-    ok=0
-    if [ -z "${librariesCache[$other]+x}" ]; then librariesCache[$other]=$(libraryIn "$other"); fi
-    for lib in ${librariesCache[$other]}; do
-      [[ $declared == *" $lib "* ]] && ok=1
-    done
-    if [ $ok = 0 ]; then
-      echo "$file includes $target: $folder does not declare ${other}'s library" >&2
-      status=1
-    fi
-  done < <(grep -HnE '^\s*#\s*include\s+"' $(find "$folder" -maxdepth 1 -name '*.cpp' -o -maxdepth 1 -name '*.h'; \
-             find "$folder" -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) | while read -r f; do
-               sub=$(dirname "$f"); [ -e "$sub/CMakeLists.txt" ] || echo "$f"; done) /dev/null)
-done
+  if [ -z "${librariesCache[$other]+x}" ]; then librariesCache[$other]=$(libraryIn "$other"); fi
+  ok=0
+  for lib in ${librariesCache[$other]}; do
+    [[ $declared == *" $lib "* ]] && ok=1
+  done
+  if [ $ok = 0 ]; then
+    echo "$file includes $target: $folder does not declare ${other}'s library" >&2
+    status=1
+  fi
+done < <(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './build*' -not -path './.git/*' -print0 |
+           xargs -0 -r grep -HnE '^\s*#\s*include\s+"' /dev/null)
 [ $status = 0 ] && echo "includes: every folder declares what it includes"
 exit $status
