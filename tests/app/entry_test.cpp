@@ -49,9 +49,7 @@ struct Folders : testing_support::HeadlessWorld {
 // What the run said, in the order it can be told: the debugger output (lines
 // written before the log opened), the log file, then the boxes shown.
 void printBoxes(const HeadlessSystem& s, const std::string& documents) {
-  std::string debug = platform::utf16ToUtf8(s.debugOutput);
-  std::erase(debug, '\r');
-  std::fputs(debug.c_str(), stderr);
+  std::fputs(testing_support::debugText(s).c_str(), stderr);
   const std::string logFile = documents + "/Velmorrow/system0.txt";
   if (std::filesystem::exists(logFile)) std::fputs(testing_support::readWholeFile(logFile).c_str(), stderr);
   for (const auto& b : s.boxes) {
@@ -305,14 +303,9 @@ TEST(EntryFunction, ADatabaseFileThatFailsEndsStartUp) {
   testing_support::writeWholeFile(f.game + "/database/units.txt", "unit kPlayerWarrior { level = 2 }\n");
   const ChildResult r = runEntry(f, nullptr);
   EXPECT_EQ(r.exitCode, kFailed);
-  const char* order[] = {"Initializing database\n", "BOX[Velmorrow|48|1]Failed to load database file 'units.txt\n",
-                         "BOX[Velmorrow|48|1]Database initialization failed\n"};
-  size_t at = 0;
-  for (const char* text : order) {
-    const size_t found = r.errorOutput.find(text, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << r.errorOutput;
-    at = found;
-  }
+  EXPECT_TRUE(testing_support::inThisOrder(
+      r.errorOutput, {"Initializing database\n", "BOX[Velmorrow|48|1]Failed to load database file 'units.txt\n",
+                      "BOX[Velmorrow|48|1]Database initialization failed\n"}));
   EXPECT_NE(r.errorOutput.find("Dbase(2101): error - units.txt(1) '}'\n"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("Creating game client"), std::string::npos);
 }
