@@ -87,9 +87,11 @@ function(velmorrow_test_folder name)
   # test_support brings the main that sets up the headless environment.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock)
   if(ARG_LABEL STREQUAL unit)
-    # Suites named Gl* draw through OpenGL on Mesa: label gl, the rest unit.
-    gtest_discover_tests(${name} TEST_FILTER "-Gl*" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
-    gtest_discover_tests(${name} TEST_FILTER "Gl*" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gl)
+    # Cases that draw through OpenGL on Mesa are labelled gl: suites named
+    # Gl* or OpenGl*, and typed suites' OpenGL instances. The rest are unit.
+    set(gl_cases "Gl*:OpenGl*:*/OpenGL.*")
+    gtest_discover_tests(${name} TEST_FILTER "-${gl_cases}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    gtest_discover_tests(${name} TEST_FILTER "${gl_cases}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gl)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
   endif()
