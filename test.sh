@@ -13,6 +13,13 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 status=0
+# Every folder declares the libraries whose headers it includes.
+tools/scripts/check_includes.sh || status=1
+# The code style, once the tree has been formatted (the file .format-checked
+# at the top turns the check on).
+if [ -e .format-checked ]; then
+  tools/scripts/check_format.sh || status=1
+fi
 for variant in build build-asan; do
   sanitize=OFF
   [ "$variant" = build-asan ] && sanitize=ON

@@ -9,10 +9,12 @@
 #include "app/install_settings.h"
 #include "app/main_window.h"
 #include "app/performance_detection.h"
+#include "app/subsystem_links.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
 #include "core/console.h"
 #include "core/debug_stats.h"
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
@@ -25,7 +27,6 @@
 #include "render/d3d9_renderer.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
-#include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 
@@ -264,103 +265,119 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   auto& log = core::gLog();
   auto& config = core::gConfig();
   auto& files = core::gGameFileSystem();
+  // Error reports and device events reach the interface and the world.
+  linkSubsystems();
 
-  if (!checkWindowsVersion()) return -1;                          // 1
-  if (!checkDirectX()) return -1;                                 // 2
-  if (!s.isDebuggerPresent() && refuseDebugRuntime()) return -1;  // 3
-  readCpuSpeed();                                                 // 4
-  s.setThreadAffinityMask(1);                                     // 5
+  // Refuse to run where the game cannot: too old a system, no DirectX 9.0c,
+  // or the Direct3D debug runtime.
+  if (!checkWindowsVersion()) return -1;
+  if (!checkDirectX()) return -1;
+  if (!s.isDebuggerPresent() && refuseDebugRuntime()) return -1;
+  // The processor speed for the debug statistics, and every thread on one
+  // processor.
+  readCpuSpeed();
+  s.setThreadAffinityMask(1);
   gProgramInstance = instance;
-  if (s.coInitializeEx() < 0) return 0;  // 6
-  buildCrashDumpPath();                  // 7
-  if (!loadUnicodeLayer()) {             // 8
+  // COM, where a crash dump goes, and the libraries the texts need.
+  if (s.coInitializeEx() < 0) return 0;
+  buildCrashDumpPath();
+  if (!loadUnicodeLayer()) {
     earlyBox(u"Failed to load unicows.dll!\nPlease reinstall");
     return -1;
   }
-  if (!loadStringTable()) {  // 9
+  if (!loadStringTable()) {
     earlyBox(u"Failed to load strings.dll!\nPlease reinstall");
     return -1;
   }
-  queryTimerFrequency(gGameClock());  // 10
+  // The counter frequency both frame clocks count in.
+  queryTimerFrequency(gGameClock());
   queryTimerFrequency(gRealTimeClock());
 
-  if (!initGlobalDefaults()) {  // 11
-    ui::showErrorBox(u"Global initialization failed");
+  // What every later step reports and reads through: the global defaults,
+  // the user folder, the configuration, the log and the data archives.
+  if (!initGlobalDefaults()) {
+    core::showErrorBox(u"Global initialization failed");
     return -1;
   }
-  if (!files.findUserFolder(core::kProductName)) {  // 12
-    ui::showErrorBox(u"File system initialization failed");
+  if (!files.findUserFolder(core::kProductName)) {
+    core::showErrorBox(u"File system initialization failed");
     return -1;
   }
-  if (!config.loadConfig(commandLine, u"game.cfg")) {  // 13
-    ui::showErrorBox(
+  if (!config.loadConfig(commandLine, u"game.cfg")) {
+    core::showErrorBox(
         u"Config system initialization failed due to missing files\nWas this installed correctly?  Does the "
         u"config\\ directory exist?");
     return -1;
   }
-  if (!log.openSystemLog()) {  // 14
-    ui::showErrorBox(u"Log system initialization failed");
+  if (!log.openSystemLog()) {
+    core::showErrorBox(u"Log system initialization failed");
     return -1;
   }
   files.setSupportAddress(readInstallSettings(programFolder()).supportAddress);
-  if (!files.openArchives()) {  // 15
-    ui::showErrorBox(u"Game file system initialization failed");
+  if (!files.openArchives()) {
+    core::showErrorBox(u"Game file system initialization failed");
     return -1;
   }
-  createGameGuid();  // 16
+  // The installation's own id, and the performance settings measured once.
+  createGameGuid();
   if (config.getConfigInt(cfg::kPerfInitialized) != 2) detectPerformanceSettings();
 
-  log.selectLog(0);  // 17
+  // Which program and version wrote the log.
+  log.selectLog(0);
   log.logWrite(u"%s startup", core::kProductName);
   log.selectLog(0);
   log.logWrite(u"version %s", core::kVersionText);
 
-  if (!createMainWindow()) {  // 18
-    ui::showErrorBox(u"Create window failed");
+  // The window, the renderer on it, and the subsystems a game needs.
+  if (!createMainWindow()) {
+    core::showErrorBox(u"Create window failed");
     return -1;
   }
-  logLine(u"Creating renderer");  // 19
+  logLine(u"Creating renderer");
   if (config.getConfigInt(cfg::kSoftware3D) == 0) render::gRenderer = render::createRenderer();
   if (!render::gRenderer) {
-    ui::showErrorBox(u"Create renderer failed");
+    core::showErrorBox(u"Create renderer failed");
     return -1;
   }
-  logLine(u"Initializing renderer");  // 20
+  logLine(u"Initializing renderer");
   if (!render::gRenderer->loadDirect3D()) {
-    ui::showErrorBox(u"Initialize renderer failed");
+    core::showErrorBox(u"Initialize renderer failed");
     return -1;
   }
-  platform::win().setFocus(core::gMainWindow);  // 21
+  // The window shows and takes the focus before the slower steps.
+  platform::win().setFocus(core::gMainWindow);
   platform::win().showWindow(core::gMainWindow, platform::SW_SHOWNORMAL);
-  logLine(u"Initializing animation system");  // 22
+  logLine(u"Initializing animation system");
   if (!render::initModelSystem()) {
-    ui::showErrorBox(u"Initialize animation system failed");
+    core::showErrorBox(u"Initialize animation system failed");
     return -1;
   }
-  logLine(u"Initializing input system");  // 23
+  logLine(u"Initializing input system");
   if (!ui::initInput()) {
-    ui::showErrorBox(u"Create input system failed");
+    core::showErrorBox(u"Create input system failed");
     return -1;
   }
-  logLine(u"Initializing database");  // 24
+  logLine(u"Initializing database");
   if (!database::gDatabase().loadDatabase()) {
-    ui::showErrorBox(u"Database initialization failed");
+    core::showErrorBox(u"Database initialization failed");
     return -1;
   }
-  logLine(u"Creating game client");  // 25
+  logLine(u"Creating game client");
   gGameClient = new GameClient();
-  platform::win().sendMessage(core::gMainWindow, platform::WM_PAINT, 0, 0);  // 26
-  logLine(u"Initializing main game loop");  // 27
+  // A first paint while the device is made.
+  platform::win().sendMessage(core::gMainWindow, platform::WM_PAINT, 0, 0);
+  logLine(u"Initializing main game loop");
   initMainLoop();
-  logLine(u"Initializing console system");  // 28
+  logLine(u"Initializing console system");
   if (!core::runConsoleFile(u"game.con")) {
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Initializing console system failed due to missing files\nWas this installed correctly?  Does the "
         u"config\\ directory exist?");
     return -1;
   }
-  render::createDefaultTexture();  // 29
-  logLine(u"Initializing UI");     // 30
+  // The default texture, then the start mode: the editor or the attract game.
+  render::createDefaultTexture();
+  logLine(u"Initializing UI");
   if (config.getConfigInt(cfg::kEditorModeStart) != 0) {
     ui::editorMode = true;
     config.setConfigInt(cfg::kNoAI, 1);
@@ -369,39 +386,43 @@ int winMain(void* instance, void*, const char* commandLine, int) {
     config.setConfigInt(cfg::kUserCamera, 0);
     config.setConfigInt(cfg::kAttractMode, 1);
   }
-  gGameClient->setPlayerClassAndName(kWarriorClass, u"noplayer");  // 31
+  // The attract game behind the main menu.
+  gGameClient->setPlayerClassAndName(kWarriorClass, u"noplayer");
   gGameClient->startLocalGame();
   ui::gScreenManager().refreshCursorMode(-1);
-  platform::DevBroadcastDeviceInterface filter;  // 32
+  // Input devices plugged in later are announced to the window.
+  platform::DevBroadcastDeviceInterface filter;
   platform::SystemLayer::uuidFromString(kHidClassText, &gHidClassGuid);
   filter.classGuid = gHidClassGuid;
   platform::win().registerDeviceNotification(core::gMainWindow, &filter, platform::DEVICE_NOTIFY_WINDOW_HANDLE);
-  logLine(u"Initialization complete.  Entering main game loop");  // 33
+  logLine(u"Initialization complete.  Entering main game loop");
   const int exitCode = gGameClient->runMessageLoop();
 
-  logLine(u"Shutting down");  // shutdown 1
-  gGameClient->resetGame();   // 2
-  database::gDatabase().freeDatabase();  // 3
-  render::releaseSharedGrannyPose();  // 4
-  render::clearDebugDrawList();       // 5
-  audio::clearAudibleRegistry();      // 6
+  // Shutdown: the game, what it drew with, then the subsystems, the
+  // configuration and the archives last, and the exit link once all is closed.
+  logLine(u"Shutting down");
+  gGameClient->resetGame();
+  database::gDatabase().freeDatabase();
+  render::releaseSharedGrannyPose();
+  render::clearDebugDrawList();
+  audio::clearAudibleRegistry();
   audio::shutdownSoundManager();
-  log.closeLogs();                   // 7
-  render::clearVisualManager();      // 8
-  render::releaseDefaultTexture();   // 9
-  gGameClient->releaseClientTextures();  // 10
+  log.closeLogs();
+  render::clearVisualManager();
+  render::releaseDefaultTexture();
+  gGameClient->releaseClientTextures();
   gGameClient->destroyGameClient();
   delete gGameClient;
   gGameClient = nullptr;
-  render::gRenderer->shutdownRenderer();  // 11
+  render::gRenderer->shutdownRenderer();
   delete render::gRenderer;
   render::gRenderer = nullptr;
-  render::clearTextureManager();  // 12
-  ui::clearInputBindings();       // 13
-  config.freeConfigStrings();     // 14
-  files.closeArchives();          // 15
-  s.coUninitialize();             // 16
-  performExitAction();            // 17
+  render::clearTextureManager();
+  ui::clearInputBindings();
+  config.freeConfigStrings();
+  files.closeArchives();
+  s.coUninitialize();
+  performExitAction();
   return exitCode;
 }
 

@@ -4,12 +4,12 @@
 #include "app/game_unit_services.h"
 #include "core/config_table.h"
 #include "core/console_commands.h"
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/text_helpers.h"
 #include "flow/local_client.h"
 #include "render/client_pass_flags.h"
 #include "flow/world_map_adventures.h"
-#include "ui/error_box.h"
 #include "ui/journal_screen.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
@@ -166,7 +166,7 @@ bool GameClient::giveStartingItems(int32_t unitType) {
   if (!player) return false;
   units::clearInventory(player);
   if (unitType != kWarriorClass && unitType != kWizardClass) {
-    ui::showErrorBox(u"invalid class - defaulting to warrior");
+    core::showErrorBox(u"invalid class - defaulting to warrior");
     unitType = kWarriorClass;
   }
   static constexpr int32_t kPlain[8] = {0, -1, -1, -1, -1, -1, -1, -1};

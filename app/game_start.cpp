@@ -6,8 +6,8 @@
 #include "app/object_lists.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
-#include "core/console_commands.h"
 #include "core/console_deferred.h"
+#include "core/error_report.h"
 #include "core/log.h"
 #include "core/random_channels.h"
 #include "flow/local_client.h"
@@ -18,9 +18,9 @@
 #include "flow/world_map_adventures.h"
 #include "geometry/decor_meshes.h"
 #include "platform/system/system_layer.h"
+#include "render/lighting_model.h"
 #include "render/model_system.h"
 #include "render/renderer_base.h"
-#include "ui/error_box.h"
 #include "ui/help_texts.h"
 #include "ui/input_map.h"
 #include "ui/message_list.h"
@@ -92,7 +92,7 @@ bool GameClient::startLocalGame() {
   world::onGameStartWallPieces();
   render::initPropModelRegistry();
   if (!audio::startAudio()) {
-    ui::showErrorBox(u"Initializing sound failed");
+    core::showErrorBox(u"Initializing sound failed");
     return false;
   }
   render::startParticlePool();
@@ -148,7 +148,7 @@ bool GameClient::completeLocalGameStart() {
     screens.pushScreen(kHudScreen);
   }
 
-  if (!core::setLightingModel(config.getConfigInt(cfg::kLightingModel))) core::setLightingModel(0);
+  if (!render::setLightingModel(config.getConfigInt(cfg::kLightingModel))) render::setLightingModel(0);
   config.setConfigInt(cfg::kMaxShadowPasses, 1);
   playerControl = 1;
 

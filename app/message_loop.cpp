@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/console_deferred.h"
 #include "core/debug_stats.h"
+#include "core/error_report.h"
 #include "core/process_globals.h"
 #include "flow/noise_list.h"
 #include "flow/trigger_lists.h"
@@ -18,7 +19,6 @@
 #include "render/font_cache.h"
 #include "render/renderer_base.h"
 #include "render/texture_manager.h"
-#include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
@@ -53,7 +53,7 @@ int GameClient::runMessageLoop() {
         w.dispatchMessage(&msg);
       }
     } else if (runFrame() < 0) {
-      ui::showErrorBox(u"An unrecoverable error occurred.  The program will now exit");
+      core::showErrorBox(u"An unrecoverable error occurred.  The program will now exit");
       // The program ends here, as the end-program message ends it but with a
       // failure code: closing the window during play would open the exit
       // screen and run the failing frame again and again.
@@ -164,7 +164,7 @@ platform::HResult GameClient::runFrame() {
     instance->renderFrame(&status, 1);
     if (status == 1) return platform::S_OK;  // the device is being reset: no interface, no present
     if (status != 0) {
-      ui::showErrorBox(u"Draw dungeon failed");
+      core::showErrorBox(u"Draw dungeon failed");
       return platform::E_FAIL;
     }
   }
@@ -179,7 +179,7 @@ platform::HResult GameClient::runFrame() {
   ui::drawNotices();
   pickHoverTarget();
   if (!ui::gScreenManager().drawScreens()) {
-    ui::showErrorBox(u"Draw UI failed");
+    core::showErrorBox(u"Draw UI failed");
     return platform::E_FAIL;
   }
   drawCursor();
@@ -196,7 +196,7 @@ platform::HResult GameClient::runFrame() {
   }
   drawingInterface = 0;
   if (renderer && renderer->isInScene() && !renderer->endFrame()) {
-    ui::showErrorBox(u"End frame failed");
+    core::showErrorBox(u"End frame failed");
     return platform::E_FAIL;
   }
   return platform::S_OK;

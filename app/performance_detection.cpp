@@ -10,7 +10,7 @@
 #include "platform/system/system_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/video_memory.h"
-#include "ui/error_box.h"
+#include "core/error_report.h"
 
 namespace app {
 
@@ -98,20 +98,20 @@ void probeVertexShaderSupport(bool* software) {
   platform::ModuleHandle library = s.loadLibrary(u"d3d9.dll");
   if (!library) {
     logProbeFailure(LoadLibrarySite);
-    ui::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
+    core::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
     return;
   }
   auto create = reinterpret_cast<platform::Direct3DCreate9ExportFn>(s.getProcAddress(library, "Direct3DCreate9"));
   if (!create) {
     logProbeFailure(FindCreateSite);
-    ui::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
+    core::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
     s.freeLibrary(library);
     return;
   }
   platform::d3d9::Direct3D9* direct3D = create(platform::d3d9::D3D_SDK_VERSION);
   if (!direct3D) {
     logProbeFailure(CreateSite);
-    ui::showErrorBox(u"Error - Direct3DCreate9 failed!");
+    core::showErrorBox(u"Error - Direct3DCreate9 failed!");
     s.freeLibrary(library);
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "app/game_client.h"
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/process_globals.h"
 #include "core/random_channels.h"
 #include "flow/local_client.h"
@@ -15,7 +16,6 @@
 #include "render/renderer_base.h"
 #include "render/texture_manager.h"
 #include "render/window_queries.h"
-#include "ui/error_box.h"
 #include "ui/hud_screen.h"
 #include "ui/screen_manager.h"
 #include "units/unit_seams.h"
@@ -119,7 +119,7 @@ void GameClient::updateUnits() {
   if (!instance) return;
   for (units::Unit* unit : activeUnits(*instance)) {
     if (!unit->updateUnit()) {
-      ui::showErrorBox(u"Update unit failed");
+      core::showErrorBox(u"Update unit failed");
       return;
     }
   }

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/file_stream.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "core/text_helpers.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -55,7 +55,7 @@ bool Archive::openArchive(const char16_t* folder, const char16_t* fileName) {
     auto& log = gLog();
     log.selectLog(0);
     log.logWrite(u"Can't find archive file - '%s' '%s'", folder, fileName);
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Error - missing required file.  Directory '%s'. File '%s'It appears that your game is missing required "
         u"files.  Please re-install or contact technical support at %s",
         folder, fileName, gGameFileSystem().supportAddress().c_str());
@@ -80,7 +80,7 @@ bool Archive::openArchive(const char16_t* folder, const char16_t* fileName) {
     log.selectLog(0);
     log.logWrite(u"Error - damaged archive file - '%s' '%s' (%s)", folder, fileName, fault);
     if (!mustExist) return true;
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Error - missing required file.  Directory '%s'. File '%s'It appears that your game is missing required "
         u"files.  Please re-install or contact technical support at %s",
         folder, fileName, gGameFileSystem().supportAddress().c_str());

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_report.h"
 #include "core/file_stream.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"
 #include "core/text_helpers.h"
 #include "core/text_stream.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -175,13 +175,13 @@ bool ConfigTable::readConfigFile(FileStream* stream) {
     char16_t* equals = line;
     while (*equals && *equals != u'=') ++equals;
     if (!*equals) {
-      ui::showErrorBox(u"Error - malformed config entry <%s>", maskSecrets(line).c_str());
+      core::showErrorBox(u"Error - malformed config entry <%s>", maskSecrets(line).c_str());
       continue;
     }
     *equals = 0;  // the key exactly as written, blanks included
     const int32_t id = configIdFromName(line);
     if (id < 0) {
-      ui::showErrorBox(u"Error - config <%s> not found in table", maskSecrets(line).c_str());
+      core::showErrorBox(u"Error - config <%s> not found in table", maskSecrets(line).c_str());
       continue;
     }
     setConfigFromText(static_cast<uint32_t>(id), equals + 1);
@@ -215,12 +215,12 @@ bool ConfigTable::loadConfig(const char* commandLine, const char16_t* fileName) 
       const std::u16string word = text.substr(start, end - start);
       const size_t eq = word.find(u'=');
       if (eq == std::u16string::npos) {
-        ui::showErrorBox(u"Error - malformed command-line config <%s>", maskSecrets(word.c_str()).c_str());
+        core::showErrorBox(u"Error - malformed command-line config <%s>", maskSecrets(word.c_str()).c_str());
       } else {
         const std::u16string key = word.substr(0, eq);
         const int32_t id = configIdFromName(key.c_str());
         if (id < 0) {
-          ui::showErrorBox(u"Error - config <%s> not found in table", maskSecrets(key.c_str()).c_str());
+          core::showErrorBox(u"Error - config <%s> not found in table", maskSecrets(key.c_str()).c_str());
         } else {
           setConfigFromText(static_cast<uint32_t>(id), word.c_str() + eq + 1);
         }
@@ -235,7 +235,7 @@ bool ConfigTable::loadConfig(const char* commandLine, const char16_t* fileName) 
 bool ConfigTable::writeUserConfig(const char16_t* fileName) {
   FileStream* stream = gGameFileSystem().createUserFile(fileName);
   if (!stream) {
-    ui::showErrorBox(u"Unable to open user.cfg for writing");
+    core::showErrorBox(u"Unable to open user.cfg for writing");
     return false;
   }
   bool written = true;
@@ -260,7 +260,7 @@ bool ConfigTable::writeUserConfig(const char16_t* fileName) {
   // byte written; otherwise the old settings stay.
   const bool replaced = stream->closeFileStream();
   if (!written || !replaced) {
-    ui::showErrorBox(u"Unable to write settings to user.cfg file");
+    core::showErrorBox(u"Unable to write settings to user.cfg file");
     return false;
   }
   return true;

@@ -8,9 +8,9 @@
 
 #include "core/console_commands.h"
 #include "core/console_file.h"
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/text_helpers.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -37,7 +37,7 @@ void report(char16_t* buffer, size_t size, const char16_t* format, ...) {
     formatStringV(buffer, size, format, args);
   } else {
     formatStringV(text, 2048, format, args);
-    ui::showErrorBox(u"%s", text);
+    core::showErrorBox(u"%s", text);
   }
   va_end(args);
 }
@@ -96,7 +96,7 @@ uint32_t countDeclaredParams(const uint32_t* types) {
   for (uint32_t i = 0; i < kConsoleMaxParams; ++i) {
     if (types[i] == kConsoleEnd) return i;
     if (types[i] == kConsoleNone) {
-      ui::showErrorBox(u"Error - void can only be used as the first parameter");
+      core::showErrorBox(u"Error - void can only be used as the first parameter");
       return 0;
     }
   }
@@ -106,7 +106,7 @@ uint32_t countDeclaredParams(const uint32_t* types) {
 bool parseConsoleParams(const char16_t* text, const char16_t* line, ConsoleParam* params, uint32_t* outCount,
                         const ConsoleCommand& command, uint32_t maxParams) {
   if (*text != u'(') {
-    ui::showErrorBox(u"Error parsing <%s>", line);
+    core::showErrorBox(u"Error parsing <%s>", line);
     return false;
   }
   const char16_t* p = text + 1;
@@ -115,24 +115,24 @@ bool parseConsoleParams(const char16_t* text, const char16_t* line, ConsoleParam
   for (;;) {
     p = skipBlanks(p);
     if (*p == 0) {
-      ui::showErrorBox(u"Error - exceeded max parameter count: %ld, %s", count, line);
+      core::showErrorBox(u"Error - exceeded max parameter count: %ld, %s", count, line);
       return false;
     }
     if (count >= maxParams) {
-      ui::showErrorBox(u"Error - exceeded max parameter count: %s", line);
+      core::showErrorBox(u"Error - exceeded max parameter count: %s", line);
       return false;
     }
     if (*p == u')') break;
     const uint32_t type = count < kConsoleMaxParams ? command.paramTypes[count] : kConsoleNone;
     if (type != kConsoleInteger && type != kConsoleFloat && type != kConsoleString) {
-      ui::showErrorBox(u"Error - unexpected or too many parameters %ld: %s", count, line);
+      core::showErrorBox(u"Error - unexpected or too many parameters %ld: %s", count, line);
       return false;
     }
     ConsoleParam& param = params[count];
     size_t n = 0;
     if (*p == u'"') {
       if (type != kConsoleString) {
-        ui::showErrorBox(u"Error - expected a string for parameter %ld: %s", count, line);
+        core::showErrorBox(u"Error - expected a string for parameter %ld: %s", count, line);
         return false;
       }
       ++p;
@@ -151,7 +151,7 @@ bool parseConsoleParams(const char16_t* text, const char16_t* line, ConsoleParam
       param.text.assign(value, n);
     } else {
       if (type != kConsoleInteger && type != kConsoleFloat) {
-        ui::showErrorBox(u"Error - expected a float or int for parameter %ld: %s", count, line);
+        core::showErrorBox(u"Error - expected a float or int for parameter %ld: %s", count, line);
         return false;
       }
       if (*p == u'-') value[n++] = *p++;

@@ -31,7 +31,7 @@ struct Sink {
   bool full() const { return length >= limit; }
 };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
   int precision = -1;
@@ -41,15 +41,15 @@ struct Spec {
 };
 
 template <typename Char>
-void padded(Sink<Char>& sink, const Spec& spec, const std::u16string& prefix, const std::u16string& body,
+void padded(Sink<Char>& sink, const Conversion& conversion, const std::u16string& prefix, const std::u16string& body,
             bool zeroPadAllowed) {
   const int len = static_cast<int>(prefix.size() + body.size());
-  const int pad = spec.width > len ? spec.width - len : 0;
-  if (spec.left) {
+  const int pad = conversion.width > len ? conversion.width - len : 0;
+  if (conversion.left) {
     for (char16_t c : prefix) sink.put(c);
     for (char16_t c : body) sink.put(c);
     sink.repeat(u' ', pad);
-  } else if (spec.zero && zeroPadAllowed) {
+  } else if (conversion.zero && zeroPadAllowed) {
     for (char16_t c : prefix) sink.put(c);
     sink.repeat(u'0', pad);
     for (char16_t c : body) sink.put(c);
@@ -68,7 +68,7 @@ std::u16string widen(const char* s, size_t n) {
 }
 
 template <typename Char>
-void formatInteger(Sink<Char>& sink, const Spec& spec, char conv, uint64_t magnitude, bool negative) {
+void formatInteger(Sink<Char>& sink, const Conversion& conversion, char conv, uint64_t magnitude, bool negative) {
   int base = 10;
   bool upper = false;
   if (conv == 'x') base = 16;
@@ -83,18 +83,18 @@ void formatInteger(Sink<Char>& sink, const Spec& spec, char conv, uint64_t magni
     v /= base;
   }
   std::u16string body;
-  const int minDigits = spec.precision < 0 ? 1 : spec.precision;
+  const int minDigits = conversion.precision < 0 ? 1 : conversion.precision;
   for (int i = n; i < minDigits; ++i) body.push_back(u'0');
   for (int i = n - 1; i >= 0; --i) body.push_back(static_cast<char16_t>(digits[i]));
-  if (conv == 'o' && spec.alt && (body.empty() || body[0] != u'0')) body.insert(body.begin(), u'0');
+  if (conv == 'o' && conversion.alt && (body.empty() || body[0] != u'0')) body.insert(body.begin(), u'0');
   std::u16string prefix;
   if (conv == 'd' || conv == 'i') {
     if (negative) prefix = u"-";
-    else if (spec.plus) prefix = u"+";
-    else if (spec.space) prefix = u" ";
+    else if (conversion.plus) prefix = u"+";
+    else if (conversion.space) prefix = u" ";
   }
-  if (spec.alt && base == 16 && magnitude != 0) prefix = upper ? u"0X" : u"0x";
-  padded(sink, spec, prefix, body, spec.precision < 0);
+  if (conversion.alt && base == 16 && magnitude != 0) prefix = upper ? u"0X" : u"0x";
+  padded(sink, conversion, prefix, body, conversion.precision < 0);
 }
 
 // Exponents get at least three digits, as the game's runtime printed them.
@@ -109,7 +109,7 @@ std::string widenExponent(const std::string& s) {
 }
 
 template <typename Char>
-void formatFloat(Sink<Char>& sink, const Spec& spec, char conv, double value) {
+void formatFloat(Sink<Char>& sink, const Conversion& conversion, char conv, double value) {
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   std::string body;
@@ -118,7 +118,7 @@ void formatFloat(Sink<Char>& sink, const Spec& spec, char conv, double value) {
   } else if (std::isinf(value)) {
     body = "inf";
   } else {
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    const int precision = conversion.precision < 0 ? 6 : conversion.precision;
     char buffer[512];
     std::to_chars_result r{};
     const char lowerConv = static_cast<char>(std::tolower(static_cast<unsigned char>(conv)));
@@ -134,7 +134,7 @@ void formatFloat(Sink<Char>& sink, const Spec& spec, char conv, double value) {
       body = "inf";  // larger than any buffer we offer; never for game values
     } else {
       body.assign(buffer, r.ptr);
-      if (spec.alt && lowerConv == 'f' && precision == 0) body.push_back('.');
+      if (conversion.alt && lowerConv == 'f' && precision == 0) body.push_back('.');
       body = widenExponent(body);
       if (std::isupper(static_cast<unsigned char>(conv))) {
         for (auto& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -143,9 +143,9 @@ void formatFloat(Sink<Char>& sink, const Spec& spec, char conv, double value) {
   }
   std::u16string prefix;
   if (negative) prefix = u"-";
-  else if (spec.plus) prefix = u"+";
-  else if (spec.space) prefix = u" ";
-  padded(sink, spec, prefix, widen(body.data(), body.size()), std::isfinite(value));
+  else if (conversion.plus) prefix = u"+";
+  else if (conversion.space) prefix = u" ";
+  padded(sink, conversion, prefix, widen(body.data(), body.size()), std::isfinite(value));
 }
 
 template <typename Char>
@@ -170,51 +170,51 @@ size_t run(Char* out, size_t size, const Char* format, va_list args) {
     }
     const Char* start = p;
     ++p;
-    Spec spec;
+    Conversion conversion;
     for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '+') spec.plus = true;
-      else if (*p == ' ') spec.space = true;
-      else if (*p == '0') spec.zero = true;
-      else if (*p == '#') spec.alt = true;
+      if (*p == '-') conversion.left = true;
+      else if (*p == '+') conversion.plus = true;
+      else if (*p == ' ') conversion.space = true;
+      else if (*p == '0') conversion.zero = true;
+      else if (*p == '#') conversion.alt = true;
       else break;
     }
     if (*p == '*') {
-      spec.width = va_arg(ap, int);
-      if (spec.width < 0) spec.left = true, spec.width = -spec.width;
+      conversion.width = va_arg(ap, int);
+      if (conversion.width < 0) conversion.left = true, conversion.width = -conversion.width;
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+      while (*p >= '0' && *p <= '9') conversion.width = conversion.width * 10 + (*p++ - '0');
     }
     if (*p == '.') {
       ++p;
-      spec.precision = 0;
+      conversion.precision = 0;
       if (*p == '*') {
-        spec.precision = va_arg(ap, int);
-        if (spec.precision < 0) spec.precision = -1;
+        conversion.precision = va_arg(ap, int);
+        if (conversion.precision < 0) conversion.precision = -1;
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') conversion.precision = conversion.precision * 10 + (*p++ - '0');
       }
     }
     // Length modifiers: l is 32-bit (as on the game's runtime), ll and I64 64-bit.
     for (;;) {
       if (*p == 'l') {
-        if (p[1] == 'l') spec.lengthBits = 64, ++p;
-        else spec.wideText = true;
+        if (p[1] == 'l') conversion.lengthBits = 64, ++p;
+        else conversion.wideText = true;
         ++p;
       } else if (*p == 'h') {
-        spec.narrowText = true;
-        spec.lengthBits = 16;
+        conversion.narrowText = true;
+        conversion.lengthBits = 16;
         ++p;
       } else if (*p == 'I' && p[1] == '6' && p[2] == '4') {
-        spec.lengthBits = 64;
+        conversion.lengthBits = 64;
         p += 3;
       } else if (*p == 'I' && p[1] == '3' && p[2] == '2') {
-        spec.lengthBits = 32;
+        conversion.lengthBits = 32;
         p += 3;
       } else if (*p == 'z' || *p == 'j' || *p == 't') {
-        spec.lengthBits = 64;
+        conversion.lengthBits = 64;
         ++p;
       } else {
         break;
@@ -226,11 +226,11 @@ size_t run(Char* out, size_t size, const Char* format, va_list args) {
       case 'd':
       case 'i': {
         int64_t v;
-        if (spec.lengthBits == 64) v = va_arg(ap, long long);
+        if (conversion.lengthBits == 64) v = va_arg(ap, long long);
         else v = static_cast<int32_t>(va_arg(ap, int));
-        if (spec.lengthBits == 16 && !spec.wideText) v = static_cast<int16_t>(v);
+        if (conversion.lengthBits == 16 && !conversion.wideText) v = static_cast<int16_t>(v);
         const uint64_t mag = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        formatInteger(sink, spec, conv, mag, v < 0);
+        formatInteger(sink, conversion, conv, mag, v < 0);
         break;
       }
       case 'u':
@@ -238,10 +238,10 @@ size_t run(Char* out, size_t size, const Char* format, va_list args) {
       case 'X':
       case 'o': {
         uint64_t v;
-        if (spec.lengthBits == 64) v = va_arg(ap, unsigned long long);
+        if (conversion.lengthBits == 64) v = va_arg(ap, unsigned long long);
         else v = static_cast<uint32_t>(va_arg(ap, unsigned int));
-        if (spec.lengthBits == 16 && !spec.wideText) v = static_cast<uint16_t>(v);
-        formatInteger(sink, spec, conv, v, false);
+        if (conversion.lengthBits == 16 && !conversion.wideText) v = static_cast<uint16_t>(v);
+        formatInteger(sink, conversion, conv, v, false);
         break;
       }
       case 'f':
@@ -249,40 +249,43 @@ size_t run(Char* out, size_t size, const Char* format, va_list args) {
       case 'e':
       case 'E':
       case 'g':
-      case 'G': formatFloat(sink, spec, conv, va_arg(ap, double)); break;
+      case 'G': formatFloat(sink, conversion, conv, va_arg(ap, double)); break;
       case 'c':
       case 'C': {
         const int v = va_arg(ap, int);
         // In a wide format %c is wide and %C/%hc narrow; in a narrow one the reverse.
-        const bool narrow = (sizeof(Char) == 2) ? (conv == 'C' || spec.narrowText) : !(conv == 'C' || spec.wideText);
+        const bool narrow =
+            (sizeof(Char) == 2) ? (conv == 'C' || conversion.narrowText) : !(conv == 'C' || conversion.wideText);
         const char16_t c = narrow ? static_cast<char16_t>(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
-        Spec s = spec;
+        Conversion s = conversion;
         s.precision = -1;
         padded(sink, s, u"", std::u16string(1, c), false);
         break;
       }
       case 's':
       case 'S': {
-        const bool narrow = (sizeof(Char) == 2) ? (conv == 'S' || spec.narrowText) : !(conv == 'S' || spec.wideText);
+        const bool narrow =
+            (sizeof(Char) == 2) ? (conv == 'S' || conversion.narrowText) : !(conv == 'S' || conversion.wideText);
         std::u16string text;
         if (narrow) {
           const char* s = va_arg(ap, const char*);
           if (!s) s = "(null)";
-          const size_t n = spec.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(spec.precision));
+          const size_t n =
+              conversion.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(conversion.precision));
           text = widen(s, n);
         } else {
           const char16_t* s = va_arg(ap, const char16_t*);
           if (!s) s = u"(null)";
           size_t n = 0;
-          while (s[n] && (spec.precision < 0 || n < static_cast<size_t>(spec.precision))) ++n;
+          while (s[n] && (conversion.precision < 0 || n < static_cast<size_t>(conversion.precision))) ++n;
           text.assign(s, n);
         }
-        padded(sink, spec, u"", text, false);
+        padded(sink, conversion, u"", text, false);
         break;
       }
       case 'p': {
         const auto v = reinterpret_cast<uintptr_t>(va_arg(ap, void*));
-        Spec s = spec;
+        Conversion s = conversion;
         s.precision = static_cast<int>(sizeof(void*) * 2);
         formatInteger(sink, s, 'X', v, false);
         break;

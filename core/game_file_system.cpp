@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/file_stream.h"
 #include "core/format_string.h"
 #include "core/log.h"
@@ -16,7 +17,6 @@
 #include "platform/system/builtin_exports.h"
 #include "platform/system/system_layer.h"
 #include "platform/system/utf8.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -147,7 +147,7 @@ void refuseCharacterName(const char16_t* name) {
   size_t n = 0;
   for (const char16_t* p = name ? name : u""; *p && n < 80; ++p) shown[n++] = (*p < 0x20 || *p == 0x7F) ? u'?' : *p;
   shown[n] = 0;
-  ui::showErrorBox(
+  core::showErrorBox(
       u"Error - the name <%s> cannot be used for a save game.\nA character name must have 1 to %ld characters, must "
       u"not begin with a dot or be a device name, and must not hold \"..\", control characters or any of "
       u"/ \\ : * ? \" < > |",
@@ -368,7 +368,7 @@ bool GameFileSystem::findUserFolder(const char16_t* productFolder) {
   char16_t personal[kPathSize] = {};
   std::u16string base;
   if (getFolder(nullptr, platform::CSIDL_PERSONAL, nullptr, 0, personal) != platform::S_OK) {
-    ui::showErrorBox(u"Error - failed to determine user's personal folder for save games, etc");
+    core::showErrorBox(u"Error - failed to determine user's personal folder for save games, etc");
     base = rootFolder_;
     while (!base.empty() && isSeparator(base.back())) base.pop_back();
   } else {
@@ -408,7 +408,7 @@ void GameFileSystem::closeArchives() {
 FileStream* GameFileSystem::openGameConfigFile(const char16_t* name) {
   FileStream* stream = FileSystem::openConfigFile(name);
   if (!stream) {
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Error - Unable to open game config file '%s'\nThis file should be located in the config\\ directory "
         u"inside the game folder.\n\nDoes the directory exist?  Is the game installed correctly?",
         name ? name : u"");
@@ -419,7 +419,7 @@ FileStream* GameFileSystem::openGameConfigFile(const char16_t* name) {
 FileStream* GameFileSystem::openGameConsoleFile(const char16_t* name) {
   FileStream* stream = FileSystem::openConsoleFile(name);
   if (!stream) {
-    ui::showErrorBox(
+    core::showErrorBox(
         u"Error - Unable to open game console file '%s'\nThis file should be located in the config\\ directory "
         u"inside the game folder.\n\nDoes the directory exist?  Is the game installed correctly?",
         name ? name : u"");
@@ -460,7 +460,7 @@ FileStream* GameFileSystem::openDataStream(uint32_t slot, const char16_t* name, 
 FileStream* GameFileSystem::openKindFile(uint32_t slot, const char16_t* name, bool tokenized,
                                          const char16_t* errorFormat) {
   FileStream* stream = openDataStream(slot, name, "rt", tokenized);
-  if (!stream) ui::showErrorBox(errorFormat, loosePath(slot, name).c_str());
+  if (!stream) core::showErrorBox(errorFormat, loosePath(slot, name).c_str());
   return stream;
 }
 
@@ -508,7 +508,7 @@ FileStream* GameFileSystem::openVisualFile(const char16_t* name) {
 FileStream* GameFileSystem::openMeshFile(const char16_t* name, bool write, bool text, bool tokenized) {
   const char* mode = write ? (text ? "wt" : "wb") : (text ? "rt" : "rb");
   FileStream* stream = openDataStream(kMeshArchive, name, mode, tokenized);
-  if (!stream) ui::showErrorBox(u"Error - unable to open mesh file <%s>", loosePath(kMeshArchive, name).c_str());
+  if (!stream) core::showErrorBox(u"Error - unable to open mesh file <%s>", loosePath(kMeshArchive, name).c_str());
   return stream;
 }
 

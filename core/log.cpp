@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "core/config_table.h"
-#include "render/dx_error_name.h"
+#include "core/error_report.h"
 #include "core/file_stream.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"
 #include "core/process_globals.h"
 #include "core/text_helpers.h"
+#include "platform/d3d9/result_names.h"
 #include "platform/system/system_layer.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -46,7 +46,7 @@ bool Log::openSystemLog() {
 int32_t Log::openLog(const char16_t* name) {
   FileStream* stream = gGameFileSystem().createUserTextFile(name);
   if (!stream) {
-    ui::showErrorBox(u"Failed to open log file '%s'", name);
+    core::showErrorBox(u"Failed to open log file '%s'", name);
     return -1;
   }
   int32_t slot = -1;
@@ -58,7 +58,7 @@ int32_t Log::openLog(const char16_t* name) {
   }
   if (slot < 0) {
     stream->closeFileStream();  // nothing else would ever close it
-    ui::showErrorBox(u"Failed to open log file. bad log id '%s'", name);
+    core::showErrorBox(u"Failed to open log file. bad log id '%s'", name);
     return -1;
   }
   streams_[slot] = stream;
@@ -110,7 +110,7 @@ void Log::logDirectXError(int32_t result, const char16_t* format, ...) {
   formatStringV(lineBuffer, kLineUnits, format, args);
   va_end(args);
   writeLine(currentId_, lineBuffer);
-  render::dxErrorName(result, lineBuffer, kLineUnits);
+  platform::d3d9::dxErrorName(result, lineBuffer, kLineUnits);
   writeLine(currentId_, lineBuffer);
 }
 
@@ -121,7 +121,7 @@ void Log::logDirectXErrorTo(uint32_t id, int32_t result, const char16_t* format,
   formatStringV(lineBuffer, kLineUnits, format, args);
   va_end(args);
   writeLine(id, lineBuffer);
-  render::dxErrorName(result, lineBuffer, kLineUnits);
+  platform::d3d9::dxErrorName(result, lineBuffer, kLineUnits);
   writeLine(id, lineBuffer);
 }
 
@@ -161,7 +161,7 @@ void Log::debugPrintDirectXError(int32_t result, const char16_t* format, ...) {
   va_end(args);
   auto& s = platform::sys();
   s.outputDebugString(lineBuffer);
-  render::dxErrorName(result, lineBuffer, kLineUnits);
+  platform::d3d9::dxErrorName(result, lineBuffer, kLineUnits);
   s.outputDebugString(lineBuffer);
   s.outputDebugString(u"\r\n");
 }

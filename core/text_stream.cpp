@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/text_helpers.h"
-#include "ui/error_box.h"
 
 namespace core {
 
@@ -293,7 +293,7 @@ void showTextStreamError(const TextStream& stream, const char16_t* format, ...) 
   va_start(args, format);
   formatErrorV(stream, text, 2048, format, args);
   va_end(args);
-  ui::showErrorBox(u"%s", text);
+  core::showErrorBox(u"%s", text);
 }
 
 }  // namespace core

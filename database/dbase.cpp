@@ -1,12 +1,12 @@
 #include "database/dbase.h"
 
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "core/text_helpers.h"
 #include "database/database_errors.h"
 #include "database/display_names.h"
 #include "database/file_parsing.h"
-#include "ui/error_box.h"
 
 namespace database {
 
@@ -55,7 +55,7 @@ bool Dbase::loadDatabase() {
   core::TextStream* list = files.openDatabaseFile(u"directory.txt");
   if (!list) {
     writeDatabaseError(kMissingDirectoryPosition);
-    ui::showErrorBox(u"Error - missing database directory file");
+    core::showErrorBox(u"Error - missing database directory file");
     return false;
   }
   uint32_t unitFiles = 0;
@@ -64,7 +64,7 @@ bool Dbase::loadDatabase() {
     if (!name) continue;
     if (!loadUnitFile(name)) {
       writeDatabaseError(kFailedUnitFilePosition);
-      ui::showErrorBox(u"Failed to load database file '%s", name);
+      core::showErrorBox(u"Failed to load database file '%s", name);
       list->closeFileStream();
       return false;
     }
@@ -83,7 +83,7 @@ bool Dbase::loadDatabase() {
     if (!name) continue;
     if (!loadSpellFile(name)) {
       writeDatabaseError(kFailedSpellFilePosition);
-      ui::showErrorBox(u"Failed to load spell file '%s", name);
+      core::showErrorBox(u"Failed to load spell file '%s", name);
       list->closeFileStream();
       return false;
     }

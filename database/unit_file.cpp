@@ -3,13 +3,13 @@
 #include <array>
 #include <cmath>
 
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "core/text_stream.h"
 #include "database/dbase.h"
 #include "database/file_parsing.h"
 #include "database/world_vocabulary.h"
-#include "ui/error_box.h"
 
 namespace database {
 
@@ -400,7 +400,7 @@ bool Dbase::loadUnitFile(const char16_t* fileName) {
           log.selectLog(0);
           log.logWrite(u"invalid dbid:%ld, 0x%X", unitType,
                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(unstored)));
-          ui::showErrorBox(u"Error - failed to load database file '%s'", fileName);
+          core::showErrorBox(u"Error - failed to load database file '%s'", fileName);
           ok = reportSyntaxError(kUnitFilePosition, fileName, *stream, text);
           break;
         }

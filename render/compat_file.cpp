@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/error_report.h"
 #include "core/text_stream.h"
-#include "ui/error_box.h"
 
 namespace render {
 
@@ -17,7 +17,7 @@ bool parseCompatFile(core::TextStream* stream, core::PtrArray<CompatVendor>&) {
   int32_t id = 0;
   char16_t token[64];
   if (!stream->nextToken(&type, &id, token, 64)) return true;
-  ui::showErrorBox(u"Error reading graphics compatibility file");
+  core::showErrorBox(u"Error reading graphics compatibility file");
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "core/process_globals.h"
@@ -16,13 +17,10 @@
 #include "render/compat_file.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
+#include "render/device_listeners.h"
 #include "render/font_cache.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
-#include "ui/error_box.h"
-#include "ui/input_map.h"
-#include "ui/screen_manager.h"
-#include "world/dungeon_registry.h"
 
 namespace render {
 
@@ -74,19 +72,19 @@ bool D3D9Renderer::loadDirect3D() {
   platform::ModuleHandle library = s.loadLibrary(u"d3d9.dll");
   if (!library) {
     logD3dFailure(D3dCallSite::LoadLibrary);
-    ui::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
+    core::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
     return false;
   }
   auto create = reinterpret_cast<platform::Direct3DCreate9ExportFn>(s.getProcAddress(library, "Direct3DCreate9"));
   if (!create) {
     logD3dFailure(D3dCallSite::FindCreateFunction);
-    ui::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
+    core::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
     return false;
   }
   direct3D = create(d3d9::D3D_SDK_VERSION);
   if (!direct3D) {
     logD3dFailure(D3dCallSite::CreateDirect3D);
-    ui::showErrorBox(u"Error - Direct3DCreate9 failed!");
+    core::showErrorBox(u"Error - Direct3DCreate9 failed!");
     return false;
   }
   const auto adapter = static_cast<uint32_t>(core::gConfig().getConfigInt(cfg::kAdapter));
@@ -94,7 +92,7 @@ bool D3D9Renderer::loadDirect3D() {
   if (FAILED(r) && adapter != 0) r = direct3D->getAdapterIdentifier(0, 0, &adapterIdentifier);
   if (FAILED(r)) {
     logD3dError(D3dCallSite::AdapterIdentifier, r);
-    ui::showErrorBox(u"Error - Failed to get 3D hardware identifier");
+    core::showErrorBox(u"Error - Failed to get 3D hardware identifier");
     return false;
   }
   // The local video memory is read with the device statistics; until they
@@ -117,11 +115,11 @@ bool D3D9Renderer::readCompatibilityFile() {
   compatFlags = 0;
   core::TextStream* stream = core::gGameFileSystem().openDatabaseFile(u"compat.txt");
   if (!stream) {
-    ui::showErrorBox(kWarning);
+    core::showErrorBox(kWarning);
     return true;
   }
   core::PtrArray<CompatVendor> vendors;
-  if (!parseCompatFile(stream, vendors)) ui::showErrorBox(kWarning);
+  if (!parseCompatFile(stream, vendors)) core::showErrorBox(kWarning);
   stream->closeFileStream();
   matchCompatFlags(vendors, &compatFlags, adapterIdentifier);
   for (uint32_t i = 0; i < vendors.count; ++i) {
@@ -131,7 +129,7 @@ bool D3D9Renderer::readCompatibilityFile() {
   core::freeArrayStorage(vendors);
   if (compatFlags & kCompatUnsupported) {
     logD3dFailure(D3dCallSite::UnsupportedCard);
-    ui::showErrorBox(u"This graphics card does not appear to be supported.\nPlease contact technical support");
+    core::showErrorBox(u"This graphics card does not appear to be supported.\nPlease contact technical support");
     return false;
   }
   return true;
@@ -184,177 +182,25 @@ bool D3D9Renderer::createDevice() {
   return setUpNewDevice();
 }
 
+// One attempt from the configuration, and once more with the default display
+// keys when it fails.
 bool D3D9Renderer::makeOrResetDevice() {
   auto& config = core::gConfig();
   auto& debug = core::gLog();
   int failures = 0;
   const char16_t* failureText = u"Device creation failed - resetting to defaults to try again";
   for (;;) {
-    // 3. The configuration, and whether its multisampling is offered.
     const auto adapter = static_cast<uint32_t>(config.getConfigInt(cfg::kAdapter));
     const auto displayFormat = static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat));
-    const int32_t windowed = config.getConfigInt(cfg::kWindow);
-    auto multiSample = static_cast<uint32_t>(config.getConfigInt(cfg::kMultisample));
-    HResult r = direct3D->checkDeviceMultiSampleType(adapter, d3d9::D3DDEVTYPE_HAL, displayFormat, windowed != 0,
-                                                     multiSample, nullptr);
-    if (FAILED(r)) {
-      logD3dError(D3dCallSite::MultisampleCheck, r);
-      multiSample = d3d9::D3DMULTISAMPLE_NONE;
-    }
+    fillPresentParameters(adapter, displayFormat);
+    chooseBackBufferSize();
+    chooseFormats(adapter, displayFormat);
+    chooseVertexProcessing(adapter);
 
-    // 4. Present parameters.
-    md3dpp = d3d9::PresentParameters{};
-    md3dpp.windowed = windowed;
-    md3dpp.backBufferCount = 1;
-    md3dpp.multiSampleType = multiSample;
-    md3dpp.multiSampleQuality = static_cast<uint32_t>(config.getConfigInt(cfg::kMultisampleQuality));
-    md3dpp.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
-    md3dpp.enableAutoDepthStencil = 1;
-    md3dpp.deviceWindow = core::gMainWindow;
-    md3dpp.flags = d3d9::D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-    md3dpp.backBufferWidth = static_cast<uint32_t>(config.getConfigInt(cfg::kWidth));
-    md3dpp.backBufferHeight = static_cast<uint32_t>(config.getConfigInt(cfg::kHeight));
-    log(u"md3dpp.Windowed = 0x%X", static_cast<uint32_t>(md3dpp.windowed));
-    log(u"md3dpp.BackBufferCount = 0x%X", md3dpp.backBufferCount);
-    log(u"md3dpp.MultiSampleType = 0x%X", md3dpp.multiSampleType);
-    log(u"md3dpp.MultiSampleQuality = 0x%X", md3dpp.multiSampleQuality);
-    log(u"md3dpp.SwapEffect = 0x%X", md3dpp.swapEffect);
-    log(u"md3dpp.EnableAutoDepthStencil = 0x%X", static_cast<uint32_t>(md3dpp.enableAutoDepthStencil));
-    log(u"md3dpp.hDeviceWindow = 0x%X", handleBits(md3dpp.deviceWindow));
-    log(u"md3dpp.Flags = 0x%X", md3dpp.flags);
-    log(u"md3dpp.BackBufferWidth = 0x%X", md3dpp.backBufferWidth);
-    log(u"md3dpp.BackBufferHeight = 0x%X", md3dpp.backBufferHeight);
-
-    // 5. The back-buffer size from the adapter's modes (in window mode too).
-    {
-      DisplayModeList modes;
-      listDisplayModes(&modes);
-      const auto format = static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat));
-      if (findDisplayMode(modes, md3dpp.backBufferWidth, md3dpp.backBufferHeight, format)) {
-        log(u"matched width, height, and d3dformat to supported device format");
-      } else {
-        log(u"width, height, and d3dformat not matched to supported format");
-        bool found = false;
-        const uint32_t sizes[][2] = {{1024, 768}, {800, 600}, {640, 480}};
-        for (const auto& size : sizes) {
-          if (findDisplayMode(modes, size[0], size[1], format)) {
-            md3dpp.backBufferWidth = size[0];
-            md3dpp.backBufferHeight = size[1];
-            found = true;
-            break;
-          }
-        }
-        if (!found) {
-          log(u"looking for first resolution that matches our d3dformat");
-          for (uint32_t i = 0; i < modes.count && !found; ++i) {
-            if (modes[i].format == format) {
-              md3dpp.backBufferWidth = modes[i].width;
-              md3dpp.backBufferHeight = modes[i].height;
-              found = true;
-            }
-          }
-        }
-        if (!found) {
-          log(u"choosing to go with the desktop format and resolution");
-          md3dpp.backBufferWidth = static_cast<uint32_t>(std::max(desktopWidth, 0));
-          md3dpp.backBufferHeight = static_cast<uint32_t>(std::max(desktopHeight, 0));
-          if (desktopBitsPerPixel == 16) {
-            config.setConfigInt(cfg::kD3DFormat, 23);
-          } else {
-            config.setConfigInt(cfg::kD3DFormat, 22);
-            if (desktopBitsPerPixel != 32) log(u"desktop is neither 16 bpp or 32 bpp: %ld", desktopBitsPerPixel);
-          }
-          config.setConfigInt(cfg::kRefresh, desktopRefresh);
-        }
-      }
-      log(u"new backbuffer size and format: %ld x %ld, 0x%X", md3dpp.backBufferWidth, md3dpp.backBufferHeight,
-          static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat)));
-      modes.release();
-    }
-
-    // 6. Format, refresh rate and presentation interval.
-    md3dpp.backBufferFormat = static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat));
-    md3dpp.fullScreenRefreshRateInHz =
-        (core::isWin9x || md3dpp.windowed) ? 0 : static_cast<uint32_t>(config.getConfigInt(cfg::kRefresh));
-    md3dpp.presentationInterval =
-        config.getConfigInt(cfg::kVsync) != 0 ? d3d9::D3DPRESENT_INTERVAL_ONE : d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
-    // 7. The depth-stencil format that goes with it.
-    if (md3dpp.backBufferFormat == d3d9::D3DFMT_R5G6B5) {
-      md3dpp.autoDepthStencilFormat = SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL,
-                                                                            displayFormat, d3d9::D3DUSAGE_DEPTHSTENCIL,
-                                                                            d3d9::D3DRTYPE_SURFACE, d3d9::D3DFMT_D15S1))
-                                          ? d3d9::D3DFMT_D15S1
-                                          : d3d9::D3DFMT_D16;
-    } else {
-      md3dpp.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
-    }
-    // 8.
-    log(u"md3dpp.BackBufferFormat = 0x%X", md3dpp.backBufferFormat);
-    log(u"md3dpp.FullScreen_RefreshRateInHz = 0x%X", md3dpp.fullScreenRefreshRateInHz);
-    log(u"md3dpp.PresentationInterval = 0x%X", md3dpp.presentationInterval);
-    log(u"md3dpp.AutoDepthStencilFormat = 0x%X", md3dpp.autoDepthStencilFormat);
-
-    // 9. Vertex processing by the hardware's shader version.
-    deviceCaps = d3d9::Caps{};
-    r = direct3D->getDeviceCaps(adapter, d3d9::D3DDEVTYPE_HAL, &deviceCaps);
-    if (FAILED(r)) logD3dError(D3dCallSite::DeviceCapsForCreation, r);
-    if (deviceCaps.vertexShaderVersion >= d3d9::D3DVS_VERSION(1, 1)) {
-      behaviourFlags = d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING | d3d9::D3DCREATE_PUREDEVICE;
-      softwareVertexProcessing = 0;
-      log(u"shader version 0x%X - hardware shader support", deviceCaps.vertexShaderVersion);
-    } else {
-      behaviourFlags = d3d9::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-      softwareVertexProcessing = 1;
-      log(u"shader version 0x%X - software shader support", deviceCaps.vertexShaderVersion);
-    }
-    if (compatFlags & kCompatSoftwareShader) {
-      behaviourFlags = d3d9::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-      softwareVertexProcessing = 1;
-      log(u"compat override - forcing software shader support");
-    }
-    log(u"device format=0x%X", behaviourFlags);
-    log(u"software TNL? 0x%X", static_cast<uint32_t>(softwareVertexProcessing));
-
-    // 10.
-    floatBlendSupported =
-        SUCCEEDED(direct3D->checkDeviceFormat(
-            adapter, d3d9::D3DDEVTYPE_HAL, static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat)),
-            d3d9::D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, d3d9::D3DRTYPE_TEXTURE, d3d9::D3DFMT_A16B16G16R16F))
-            ? 1
-            : 0;
-
-    // 11 to 13. A new device, or a reset of the one there is.
-    HResult made;
-    if (!device) {
-      made = direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp, &device);
-    } else {
-      log(u"device already exists");
-      if (device->testCooperativeLevel() != d3d9::D3DERR_DEVICENOTRESET) {
-        debug.debugPrint(u"d3d device not in state that it can be reset");
-        return false;
-      }
-      made = device->reset(&md3dpp);
-      if (made == d3d9::D3DERR_DEVICELOST) {
-        debug.debugPrint(u"Attempt to reset lost device - try again later");
-        return false;
-      }
-      if (FAILED(made)) {
-        debug.debugPrintDirectXError(made, u"Device Reset error ");
-        releaseObject(device);
-        releaseObject(direct3D);
-        if (!loadDirect3D()) {
-          logD3dFailure(D3dCallSite::ReloadAfterResetError);
-          ui::showErrorBox(u"Error - Unable to destroy and recreate device on reset error");
-          return false;
-        }
-        made =
-            direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp, &device);
-        if (FAILED(made)) failureText = u"Device creation failed after reset failed - resetting to defaults";
-      }
-    }
+    HResult made = platform::E_FAIL;
+    if (!createOrResetDevice(adapter, &made, &failureText)) return false;
     if (SUCCEEDED(made) && device) return true;
 
-    // 14. Once more with the default display keys, then give up.
     logD3dError(D3dCallSite::CreateDevice, made);
     if (++failures == 1) {
       debug.debugPrintDirectXError(made, u"%s", failureText);
@@ -364,6 +210,182 @@ bool D3D9Renderer::makeOrResetDevice() {
     debug.debugPrintDirectXError(made, u"Device creation failed resetting to defaults - exiting");
     return false;
   }
+}
+
+// The present parameters from the configuration, with its multisampling
+// only when the adapter offers it, written to the log.
+void D3D9Renderer::fillPresentParameters(uint32_t adapter, uint32_t displayFormat) {
+  auto& config = core::gConfig();
+  const int32_t windowed = config.getConfigInt(cfg::kWindow);
+  auto multiSample = static_cast<uint32_t>(config.getConfigInt(cfg::kMultisample));
+  HResult r = direct3D->checkDeviceMultiSampleType(adapter, d3d9::D3DDEVTYPE_HAL, displayFormat, windowed != 0,
+                                                   multiSample, nullptr);
+  if (FAILED(r)) {
+    logD3dError(D3dCallSite::MultisampleCheck, r);
+    multiSample = d3d9::D3DMULTISAMPLE_NONE;
+  }
+
+  md3dpp = d3d9::PresentParameters{};
+  md3dpp.windowed = windowed;
+  md3dpp.backBufferCount = 1;
+  md3dpp.multiSampleType = multiSample;
+  md3dpp.multiSampleQuality = static_cast<uint32_t>(config.getConfigInt(cfg::kMultisampleQuality));
+  md3dpp.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
+  md3dpp.enableAutoDepthStencil = 1;
+  md3dpp.deviceWindow = core::gMainWindow;
+  md3dpp.flags = d3d9::D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+  md3dpp.backBufferWidth = static_cast<uint32_t>(config.getConfigInt(cfg::kWidth));
+  md3dpp.backBufferHeight = static_cast<uint32_t>(config.getConfigInt(cfg::kHeight));
+  log(u"md3dpp.Windowed = 0x%X", static_cast<uint32_t>(md3dpp.windowed));
+  log(u"md3dpp.BackBufferCount = 0x%X", md3dpp.backBufferCount);
+  log(u"md3dpp.MultiSampleType = 0x%X", md3dpp.multiSampleType);
+  log(u"md3dpp.MultiSampleQuality = 0x%X", md3dpp.multiSampleQuality);
+  log(u"md3dpp.SwapEffect = 0x%X", md3dpp.swapEffect);
+  log(u"md3dpp.EnableAutoDepthStencil = 0x%X", static_cast<uint32_t>(md3dpp.enableAutoDepthStencil));
+  log(u"md3dpp.hDeviceWindow = 0x%X", handleBits(md3dpp.deviceWindow));
+  log(u"md3dpp.Flags = 0x%X", md3dpp.flags);
+  log(u"md3dpp.BackBufferWidth = 0x%X", md3dpp.backBufferWidth);
+  log(u"md3dpp.BackBufferHeight = 0x%X", md3dpp.backBufferHeight);
+}
+
+// The back-buffer size from the adapter's modes (in window mode too): the
+// configured one, a common one, the first of the format, else the desktop's.
+void D3D9Renderer::chooseBackBufferSize() {
+  auto& config = core::gConfig();
+  DisplayModeList modes;
+  listDisplayModes(&modes);
+  const auto format = static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat));
+  if (findDisplayMode(modes, md3dpp.backBufferWidth, md3dpp.backBufferHeight, format)) {
+    log(u"matched width, height, and d3dformat to supported device format");
+  } else {
+    log(u"width, height, and d3dformat not matched to supported format");
+    bool found = false;
+    const uint32_t sizes[][2] = {{1024, 768}, {800, 600}, {640, 480}};
+    for (const auto& size : sizes) {
+      if (findDisplayMode(modes, size[0], size[1], format)) {
+        md3dpp.backBufferWidth = size[0];
+        md3dpp.backBufferHeight = size[1];
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      log(u"looking for first resolution that matches our d3dformat");
+      for (uint32_t i = 0; i < modes.count && !found; ++i) {
+        if (modes[i].format == format) {
+          md3dpp.backBufferWidth = modes[i].width;
+          md3dpp.backBufferHeight = modes[i].height;
+          found = true;
+        }
+      }
+    }
+    if (!found) {
+      log(u"choosing to go with the desktop format and resolution");
+      md3dpp.backBufferWidth = static_cast<uint32_t>(std::max(desktopWidth, 0));
+      md3dpp.backBufferHeight = static_cast<uint32_t>(std::max(desktopHeight, 0));
+      if (desktopBitsPerPixel == 16) {
+        config.setConfigInt(cfg::kD3DFormat, 23);
+      } else {
+        config.setConfigInt(cfg::kD3DFormat, 22);
+        if (desktopBitsPerPixel != 32) log(u"desktop is neither 16 bpp or 32 bpp: %ld", desktopBitsPerPixel);
+      }
+      config.setConfigInt(cfg::kRefresh, desktopRefresh);
+    }
+  }
+  log(u"new backbuffer size and format: %ld x %ld, 0x%X", md3dpp.backBufferWidth, md3dpp.backBufferHeight,
+      static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat)));
+  modes.release();
+}
+
+// The back-buffer format, refresh rate and presentation interval, and the
+// depth-stencil format that goes with them, written to the log.
+void D3D9Renderer::chooseFormats(uint32_t adapter, uint32_t displayFormat) {
+  auto& config = core::gConfig();
+  md3dpp.backBufferFormat = static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat));
+  md3dpp.fullScreenRefreshRateInHz =
+      (core::isWin9x || md3dpp.windowed) ? 0 : static_cast<uint32_t>(config.getConfigInt(cfg::kRefresh));
+  md3dpp.presentationInterval =
+      config.getConfigInt(cfg::kVsync) != 0 ? d3d9::D3DPRESENT_INTERVAL_ONE : d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
+  if (md3dpp.backBufferFormat == d3d9::D3DFMT_R5G6B5) {
+    md3dpp.autoDepthStencilFormat = SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL,
+                                                                          displayFormat, d3d9::D3DUSAGE_DEPTHSTENCIL,
+                                                                          d3d9::D3DRTYPE_SURFACE, d3d9::D3DFMT_D15S1))
+                                        ? d3d9::D3DFMT_D15S1
+                                        : d3d9::D3DFMT_D16;
+  } else {
+    md3dpp.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
+  }
+  log(u"md3dpp.BackBufferFormat = 0x%X", md3dpp.backBufferFormat);
+  log(u"md3dpp.FullScreen_RefreshRateInHz = 0x%X", md3dpp.fullScreenRefreshRateInHz);
+  log(u"md3dpp.PresentationInterval = 0x%X", md3dpp.presentationInterval);
+  log(u"md3dpp.AutoDepthStencilFormat = 0x%X", md3dpp.autoDepthStencilFormat);
+}
+
+// Vertex processing by the hardware's shader version (or the compatibility
+// file's override), and whether floating-point targets blend.
+void D3D9Renderer::chooseVertexProcessing(uint32_t adapter) {
+  auto& config = core::gConfig();
+  deviceCaps = d3d9::Caps{};
+  HResult r = direct3D->getDeviceCaps(adapter, d3d9::D3DDEVTYPE_HAL, &deviceCaps);
+  if (FAILED(r)) logD3dError(D3dCallSite::DeviceCapsForCreation, r);
+  if (deviceCaps.vertexShaderVersion >= d3d9::D3DVS_VERSION(1, 1)) {
+    behaviourFlags = d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING | d3d9::D3DCREATE_PUREDEVICE;
+    softwareVertexProcessing = 0;
+    log(u"shader version 0x%X - hardware shader support", deviceCaps.vertexShaderVersion);
+  } else {
+    behaviourFlags = d3d9::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    softwareVertexProcessing = 1;
+    log(u"shader version 0x%X - software shader support", deviceCaps.vertexShaderVersion);
+  }
+  if (compatFlags & kCompatSoftwareShader) {
+    behaviourFlags = d3d9::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    softwareVertexProcessing = 1;
+    log(u"compat override - forcing software shader support");
+  }
+  log(u"device format=0x%X", behaviourFlags);
+  log(u"software TNL? 0x%X", static_cast<uint32_t>(softwareVertexProcessing));
+
+  floatBlendSupported =
+      SUCCEEDED(direct3D->checkDeviceFormat(
+          adapter, d3d9::D3DDEVTYPE_HAL, static_cast<uint32_t>(config.getConfigInt(cfg::kD3DFormat)),
+          d3d9::D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, d3d9::D3DRTYPE_TEXTURE, d3d9::D3DFMT_A16B16G16R16F))
+          ? 1
+          : 0;
+}
+
+// A new device, or a reset of the one there is; a failed reset builds
+// Direct3D and the device anew. False when the device cannot be reset now
+// (a later frame tries again); otherwise the result is in `made`.
+bool D3D9Renderer::createOrResetDevice(uint32_t adapter, HResult* made, const char16_t** failureText) {
+  auto& debug = core::gLog();
+  if (!device) {
+    *made = direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp, &device);
+  } else {
+    log(u"device already exists");
+    if (device->testCooperativeLevel() != d3d9::D3DERR_DEVICENOTRESET) {
+      debug.debugPrint(u"d3d device not in state that it can be reset");
+      return false;
+    }
+    *made = device->reset(&md3dpp);
+    if (*made == d3d9::D3DERR_DEVICELOST) {
+      debug.debugPrint(u"Attempt to reset lost device - try again later");
+      return false;
+    }
+    if (FAILED(*made)) {
+      debug.debugPrintDirectXError(*made, u"Device Reset error ");
+      releaseObject(device);
+      releaseObject(direct3D);
+      if (!loadDirect3D()) {
+        logD3dFailure(D3dCallSite::ReloadAfterResetError);
+        core::showErrorBox(u"Error - Unable to destroy and recreate device on reset error");
+        return false;
+      }
+      *made =
+          direct3D->createDevice(adapter, d3d9::D3DDEVTYPE_HAL, core::gMainWindow, behaviourFlags, &md3dpp, &device);
+      if (FAILED(*made)) *failureText = u"Device creation failed after reset failed - resetting to defaults";
+    }
+  }
+  return true;
 }
 
 bool D3D9Renderer::setUpNewDevice() {
@@ -379,8 +401,7 @@ bool D3D9Renderer::setUpNewDevice() {
   auto& w = platform::win();
   w.showWindow(core::gMainWindow, platform::SW_SHOWNORMAL);
   w.setFocus(core::gMainWindow);
-  if (ui::gScreenManager().interfaceExists()) ui::gScreenManager().relayoutScreens();
-  ui::gInputMap().updateCursorCentre();
+  notifyDeviceReady();
   applyGamma(static_cast<uint32_t>(config.getConfigInt(cfg::kGammaLevel)));
   readDeviceDescriptions();
 
@@ -495,8 +516,8 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
 }
 
 bool D3D9Renderer::recreateDevice(bool keepDevice) {
-  // Rooms drop their geometry slots: the release below resets every slot.
-  world::gDungeonRegistry().releaseAllRenderData(true);
+  // What others hold on the device goes first: the release below resets every slot.
+  notifyDeviceObjectsReleasing();
   releaseDeviceObjects(keepDevice);
   if (!keepDevice && !loadDirect3D()) return false;
   bool loaded = true;

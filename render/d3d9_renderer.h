@@ -287,8 +287,14 @@ class D3D9Renderer : public RendererBase {
  private:
   void readRuntimeKind();
   bool readCompatibilityFile();
-  // Steps 3 to 14 of device creation; false when no device could be made.
+  // Device creation or reset from the configuration, in its phases; false
+  // when no device could be made.
   bool makeOrResetDevice();
+  void fillPresentParameters(uint32_t adapter, uint32_t displayFormat);
+  void chooseBackBufferSize();
+  void chooseFormats(uint32_t adapter, uint32_t displayFormat);
+  void chooseVertexProcessing(uint32_t adapter);
+  bool createOrResetDevice(uint32_t adapter, platform::HResult* made, const char16_t** failureText);
   bool setUpNewDevice();
   void placeMainWindow();
   void takeScreenshot();

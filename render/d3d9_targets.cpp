@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
-#include "ui/error_box.h"
 
 namespace render {
 
@@ -245,26 +245,26 @@ uint32_t formatForBits(uint32_t bits, uint32_t alphaBits) {
     case 8:
       if (alphaBits == 0) return 27;
       if (alphaBits == 8) return 28;
-      ui::showErrorBox(u"Invalid alpha bits for 8 bpp");
+      core::showErrorBox(u"Invalid alpha bits for 8 bpp");
       return 27;
     case 16:
       if (alphaBits == 0) return 23;
       if (alphaBits == 1) return 25;
       if (alphaBits == 4) return 26;
       if (alphaBits == 8) return 29;
-      ui::showErrorBox(u"Invalid alpha bits for 16 bpp");
+      core::showErrorBox(u"Invalid alpha bits for 16 bpp");
       return 26;
     case 32:
       if (alphaBits == 0) return 22;
       if (alphaBits <= 8) return 21;
-      ui::showErrorBox(u"Invalid alpha bits for 32 bpp (> 8)");
+      core::showErrorBox(u"Invalid alpha bits for 32 bpp (> 8)");
       return 21;
     case 64:
       return 36;
     case 128:
       return 116;
     default:
-      ui::showErrorBox(u"Invalid request for %ld bpp", bits);
+      core::showErrorBox(u"Invalid request for %ld bpp", bits);
       return 0;
   }
 }

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "core/colour.h"
+#include "core/error_report.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
 #include "render/glyph_record.h"
 #include "render/vertex_formats.h"
-#include "ui/error_box.h"
 
 namespace render {
 
@@ -79,7 +79,7 @@ bool DynamicVertexBuffer::createVertexBuffer(const D3D9Renderer& renderer, uint3
   if (FAILED(r)) {
     buffer = nullptr;
     logD3dError(D3dCallSite::CreateVertexBuffer, r);
-    ui::showDxErrorBox(r, u"Error - CreateVB failed");
+    core::showDxErrorBox(r, u"Error - CreateVB failed");
     return false;
   }
   return true;
@@ -152,7 +152,7 @@ bool DynamicIndexBuffer::createIndexBuffer(const D3D9Renderer& renderer, uint32_
   if (FAILED(r)) {
     buffer = nullptr;
     logD3dError(D3dCallSite::CreateIndexBuffer, r);
-    ui::showDxErrorBox(r, u"Error - CreateIB failed");
+    core::showDxErrorBox(r, u"Error - CreateIB failed");
     return false;
   }
   return true;

@@ -10,7 +10,7 @@
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
-#include "ui/error_box.h"
+#include "core/error_report.h"
 
 namespace render {
 
@@ -210,7 +210,7 @@ bool ShaderConstantSet::compileShaderSet(D3D9Renderer* renderer, const char*, d3
     }
     if (d3d9::FAILED(r)) {
       logD3dError(D3dCallSite::CompileVertexShader, r);
-      if (!text.empty()) ui::showDxErrorBox(r, u"Error compiling vs file <%s> <%s>", vertexFile, text.c_str());
+      if (!text.empty()) core::showDxErrorBox(r, u"Error compiling vs file <%s> <%s>", vertexFile, text.c_str());
       return false;
     }
     if (!text.empty()) log.debugPrint(u"Warnings compiling vs file <%s> <%s>", vertexFile, text.c_str());
@@ -221,7 +221,7 @@ bool ShaderConstantSet::compileShaderSet(D3D9Renderer* renderer, const char*, d3
       vertexShader = nullptr;
       releaseShaders();
       logD3dError(D3dCallSite::CreateVertexShader, r);
-      ui::showDxErrorBox(r, u"Error compiling vs file <%s>", vertexFile);
+      core::showDxErrorBox(r, u"Error compiling vs file <%s>", vertexFile);
       return false;
     }
   }
@@ -243,7 +243,7 @@ bool ShaderConstantSet::compileShaderSet(D3D9Renderer* renderer, const char*, d3
     if (d3d9::FAILED(r)) {
       releaseShaders();
       logD3dError(D3dCallSite::CompilePixelShader, r);
-      if (!text.empty()) ui::showDxErrorBox(r, u"Error compiling ps file <%s> <%s>", pixelFile, text.c_str());
+      if (!text.empty()) core::showDxErrorBox(r, u"Error compiling ps file <%s> <%s>", pixelFile, text.c_str());
       return false;
     }
     if (!text.empty()) log.debugPrint(u"Warnings compiling ps file <%s>:%s", pixelFile, text.c_str());
@@ -254,7 +254,7 @@ bool ShaderConstantSet::compileShaderSet(D3D9Renderer* renderer, const char*, d3
       pixelShader = nullptr;
       releaseShaders();
       logD3dError(D3dCallSite::CreatePixelShader, r);
-      ui::showDxErrorBox(r, u"Error compiling ps file <%s>", pixelFile);
+      core::showDxErrorBox(r, u"Error compiling ps file <%s>", pixelFile);
       return false;
     }
   }

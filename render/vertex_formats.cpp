@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/log.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
 #include "render/texture_manager.h"
-#include "ui/error_box.h"
 
 namespace render {
 
@@ -55,7 +55,7 @@ int32_t D3D9Renderer::createVertexDeclarations() {
     releaseObject(*m.field);  // a declaration of an earlier device goes first
     if (const HResult r = device->createVertexDeclaration(m.elements, m.field); FAILED(r)) {
       *m.field = nullptr;
-      ui::showDxErrorBox(r, m.message);
+      core::showDxErrorBox(r, m.message);
       logD3dError(m.site, r);
       return r;
     }

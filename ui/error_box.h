@@ -1,12 +1,16 @@
 #pragma once
-// The program-wide error report: debugger output, log, and a box the user sees.
-#include <cstdint>
+// The interface's error reporter: once the interface exists its dialog
+// screen shows the report; until then a box owned by the main window.
+#include "core/error_report.h"
 
 namespace ui {
 
-void showErrorBox(const char16_t* format, ...);
-// The same report with the DirectX result code's name and value appended,
-// and without the copy on the debugger output.
-void showDxErrorBox(int32_t result, const char16_t* format, ...);
+class ErrorBoxReporter final : public core::ErrorReporter {
+ public:
+  void showReport(const char16_t* text) override;
+};
+
+// The reporter start-up installs with core::setErrorReporter.
+ErrorBoxReporter& errorBoxReporter();
 
 }  // namespace ui

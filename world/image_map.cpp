@@ -7,7 +7,7 @@
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3dx/d3dx_texture_file.h"
 #include "render/d3d9_renderer.h"
-#include "ui/error_box.h"
+#include "core/error_report.h"
 
 namespace world {
 
@@ -108,7 +108,7 @@ bool loadImageMap(ImageMap& map, uint32_t kind, const char16_t* name, d3d9::Devi
   }
   if (d3d9::FAILED(r)) {
     freeImageMap(map);
-    ui::showDxErrorBox(r, u"Loading texture <%s> failed", shown);
+    core::showDxErrorBox(r, u"Loading texture <%s> failed", shown);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
 #include "platform/d3d9/slot_binding.h"
+#include "platform/system/environment_hooks.h"
 
 namespace platform::d3d9::gl {
 
@@ -23,7 +24,9 @@ uint32_t gPresentCount = 0;
 // Read when a device is made, so that a run (or a test) sets them before.
 FrameHooks readFrameHooks() {
   FrameHooks h;
-  if (const char* c = std::getenv("VELMORROW_CAPTURE")) {
+  const std::string capture = environmentHook(EnvironmentHook::Capture);
+  if (!capture.empty()) {
+    const char* c = capture.c_str();
     const char* colon = std::strchr(c, ':');
     char* end = nullptr;
     const unsigned long frame = std::strtoul(c, &end, 10);
@@ -32,7 +35,9 @@ FrameHooks readFrameHooks() {
       h.capturePath = colon + 1;
     }
   }
-  if (const char* l = std::getenv("VELMORROW_DEVICE_LOSS")) {
+  const std::string loss = environmentHook(EnvironmentHook::DeviceLoss);
+  if (!loss.empty()) {
+    const char* l = loss.c_str();
     char* end = nullptr;
     const unsigned long frame = std::strtoul(l, &end, 10);
     if (end != l && *end == 0) h.lossFrame = static_cast<uint32_t>(frame);

@@ -25,6 +25,7 @@
 #endif
 
 #include "platform/system/builtin_exports.h"
+#include "platform/system/environment_hooks.h"
 #include "platform/system/utf8.h"
 
 extern char** environ;
@@ -488,10 +489,7 @@ const char* answerName(int id) {
   }
 }
 
-bool nonInteractive() {
-  const char* v = std::getenv("VELMORROW_NONINTERACTIVE");
-  return v && *v && std::strcmp(v, "0") != 0;
-}
+bool nonInteractive() { return nonInteractiveRun(); }
 
 int showSdlBox(const std::string& text, const std::string& caption, uint32_t type) {
   struct Button { int id; const char* label; };
@@ -534,7 +532,7 @@ int SystemLayer::messageBox(WindowHandle, const char16_t* text, const char16_t* 
   if (nonInteractive()) {
     if (!envAnswersRead_) {
       envAnswersRead_ = true;
-      if (const char* list = std::getenv("VELMORROW_BOX_ANSWERS")) {
+      if (const std::string list = environmentHook(EnvironmentHook::BoxAnswers); !list.empty()) {
         std::stringstream in(list);
         std::string word;
         while (std::getline(in, word, ',')) envBoxAnswers_.push_back(word);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/system/environment_hooks.h"
 #include "platform/system/system_layer.h"
 
 namespace platform {
@@ -804,7 +805,7 @@ void WindowLayer::setEventScript(std::string_view text) {
 void WindowLayer::loadScriptOnce() {
   if (scriptLoaded_) return;
   scriptLoaded_ = true;
-  if (const char* path = std::getenv("VELMORROW_EVENTS"); path && *path) script_.loadFile(path);
+  if (const std::string path = environmentHook(EnvironmentHook::Events); !path.empty()) script_.loadFile(path);
 }
 
 WindowHandle WindowLayer::scriptTarget() const {

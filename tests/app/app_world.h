@@ -1,6 +1,6 @@
 #pragma once
-// A fresh application frame for one test: the recording system and window
-// layers, a call trace, and every global the frame reads back at its start.
+// A fresh application frame for one test: the shared headless world, the
+// subsystems linked, a call trace, and renderers and instances that record.
 #include <string>
 #include <vector>
 
@@ -8,20 +8,23 @@
 #include "app/game_client.h"
 #include "app/main_window.h"
 #include "app/object_lists.h"
+#include "app/subsystem_links.h"
 #include "audio/sound_manager.h"
 #include "core/call_trace.h"
 #include "core/config_table.h"
 #include "core/console_deferred.h"
-#include "core/random_channels.h"
 #include "core/process_globals.h"
+#include "core/random_channels.h"
 #include "flow/local_client.h"
 #include "flow/noise_list.h"
 #include "flow/world_map_adventures.h"
 #include "platform/system/headless_system.h"
-#include "platform/window/headless_window_layer.h"
 #include "platform/system/utf8.h"
+#include "platform/window/headless_window_layer.h"
 #include "render/d3d9_renderer.h"
 #include "render/window_queries.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -31,34 +34,6 @@
 #include "world/dungeon_registry.h"
 
 namespace app_test {
-
-inline void resetGlobals() {
-  ui::gScreenManager() = ui::ScreenManager();
-  ui::gInputMap() = ui::InputMap();
-  ui::gShopScreen().standInPrice = 0;
-  ui::gHudScreen() = ui::HudScreen();
-  ui::editorMode = false;
-  audio::standInAudioStarts = true;
-  app::gObjectLists().freeObjectLists();
-  core::gRandomChannels().clearRandomChannels();
-  core::gDeferredConsoleActions().clearDeferredConsoleActions();
-  render::installWindowQueries(nullptr);
-  world::clearDungeonRegistry();
-  units::gUnitTable().clearUnitTable();
-  units::setUnitClientSlots(nullptr);
-  flow::gLocalClient = nullptr;
-  flow::gLocalServer = nullptr;
-  flow::gNoiseList().count = 0;
-  flow::gWorldMapAdventures() = flow::WorldMapAdventures();
-  app::gGameClock() = app::FrameClock();
-  app::gRealTimeClock() = app::FrameClock();
-  app::mainWindowRecord() = app::MainWindowRecord();
-  app::gHidClassGuid = platform::kHidClassGuid;
-  for (uint32_t id = 0; id < cfg::kConfigKeyCount; ++id) core::gConfig().resetConfigToDefault(id);
-  core::ExitAction = 2;
-  core::gMainWindow = nullptr;
-  render::gRenderer = nullptr;
-}
 
 // A renderer that records the calls the frame makes on it.
 struct RecordingRenderer : render::D3D9Renderer {
@@ -147,32 +122,27 @@ struct TableUnits {
   }
 };
 
-struct AppWorld {
-  platform::HeadlessSystem system;
-  platform::HeadlessWindowLayer windows;
+// The shared headless world with the subsystems linked as start-up links
+// them, a steady clock and a call trace.
+struct AppWorld : testing_support::HeadlessWorld {
   std::vector<std::string> trace;
 
   AppWorld() {
     system.frequency = 1000;
     system.counter = 1000000;  // a real counter is never 0
-    system.install();
-    windows.setEventScript("");
-    windows.install();
-    resetGlobals();
+    app::linkSubsystems();
     core::gCallTrace = &trace;
   }
-  ~AppWorld() {
-    core::gCallTrace = nullptr;
-    delete app::gGameClient;
-    app::gGameClient = nullptr;
-    resetGlobals();
-  }
+  ~AppWorld() override { app::unlinkSubsystems(); }
 
-  // The texts of the boxes shown so far.
-  std::vector<std::u16string> boxTexts() const {
-    std::vector<std::u16string> out;
-    for (const auto& b : system.boxes) out.push_back(b.text);
-    return out;
+  std::vector<std::string> boxTexts() const { return testing_support::boxTexts(system); }
+  // Whether calls starting with these texts were traced in this order.
+  testing::AssertionResult inOrder(const std::vector<std::string>& calls) const {
+    std::string all;
+    for (const std::string& t : trace) all += "\n" + t;
+    std::vector<std::string> starts;
+    for (const std::string& c : calls) starts.push_back("\n" + c);
+    return testing_support::inThisOrder(all, starts);
   }
 };
 

@@ -24,6 +24,8 @@
 #include "platform/system/utf8.h"
 #include "platform/window/headless_window_layer.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 #include "ui/screen_manager.h"
 
 using platform::HeadlessSystem;
@@ -31,33 +33,28 @@ using testing_support::ChildResult;
 
 namespace {
 
-struct Folders {
-  std::string game, documents;
-  Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
-    // Start-up requires the configuration and the console script in the game
-    // folder, the database's two list files (here naming no files) and the
-    // graphics compatibility file, read when Direct3D loads.
-    std::filesystem::create_directories(game + "/config");
+// The shared headless world's folders, holding what start-up requires: the
+// configuration and the console script in the game folder, the database's
+// two list files (here naming no files) and the graphics compatibility
+// file, read when Direct3D loads. The entry function itself runs in a child
+// process on layers of its own.
+struct Folders : testing_support::HeadlessWorld {
+  const std::string& game = gameFolder;
+  const std::string& documents = documentsFolder;
+  Folders() {
     // Marked as detected: the first-start detection has tests of its own.
-    testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\nPerfInitialized=2\n");
-    testing_support::writeWholeFile(game + "/config/game.con", "// start-up lines\n");
-    std::filesystem::create_directories(game + "/database");
-    testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
-    testing_support::writeWholeFile(game + "/database/spells.txt", "// no spell files\n");
-    testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
-  }
-  ~Folders() {
-    testing_support::removeFolder(game);
-    testing_support::removeFolder(documents);
+    writeGameFile("config/game.cfg", "// defaults only\nPerfInitialized=2\n");
+    writeGameFile("config/game.con", "// start-up lines\n");
+    writeGameFile("database/directory.txt", "// no unit files\n");
+    writeGameFile("database/spells.txt", "// no spell files\n");
+    writeGameFile("database/compat.txt", "// no card is marked\n");
   }
 };
 
 // What the run said, in the order it can be told: the debugger output (lines
 // written before the log opened), the log file, then the boxes shown.
 void printBoxes(const HeadlessSystem& s, const std::string& documents) {
-  std::string debug = platform::utf16ToUtf8(s.debugOutput);
-  std::erase(debug, '\r');
-  std::fputs(debug.c_str(), stderr);
+  std::fputs(testing_support::debugText(s).c_str(), stderr);
   const std::string logFile = documents + "/Velmorrow/system0.txt";
   if (std::filesystem::exists(logFile)) std::fputs(testing_support::readWholeFile(logFile).c_str(), stderr);
   for (const auto& b : s.boxes) {
@@ -101,12 +98,9 @@ TEST(EntryFunction, RunsStartUpInOrderAndExitsWithTheLoopsCode) {
                          "Initializing database", "Creating game client", "Initializing main game loop",
                          "Initializing console system", "Initializing UI",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
-  size_t at = 0;
-  for (const char* line : lines) {
-    const size_t found = r.errorOutput.find(std::string(line) + "\n", at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.errorOutput;
-    at = found;
-  }
+  std::vector<std::string> ended;
+  for (const char* line : lines) ended.push_back(std::string(line) + "\n");
+  EXPECT_TRUE(testing_support::inThisOrder(r.errorOutput, ended));
   EXPECT_EQ(r.errorOutput.find("BOX["), std::string::npos) << r.errorOutput;
 }
 
@@ -314,14 +308,9 @@ TEST(EntryFunction, ADatabaseFileThatFailsEndsStartUp) {
   testing_support::writeWholeFile(f.game + "/database/units.txt", "unit kPlayerWarrior { level = 2 }\n");
   const ChildResult r = runEntry(f, nullptr);
   EXPECT_EQ(r.exitCode, kFailed);
-  const char* order[] = {"Initializing database\n", "BOX[Velmorrow|48|1]Failed to load database file 'units.txt\n",
-                         "BOX[Velmorrow|48|1]Database initialization failed\n"};
-  size_t at = 0;
-  for (const char* text : order) {
-    const size_t found = r.errorOutput.find(text, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << r.errorOutput;
-    at = found;
-  }
+  EXPECT_TRUE(testing_support::inThisOrder(
+      r.errorOutput, {"Initializing database\n", "BOX[Velmorrow|48|1]Failed to load database file 'units.txt\n",
+                      "BOX[Velmorrow|48|1]Database initialization failed\n"}));
   EXPECT_NE(r.errorOutput.find("Dbase(2101): error - units.txt(1) '}'\n"), std::string::npos) << r.errorOutput;
   EXPECT_EQ(r.errorOutput.find("Creating game client"), std::string::npos);
 }

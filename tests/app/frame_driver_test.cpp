@@ -178,26 +178,26 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     HResult result;
     std::vector<std::string> absent;   // calls the frame must not make
     std::vector<std::string> present;  // calls it must make
-    std::u16string box = u"";          // the failure reported, if any
+    std::string box = "";              // the failure reported, if any
     std::string last = "";             // the last call, if checked
   } cases[] = {
       {"front-end screen open", [](FrameWorld&) { ui::gScreenManager().pushScreen(7); }, S_OK,
        {"drawText PAUSED", "drawAimingMark"}, {"drawScreens", "drawDebugScreen"}},
       {"screenshot pending", [](FrameWorld& w) { w.renderer.screenshotRequested = 1; }, S_OK, {"drawText PAUSED"}, {}},
       {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMark", "setDepthEnabled"}, {"drawText PAUSED"}},
-      {"no scene", [](FrameWorld& w) { w.renderer.inScene = false; }, S_OK, {"endFrame"}, {}, u"",
+      {"no scene", [](FrameWorld& w) { w.renderer.inScene = false; }, S_OK, {"endFrame"}, {}, "",
        "isInScene interface=0"},
       {"device being reset", [](FrameWorld& w) { w.instance->renderStatus = 1; }, S_OK, {"resetShaderBinding"}, {},
-       u"", "renderFrame 1"},
+       "", "renderFrame 1"},
       {"drawing the dungeon fails", [](FrameWorld& w) { w.instance->renderStatus = 2; }, E_FAIL,
-       {"resetShaderBinding"}, {}, u"Draw dungeon failed", "renderFrame 1"},
+       {"resetShaderBinding"}, {}, "Draw dungeon failed", "renderFrame 1"},
       {"drawing the interface fails",
        [](FrameWorld& w) {
          ui::gScreenManager().standInDrawResult = false;
          w.game().noDropCursor = 1;
        },
-       E_FAIL, {"drawScreenQuad", "drawDebugScreen"}, {}, u"Draw UI failed", "drawScreens"},
-      {"ending the frame fails", [](FrameWorld& w) { w.renderer.endFrameResult = false; }, E_FAIL, {}, {}, u"End frame failed",
+       E_FAIL, {"drawScreenQuad", "drawDebugScreen"}, {}, "Draw UI failed", "drawScreens"},
+      {"ending the frame fails", [](FrameWorld& w) { w.renderer.endFrameResult = false; }, E_FAIL, {}, {}, "End frame failed",
        "endFrame"},
       {"player slot beyond the table", [](FrameWorld& w) { w.game().playerUnits[0] = 5; }, S_OK,
        {"updatePlayerCamera", "updateUnit"}, {"updateVisibleRooms"}},
@@ -230,7 +230,7 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
       ASSERT_FALSE(w.trace.empty());
       EXPECT_EQ(w.trace.back(), c.last);
     }
-    EXPECT_EQ(w.boxTexts(), c.box.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.box});
+    EXPECT_EQ(w.boxTexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
   }
 
   // Without a dungeon instance nothing of the world runs and no player is found.
@@ -483,8 +483,8 @@ TEST(MessageLoop, AFailedFrameEndsTheProgramWithMinusOne) {
   w.instance->renderStatus = 2;
   EXPECT_EQ(w.game().runMessageLoop(), -1);
   EXPECT_EQ(w.game().frameCount, 1u) << "the failing frame does not run again";
-  EXPECT_EQ(w.boxTexts(), (std::vector<std::u16string>{
-                              u"Draw dungeon failed", u"An unrecoverable error occurred.  The program will now exit"}));
+  EXPECT_EQ(w.boxTexts(), (std::vector<std::string>{
+                              "Draw dungeon failed", "An unrecoverable error occurred.  The program will now exit"}));
   EXPECT_FALSE(contains(w.trace, "pushScreen 31")) << "no exit screen";
   EXPECT_FALSE(w.windows.isWindow(core::gMainWindow));
 }

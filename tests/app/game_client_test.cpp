@@ -188,8 +188,8 @@ TEST(GameClient, StartingItemsByClass) {
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(w.trace, expected);
     EXPECT_EQ(w.units[1].gold, 0u);
-    EXPECT_EQ(w.boxTexts(), c.box ? std::vector<std::u16string>{u"invalid class - defaulting to warrior"}
-                                  : std::vector<std::u16string>{});
+    EXPECT_EQ(w.boxTexts(), c.box ? std::vector<std::string>{"invalid class - defaulting to warrior"}
+                                  : std::vector<std::string>{});
   }
   ClientWorld none;
   none.client.playerUnits[0] = 9;

@@ -133,7 +133,7 @@ TEST(WorldPasses, UpdateStopsAtTheFirstFailure) {
   w.instance->activeUnitIds = {0, 10, 1};
   w.game.updateUnits();
   EXPECT_EQ(w.trace, (std::vector<std::string>{"updateUnit 0", "updateUnit 10"}));
-  EXPECT_EQ(w.boxTexts(), std::vector<std::u16string>{u"Update unit failed"});
+  EXPECT_EQ(w.boxTexts(), std::vector<std::string>{"Update unit failed"});
 }
 
 TEST(WorldPasses, EveryPairOfDifferentActiveUnitsCollidesOnceAndFixedObjectsKeepStill) {

@@ -16,6 +16,7 @@
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
 #include "tools/tmbpack/tmb_writer.h"
 
 using core::Archive;
@@ -26,17 +27,9 @@ void putU32(std::string& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-class ArchiveTest : public testing::Test {
+class ArchiveTest : public testing_support::HeadlessTest {
  protected:
-  void SetUp() override {
-    system_.install();
-    folder_ = testing_support::makeTempFolder("archive");
-    wideFolder_ = platform::utf8ToUtf16(folder_ + "/");
-  }
-  void TearDown() override {
-    core::gConfig().resetConfigToDefault(cfg::kArchiveMustExist);
-    testing_support::removeFolder(folder_);
-  }
+  void SetUp() override { wideFolder_ = platform::utf8ToUtf16(gameFolder + "/"); }
 
   std::string build(const std::vector<tmbpack::Entry>& entries) {
     std::string bytes, error;
@@ -44,7 +37,7 @@ class ArchiveTest : public testing::Test {
     return bytes;
   }
   bool open(Archive& a, const std::string& bytes, const char16_t* name = u"test.tmb") {
-    testing_support::writeWholeFile(folder_ + "/" + platform::utf16ToUtf8(name), bytes);
+    testing_support::writeWholeFile(gameFolder + "/" + platform::utf16ToUtf8(name), bytes);
     return a.openArchive(wideFolder_.c_str(), name);
   }
   // The whole entry read through a stream over it.
@@ -58,10 +51,8 @@ class ArchiveTest : public testing::Test {
     if (size && !s.readFileStreamBlock(out.data(), size)) return "<unreadable>";
     return out;
   }
-  std::string debugText() const { return platform::utf16ToUtf8(system_.debugOutput); }
+  std::string debugText() const { return platform::utf16ToUtf8(system.debugOutput); }
 
-  platform::HeadlessSystem system_;
-  std::string folder_;
   std::u16string wideFolder_;
 };
 
@@ -134,16 +125,16 @@ TEST_F(ArchiveTest, AMissingArchiveFailsOnlyWhenItMustExist) {
   Archive a;
   EXPECT_TRUE(a.openArchive(wideFolder_.c_str(), u"absent.tmb"));
   EXPECT_FALSE(a.isOpen());
-  EXPECT_TRUE(system_.boxes.empty());
+  EXPECT_TRUE(system.boxes.empty());
   EXPECT_TRUE(debugText().empty()) << "silent unless it must exist";
 
   core::gConfig().setConfigInt(cfg::kArchiveMustExist, 1);
   EXPECT_FALSE(a.openArchive(wideFolder_.c_str(), u"absent.tmb"));
-  EXPECT_NE(debugText().find("Can't find archive file - '" + folder_ + "/' 'absent.tmb'\r\n"), std::string::npos)
+  EXPECT_NE(debugText().find("Can't find archive file - '" + gameFolder + "/' 'absent.tmb'\r\n"), std::string::npos)
       << debugText();
-  ASSERT_EQ(system_.boxes.size(), 1u);
-  EXPECT_EQ(platform::utf16ToUtf8(system_.boxes[0].text),
-            "Error - missing required file.  Directory '" + folder_ +
+  ASSERT_EQ(system.boxes.size(), 1u);
+  EXPECT_EQ(platform::utf16ToUtf8(system.boxes[0].text),
+            "Error - missing required file.  Directory '" + gameFolder +
                 "/'. File 'absent.tmb'It appears that your game is missing required files.  Please re-install or "
                 "contact technical support at help@example.org");
   core::gGameFileSystem().setSupportAddress(u"");
@@ -178,20 +169,20 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedLikeMissingOnes) {
     SCOPED_TRACE(c.name);
     std::string bytes = good;
     c.damage(bytes);
-    system_.debugOutput.clear();
-    system_.boxes.clear();
+    system.debugOutput.clear();
+    system.boxes.clear();
     Archive a;
     EXPECT_TRUE(open(a, bytes));
     EXPECT_FALSE(a.isOpen());
     EXPECT_EQ(a.file, nullptr);
     EXPECT_EQ(entryText(a, u"alpha.txt"), "<missing>");
-    EXPECT_NE(debugText().find("Error - damaged archive file - '" + folder_ + "/' 'test.tmb'"), std::string::npos)
+    EXPECT_NE(debugText().find("Error - damaged archive file - '" + gameFolder + "/' 'test.tmb'"), std::string::npos)
         << debugText();
-    EXPECT_TRUE(system_.boxes.empty());
+    EXPECT_TRUE(system.boxes.empty());
 
     core::gConfig().setConfigInt(cfg::kArchiveMustExist, 1);
     EXPECT_FALSE(open(a, bytes));
-    EXPECT_EQ(system_.boxes.size(), 1u);
+    EXPECT_EQ(system.boxes.size(), 1u);
     core::gConfig().resetConfigToDefault(cfg::kArchiveMustExist);
   }
   // The undamaged bytes are fine, and the header's first word is never looked at.
@@ -204,12 +195,12 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedLikeMissingOnes) {
 }
 
 TEST_F(ArchiveTest, TheFileSystemOpensItsArchivesInOrderAndClosesThem) {
-  system_.moduleFileName = platform::utf8ToUtf16(folder_ + "/velmorrow");
-  system_.documentsFolder = platform::utf8ToUtf16(folder_);
+  system.moduleFileName = platform::utf8ToUtf16(gameFolder + "/velmorrow");
+  system.documentsFolder = platform::utf8ToUtf16(gameFolder);
   auto& files = core::gGameFileSystem();
   ASSERT_TRUE(files.findUserFolder(u"Velmorrow"));
-  testing_support::writeWholeFile(folder_ + "/database.tmb", build({{u"compat.txt", "// none\n"}}));
-  testing_support::writeWholeFile(folder_ + "/help.tmb", "damaged");
+  testing_support::writeWholeFile(gameFolder + "/database.tmb", build({{u"compat.txt", "// none\n"}}));
+  testing_support::writeWholeFile(gameFolder + "/help.tmb", "damaged");
 
   ASSERT_TRUE(files.openArchives());
   for (uint32_t slot = 0; slot < core::kArchiveSlots; ++slot) {
@@ -224,9 +215,9 @@ TEST_F(ArchiveTest, TheFileSystemOpensItsArchivesInOrderAndClosesThem) {
   // Must exist: the first in the fixed order that is missing ends it.
   ASSERT_TRUE(files.findUserFolder(u"Velmorrow"));
   core::gConfig().setConfigInt(cfg::kArchiveMustExist, 1);
-  system_.debugOutput.clear();
+  system.debugOutput.clear();
   EXPECT_FALSE(files.openArchives());
-  EXPECT_EQ(system_.boxes.size(), 1u);
+  EXPECT_EQ(system.boxes.size(), 1u);
   EXPECT_NE(debugText().find("'visuals.tmb'"), std::string::npos);
   EXPECT_EQ(debugText().find("'audibles.tmb'"), std::string::npos);
   files.closeArchives();

@@ -18,6 +18,8 @@
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 
 using core::ConfigTable;
 
@@ -283,34 +285,21 @@ TEST(ConfigChunk, ReadingSkipsUnknownAndMistypedRecordsAndRefusesOtherChunks) {
 }
 
 // A game folder with its config folder and a user folder, for the files.
-class ConfigFiles : public testing::Test {
+class ConfigFiles : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
-    game_ = testing_support::makeTempFolder("cfggame");
-    docs_ = testing_support::makeTempFolder("cfgdocs");
-    std::filesystem::create_directories(game_ + "/config");
-    system_.moduleFileName = platform::utf8ToUtf16(game_ + "/velmorrow");
-    system_.documentsFolder = platform::utf8ToUtf16(docs_);
-    system_.install();
+    std::filesystem::create_directories(gameFolder + "/config");
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
-    user_ = docs_ + "/Velmorrow/";
   }
-  void TearDown() override {
-    testing_support::removeFolder(game_);
-    testing_support::removeFolder(docs_);
-  }
-  void gameFile(const std::string& text) { testing_support::writeWholeFile(game_ + "/config/game.cfg", text); }
-  void userFile(const std::string& text) { testing_support::writeWholeFile(user_ + "game.cfg", text); }
+  void gameFile(const std::string& text) { testing_support::writeWholeFile(gameFolder + "/config/game.cfg", text); }
+  void userFile(const std::string& text) { testing_support::writeWholeFile(userFolder + "game.cfg", text); }
+  // The boxes shown since the last call.
   std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    for (const auto& b : system_.boxes) out.push_back(platform::utf16ToUtf8(b.text));
-    system_.boxes.clear();
+    std::vector<std::string> out = testing_support::boxTexts(system);
+    system.boxes.clear();
     return out;
   }
   static std::string text(const char16_t* t) { return t ? platform::utf16ToUtf8(t) : "<none>"; }
-
-  platform::HeadlessSystem system_;
-  std::string game_, docs_, user_;
 };
 
 TEST_F(ConfigFiles, TheGameFoldersFileThenTheUsersThenTheCommandLine) {
@@ -329,7 +318,7 @@ TEST_F(ConfigFiles, TheGameFoldersFileThenTheUsersThenTheCommandLine) {
   ConfigTable withoutCommandLine;
   ASSERT_TRUE(withoutCommandLine.loadConfig("", u"game.cfg"));
   EXPECT_EQ(withoutCommandLine.getConfigInt(cfg::kWidth), 1024);
-  std::filesystem::remove(user_ + "game.cfg");
+  std::filesystem::remove(userFolder + "game.cfg");
   ConfigTable gameOnly;
   ASSERT_TRUE(gameOnly.loadConfig(nullptr, u"game.cfg")) << "a missing user file is no error";
   EXPECT_EQ(gameOnly.getConfigInt(cfg::kWidth), 1280);
@@ -406,14 +395,14 @@ TEST_F(ConfigFiles, PasswordsNeverAppearInMessages) {
                      }));
   EXPECT_EQ(text(t.getConfigString(cfg::kGamepassword)), "hunter7");
   EXPECT_EQ(text(t.getConfigString(cfg::kServerpassword)), "hunter3");
-  EXPECT_EQ(platform::utf16ToUtf8(system_.debugOutput).find("hunter"), std::string::npos);
+  EXPECT_EQ(platform::utf16ToUtf8(system.debugOutput).find("hunter"), std::string::npos);
   EXPECT_EQ(platform::utf16ToUtf8(t.maskSecrets(u"no secret here")), "no secret here");
 }
 
 TEST_F(ConfigFiles, TheUsersFileGetsThePersistentKeys) {
   ConfigTable fresh;
   ASSERT_TRUE(fresh.writeUserConfig(u"game.cfg"));
-  const std::string written = testing_support::readWholeFile(user_ + "game.cfg");
+  const std::string written = testing_support::readWholeFile(userFolder + "game.cfg");
   std::vector<std::string> lines;
   for (size_t at = 0; at < written.size();) {
     const size_t end = written.find('\n', at);
@@ -442,7 +431,7 @@ TEST_F(ConfigFiles, TheUsersFileGetsThePersistentKeys) {
   t.setConfigString(cfg::kGameGuid, u"abc def");
   t.setConfigInt(cfg::kGod, 1);  // not kept
   ASSERT_TRUE(t.writeUserConfig(u"game.cfg"));
-  EXPECT_NE(testing_support::readWholeFile(user_ + "game.cfg").find("Adapter=4294967295\n"), std::string::npos);
+  EXPECT_NE(testing_support::readWholeFile(userFolder + "game.cfg").find("Adapter=4294967295\n"), std::string::npos);
   ConfigTable back;
   ASSERT_TRUE(back.loadConfig(nullptr, u"game.cfg"));
   EXPECT_EQ(back.getConfigInt(cfg::kWidth), 800);
@@ -465,10 +454,10 @@ TEST_F(ConfigFiles, AFailedWriteKeepsTheOldSettings) {
   });
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.errorOutput.find("Unable to write settings to user.cfg file"), std::string::npos) << r.errorOutput;
-  EXPECT_EQ(testing_support::readWholeFile(user_ + "game.cfg"), "Width=1024\n");
-  EXPECT_FALSE(std::filesystem::exists(user_ + "game.cfg.tmp"));
+  EXPECT_EQ(testing_support::readWholeFile(userFolder + "game.cfg"), "Width=1024\n");
+  EXPECT_FALSE(std::filesystem::exists(userFolder + "game.cfg.tmp"));
 
-  testing_support::removeFolder(user_);
+  testing_support::removeFolder(userFolder);
   EXPECT_FALSE(ConfigTable().writeUserConfig(u"game.cfg"));
   EXPECT_EQ(boxes(), std::vector<std::string>{"Unable to open user.cfg for writing"});
 }

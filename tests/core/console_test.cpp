@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/console_commands.h"
 #include "core/console_deferred.h"
 #include "core/console_file.h"
 #include "core/game_file_system.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 
 using core::ConsoleCommand;
 using core::ConsoleParam;
@@ -51,23 +54,18 @@ const ConsoleCommand kTable[] = {
 };
 
 // A recording system layer and the test table for each case.
-class Console : public testing::Test {
+class Console : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
-    s.install();
     calls.clear();
     previous = core::setConsoleCommandTable(kTable);
   }
   void TearDown() override { core::setConsoleCommandTable(previous); }
 
-  std::vector<std::string> boxes() const {
-    std::vector<std::string> out;
-    for (const auto& b : s.boxes) out.push_back(platform::utf16ToUtf8(b.text));
-    return out;
-  }
+  std::vector<std::string> boxes() const { return testing_support::boxTexts(s); }
   static std::string text(const ConsoleParam& p) { return platform::utf16ToUtf8(p.text); }
 
-  platform::HeadlessSystem s;
+  platform::HeadlessSystem& s = system;
   std::span<const ConsoleCommand> previous;
 };
 
@@ -274,6 +272,24 @@ TEST_F(Console, TheProgramsTableIsEmptyForNow) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(Console, OwnersRegisterTheirCommandsIntoTheProgramsTable) {
+  core::setConsoleCommandTable({});
+  const ConsoleCommand first[] = {{u"noArgs", &record<kNoArgs>, {0}}};
+  const ConsoleCommand second[] = {{u"twoInts", &record<kTwoInts>, {1, 1, 4}},
+                                   {u"noArgs", &record<kMixed>, {0}}};  // the first registration wins
+  core::registerConsoleCommands(first);
+  core::registerConsoleCommands(second);
+  EXPECT_EQ(core::programConsoleCommands().size(), 3u);
+  EXPECT_TRUE(core::executeConsoleLine(u"TWOINTS(1, 2)", nullptr, 0));
+  EXPECT_TRUE(core::executeConsoleLine(u"noArgs", nullptr, 0));
+  core::clearConsoleCommands();
+  EXPECT_FALSE(core::executeConsoleLine(u"noArgs", nullptr, 0));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].command, "twoInts");
+  EXPECT_EQ(calls[0].params[1].intValue, 2);
+  EXPECT_EQ(calls[1].command, "noArgs");
+}
+
 TEST_F(Console, ReadsScriptLines) {
   std::string script =
       "// a comment\r\n"
@@ -302,10 +318,8 @@ TEST_F(Console, ReadsScriptLines) {
 }
 
 TEST_F(Console, RunsTheGameFoldersScriptThenTheUsersCopy) {
-  const std::string game = testing_support::makeTempFolder("congame");
-  const std::string docs = testing_support::makeTempFolder("condocs");
-  s.moduleFileName = platform::utf8ToUtf16(game + "/velmorrow");
-  s.documentsFolder = platform::utf8ToUtf16(docs);
+  const std::string& game = gameFolder;
+  const std::string& docs = documentsFolder;
   ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
 
   EXPECT_FALSE(core::runConsoleFile(u"game.con"));
@@ -330,9 +344,6 @@ TEST_F(Console, RunsTheGameFoldersScriptThenTheUsersCopy) {
   EXPECT_EQ(calls[0].params[0].intValue, 1) << "the game folder's copy first";
   EXPECT_EQ(calls[1].params[0].intValue, 2);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error - console function <missing> not found"});
-
-  testing_support::removeFolder(game);
-  testing_support::removeFolder(docs);
 }
 
 TEST(DeferredConsoleActions, GroupsRunAfterTheirDelay) {

@@ -21,6 +21,8 @@
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 #include "tools/tmbpack/tmb_writer.h"
 
 using core::FileStream;
@@ -34,25 +36,13 @@ namespace {
 constexpr time_t kStampTime = 1089901845;
 const std::vector<uint8_t> kStamp = {14, 30, 45, 7, 15, 104};
 
-class FileSystemTest : public testing::Test {
+class FileSystemTest : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
-    game_ = testing_support::makeTempFolder("fsgame");
-    docs_ = testing_support::makeTempFolder("fsdocs");
-    system_.moduleFileName = utf8ToUtf16(game_ + "/velmorrow");
-    system_.documentsFolder = utf8ToUtf16(docs_);
-    system_.install();
     ASSERT_TRUE(files().findUserFolder(u"Velmorrow"));
-    user_ = docs_ + "/Velmorrow/";
     streamsBefore_ = files().openStreamCount();
   }
-  void TearDown() override {
-    EXPECT_EQ(files().openStreamCount(), streamsBefore_) << "every stream was closed";
-    core::gConfig().resetConfigToDefault(cfg::kArchiveOnly);
-    files().closeArchives();
-    testing_support::removeFolder(game_);
-    testing_support::removeFolder(docs_);
-  }
+  void TearDown() override { EXPECT_EQ(files().openStreamCount(), streamsBefore_) << "every stream was closed"; }
 
   static GameFileSystem& files() { return core::gGameFileSystem(); }
   void write(const std::string& path, const std::string& text) {
@@ -61,7 +51,7 @@ class FileSystemTest : public testing::Test {
   }
   void pack(const std::string& archive, const std::vector<tmbpack::Entry>& entries) {
     std::string error;
-    ASSERT_TRUE(tmbpack::writeArchive(game_ + "/" + archive, entries, tmbpack::kDefaultEpoch, &error)) << error;
+    ASSERT_TRUE(tmbpack::writeArchive(gameFolder + "/" + archive, entries, tmbpack::kDefaultEpoch, &error)) << error;
   }
   // Everything the stream holds; the stream is closed. "<null>" for none.
   static std::string readAll(FileStream* s) {
@@ -73,10 +63,10 @@ class FileSystemTest : public testing::Test {
     s->closeFileStream();
     return out;
   }
+  // The boxes shown since the last call.
   std::vector<std::string> takeBoxes() {
-    std::vector<std::string> out;
-    for (const auto& b : system_.boxes) out.push_back(utf16ToUtf8(b.text));
-    system_.boxes.clear();
+    std::vector<std::string> out = testing_support::boxTexts(system);
+    system.boxes.clear();
     return out;
   }
   static std::vector<std::string> folderNames(const std::string& folder) {
@@ -86,15 +76,13 @@ class FileSystemTest : public testing::Test {
     return names;
   }
 
-  platform::HeadlessSystem system_;
-  std::string game_, docs_, user_;
   uint32_t streamsBefore_ = 0;
 };
 
 TEST_F(FileSystemTest, DataFilesAreLooseFirstInAnyLetterCaseThenFromTheArchive) {
-  write(game_ + "/dungeon/dungeon.txt", "loose dungeon");
-  write(game_ + "/Database/Units.TXT", "loose units");  // the folder in other letter case too
-  write(game_ + "/config/game.cfg", "secret");
+  write(gameFolder + "/dungeon/dungeon.txt", "loose dungeon");
+  write(gameFolder + "/Database/Units.TXT", "loose units");  // the folder in other letter case too
+  write(gameFolder + "/config/game.cfg", "secret");
   pack("dungeon.tmb", {{u"dungeon.txt", "packed dungeon"}, {u"extra.txt", "packed extra"}});
   ASSERT_TRUE(files().openArchives());
   auto dungeon = [](const char16_t* n) -> FileStream* { return files().openDungeonFile(n); };
@@ -133,7 +121,7 @@ TEST_F(FileSystemTest, DataFilesAreLooseFirstInAnyLetterCaseThenFromTheArchive) 
     }
     std::vector<std::string> boxes = takeBoxes();
     for (std::string& b : boxes) {
-      if (const size_t at = b.find(game_); at != std::string::npos) b.replace(at, game_.size(), "GAME");
+      if (const size_t at = b.find(gameFolder); at != std::string::npos) b.replace(at, gameFolder.size(), "GAME");
     }
     EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
   }
@@ -141,7 +129,7 @@ TEST_F(FileSystemTest, DataFilesAreLooseFirstInAnyLetterCaseThenFromTheArchive) 
   core::gConfig().setConfigInt(cfg::kArchiveOnly, 0);
   core::TextStream* t = files().openDatabaseFile(u"UNITS.txt");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(utf16ToUtf8(t->filePath()), game_ + "/database/UNITS.txt");
+  EXPECT_EQ(utf16ToUtf8(t->filePath()), gameFolder + "/database/UNITS.txt");
   t->beginTokens(nullptr, 0);
   char16_t word[16];
   uint32_t type;
@@ -170,8 +158,8 @@ TEST_F(FileSystemTest, EveryKindHasItsFolderAndMessage) {
     SCOPED_TRACE(c.folder);
     EXPECT_EQ(c.open(u"thing.txt"), nullptr);
     EXPECT_EQ(takeBoxes(), std::vector<std::string>{std::string("Error - unable to open ") + c.message + " <" +
-                                                    game_ + "/" + c.folder + "/thing.txt>"});
-    write(game_ + "/" + c.folder + "/thing.txt", c.folder);
+                                                    gameFolder + "/" + c.folder + "/thing.txt>"});
+    write(gameFolder + "/" + c.folder + "/thing.txt", c.folder);
     EXPECT_EQ(readAll(c.open(u"thing.txt")), c.folder);
     EXPECT_TRUE(takeBoxes().empty());
   }
@@ -182,17 +170,17 @@ TEST_F(FileSystemTest, VisualsFallBackToTheDebugSphereSilently) {
   ASSERT_TRUE(files().openArchives());
   EXPECT_EQ(readAll(files().openVisualFile(u"TORCH.vis")), "torch");
   EXPECT_EQ(readAll(files().openVisualFile(u"missing.vis")), "sphere");
-  write(game_ + "/visuals/DebugSphere.vis", "loose sphere");
+  write(gameFolder + "/visuals/DebugSphere.vis", "loose sphere");
   EXPECT_EQ(readAll(files().openVisualFile(u"missing.vis")), "loose sphere");
   files().closeArchives();
   ASSERT_TRUE(files().findUserFolder(u"Velmorrow"));
-  std::filesystem::remove(game_ + "/visuals/DebugSphere.vis");
+  std::filesystem::remove(gameFolder + "/visuals/DebugSphere.vis");
   EXPECT_EQ(files().openVisualFile(u"missing.vis"), nullptr);
   EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(FileSystemTest, MeshFilesAreWrittenLooseAndReadBack) {
-  std::filesystem::create_directories(game_ + "/mesh");
+  std::filesystem::create_directories(gameFolder + "/mesh");
   FileStream* w = files().openMeshFile(u"Box.inf", true, false, false);
   ASSERT_NE(w, nullptr);
   const float box[6] = {-1, -2, -3, 1, 2, 3};
@@ -203,7 +191,7 @@ TEST_F(FileSystemTest, MeshFilesAreWrittenLooseAndReadBack) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->writeFileStreamBlock(box, sizeof box));
   w->closeFileStream();
-  EXPECT_EQ(folderNames(game_ + "/mesh"), std::vector<std::string>{"Box.inf"});
+  EXPECT_EQ(folderNames(gameFolder + "/mesh"), std::vector<std::string>{"Box.inf"});
 
   FileStream* r = files().openMeshFile(u"box.inf", false, false, false);
   ASSERT_NE(r, nullptr);
@@ -212,24 +200,24 @@ TEST_F(FileSystemTest, MeshFilesAreWrittenLooseAndReadBack) {
   EXPECT_EQ(std::memcmp(back, box, sizeof box), 0);
   r->closeFileStream();
 
-  write(game_ + "/mesh/chest.ase", "*3DSMAX_ASCIIEXPORT 200\r\n");
+  write(gameFolder + "/mesh/chest.ase", "*3DSMAX_ASCIIEXPORT 200\r\n");
   auto* t = dynamic_cast<core::TextStream*>(files().openMeshFile(u"chest.ase", false, true, true));
   ASSERT_NE(t, nullptr) << "tokenized gives a text stream";
   t->closeFileStream();
   EXPECT_TRUE(takeBoxes().empty());
 
   // No opener makes folders.
-  std::filesystem::remove_all(game_ + "/mesh");
+  std::filesystem::remove_all(gameFolder + "/mesh");
   EXPECT_EQ(files().openMeshFile(u"new.inf", true, false, false), nullptr);
-  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error - unable to open mesh file <" + game_ + "/mesh/new.inf>"});
-  EXPECT_FALSE(std::filesystem::exists(game_ + "/mesh"));
+  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error - unable to open mesh file <" + gameFolder + "/mesh/new.inf>"});
+  EXPECT_FALSE(std::filesystem::exists(gameFolder + "/mesh"));
 }
 
 TEST_F(FileSystemTest, LookupRecordsSayWhereTheBytesAre) {
-  write(game_ + "/texturesEnv/Wall.dds", "wall!");
+  write(gameFolder + "/texturesEnv/Wall.dds", "wall!");
   const utimbuf times{kStampTime, kStampTime};
-  ASSERT_EQ(utime((game_ + "/texturesEnv/Wall.dds").c_str(), &times), 0);
-  write(game_ + "/texturesEntity/red.dds", "loose red");
+  ASSERT_EQ(utime((gameFolder + "/texturesEnv/Wall.dds").c_str(), &times), 0);
+  write(gameFolder + "/texturesEntity/red.dds", "loose red");
   pack("texturesEntity.tmb", {{u"Red.dds", "abc"}, {u"blue.dds", "blue"}});
   pack("mesh.tmb", {{u"pillar.gr2", "mesh"}});
   pack("shaders.tmb", {{u"diffuse.vsh", "shader"}});
@@ -238,7 +226,7 @@ TEST_F(FileSystemTest, LookupRecordsSayWhereTheBytesAre) {
 
   core::DataFileRef* loose = files().findTextureFile(u"wall.DDS", true);
   EXPECT_EQ(loose->source, core::kDataFileLoose);
-  EXPECT_EQ(utf16ToUtf8(loose->fullPath), game_ + "/texturesEnv/Wall.dds") << "the real name, for other libraries";
+  EXPECT_EQ(utf16ToUtf8(loose->fullPath), gameFolder + "/texturesEnv/Wall.dds") << "the real name, for other libraries";
   EXPECT_EQ(std::u16string(loose->name), u"wall.DDS");
   EXPECT_EQ(std::vector<uint8_t>(loose->stamp, loose->stamp + 6), kStamp);
   uint32_t size = 99;
@@ -246,7 +234,7 @@ TEST_F(FileSystemTest, LookupRecordsSayWhereTheBytesAre) {
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(loose->dataFileSize(), 5u);
   ASSERT_NE(loose->dataFileNarrowPath(), nullptr);
-  EXPECT_EQ(std::string(loose->dataFileNarrowPath()), game_ + "/texturesEnv/Wall.dds");
+  EXPECT_EQ(std::string(loose->dataFileNarrowPath()), gameFolder + "/texturesEnv/Wall.dds");
 
   core::DataFileRef* packed = files().findTextureFile(u"BLUE.dds", false);
   EXPECT_EQ(packed->source, core::kDataFileArchive);
@@ -290,13 +278,13 @@ TEST_F(FileSystemTest, LookupRecordsSayWhereTheBytesAre) {
 
   char16_t path[260];
   EXPECT_TRUE(files().textureFilePath(path, 260, u"Wall.dds", false, true));
-  EXPECT_EQ(utf16ToUtf8(path), game_ + "/texturesEnv/Wall.dds");
+  EXPECT_EQ(utf16ToUtf8(path), gameFolder + "/texturesEnv/Wall.dds");
   EXPECT_FALSE(files().textureFilePath(path, 260, u"Wall.dds", true, true)) << "deleting is refused";
-  EXPECT_TRUE(std::filesystem::exists(game_ + "/texturesEnv/Wall.dds"));
+  EXPECT_TRUE(std::filesystem::exists(gameFolder + "/texturesEnv/Wall.dds"));
 }
 
 TEST_F(FileSystemTest, FolderListingsFollowChangesOnDisk) {
-  const std::string folder = game_ + "/texturesEnv";
+  const std::string folder = gameFolder + "/texturesEnv";
   auto found = [](const char16_t* name) {
     core::DataFileRef* ref = files().findTextureFile(name, true);
     const bool loose = ref->source == core::kDataFileLoose;
@@ -328,8 +316,8 @@ TEST_F(FileSystemTest, ConfigAndConsoleFilesOfTheGameFolder) {
                 "directory inside the game folder.\n\nDoes the directory exist?  Is the game installed correctly?",
                 "Error - Unable to open game console file 'game.con'\nThis file should be located in the config\\ "
                 "directory inside the game folder.\n\nDoes the directory exist?  Is the game installed correctly?"}));
-  write(game_ + "/Config/Game.CFG", "Width=1\r\n");
-  write(game_ + "/config2/game.con", "x");
+  write(gameFolder + "/Config/Game.CFG", "Width=1\r\n");
+  write(gameFolder + "/config2/game.con", "x");
   FileStream* s = files().openConfigFile(u"game.cfg");  // through the interface slot
   ASSERT_NE(s, nullptr);
   char16_t line[32];
@@ -351,21 +339,21 @@ TEST_F(FileSystemTest, UserFolderFiles) {
   EXPECT_TRUE(w->printFileStream(u"Width=%ld\n", 800));
   EXPECT_FALSE(files().userFileExists(u"game.cfg")) << "in place only once closed";
   EXPECT_TRUE(w->closeFileStream());
-  EXPECT_EQ(folderNames(user_), std::vector<std::string>{"game.cfg"});
+  EXPECT_EQ(folderNames(userFolder), std::vector<std::string>{"game.cfg"});
   EXPECT_TRUE(files().userFileExists(u"GAME.cfg"));
   EXPECT_EQ(readAll(files().openUserFile(u"game.cfg")), "Width=800\n");
   EXPECT_EQ(readAll(files().openUserFileAlt(u"game.cfg")), "Width=800\n");
 
-  write(game_ + "/Help/notes.txt", "root text");
-  EXPECT_EQ(readAll(files().openTextFile(utf8ToUtf16(game_ + "/help/NOTES.txt").c_str())), "root text");
-  EXPECT_EQ(readAll(files().openTextFile(utf8ToUtf16(user_ + "game.cfg").c_str())), "Width=800\n");
-  EXPECT_EQ(readAll(files().openTextFileNarrow((user_ + "game.cfg").c_str())), "Width=800\n");
-  write(docs_ + "/outside.txt", "outside");
-  EXPECT_EQ(files().openTextFile(utf8ToUtf16(docs_ + "/outside.txt").c_str()), nullptr);
-  EXPECT_EQ(files().openTextFile(utf8ToUtf16(user_ + "../outside.txt").c_str()), nullptr);
+  write(gameFolder + "/Help/notes.txt", "root text");
+  EXPECT_EQ(readAll(files().openTextFile(utf8ToUtf16(gameFolder + "/help/NOTES.txt").c_str())), "root text");
+  EXPECT_EQ(readAll(files().openTextFile(utf8ToUtf16(userFolder + "game.cfg").c_str())), "Width=800\n");
+  EXPECT_EQ(readAll(files().openTextFileNarrow((userFolder + "game.cfg").c_str())), "Width=800\n");
+  write(documentsFolder + "/outside.txt", "outside");
+  EXPECT_EQ(files().openTextFile(utf8ToUtf16(documentsFolder + "/outside.txt").c_str()), nullptr);
+  EXPECT_EQ(files().openTextFile(utf8ToUtf16(userFolder + "../outside.txt").c_str()), nullptr);
   EXPECT_EQ(files().openUserFile(u"../outside.txt"), nullptr);
   EXPECT_EQ(files().createUserFile(u"../outside.txt"), nullptr);
-  EXPECT_EQ(testing_support::readWholeFile(docs_ + "/outside.txt"), "outside");
+  EXPECT_EQ(testing_support::readWholeFile(documentsFolder + "/outside.txt"), "outside");
   EXPECT_TRUE(takeBoxes().empty());
 }
 
@@ -422,19 +410,19 @@ TEST_F(FileSystemTest, CharacterNamesAreCheckedBeforeTheyNameASave) {
   }
   EXPECT_EQ(files().createSavedGame(u"bad\nname"), nullptr);
   EXPECT_NE(takeBoxes().at(0).find("<bad?name>"), std::string::npos);
-  EXPECT_TRUE(folderNames(user_).empty());
-  EXPECT_EQ(folderNames(docs_), std::vector<std::string>{"Velmorrow"});
+  EXPECT_TRUE(folderNames(userFolder).empty());
+  EXPECT_EQ(folderNames(documentsFolder), std::vector<std::string>{"Velmorrow"});
 }
 
 TEST_F(FileSystemTest, ASaveReplacesTheOldOneOnlyWhenClosed) {
-  write(user_ + "Bob.velmorrow", "old save");
+  write(userFolder + "Bob.velmorrow", "old save");
   FileStream* s = files().createSavedGame(u"bob");
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->printFileStream(u"new save"));
-  EXPECT_EQ(testing_support::readWholeFile(user_ + "Bob.velmorrow"), "old save");
+  EXPECT_EQ(testing_support::readWholeFile(userFolder + "Bob.velmorrow"), "old save");
   EXPECT_EQ(files().countSavedGames(), 1u) << "the file being written is no save yet";
   EXPECT_TRUE(s->closeFileStream());
-  EXPECT_EQ(folderNames(user_), std::vector<std::string>{"Bob.velmorrow"}) << "replaced in its own letter case";
+  EXPECT_EQ(folderNames(userFolder), std::vector<std::string>{"Bob.velmorrow"}) << "replaced in its own letter case";
   EXPECT_EQ(readAll(files().openSavedGame(u"Bob")), "new save");
   EXPECT_EQ(readAll(files().openSavedGame(u"BOB.VELMORROW")), "new save");
   EXPECT_TRUE(files().savedGameExists(u"bob"));
@@ -449,7 +437,7 @@ TEST_F(FileSystemTest, ASaveReplacesTheOldOneOnlyWhenClosed) {
 }
 
 TEST_F(FileSystemTest, AFailedSaveLeavesTheOldOne) {
-  write(user_ + "Bob.velmorrow", "old save");
+  write(userFolder + "Bob.velmorrow", "old save");
   const auto r = testing_support::runInChild([&] {
     // Writes beyond 16 bytes fail as on a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -461,14 +449,14 @@ TEST_F(FileSystemTest, AFailedSaveLeavesTheOldOne) {
     return s->closeFileStream() ? 12 : 0;
   });
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_EQ(testing_support::readWholeFile(user_ + "Bob.velmorrow"), "old save");
-  EXPECT_EQ(folderNames(user_), std::vector<std::string>{"Bob.velmorrow"}) << "the temporary file is gone";
+  EXPECT_EQ(testing_support::readWholeFile(userFolder + "Bob.velmorrow"), "old save");
+  EXPECT_EQ(folderNames(userFolder), std::vector<std::string>{"Bob.velmorrow"}) << "the temporary file is gone";
 }
 
 TEST_F(FileSystemTest, SavesAreListedAsFoundAndScreenshotsNumbered) {
   for (const char* f : {"bob.VELMORROW", "Ann.velmorrow", "notes.txt", "Cid.velmorrow.tmp", "screenshot0.jpg",
                         "screenshot1.jpg", "Screenshot2.JPG", "screenshot4.jpg"}) {
-    write(user_ + f, "x");
+    write(userFolder + f, "x");
   }
   EXPECT_EQ(files().countSavedGames(), 2u);
   core::PtrArray<char16_t> names;
@@ -482,9 +470,9 @@ TEST_F(FileSystemTest, SavesAreListedAsFoundAndScreenshotsNumbered) {
 
   char16_t shot[260];
   ASSERT_TRUE(files().makeScreenshotName(shot, 260, u"jpg"));
-  EXPECT_EQ(utf16ToUtf8(shot), user_ + "screenshot3.jpg");
+  EXPECT_EQ(utf16ToUtf8(shot), userFolder + "screenshot3.jpg");
   ASSERT_TRUE(files().makeScreenshotName(shot, 260, u"bmp"));
-  EXPECT_EQ(utf16ToUtf8(shot), user_ + "screenshot0.bmp");
+  EXPECT_EQ(utf16ToUtf8(shot), userFolder + "screenshot0.bmp");
 }
 
 TEST_F(FileSystemTest, UserFilesNeedTheUserFolder) {

@@ -8,40 +8,27 @@
 #include <string>
 
 #include "core/config_table.h"
-#include "render/dx_error_name.h"
 #include "core/file_stream.h"
 #include "core/game_file_system.h"
 #include "core/process_globals.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
 
 using core::Log;
 using platform::HeadlessSystem;
 
 namespace {
 
-class LogTest : public testing::Test {
+class LogTest : public testing_support::HeadlessTest {
  protected:
-  void SetUp() override {
-    docs_ = testing_support::makeTempFolder("log");
-    system_.documentsFolder = platform::utf8ToUtf16(docs_);
-    system_.install();
-    ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
-    userFolder_ = docs_ + "/Velmorrow/";
-  }
-  void TearDown() override {
-    core::gConfig().resetConfigToDefault(cfg::kForceLogWrite);
-    testing_support::removeFolder(docs_);
-  }
+  void SetUp() override { ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow")); }
 
   std::string logText(const std::string& name = "system0") const {
-    return testing_support::readWholeFile(userFolder_ + name + ".txt");
+    return testing_support::readWholeFile(userFolder + name + ".txt");
   }
-  std::string debugText() const { return platform::utf16ToUtf8(system_.debugOutput); }
-
-  HeadlessSystem system_;
-  std::string docs_, userFolder_;
+  std::string debugText() const { return platform::utf16ToUtf8(system.debugOutput); }
 };
 
 TEST_F(LogTest, LinesGoToTheDebuggerOutputUntilTheSystemLogOpens) {
@@ -49,7 +36,7 @@ TEST_F(LogTest, LinesGoToTheDebuggerOutputUntilTheSystemLogOpens) {
   log.selectLog(0);
   log.logWrite(u"early %ld", 1);
   EXPECT_EQ(debugText(), "early 1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(userFolder_ + "system0.txt"));
+  EXPECT_FALSE(std::filesystem::exists(userFolder + "system0.txt"));
 
   ASSERT_TRUE(log.openSystemLog());
   EXPECT_TRUE(log.enabled());
@@ -85,7 +72,7 @@ TEST_F(LogTest, ForceLogWriteReopensTheFileForEveryLine) {
   EXPECT_EQ(log.stream(0)->file, nullptr);
   EXPECT_EQ(logText(), "one\n");
   // A log file deleted while running starts again with the next line.
-  std::filesystem::remove(userFolder_ + "system0.txt");
+  std::filesystem::remove(userFolder + "system0.txt");
   log.logWrite(u"two");
   EXPECT_EQ(logText(), "two\n");
 
@@ -109,8 +96,8 @@ TEST_F(LogTest, SixteenSlotsAndTheSeventeenthLogFails) {
   }
   const size_t streams = core::gGameFileSystem().openStreamCount();
   EXPECT_EQ(log.openLog(u"extra16"), -1);
-  ASSERT_EQ(system_.boxes.size(), 1u);
-  EXPECT_EQ(system_.boxes[0].text, u"Failed to open log file. bad log id 'extra16'");
+  ASSERT_EQ(system.boxes.size(), 1u);
+  EXPECT_EQ(system.boxes[0].text, u"Failed to open log file. bad log id 'extra16'");
   EXPECT_EQ(core::gGameFileSystem().openStreamCount(), streams) << "the refused stream is closed";
 
   log.logWriteTo(5, u"five %ld", 5);
@@ -126,22 +113,19 @@ TEST_F(LogTest, SixteenSlotsAndTheSeventeenthLogFails) {
 }
 
 TEST_F(LogTest, AFileThatCannotBeCreatedFailsWithItsBox) {
-  std::filesystem::remove_all(userFolder_);
+  std::filesystem::remove_all(userFolder);
   Log log;
   EXPECT_FALSE(log.openSystemLog());
   EXPECT_FALSE(log.enabled());
-  ASSERT_EQ(system_.boxes.size(), 1u);
-  EXPECT_EQ(system_.boxes[0].text, u"Failed to open log file 'system0'");
+  ASSERT_EQ(system.boxes.size(), 1u);
+  EXPECT_EQ(system.boxes[0].text, u"Failed to open log file 'system0'");
   log.logWrite(u"still here");
   EXPECT_NE(debugText().find("still here\r\n"), std::string::npos);
 }
 
 TEST_F(LogTest, DirectXErrorsAddTheNameOfTheResultCode) {
   const int32_t code = static_cast<int32_t>(0x88760868u);
-  char16_t name[256];
-  render::dxErrorName(code, name, 256);
-  const std::string nameText = platform::utf16ToUtf8(name);
-  ASSERT_FALSE(nameText.empty());
+  const std::string nameText = " D3DERR_DEVICELOST: 0x88760868";
 
   Log log;
   log.debugPrintDirectXError(code, u"reset failed %ld", 3);
@@ -164,12 +148,12 @@ TEST_F(LogTest, SystemMessageBoxIsLoggedAndAsked) {
   ASSERT_TRUE(log.openSystemLog());
   int window = 0;
   core::gMainWindow = &window;
-  system_.boxAnswers = {platform::IDCANCEL, platform::IDOK};
+  system.boxAnswers = {platform::IDCANCEL, platform::IDOK};
   EXPECT_FALSE(log.showSystemMessageBox(u"Disk %s full", u"C:"));
   EXPECT_TRUE(log.showSystemMessageBox(u"again"));
   core::gMainWindow = nullptr;
-  ASSERT_EQ(system_.boxes.size(), 2u);
-  const platform::BoxRecord& box = system_.boxes[0];
+  ASSERT_EQ(system.boxes.size(), 2u);
+  const platform::BoxRecord& box = system.boxes[0];
   EXPECT_EQ(box.owner, &window);
   EXPECT_EQ(box.text, u"Disk C: full");
   EXPECT_EQ(box.caption, u"Velmorrow");
@@ -181,17 +165,17 @@ TEST_F(LogTest, SystemMessageBoxIsLoggedAndAsked) {
 TEST_F(LogTest, AssertionBoxIgnoresRetriesOrAborts) {
   Log log;
   log.assertionFailed("src/unit.cpp", 42, u"count > 0", false);
-  EXPECT_TRUE(system_.boxes.empty());
+  EXPECT_TRUE(system.boxes.empty());
 
-  system_.boxAnswers = {platform::IDIGNORE, platform::IDRETRY};
+  system.boxAnswers = {platform::IDIGNORE, platform::IDRETRY};
   log.assertionFailed("src/unit.cpp", 42, u"count > 0", true);
-  EXPECT_EQ(system_.debugBreaks, 0);
+  EXPECT_EQ(system.debugBreaks, 0);
   log.assertionFailed("src/unit.cpp", 43, u"count > 0", true);
-  EXPECT_EQ(system_.debugBreaks, 1);
-  ASSERT_EQ(system_.boxes.size(), 2u);
-  EXPECT_EQ(system_.boxes[0].text, u"Assertion failed:\nsrc/unit.cpp(42)\nExpression: count > 0");
-  EXPECT_EQ(system_.boxes[0].caption, u"ERROR");
-  EXPECT_EQ(system_.boxes[0].type, platform::MB_ABORTRETRYIGNORE | platform::MB_ICONINFORMATION);
+  EXPECT_EQ(system.debugBreaks, 1);
+  ASSERT_EQ(system.boxes.size(), 2u);
+  EXPECT_EQ(system.boxes[0].text, u"Assertion failed:\nsrc/unit.cpp(42)\nExpression: count > 0");
+  EXPECT_EQ(system.boxes[0].caption, u"ERROR");
+  EXPECT_EQ(system.boxes[0].type, platform::MB_ABORTRETRYIGNORE | platform::MB_ICONINFORMATION);
 
   const auto aborted = testing_support::runInChild([] {
     HeadlessSystem s;
@@ -210,12 +194,12 @@ TEST_F(LogTest, FatalDebugBoxShowsThenBreaks) {
   core::gMainWindow = &window;
   log.fatalDebugBox(u"fatal %ld", 9);
   core::gMainWindow = nullptr;
-  ASSERT_EQ(system_.boxes.size(), 1u);
-  EXPECT_EQ(system_.boxes[0].owner, nullptr);
-  EXPECT_EQ(system_.boxes[0].text, u"fatal 9");
-  EXPECT_EQ(system_.boxes[0].caption, u"Error");
-  EXPECT_EQ(system_.boxes[0].type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-  EXPECT_EQ(system_.debugBreaks, 1);
+  ASSERT_EQ(system.boxes.size(), 1u);
+  EXPECT_EQ(system.boxes[0].owner, nullptr);
+  EXPECT_EQ(system.boxes[0].text, u"fatal 9");
+  EXPECT_EQ(system.boxes[0].caption, u"Error");
+  EXPECT_EQ(system.boxes[0].type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  EXPECT_EQ(system.debugBreaks, 1);
 }
 
 TEST(UserTextFile, IsRefusedBeforeTheUserFolderIsKnown) {

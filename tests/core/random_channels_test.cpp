@@ -10,6 +10,7 @@
 
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "tests/support/output_checks.h"
 
 using core::RandomChannels;
 
@@ -131,9 +132,7 @@ TEST(RandomChannels, SeedingIsLoggedAndOnlyTheFirstSeedingCounts) {
   EXPECT_EQ(r.channelRecord(core::kRandomQuests)->drawCount, 1u);
   r.initRandomChannel(12, 5, 0, 0);
   r.initRandomChannel(core::kRandomWorld, 0xFFFFFFFFu, 0, 0);
-  // Debugger lines end with CR LF; compare them as LF lines.
-  std::string log = platform::utf16ToUtf8(s.debugOutput);
-  std::erase(log, '\r');
+  std::string log = testing_support::debugText(s);
   EXPECT_NE(log.find("Random channel 'Quests' seed(1234) initialized\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Random channel 'Quests' seed(777) initialized\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Random channel 'UNKNOWN' seed(5) initialized\n"), std::string::npos) << log;
@@ -147,8 +146,7 @@ TEST(RandomChannels, SeedingIsLoggedAndOnlyTheFirstSeedingCounts) {
   r.reinitRandomChannel(core::kRandomScript, 66);
   EXPECT_EQ(r.channelRecord(core::kRandomScript)->seeded, 0);
   EXPECT_EQ(r.randomChannelSeed(core::kRandomScript), 0u);
-  log = platform::utf16ToUtf8(s.debugOutput);
-  std::erase(log, '\r');
+  log = testing_support::debugText(s);
   EXPECT_NE(log.find("Random channel 'Script' seed(66) RE-initialized\n"), std::string::npos) << log;
 
   // Clearing makes the next game start seed again.

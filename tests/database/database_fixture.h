@@ -8,58 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "database/dbase.h"
-#include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
-#include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 
 namespace database_testing {
 
-class DatabaseTest : public testing::Test {
+class DatabaseTest : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
-    game_ = testing_support::makeTempFolder("dbgame");
-    docs_ = testing_support::makeTempFolder("dbdocs");
-    useGameFolder(game_);
-    std::filesystem::create_directories(game_ + "/database");
+    useGameFolder(gameFolder);
+    std::filesystem::create_directories(gameFolder + "/database");
   }
   void TearDown() override {
     db_.freeDatabase();
     EXPECT_EQ(files().openStreamCount(), 0u) << "every file was closed";
-    core::gConfig().resetConfigToDefault(cfg::kArchiveOnly);
-    files().closeArchives();
-    testing_support::removeFolder(game_);
-    testing_support::removeFolder(docs_);
   }
 
   static core::GameFileSystem& files() { return core::gGameFileSystem(); }
   void useGameFolder(const std::string& folder) {
-    system_.moduleFileName = platform::utf8ToUtf16(folder + "/velmorrow");
-    system_.documentsFolder = platform::utf8ToUtf16(docs_);
-    system_.install();
+    system.moduleFileName = platform::utf8ToUtf16(folder + "/velmorrow");
     ASSERT_TRUE(files().findUserFolder(u"Velmorrow"));
   }
-  void write(const std::string& name, const std::string& text) {
-    testing_support::writeWholeFile(game_ + "/database/" + name, text);
-  }
+  void write(const std::string& name, const std::string& text) { writeGameFile("database/" + name, text); }
 
   // Everything logged while no log file is open, one entry a line.
-  std::vector<std::string> lines() const {
-    std::string text = platform::utf16ToUtf8(system_.debugOutput);
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = text.find('\n', at);
-      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      out.push_back(line);
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-    return out;
-  }
+  std::vector<std::string> lines() const { return testing_support::debugLines(system); }
   // The database's own lines: its two error forms and the invalid id line.
   std::vector<std::string> errorLines() const {
     std::vector<std::string> out;
@@ -68,26 +44,20 @@ class DatabaseTest : public testing::Test {
     }
     return out;
   }
-  std::vector<std::string> boxes() const {
-    std::vector<std::string> out;
-    for (const auto& box : system_.boxes) out.push_back(platform::utf16ToUtf8(box.text));
-    return out;
-  }
+  std::vector<std::string> boxes() const { return testing_support::boxTexts(system); }
   void clearOutput() {
-    system_.debugOutput.clear();
-    system_.boxes.clear();
+    system.debugOutput.clear();
+    system.boxes.clear();
   }
   // Box texts with the game folder written as GAME.
   std::vector<std::string> boxesInGame() const {
     std::vector<std::string> out = boxes();
     for (std::string& box : out) {
-      if (const size_t at = box.find(game_); at != std::string::npos) box.replace(at, game_.size(), "GAME");
+      if (const size_t at = box.find(gameFolder); at != std::string::npos) box.replace(at, gameFolder.size(), "GAME");
     }
     return out;
   }
 
-  platform::HeadlessSystem system_;
-  std::string game_, docs_;
   database::Dbase db_;
 };
 

@@ -15,6 +15,7 @@
 #include "core/config_table.h"
 #include "tests/database/database_fixture.h"
 #include "tests/database/log_capture.h"
+#include "tests/support/child_process.h"
 #include "tools/tmbpack/tmb_writer.h"
 
 using namespace database;
@@ -64,7 +65,7 @@ TEST_F(DbaseTest, ListFilesSkipBlankAndCommentLinesAndTrimNames) {
 
 TEST_F(DbaseTest, ListsAndFilesLoadFromTheArchiveWithTheirCarriageReturns) {
   std::string error;
-  ASSERT_TRUE(tmbpack::writeArchive(game_ + "/database.tmb",
+  ASSERT_TRUE(tmbpack::writeArchive(gameFolder + "/database.tmb",
                                     {{u"directory.txt", "// packed\r\nunits.txt \r\n\r\n"},
                                      {u"units.txt", "unit kGold\r\n{\r\n  count = 5;\r\n}\r\n"},
                                      {u"spells.txt", "spells-a.txt\t\r\n"},
@@ -128,8 +129,8 @@ TEST_F(DbaseTest, EveryFailureEndsTheLoadWithItsText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(game_ + "/database");
-    std::filesystem::create_directories(game_ + "/database");
+    std::filesystem::remove_all(gameFolder + "/database");
+    std::filesystem::create_directories(gameFolder + "/database");
     for (const auto& [name, content] : c.files) write(name, content);
     clearOutput();
     EXPECT_FALSE(db_.loadDatabase());
@@ -141,8 +142,8 @@ TEST_F(DbaseTest, EveryFailureEndsTheLoadWithItsText) {
     EXPECT_EQ(errors, c.errors);
   }
   // The first failure ends the load: the file after a failed one is never read.
-  std::filesystem::remove_all(game_ + "/database");
-  std::filesystem::create_directories(game_ + "/database");
+  std::filesystem::remove_all(gameFolder + "/database");
+  std::filesystem::create_directories(gameFolder + "/database");
   write("directory.txt", "bad.txt\ngood.txt\n");
   write("bad.txt", "oops\n");
   write("good.txt", "unit kGold { }\n");
@@ -249,9 +250,7 @@ TEST_F(DbaseTest, FreeDatabaseEmptiesEveryTableAndALaterLoadStartsAfresh) {
 }
 
 TEST_F(DbaseTest, TheSampleDataSetLoadsEveryWordConverted) {
-  const char* folder = std::getenv("VELMORROW_GAME_DIR");
-  ASSERT_NE(folder, nullptr);
-  useGameFolder(folder);
+  useGameFolder(testing_support::builtGameFolder());
   ASSERT_TRUE(db_.loadDatabase()) << testing::PrintToString(boxes());
   EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
   EXPECT_TRUE(errorLines().empty()) << "no unlisted word, no syntax error: " << testing::PrintToString(errorLines());

@@ -5,32 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/headless_system.h"
-#include "platform/system/utf8.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 
 namespace database_testing {
 
-class LogCapture {
- public:
-  LogCapture() { system_.install(); }
-
-  std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    std::string text = platform::utf16ToUtf8(system_.debugOutput);
-    std::erase(text, '\r');
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = text.find('\n', at);
-      out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-    return out;
-  }
-  void clear() { system_.debugOutput.clear(); }
-
- private:
-  platform::HeadlessSystem system_;
+struct LogCapture : testing_support::HeadlessWorld {
+  std::vector<std::string> lines() const { return testing_support::debugLines(system); }
+  void clear() { system.debugOutput.clear(); }
 };
 
 // The database error line: the database's source name, a position, and no

@@ -79,7 +79,7 @@ TEST_F(DirectXLoading, EachFailureShowsItsBoxAndEndsTheLoad) {
 }
 
 TEST_F(DirectXLoading, TheCompatibilityFileWarnsWhenMissingOrUnreadable) {
-  std::filesystem::remove(game + "/database/compat.txt");
+  std::filesystem::remove(gameFolder + "/database/compat.txt");
   {
     D3D9Renderer r;
     EXPECT_TRUE(r.loadDirect3D());  // it goes on
@@ -87,7 +87,7 @@ TEST_F(DirectXLoading, TheCompatibilityFileWarnsWhenMissingOrUnreadable) {
   }
   system.boxes.clear();
   // Until the file's records can be read, a record is an error, never a pass.
-  testing_support::writeWholeFile(game + "/database/compat.txt", "vendorid = 10DE\n{\n  unsupported\n}\n");
+  writeGameFile("database/compat.txt", "vendorid = 10DE\n{\n  unsupported\n}\n");
   D3D9Renderer r;
   EXPECT_TRUE(r.loadDirect3D());
   EXPECT_EQ(boxTexts(),
@@ -485,8 +485,8 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
   EXPECT_EQ(d->gammaRamp().red[128], 29688u);  // GammaLevel 4
-  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "createFonts", "updateCursorCentre", "relayoutScreens"}),
-            (std::vector<std::string>{"updateCursorCentre", "compileShaders",
+  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "createFonts", "deviceReady"}),
+            (std::vector<std::string>{"deviceReady", "compileShaders",
                                       "acquireTexture red.tex " + std::to_string(r.redTexture),
                                       "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
                                       "createFonts"}));
@@ -553,9 +553,9 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   EXPECT_EQ(r.depthSurfaces.count, 0u);
   EXPECT_EQ(r.rememberedRenderTarget, nullptr);
   EXPECT_EQ(backing.created, 2u);
-  EXPECT_EQ(traced({"releaseAllRenderData", "releaseFonts", "createFonts", "reloadAllTextures", "reinitEffectInstances",
-                    "compileShaders"}),
-            (std::vector<std::string>{"releaseAllRenderData 1", "releaseFonts", "compileShaders", "createFonts",
+  EXPECT_EQ(traced({"deviceObjectsReleasing", "releaseFonts", "createFonts", "reloadAllTextures",
+                    "reinitEffectInstances", "compileShaders"}),
+            (std::vector<std::string>{"deviceObjectsReleasing", "releaseFonts", "compileShaders", "createFonts",
                                       "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}));
 
   // Keeping the device: the reset path, Direct3D kept.

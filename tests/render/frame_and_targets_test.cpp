@@ -82,8 +82,8 @@ TEST_F(Frame, ALostDeviceSkipsTheFrameAndAResetDeviceIsRecreated) {
   EXPECT_EQ(begin(), 0) << output();
   EXPECT_EQ(device()->resetCount(), 1u);
   // Shaders compile with the declarations and once more after the textures.
-  EXPECT_EQ(traced({"releaseAllRenderData", "compileShaders"}),
-            (std::vector<std::string>{"releaseAllRenderData 1", "compileShaders", "compileShaders"}));
+  EXPECT_EQ(traced({"deviceObjectsReleasing", "compileShaders"}),
+            (std::vector<std::string>{"deviceObjectsReleasing", "compileShaders", "compileShaders"}));
   EXPECT_EQ(device()->clears().size(), 2u);  // the viewport's of the reset, then the frame's
   EXPECT_TRUE(r.endFrame());
   // An internal driver error builds everything anew.

@@ -1,8 +1,7 @@
 #pragma once
-// Shared set-up of the renderer tests: a recording system layer that keeps
-// the log lines, a desktop and cursor the test controls, configuration keys
-// and global lists put back afterwards, and a renderer over a recording
-// device with an 800 x 600 back buffer.
+// Shared set-up of the renderer tests: the shared headless world, a desktop
+// and cursor the test controls, device events on the call trace, and a
+// renderer over a recording device with an 800 x 600 back buffer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,11 +13,13 @@
 #include "core/config_table.h"
 #include "platform/d3dx/scripted_shader_compiler.h"
 #include "platform/d3d9/recording_d3d9.h"
-#include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"
+#include "render/device_listeners.h"
 #include "render/window_queries.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/output_checks.h"
 
 namespace render_test {
 
@@ -71,29 +72,25 @@ struct TracingShaderCompiler : platform::d3dx::ScriptedShaderCompiler {
   }
 };
 
-struct RenderFixture : testing::Test {
-  platform::HeadlessSystem system;
+// Puts the device events on the call trace, where the interface and the
+// world would hear them.
+struct TracedDeviceListener : render::DeviceListener {
+  void deviceObjectsReleasing() override { core::recordCall("deviceObjectsReleasing"); }
+  void deviceReady() override { core::recordCall("deviceReady"); }
+  void lightingModelChanged() override { core::recordCall("lightingModelChanged"); }
+};
+
+struct RenderFixture : testing_support::HeadlessTest {
   TestWindow window;
+  TracedDeviceListener listener;
 
   void SetUp() override {
-    system.install();
     render::installWindowQueries(&window);
-  }
-  void TearDown() override {
-    render::installWindowQueries(nullptr);
-    render::clearDebugDrawList();
-    render::freeGlareLibrary();
-    auto& config = core::gConfig();
-    config.resetConfigToDefault(cfg::kWindow);
-    config.resetConfigToDefault(cfg::kNoscreenshotclutter);
+    render::addDeviceListener(&listener);
   }
 
   // Debugger lines end with CR LF; compared without the CR.
-  std::string output() const {
-    std::string text = platform::utf16ToUtf8(system.debugOutput);
-    std::erase(text, '\r');
-    return text;
-  }
+  std::string output() const { return testing_support::debugText(system); }
   size_t occurrences(const std::string& text) const {
     const std::string all = output();
     size_t n = 0;

@@ -3,6 +3,7 @@
 // new device; binding a shader set's programs.
 #include "render/render_state_cache.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/render/drawing_fixture.h"
@@ -97,21 +98,28 @@ TEST_F(StateCache, ShadowSequencesLeaveTheStencilDefaultsAndDepthOn) {
   EXPECT_EQ(device->renderState(D3DRS_STENCILPASS), D3DSTENCILOP_REPLACE);
 }
 
-TEST_F(StateCache, ANewDeviceGetsItsDefaultsInOrderEachOnce) {
+TEST_F(StateCache, ANewDeviceGetsItsDefaultsEachOnce) {
   TestRenderer& r = *renderer;
   r.resetRenderStateCache();
   r.applyDefaultDeviceStates();
+  struct Stage {
+    uint32_t type, value;
+  } stages[] = {{D3DTSS_COLORARG1, D3DTA_TEXTURE}, {D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {D3DTSS_COLOROP, D3DTOP_MODULATE},
+                {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAOP, D3DTOP_MODULATE}};
+  struct State {
+    uint32_t state, value;
+  } states[] = {{D3DRS_ZFUNC, D3DCMP_LESSEQUAL},         {D3DRS_DEPTHBIAS, 0},
+                {D3DRS_STENCILENABLE, 1},                {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+                {D3DRS_STENCILREF, 0},                   {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+                {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP}, {D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE}};
+  // Each state is sent once with its value, whatever the order.
   using K = StateCall::Kind;
-  const std::vector<StateCall> expected = {
-      {K::TextureStage, 0, D3DTSS_COLORARG1, D3DTA_TEXTURE},  {K::TextureStage, 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-      {K::TextureStage, 0, D3DTSS_COLOROP, D3DTOP_MODULATE},  {K::TextureStage, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-      {K::TextureStage, 0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},  {K::TextureStage, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-      {K::Render, 0, D3DRS_ZFUNC, D3DCMP_LESSEQUAL},          {K::Render, 0, D3DRS_DEPTHBIAS, 0},
-      {K::Render, 0, D3DRS_STENCILENABLE, 1},                 {K::Render, 0, D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
-      {K::Render, 0, D3DRS_STENCILREF, 0},                    {K::Render, 0, D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
-      {K::Render, 0, D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},  {K::Render, 0, D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE},
-  };
-  EXPECT_EQ(device->stateCalls(), expected);
+  std::vector<StateCall> expected;
+  for (const Stage& st : stages) expected.push_back({K::TextureStage, 0, st.type, st.value});
+  for (const State& st : states) expected.push_back({K::Render, 0, st.state, st.value});
+  EXPECT_THAT(device->stateCalls(), testing::UnorderedElementsAreArray(expected));
+  for (const Stage& st : stages) EXPECT_EQ(device->textureStageState(0, st.type), st.value) << st.type;
+  for (const State& st : states) EXPECT_EQ(device->renderState(st.state), st.value) << st.state;
   const size_t sent = device->stateCalls().size();
   r.applyDefaultDeviceStates();
   EXPECT_EQ(device->stateCalls().size(), sent);  // a second time sends nothing

@@ -1,6 +1,6 @@
 // Starts the real program from the game folder, headless, and checks what it
 // logged on its way through start-up and shutdown. Each run is driven by an
-// event script; without a close in the script the program runs until killed.
+// event script and ends at the frame of the script's close.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stb/stb_image.h>
@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/output_checks.h"
 
 namespace {
 
-std::string programPath() {
-  const char* p = std::getenv("VELMORROW_GAME_DIR");
-  return std::string(p ? p : ".") + "/velmorrow";
-}
+std::string programPath() { return testing_support::builtGameFolder() + "/velmorrow"; }
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -56,12 +54,9 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
                          // the sample database: every unit and spell file of the game folder
                          "Database loaded: 20 unit types from 4 files, 14 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
-  size_t at = 0;
-  for (const char* line : lines) {
-    const size_t found = log.find(std::string(line) + "\n", at);
-    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-    if (found != std::string::npos) at = found;
-  }
+  std::vector<std::string> ended;
+  for (const char* line : lines) ended.push_back(std::string(line) + "\n");
+  EXPECT_TRUE(testing_support::inThisOrder(log, ended));
   EXPECT_EQ(log.rfind("Velmorrow startup\n", 0), 0u) << "the first line written after the log opened\n" << log;
   EXPECT_EQ(log.find('\r'), std::string::npos);
   EXPECT_EQ(log.find("Dbase("), std::string::npos) << "the sample database loads without an error line\n" << log;
@@ -100,8 +95,7 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   const std::string log = run.log();
-  size_t at = 0;
-  const char* lines[] = {"Initializing main game loop",
+  const std::vector<std::string> lines = {"Initializing main game loop",
                          "d3d initializing device. d3d9_renderer.cpp(4)",
                          "window mode",
                          "desktop matches game bpp",
@@ -115,11 +109,7 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
                          "shader version 0xFFFE0300 - hardware shader support",
                          "Initialization complete.  Entering main game loop",
                          "Shutting down"};
-  for (const char* line : lines) {
-    const size_t found = log.find(line, at);
-    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-    if (found != std::string::npos) at = found;
-  }
+  EXPECT_TRUE(testing_support::inThisOrder(log, lines));
   EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
   EXPECT_EQ(log.find("failed"), std::string::npos) << log;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
@@ -184,13 +174,17 @@ TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon)
   EXPECT_EQ(log.find("Initializing sound failed"), std::string::npos) << log;
 }
 
-TEST(ProgramSmoke, WithoutACloseItRunsUntilKilledAndReportsABadScriptLineOnce) {
-  ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n");
-  const auto r =
-      testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, run.environment(), 3);
-  EXPECT_EQ(r.exitCode, -1000) << "still running when killed\n" << r.errorOutput;
-  EXPECT_NE(run.log().find("Entering main game loop"), std::string::npos) << run.log();
-  EXPECT_EQ(run.log().find("Shutting down"), std::string::npos) << run.log();
+TEST(ProgramSmoke, RunsOnPastTheScriptsInputUntilItsCloseAndReportsABadLineOnce) {
+  ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n60 close\n");
+  // A frame long after the last input is still presented: input alone never
+  // ends the run.
+  const std::string frame = run.docs + "/frame50.png";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_CAPTURE=50:" + frame);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_TRUE(std::filesystem::exists(frame)) << r.errorOutput;
+  EXPECT_TRUE(testing_support::inThisOrder(run.log(), {"Entering main game loop", "Shutting down"})) << run.log();
   EXPECT_EQ(count(r.errorOutput, "line 2 skipped: 6 key NoSuchKey down"), 1u) << r.errorOutput;
 }
 
@@ -299,18 +293,17 @@ class OwnXvfb {
     display_ = ":" + std::to_string(std::atoi(buffer));
     return true;
   }
-  // The server still runs once its socket exists.
+  // Xvfb reports its display once it accepts connections; a server that
+  // is still running a little later has not died right after reporting.
   bool alive() {
-    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 5; ++i) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;
         return false;
       }
-      if (std::filesystem::exists(socket) && i > 2) return true;
       usleep(20000);
     }
-    return false;
+    return true;
   }
   void stop() {
     if (pid_ > 0) {
@@ -329,7 +322,12 @@ class OwnXvfb {
 
 TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
   OwnXvfb x;
-  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  if (x.display().empty()) {
+    // A CI machine is set up with Xvfb: its absence there is a failure.
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "Xvfb is not available under CI=true";
+    GTEST_SKIP() << "Xvfb is not available";
+  }
   ScriptedRun run("20 move 50 40\n21 mouse 50 40 left down\n22 mouse 50 40 left up\n30 close\n");
   auto environment = run.environment("x11");
   environment.push_back("DISPLAY=" + x.display());

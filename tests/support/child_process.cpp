@@ -115,4 +115,9 @@ void writeWholeFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
+std::string builtGameFolder() {
+  const char* folder = std::getenv("VELMORROW_GAME_DIR");
+  return folder ? folder : ".";
+}
+
 }  // namespace testing_support

@@ -26,4 +26,8 @@ void removeFolder(const std::string& path);
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& text);
 
+// The build's game folder: VELMORROW_GAME_DIR, which the test main sets to the
+// build's unless the caller set it.
+std::string builtGameFolder();
+
 }  // namespace testing_support

@@ -12,23 +12,19 @@
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_world.h"
 #include "tools/tmbpack/tmb_writer.h"
 
 namespace {
 
-class TmbpackTest : public testing::Test {
+class TmbpackTest : public testing_support::HeadlessTest {
  protected:
-  void SetUp() override {
-    system_.install();
-    folder_ = testing_support::makeTempFolder("tmbpack");
-    std::filesystem::create_directories(folder_ + "/in/sub");
-  }
-  void TearDown() override { testing_support::removeFolder(folder_); }
+  void SetUp() override { std::filesystem::create_directories(gameFolder + "/in/sub"); }
 
   testing_support::ChildResult pack(const std::string& epoch, const std::string& out) {
     std::vector<std::string> env;
     if (!epoch.empty()) env.push_back("SOURCE_DATE_EPOCH=" + epoch);
-    return testing_support::runProgram(TMBPACK_PROGRAM, {folder_ + "/in", out}, env);
+    return testing_support::runProgram(TMBPACK_PROGRAM, {gameFolder + "/in", out}, env);
   }
 
   // Every line of a stream, as UTF-8.
@@ -39,23 +35,21 @@ class TmbpackTest : public testing::Test {
     return out;
   }
 
-  platform::HeadlessSystem system_;
-  std::string folder_;
 };
 
 TEST_F(TmbpackTest, PacksTheFolderSortedWithStampsFromSourceDateEpoch) {
   const std::string binary("\x00\x01\x02\xff\r\n", 6);
-  testing_support::writeWholeFile(folder_ + "/in/b.txt", "bee\n");
-  testing_support::writeWholeFile(folder_ + "/in/A.dat", binary);
-  testing_support::writeWholeFile(folder_ + "/in/c.txt", "");
-  testing_support::writeWholeFile(folder_ + "/in/sub/skipped.txt", "not packed");
-  const std::string out = folder_ + "/out.tmb";
+  testing_support::writeWholeFile(gameFolder + "/in/b.txt", "bee\n");
+  testing_support::writeWholeFile(gameFolder + "/in/A.dat", binary);
+  testing_support::writeWholeFile(gameFolder + "/in/c.txt", "");
+  testing_support::writeWholeFile(gameFolder + "/in/sub/skipped.txt", "not packed");
+  const std::string out = gameFolder + "/out.tmb";
   // 1 March 2021, 08:09:10 UTC.
   const auto r = pack("1614586150", out);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
 
   core::Archive a;
-  const std::u16string wideFolder = platform::utf8ToUtf16(folder_ + "/");
+  const std::u16string wideFolder = platform::utf8ToUtf16(gameFolder + "/");
   ASSERT_TRUE(a.openArchive(wideFolder.c_str(), u"out.tmb"));
   ASSERT_TRUE(a.isOpen());
   ASSERT_EQ(a.entryCount(), 3u);
@@ -76,10 +70,10 @@ TEST_F(TmbpackTest, PacksTheFolderSortedWithStampsFromSourceDateEpoch) {
   EXPECT_FALSE(a.findArchiveEntry(u"skipped.txt", nullptr, nullptr, nullptr, nullptr));
 
   // The same folder and epoch give the same bytes; another epoch only other stamps.
-  const auto again = pack("1614586150", folder_ + "/again.tmb");
+  const auto again = pack("1614586150", gameFolder + "/again.tmb");
   ASSERT_EQ(again.exitCode, 0) << again.errorOutput;
-  EXPECT_EQ(testing_support::readWholeFile(folder_ + "/again.tmb"), testing_support::readWholeFile(out));
-  ASSERT_EQ(pack("", folder_ + "/default.tmb").exitCode, 0);
+  EXPECT_EQ(testing_support::readWholeFile(gameFolder + "/again.tmb"), testing_support::readWholeFile(out));
+  ASSERT_EQ(pack("", gameFolder + "/default.tmb").exitCode, 0);
   core::Archive d;
   ASSERT_TRUE(d.openArchive(wideFolder.c_str(), u"default.tmb"));
   ASSERT_TRUE(d.findArchiveEntry(u"b.txt", nullptr, nullptr, nullptr, stamp));
@@ -87,22 +81,22 @@ TEST_F(TmbpackTest, PacksTheFolderSortedWithStampsFromSourceDateEpoch) {
 }
 
 TEST_F(TmbpackTest, RefusesABadEpochOrFolderAndLeavesNoArchive) {
-  testing_support::writeWholeFile(folder_ + "/in/x.txt", "x");
+  testing_support::writeWholeFile(gameFolder + "/in/x.txt", "x");
   for (const char* epoch : {"yesterday", "-5", "12 ", "99999999999999999999"}) {
     SCOPED_TRACE(epoch);
-    const auto r = pack(epoch, folder_ + "/bad.tmb");
+    const auto r = pack(epoch, gameFolder + "/bad.tmb");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errorOutput.find("SOURCE_DATE_EPOCH"), std::string::npos) << r.errorOutput;
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/bad.tmb"));
+    EXPECT_FALSE(std::filesystem::exists(gameFolder + "/bad.tmb"));
   }
-  const auto missing = testing_support::runProgram(TMBPACK_PROGRAM, {folder_ + "/none", folder_ + "/bad.tmb"}, {});
+  const auto missing = testing_support::runProgram(TMBPACK_PROGRAM, {gameFolder + "/none", gameFolder + "/bad.tmb"}, {});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_FALSE(std::filesystem::exists(folder_ + "/bad.tmb"));
-  EXPECT_EQ(testing_support::runProgram(TMBPACK_PROGRAM, {folder_ + "/in"}, {}).exitCode, 2);
+  EXPECT_FALSE(std::filesystem::exists(gameFolder + "/bad.tmb"));
+  EXPECT_EQ(testing_support::runProgram(TMBPACK_PROGRAM, {gameFolder + "/in"}, {}).exitCode, 2);
 }
 
 TEST_F(TmbpackTest, TheGameFolderHoldsTheSampleDataLooseAndPacked) {
-  const std::string game = std::getenv("VELMORROW_GAME_DIR");
+  const std::string game = testing_support::builtGameFolder();
   const std::u16string wideGame = platform::utf8ToUtf16(game + "/");
   core::Archive a;
   ASSERT_TRUE(a.openArchive(wideGame.c_str(), u"database.tmb"));

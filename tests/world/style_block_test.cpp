@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/call_trace.h"
-#include "flow/room_hooks.h"
+#include "world/language/room_hook_runner.h"
 
 namespace {
 
@@ -38,17 +38,16 @@ TEST(StyleBlock, HookAndHelpValuesKeepTheirOwnLists) {
   EXPECT_EQ(block.findStyleParam(12), nullptr);
 }
 
-TEST(StyleBlock, ListedHooksRunInOrderAndOncePerGame) {
-  flow::clearRoomHookFlags();
-  std::vector<std::string> trace;
-  core::gCallTrace = &trace;
+TEST(StyleBlock, ListedHooksGoToTheRunnerInTheirOrder) {
+  static std::vector<int32_t> ran;
+  ran.clear();
+  world::setRoomHookRunner([](int32_t index) { ran.push_back(index); });
   world::StyleBlock block;
   for (int32_t hook : {2, 0, 2, 7, -1}) block.addStyleParam(intValue(46, hook));
   block.runListedHooks();
-  block.runListedHooks();
-  core::gCallTrace = nullptr;
-  EXPECT_EQ(trace, (std::vector<std::string>{"runRoomHook 2", "runRoomHook 0"}));
-  flow::clearRoomHookFlags();
+  world::setRoomHookRunner(nullptr);
+  block.runListedHooks();  // no runner: nothing runs
+  EXPECT_EQ(ran, (std::vector<int32_t>{2, 0, 2, 7, -1}));
 }
 
 TEST(StyleBlock, OwnsWhatItHolds) {

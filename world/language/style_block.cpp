@@ -1,6 +1,6 @@
 #include "world/language/style_block.h"
 
-#include "flow/room_hooks.h"
+#include "world/language/room_hook_runner.h"
 
 namespace world {
 
@@ -48,7 +48,7 @@ ParamValue* StyleBlock::findStyleParam(uint32_t code) const {
 }
 
 void StyleBlock::runListedHooks() {
-  for (uint32_t k = 0; k < listedParams46.count; ++k) flow::runRoomHook(listedParams46.items[k]->paramInt());
+  for (uint32_t k = 0; k < listedParams46.count; ++k) runRoomHook(listedParams46.items[k]->paramInt());
 }
 
 }  // namespace world

@@ -3,7 +3,7 @@
 #include <cstdarg>
 
 #include "core/format_string.h"
-#include "ui/error_box.h"
+#include "core/error_report.h"
 #include "world/language/keyword_table.h"
 
 namespace world {
@@ -19,7 +19,7 @@ void TokenReader::error(const char16_t* format, ...) {
     va_end(args);
   }
   // Data text never becomes a format.
-  ui::showErrorBox(u"%s", line);
+  core::showErrorBox(u"%s", line);
 }
 
 void TokenReader::skipStatement() {

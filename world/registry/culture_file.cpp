@@ -1,6 +1,6 @@
 #include "world/registry/culture_file.h"
 
-#include "ui/error_box.h"
+#include "core/error_report.h"
 #include "world/builder/opening_params.h"
 #include "world/language/keyword_table.h"
 #include "world/language/style_parsers.h"
@@ -75,7 +75,7 @@ bool readCultureFile(CultureRecord& culture) {
   if (culture.loaded) return true;
   core::TextStream* stream = openDungeonDataFile(culture.cultureFile.c_str());
   if (!stream) {
-    ui::showErrorBox(u"Unable to find file '%s'", culture.cultureFile.c_str());
+    core::showErrorBox(u"Unable to find file '%s'", culture.cultureFile.c_str());
     return false;
   }
   // An earlier read that stopped on an error left what it had read; a read

@@ -1,6 +1,6 @@
 #include "world/registry/data_file_names.h"
 
-#include "ui/error_box.h"
+#include "core/error_report.h"
 
 namespace world {
 
@@ -8,7 +8,7 @@ namespace {
 
 bool acceptName(const char16_t* name) {
   if (isBareDataFileName(name)) return true;
-  ui::showErrorBox(u"Error - refused data file name <%s>: a data file is named without '/', '\\', ':' or '..'",
+  core::showErrorBox(u"Error - refused data file name <%s>: a data file is named without '/', '\\', ':' or '..'",
                    name ? name : u"");
   return false;
 }

@@ -5,7 +5,7 @@
 #include "core/game_file_system.h"
 #include "core/text_stream.h"
 #include "database/world_vocabulary.h"
-#include "ui/error_box.h"
+#include "core/error_report.h"
 #include "world/language/keyword_table.h"
 #include "world/registry/dungeon_registry.h"
 
@@ -19,7 +19,7 @@ int32_t lineOf(const TokenReader& reader) { return static_cast<int32_t>(reader.s
 
 // Reports one of the file's own message forms: the line, then the token's text.
 void report(const TokenReader& reader, const char16_t* format) {
-  ui::showErrorBox(format, lineOf(reader), reader.text);
+  core::showErrorBox(format, lineOf(reader), reader.text);
 }
 
 enum class State {
@@ -60,7 +60,7 @@ void closeChoiceList(const TokenReader& reader, core::PtrArray<ParamChoice>& lis
   if (allOne) {
     for (uint32_t k = 0; k < n; ++k) list.items[k]->weight = 1.0f / static_cast<float>(n);
   } else if (sum - 1.0f > kParamEpsilon) {
-    ui::showErrorBox(u"Error dungeon.txt(%ld).  Random percentage total exceeds 1.0", lineOf(reader));
+    core::showErrorBox(u"Error dungeon.txt(%ld).  Random percentage total exceeds 1.0", lineOf(reader));
   }
 }
 
@@ -75,7 +75,7 @@ bool readStatementEnd(TokenReader& reader, std::u16string* file, std::u16string*
       return false;
     }
     // A locale or culture without a file waits for the end of its statement.
-    ui::showErrorBox(kInvalidLine, lineOf(reader));
+    core::showErrorBox(kInvalidLine, lineOf(reader));
     while (!reader.isKeyword(kKwSemicolon)) {
       if (!reader.next()) break;
     }
@@ -90,7 +90,7 @@ bool readStatementEnd(TokenReader& reader, std::u16string* file, std::u16string*
   setRecordText(*display, reader.text);
   if (!reader.next()) return false;
   if (!reader.isKeyword(kKwSemicolon)) {
-    ui::showErrorBox(kInvalidLine, lineOf(reader));
+    core::showErrorBox(kInvalidLine, lineOf(reader));
     return false;
   }
   return true;
@@ -119,7 +119,7 @@ bool parseAreaStatement(TokenReader& reader) {
 bool parseLocaleStatement(TokenReader& reader) {
   if (!reader.next()) return false;
   if (!reader.isWord()) {
-    ui::showErrorBox(kInvalidLine, lineOf(reader));
+    core::showErrorBox(kInvalidLine, lineOf(reader));
     return false;
   }
   if (findLocaleIndex(reader.text) >= 0) {
@@ -136,7 +136,7 @@ bool parseLocaleStatement(TokenReader& reader) {
 bool parseCultureStatement(TokenReader& reader) {
   if (!reader.next()) return false;
   if (!reader.isWord()) {
-    ui::showErrorBox(kInvalidLine, lineOf(reader));
+    core::showErrorBox(kInvalidLine, lineOf(reader));
     return false;
   }
   // Only the names are compared here: the culture files are read later, at
@@ -303,7 +303,7 @@ bool readDungeonTxt() {
           appendPending();
           state = State::kAfterWeight;
         } else {
-          ui::showErrorBox(kInvalidLine, lineOf(reader));
+          core::showErrorBox(kInvalidLine, lineOf(reader));
           skip();
         }
         break;
@@ -312,7 +312,7 @@ bool readDungeonTxt() {
         if (reader.isKeyword(kKwCloseParen)) {
           state = State::kAfterEntry;
         } else {
-          ui::showErrorBox(kInvalidLine, lineOf(reader));
+          core::showErrorBox(kInvalidLine, lineOf(reader));
           skip();
         }
         break;
@@ -321,7 +321,7 @@ bool readDungeonTxt() {
         if (reader.isKeyword(kKwSemicolon)) {
           state = State::kTop;
         } else {
-          ui::showErrorBox(kInvalidLine, lineOf(reader));
+          core::showErrorBox(kInvalidLine, lineOf(reader));
         }
         break;
     }

@@ -8,7 +8,7 @@
 #include "core/text_stream.h"
 #include "database/world_vocabulary.h"
 #include "render/model.h"
-#include "ui/error_box.h"
+#include "core/error_report.h"
 #include "world/registry/data_file_names.h"
 
 namespace world {
@@ -107,7 +107,7 @@ void readWallsTxt(WallConstructionTable& table) {
         break;
     }
     if (!fits) {
-      ui::showErrorBox(u"%s(%ld): error parsing file", u"walls.txt", static_cast<int32_t>(stream->textLineNumber()));
+      core::showErrorBox(u"%s(%ld): error parsing file", u"walls.txt", static_cast<int32_t>(stream->textLineNumber()));
       step = Step::kTop;
     }
   }

@@ -1,11 +1,9 @@
-#include "render/dx_error_name.h"
+#include "platform/d3d9/result_names.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "core/format_string.h"
-
-namespace render {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -88,8 +86,21 @@ const char16_t* dxErrorText(int32_t code) {
 
 char16_t* dxErrorName(int32_t code, char16_t* buffer, size_t size) {
   if (!buffer || size == 0) return buffer;
-  core::formatString(buffer, size, u" %s: 0x%X", dxErrorText(code), static_cast<uint32_t>(code));
+  size_t used = 0;
+  auto put = [&](char16_t c) {
+    if (used + 1 < size) buffer[used++] = c;
+  };
+  put(u' ');
+  for (const char16_t* name = dxErrorText(code); *name; ++name) put(*name);
+  for (char16_t c : u": 0x") {
+    if (c) put(c);
+  }
+  const uint32_t value = static_cast<uint32_t>(code);
+  int shift = 28;
+  while (shift > 0 && ((value >> shift) & 0xF) == 0) shift -= 4;
+  for (; shift >= 0; shift -= 4) put(u"0123456789ABCDEF"[(value >> shift) & 0xF]);
+  buffer[used] = 0;
   return buffer;
 }
 
-}  // namespace render
+}  // namespace platform::d3d9

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace render {
+namespace platform::d3d9 {
 
 // The code's name, or "Unknown error" for a code the table does not hold.
 const char16_t* dxErrorText(int32_t code);
@@ -14,4 +14,4 @@ const char16_t* dxErrorText(int32_t code);
 // terminated; returns the buffer.
 char16_t* dxErrorName(int32_t code, char16_t* buffer, size_t size);
 
-}  // namespace render
+}  // namespace platform::d3d9

@@ -1,11 +1,11 @@
 // Result codes to " <name>: 0x<code>" texts.
-#include "render/dx_error_name.h"
+#include "platform/d3d9/result_names.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/system/utf8.h"
 
-using render::dxErrorName;
+using platform::d3d9::dxErrorName;
 
 namespace {
 std::string named(uint32_t code, size_t size = 128) {

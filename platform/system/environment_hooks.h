@@ -1,0 +1,23 @@
+#pragma once
+// The VELMORROW_* environment variables that steer headless runs and tests.
+// They are read here and nowhere else; docs/testing.md lists them. Each is
+// read when asked for, so a test may set one just before the call that uses it.
+#include <string>
+
+namespace platform {
+
+enum class EnvironmentHook {
+  NonInteractive,  // VELMORROW_NONINTERACTIVE: boxes and dialogs never wait
+  BoxAnswers,      // VELMORROW_BOX_ANSWERS: comma-separated answers of those boxes
+  Events,          // VELMORROW_EVENTS: the file of scripted user input
+  Capture,         // VELMORROW_CAPTURE: <frame>:<file.png> to write that frame
+  DeviceLoss,      // VELMORROW_DEVICE_LOSS: <frame> to lose the device at
+};
+
+const char* environmentHookName(EnvironmentHook hook);
+// The variable's value; empty when it is not set.
+std::string environmentHook(EnvironmentHook hook);
+// VELMORROW_NONINTERACTIVE set to anything but empty or "0".
+bool nonInteractiveRun();
+
+}  // namespace platform

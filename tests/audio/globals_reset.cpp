@@ -1,0 +1,7 @@
+// audio's globals as a fresh process has them.
+#include "audio/sound_manager.h"
+#include "tests/support/headless_world.h"
+
+namespace {
+const testing_support::GlobalReset reset([] { audio::standInAudioStarts = true; });
+}  // namespace

@@ -1,0 +1,14 @@
+// flow's globals as a fresh process has them.
+#include "flow/local_client.h"
+#include "flow/noise_list.h"
+#include "flow/world_map_adventures.h"
+#include "tests/support/headless_world.h"
+
+namespace {
+const testing_support::GlobalReset reset([] {
+  flow::gLocalClient = nullptr;
+  flow::gLocalServer = nullptr;
+  flow::gNoiseList().count = 0;
+  flow::gWorldMapAdventures() = flow::WorldMapAdventures();
+});
+}  // namespace

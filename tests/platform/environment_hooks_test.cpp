@@ -1,0 +1,63 @@
+// The hooks are read from the environment at each call, under their names.
+#include "platform/system/environment_hooks.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+using platform::EnvironmentHook;
+
+namespace {
+
+// Sets a variable for one test and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old, had_ = true;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(EnvironmentHooks, EachHookIsReadUnderItsNameWhenAsked) {
+  const struct {
+    EnvironmentHook hook;
+    const char* name;
+  } hooks[] = {{EnvironmentHook::NonInteractive, "VELMORROW_NONINTERACTIVE"},
+               {EnvironmentHook::BoxAnswers, "VELMORROW_BOX_ANSWERS"},
+               {EnvironmentHook::Events, "VELMORROW_EVENTS"},
+               {EnvironmentHook::Capture, "VELMORROW_CAPTURE"},
+               {EnvironmentHook::DeviceLoss, "VELMORROW_DEVICE_LOSS"}};
+  for (const auto& h : hooks) {
+    EXPECT_STREQ(platform::environmentHookName(h.hook), h.name);
+    {
+      ScopedVariable set(h.name, "12:x");
+      EXPECT_EQ(platform::environmentHook(h.hook), "12:x") << h.name;
+    }
+    ScopedVariable unset(h.name, nullptr);
+    EXPECT_EQ(platform::environmentHook(h.hook), "") << h.name;
+  }
+}
+
+TEST(EnvironmentHooks, ANonInteractiveRunIsAnyValueButEmptyAndZero) {
+  const struct {
+    const char* value;
+    bool nonInteractive;
+  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_NONINTERACTIVE", c.value);
+    EXPECT_EQ(platform::nonInteractiveRun(), c.nonInteractive) << (c.value ? c.value : "(unset)");
+  }
+}
+
+}  // namespace

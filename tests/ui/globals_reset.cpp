@@ -1,0 +1,16 @@
+// ui's globals as a fresh process has them.
+#include "tests/support/headless_world.h"
+#include "ui/hud_screen.h"
+#include "ui/input_map.h"
+#include "ui/screen_manager.h"
+#include "ui/shop_screen.h"
+
+namespace {
+const testing_support::GlobalReset reset([] {
+  ui::gScreenManager() = ui::ScreenManager();
+  ui::gInputMap() = ui::InputMap();
+  ui::gShopScreen().standInPrice = 0;
+  ui::gHudScreen() = ui::HudScreen();
+  ui::editorMode = false;
+});
+}  // namespace

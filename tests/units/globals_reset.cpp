@@ -1,0 +1,13 @@
+// units' globals as a fresh process has them.
+#include "tests/support/headless_world.h"
+#include "units/unit_client_slots.h"
+#include "units/unit_services.h"
+#include "units/unit_table.h"
+
+namespace {
+const testing_support::GlobalReset reset([] {
+  units::gUnitTable().clearUnitTable();
+  units::setUnitClientSlots(nullptr);
+  units::setUnitServices(nullptr);
+});
+}  // namespace
