@@ -200,13 +200,24 @@ void rebuildRoomSurfaces(Room& room, bool force) {
   room.plan.geometryPending = 0;
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room.surfaceState);
   // A surface that fails here would leave the room drawn incomplete without a word.
+  auto start = std::chrono::steady_clock::now();
   if (!geometry::buildFloor(room)) {
     logRoomLine(u"room %ld: floor build failed", room.id());
-  } else if (!geometry::buildCeiling(room, room.plan.ceilingStyle)) {
-    logRoomLine(u"room %ld: ceiling build failed", room.id());
-  } else if (!geometry::buildTerrainWalls(room)) {
-    logRoomLine(u"room %ld: walls build failed", room.id());
+    return;
   }
+  room.stats.floorMs = millisecondsSince(start);
+  start = std::chrono::steady_clock::now();
+  if (!geometry::buildCeiling(room, room.plan.ceilingStyle)) {
+    logRoomLine(u"room %ld: ceiling build failed", room.id());
+    return;
+  }
+  room.stats.ceilingMs = millisecondsSince(start);
+  start = std::chrono::steady_clock::now();
+  if (!geometry::buildTerrainWalls(room)) {
+    logRoomLine(u"room %ld: walls build failed", room.id());
+    return;
+  }
+  room.stats.wallsMs = millisecondsSince(start);
 }
 
 std::u16string roomDefinitionName(const Room& room) {

@@ -163,6 +163,26 @@ TEST(RoomGeometry, TilesGridAndColours) {
   EXPECT_EQ(f.builders.ceilingStyles, std::vector<uint32_t>{0x100000u});
 }
 
+// Walls the steps read but the outline lacks count as default walls
+// (2 m panels, 0.5 m thick) rather than reads past the list.
+TEST(RoomGeometry, AnOutlineWithTooFewWallsUsesDefaultWalls) {
+  struct Case {
+    uint32_t walls;
+    int32_t tilesX;
+    int32_t tilesZ;
+  } cases[] = {{0, 5, 3}, {1, 5, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.walls);
+    RoomFixture f;
+    f.walls.count = 0;
+    if (c.walls) world::appendWallSegment(f.walls, wall(2.5f, 0.25f));
+    ASSERT_TRUE(f.finish({}));
+    EXPECT_EQ(f.room->plan.floorTilesX, c.tilesX);
+    EXPECT_EQ(f.room->plan.floorTilesZ, c.tilesZ);
+    EXPECT_EQ(f.room->voxelMargin, c.walls ? 0.25f : 0.5f);
+  }
+}
+
 TEST(RoomGeometry, ARoomWithoutCeilingKeepsTheCeilingColour) {
   RoomFixture f;
   f.room->plan.ceilingStyle = world::kCeilingNone | 0x100000;
