@@ -356,4 +356,39 @@ TEST(DungeonInstanceRooms, LightsHoursRenderDataAndZoneQueries) {
   EXPECT_EQ(a.currentLevelNumber(), 1);
 }
 
+struct RecordingGenerator : world::LevelGenerator {
+  std::vector<std::string>* moves;
+  explicit RecordingGenerator(std::vector<std::string>* out) : moves(out) {}
+  void goUp() override { moves->push_back("up"); }
+  void goDown() override { moves->push_back("down"); }
+  void useDungeonEntrance(int32_t a) override { moves->push_back("dungeon " + std::to_string(a)); }
+  void useCryptEntrance(int32_t a) override { moves->push_back("crypt " + std::to_string(a)); }
+  int32_t currentLevelIndex() const override { return 6; }
+};
+
+TEST(DungeonInstanceLevels, AMoveReleasesEveryRoomsEffectsThenAsksTheGenerator) {
+  RoomWorld w;
+  DungeonInstance& a = w.addInstance();
+  Room* r1 = a.createRoom();
+  Room* r2 = a.createRoom();
+  r1->effects.push_back({});
+  r2->effects.push_back({});
+  a.goUpLevel();  // a zone's instance has no generator: the rooms stay
+  EXPECT_TRUE(r1->effects.empty());
+  EXPECT_TRUE(r2->effects.empty());
+  EXPECT_EQ(a.roomAt(r1->id()), r1);
+
+  std::vector<std::string> moves;
+  a.levelGenerator = std::make_unique<RecordingGenerator>(&moves);
+  a.goUpLevel();
+  a.goDownLevel();
+  a.useDungeonEntrance(3);
+  a.useCryptEntrance(-1);
+  EXPECT_EQ(moves, (std::vector<std::string>{"up", "down", "dungeon 3", "crypt -1"}));
+  EXPECT_EQ(w.seams.effectReleaseInstance.size(), 10u) << "both rooms before every move";
+  EXPECT_EQ(a.currentLevelNumber(), 6) << "an area counts the generator's levels";
+  a.zoneIndex = 0;
+  EXPECT_EQ(a.currentLevelNumber(), 1) << "a zone has one";
+}
+
 }  // namespace
