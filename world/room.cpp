@@ -141,6 +141,8 @@ bool finishRoom(Room& room, const std::vector<int32_t>& portalIds, const WallOpe
   }
 
   copyWalls(room.wallSegments, wallSegments);
+  // A room whose surfaces were never built rebuilds from its creation state.
+  room.surfaceState = room.plan.terrainState;
   copyOpenings(room.exitOpenings, exitOpenings);
   if (!(room.plan.roomFlags & kRoomNoGeometry) && !buildRoomGeometry(room, buildNow)) return false;
 

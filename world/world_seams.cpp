@@ -1,7 +1,11 @@
 #include "world/world_seams.h"
 
+#include <chrono>
 #include <thread>
 
+#include "units/unit.h"
+#include "units/unit_services.h"
+#include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 #include "world/room.h"
 
@@ -36,7 +40,14 @@ void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoo
 }
 
 void WorldSeams::drawPlayerRoom(DungeonInstance&, Room&) {}
-void WorldSeams::keepPlayerUnitsOnly(Room&) {}
+// Until the room-unit code lands: the player's units and what they carry stay listed.
+void WorldSeams::keepPlayerUnitsOnly(Room& room) {
+  const units::UnitServices& services = units::unitServices();
+  std::erase_if(room.unitIds, [&](int32_t id) {
+    const units::Unit* unit = units::gUnitTable().unitAt(id);
+    return !services.isPlayerSlot(id) && !(unit && services.isPlayerSlot(unit->holder()));
+  });
+}
 void WorldSeams::releaseRoomEffects(Room& room) { room.effects.clear(); }
 void WorldSeams::releaseRoomRenderData(Room& room, bool) {
   room.plan.geometryPending = 1;

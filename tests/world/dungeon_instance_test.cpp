@@ -160,8 +160,10 @@ TEST(DungeonInstanceUnits, ReleasingKeepsThePlayersSideOnly) {
   w.seams.selected = selected;
   a.unitIds = {monster, player, gone, sword, selected, chest, chestItem};
 
+  room->unitIds = {monster, player, sword, chest};
   a.releaseDungeonUnits();
   EXPECT_EQ(a.unitIds, (Ids{player, sword, selected}));
+  EXPECT_EQ(room->unitIds, (Ids{player, sword})) << "the room keeps the player's side";
   for (int32_t id : {monster, chest, chestItem}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(units::gUnitTable().unitAt(id)->spawn.roomIndex, -1) << "its location is cleared";
