@@ -2,6 +2,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game_unit_services.h"
+#include "app/game_world_seams.h"
 #include "core/config_table.h"
 #include "core/console_commands.h"
 #include "core/error_report.h"
@@ -21,15 +22,18 @@ namespace app {
 
 GameClient* gGameClient = nullptr;
 
-GameClient::GameClient() : unitServices_(std::make_unique<GameUnitServices>(*this)) {
+GameClient::GameClient()
+    : unitServices_(std::make_unique<GameUnitServices>(*this)), worldSeams_(std::make_unique<GameWorldSeams>(*this)) {
   setPaused(true);
   units::setUnitServices(unitServices_.get());
+  world::setWorldSeams(worldSeams_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface});
 }
 
 GameClient::~GameClient() {
   render::setClientPassFlags({});
   if (&units::unitServices() == unitServices_.get()) units::setUnitServices(nullptr);
+  if (&world::worldSeams() == worldSeams_.get()) world::setWorldSeams(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }

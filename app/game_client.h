@@ -13,6 +13,9 @@ namespace units {
 class Unit;
 class UnitServices;
 }
+namespace world {
+class WorldSeams;
+}
 
 namespace app {
 
@@ -139,6 +142,8 @@ class GameClient {
  private:
   // What the unit table asks of this client, installed while it exists.
   std::unique_ptr<units::UnitServices> unitServices_;
+  // What rooms and dungeon instances ask of this client, the same way.
+  std::unique_ptr<world::WorldSeams> worldSeams_;
 };
 
 extern GameClient* gGameClient;

@@ -161,7 +161,7 @@ bool GameClient::completeLocalGameStart() {
     roomId = instance->entryRoomId;
     if (const world::Room* entry = world::roomAt(instance, roomId)) {
       world::roomStartPoint(entry, startPoint);
-      for (int i = 0; i < 3; ++i) startDirection[i] = entry->startDirection[i];
+      world::roomStartDirection(entry, startDirection);
     }
   }
   const int32_t unitType = editorStart ? editorPlayerType(config.getConfigInt(cfg::kPlayerCharacter)) : playerClass;

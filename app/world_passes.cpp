@@ -165,7 +165,7 @@ void GameClient::stopFarUnitAudibles() {
   for (int32_t portalId : room->portalIds) {
     const world::Portal* portal = world::portalAt(instance, portalId);
     if (!portal || portal->internal) continue;
-    if (const world::Room* far = world::roomAcrossPortal(portal, room->id)) treat(*far);
+    if (const world::Room* far = world::roomAcrossPortal(portal, room->id())) treat(*far);
   }
 }
 
@@ -211,7 +211,7 @@ void GameClient::pickHoverTarget() {
         best = d;
         found = unit;
         for (int i = 0; i < 3; ++i) cursorPoint[i] = hit[i];
-        cursorRoom = playerRoom->id;
+        cursorRoom = playerRoom->id();
       }
     }
     if (found) {
@@ -224,9 +224,9 @@ void GameClient::pickHoverTarget() {
       for (int32_t portalId : playerRoom->portalIds) {
         const world::Portal* portal = world::portalAt(instance, portalId);
         if (!portal || portal->sealed) continue;
-        const world::PortalSide* nearSide = world::nearPortalSide(portal, playerRoom->id);
-        const world::PortalSide* farSide = world::farPortalSide(portal, playerRoom->id);
-        world::Room* farRoom = world::roomAcrossPortal(portal, playerRoom->id);
+        const world::PortalSide* nearSide = world::nearPortalSide(portal, playerRoom->id());
+        const world::PortalSide* farSide = world::farPortalSide(portal, playerRoom->id());
+        world::Room* farRoom = world::roomAcrossPortal(portal, playerRoom->id());
         if (!nearSide || !farRoom) continue;
         const d3dx::Vector3 o = vec(origin), dir = vec(direction);
         d3dx::Vector3 farOrigin, farDirection;
@@ -246,20 +246,20 @@ void GameClient::pickHoverTarget() {
             found = unit;
             hoverUnit = unit->unitId;
             for (int i = 0; i < 3; ++i) cursorPoint[i] = hit[i];
-            cursorRoom = farRoom->id;
+            cursorRoom = farRoom->id();
           }
         }
         if (!found && !castHit && world::castRayInRoom(farRoom, fo, fd, hit)) {
           castHit = true;
           for (int i = 0; i < 3; ++i) cursorPoint[i] = hit[i];
-          cursorRoom = farRoom->id;
+          cursorRoom = farRoom->id();
         }
       }
       if (found) highlightUnit = hoverUnit;
     }
     if (!found && !castHit && world::castRayInRoom(playerRoom, origin, direction, hit)) {
       for (int i = 0; i < 3; ++i) cursorPoint[i] = hit[i];
-      cursorRoom = playerRoom->id;
+      cursorRoom = playerRoom->id();
     }
   }
 
@@ -336,7 +336,7 @@ void GameClient::dropPendingItem() {
   const float from[3] = {at.x, at.y, at.z};
   for (int i = 0; i < 3; ++i) point[i] = from[i] + kDropDistance * facing[i];
   for (int axis : {0, 2}) {
-    const float extent = room->boxMax[axis] - room->boxMin[axis];
+    const float extent = axis == 0 ? room->plan.box.max.x - room->plan.box.min.x : room->plan.box.max.z - room->plan.box.min.z;
     if (point[axis] < kTolerance) {
       point[axis] = kDropInset;
     } else if (point[axis] >= extent) {
@@ -352,7 +352,7 @@ void GameClient::dropPendingItem() {
   item->spawn.velocity.z = 0.3f * d[2];
   const float rotation[3] = {0.0f, channels.randomFloat(core::kRandomUnit, -kPi, kPi), 0.0f};
 
-  if (flow::gLocalClient) flow::gLocalClient->sendTwoPointCommand(item->unitId, room->id, point, rotation);
+  if (flow::gLocalClient) flow::gLocalClient->sendTwoPointCommand(item->unitId, room->id(), point, rotation);
   units::playUnitAudible(item, kDropSoundSlot, 1);
   pendingItem = -1;
 }

@@ -237,6 +237,9 @@ class RendererBase {
   int32_t drawStatsCategory = -1;  // the draw-statistics category, -1 none
   int32_t cullMode = 0;
   float drawColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  // Set by the room drawing for each room it draws; reset after the world.
+  float currentRoomColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float currentRoomValue = 0.0f;
   float greyLevel = 0.18f;
   uint8_t emissiveOverride = 0;
   float overrideEmissiveColour[4] = {100.0f, 100.0f, 100.0f, 1.0f};

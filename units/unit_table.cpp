@@ -24,22 +24,6 @@ constexpr int32_t kLastUnitTypeId = 444;
 
 world::DungeonInstance* dungeonAt(int32_t index) { return world::dungeonAt(index); }
 
-// The unit joins the instance's unit list and enters its room.
-void addUnitToDungeon(world::DungeonInstance* instance, int32_t id, Unit* unit, int32_t roomIndex) {
-  if (std::find(instance->unitIds.begin(), instance->unitIds.end(), id) == instance->unitIds.end()) {
-    instance->unitIds.push_back(id);
-  }
-  unit->spawn.roomIndex = roomIndex;
-  if (world::Room* room = world::roomAt(instance, roomIndex)) room->unitIds.push_back(id);
-}
-
-// Out of its room and out of the instance's lists.
-void removeUnitFromDungeon(world::DungeonInstance* instance, int32_t id, const Unit* unit) {
-  if (world::Room* room = world::roomAt(instance, unit->spawn.roomIndex)) world::unitLeavesRoom(room, id, -1);
-  instance->forgetDungeonUnit(id);
-  std::erase(instance->activeUnitIds, id);
-}
-
 const database::UnitTypeRecord* checkedUnitType(int32_t unitTypeId) {
   const database::UnitTypeRecord* type =
       unitTypeId >= 0 && unitTypeId <= kLastUnitTypeId ? database::gDatabase().unitTypeById(unitTypeId) : nullptr;
@@ -177,13 +161,13 @@ void UnitTable::createUnitFromMessage(const CreationRecord& record) {
   if (ext.playerFlag) {
     services.addPlayerUnitSlot(id);
     unit->initUnit(record);
-    if (instance) addUnitToDungeon(instance, id, unit, spawn.roomIndex);
+    if (instance) instance->addUnitToDungeon(id, unit, spawn.roomIndex);
     if (ext.localPlayerFlag) services.setUpPlayerUnit(id);
     return;
   }
 
   unit->initUnit(record);
-  if (instance) addUnitToDungeon(instance, id, unit, spawn.roomIndex);
+  if (instance) instance->addUnitToDungeon(id, unit, spawn.roomIndex);
   if (!ext.firstNoUpdate && !ext.secondNoUpdate) updateUnitAi(unit);
 
   // A holder released before the creation arrived leaves the unit as created.
@@ -285,7 +269,8 @@ void UnitTable::destroyUnit(int32_t id, bool silent) {
   if (!silent) {
     unit->detachUnitFromRoom();
     if (world::DungeonInstance* instance = dungeonAt(unit->spawn.dungeonIndex)) {
-      removeUnitFromDungeon(instance, id, unit);
+      instance->removeUnitFromDungeon(id);
+      std::erase(instance->activeUnitIds, id);
     }
   }
   unitServices().forgetUnitReferences(id);
@@ -321,13 +306,7 @@ void UnitTable::releaseAiUnits() {
 }
 
 void UnitTable::pruneWorldUnits() {
-  const auto& instances = world::gDungeonRegistry().instances;
-  for (uint32_t i = 0; i < instances.count; ++i) {
-    world::DungeonInstance* instance = instances.items[i];
-    if (!instance) continue;
-    const std::vector<int32_t> ids = instance->unitIds;
-    for (int32_t id : ids) releaseUnit(id);
-  }
+  world::releaseAllDungeonUnits();
 }
 
 void UnitTable::clearUnitTable() {
@@ -407,7 +386,11 @@ void startUnitTable() { core::recordCall("startUnitTable"); }
 void clearUnitTable() { gUnitTable().clearUnitTable(); }
 
 UnitTable& gUnitTable() {
-  static UnitTable table;
+  // The world reaches its units through the table from its first use on.
+  static UnitTable table = [] {
+    installTableWorldUnits();
+    return UnitTable();
+  }();
   return table;
 }
 

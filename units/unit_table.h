@@ -74,7 +74,7 @@ class UnitTable {
   bool isUnitFreeInRoom(int32_t id) const;
   // Releases every unit outside the player slots that is vermin or an actor.
   void releaseAiUnits();
-  // Releases the units of every dungeon instance.
+  // Releases the units of every dungeon instance but the player's side.
   void pruneWorldUnits();
   // Game reset: the markers released, every pending and remaining unit
   // destroyed without notice, the storage freed. The id counter keeps counting.
@@ -110,5 +110,7 @@ void startUnitTable();
 void clearUnitTable();
 
 UnitTable& gUnitTable();
+// Lets the world reach the table's units (done on the table's first use).
+void installTableWorldUnits();
 
 }  // namespace units

@@ -1,31 +1,309 @@
 #include "world/room.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
-#include "core/call_trace.h"
+#include "core/log.h"
+#include "core/random_channels.h"
+#include "world/room_surface_builders.h"
+#include "world/world_units.h"
+#include "world/dungeon_registry.h"
+#include "world/world_seams.h"
+#include "world/zone_rooms.h"
 
 namespace world {
 
+namespace {
+
+int32_t gRoomIdCounter = 0;  // never reset, not saved
+
+// A room built with fewer walls than a step reads takes a default wall's
+// sizes instead of reading past the list.
+const WallSegment& wallOrDefault(const WallSegmentList& walls, uint32_t index) {
+  static const WallSegment kDefault{};
+  return index < walls.count ? walls.items[index] : kDefault;
+}
+
+void copyWalls(WallSegmentList& to, const WallSegmentList& from) {
+  if (&to == &from) return;
+  to.count = 0;
+  for (uint32_t i = 0; i < from.count; ++i) appendWallSegment(to, from.items[i]);
+}
+
+void copyOpenings(WallOpeningList& to, const WallOpeningList& from) {
+  if (&to == &from) return;
+  to.count = 0;
+  for (uint32_t i = 0; i < from.count; ++i) appendWallOpening(to, from.items[i]);
+}
+
+void logRoomLine(const char16_t* format, int32_t roomId, int32_t value = 0) {
+  auto& log = core::gLog();
+  log.selectLog(0);
+  log.logWrite(format, roomId, value);
+}
+
+float millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void buildVoxelGrid(Room& room) {
+  room.voxels.clear();
+  const WallSegment& first = wallOrDefault(room.wallSegments, 0);
+  room.voxelMargin = first.thickness;
+  const BoundingBox& outer = room.plan.outerBox;
+  const float margin2 = 2.0f * room.voxelMargin;
+  room.voxelCounts[0] = static_cast<int32_t>(outer.max.x - outer.min.x + margin2) + 1;
+  room.voxelCounts[1] = static_cast<int32_t>(outer.max.z - outer.min.z + margin2) + 1;
+  const int32_t layers = std::max(room.plan.storeys, 1);
+  const float layerHeight = first.panelHeight;
+  room.voxels.resize(static_cast<size_t>(room.voxelCounts[0]) * room.voxelCounts[1] * layers);
+  size_t n = 0;
+  for (int32_t layer = 0; layer < layers; ++layer) {
+    for (int32_t z = 0; z < room.voxelCounts[1]; ++z) {
+      for (int32_t x = 0; x < room.voxelCounts[0]; ++x) {
+        BoundingBox& box = room.voxels[n++].box;
+        box.min = {outer.min.x + static_cast<float>(x), outer.min.y + layer * layerHeight,
+                   outer.min.z + static_cast<float>(z)};
+        box.max = {box.min.x + 1.0f, box.min.y + layerHeight, box.min.z + 1.0f};
+      }
+    }
+  }
+}
+
+void detachUnits(const std::vector<int32_t>& ids) {
+  for (int32_t id : ids) {
+    if (units::Unit* unit = worldUnits().unitAt(id)) worldUnits().setRoom(*unit, -1);
+  }
+}
+
+}  // namespace
+
+Room::Room(int32_t instanceIndex, int32_t roomId) {
+  plan.roomId = roomId;
+  plan.instanceIndex = instanceIndex;
+}
+
+Room::~Room() {
+  WorldSeams& seams = worldSeams();
+  // 1. The units no longer stand in the room; its effects go.
+  detachUnits(unitIds);
+  for (const RoomArrival& a : arrivals) {
+    if (units::Unit* unit = worldUnits().unitAt(static_cast<int32_t>(a.unitId))) worldUnits().setRoom(*unit, -1);
+  }
+  detachUnits(extraUnits);
+  detachUnits(thirdUnits);
+  unitIds.clear();
+  arrivals.clear();
+  extraUnits.clear();
+  thirdUnits.clear();
+  seams.releaseRoomEffects(*this);
+  // 2. The grid with each cell's lists.
+  std::vector<Voxel>().swap(voxels);
+  // 3. The plan's twelve texture references, then the trims'.
+  for (TextureHandle* handle :
+       {&plan.floorSnowTexture, &plan.floorTexture, &plan.grassTexture, &plan.wallTexture, &plan.blackTexture,
+        &plan.wallTopTexture, &plan.wallCapTexture, &plan.ceilingTexture, &plan.ornamentTexture,
+        &plan.channelSideWallTexture, &plan.channelEndCapTexture, &plan.channelFloorTexture}) {
+    seams.releaseTexture(*handle);
+  }
+  for (RoomTrim& trim : plan.trims) seams.releaseTexture(trim.texture);
+  // 4. The lists and images; the members' own destructors free the rest.
+  freeImageMap(ceilingHeightImage);
+  freeImageMap(plan.floorHeightMap);
+}
+
+void onStartupRooms() {}
+
+int32_t nextRoomId() { return ++gRoomIdCounter; }
+
+bool finishRoom(Room& room, const std::vector<int32_t>& portalIds, const WallOpeningList& exitOpenings,
+                const WallSegmentList& wallSegments, bool buildNow) {
+  WorldSeams& seams = worldSeams();
+  seams.releaseTexture(room.plan.blackTexture);
+  room.plan.blackTexture = seams.acquireTexture(u"black.tex", 0, 0);
+  seams.releaseTexture(room.plan.floorSnowTexture);
+  room.plan.floorSnowTexture = seams.acquireTexture(u"dungeonfloorsnow.tex", 1, 0);
+  assignIdArray(room.portalIds, portalIds);
+
+  DungeonInstance* instance = gDungeonRegistry().current();
+  const int32_t id = room.id();
+  for (int32_t portalId : room.portalIds) {
+    const Portal* portal = instance ? instance->portalAt(portalId) : nullptr;
+    if (!portal) {
+      logRoomLine(u"room %ld: portal %ld does not exist", id, portalId);
+      continue;
+    }
+    const PortalSide* side = nearPortalSide(portal, id);
+    if (!side) continue;
+    if (room.plan.box.min.y > portalSideFloorPoint(*side).y) return false;
+  }
+
+  copyWalls(room.wallSegments, wallSegments);
+  // A room whose surfaces were never built rebuilds from its creation state.
+  room.surfaceState = room.plan.terrainState;
+  copyOpenings(room.exitOpenings, exitOpenings);
+  if (!(room.plan.roomFlags & kRoomNoGeometry) && !buildRoomGeometry(room, buildNow)) return false;
+
+  for (int32_t portalId : room.portalIds) {
+    const Portal* portal = instance ? instance->portalAt(portalId) : nullptr;
+    if (!portal || portal->sealed || portal->companion) continue;
+    const Room* far = roomAcrossPortal(portal, id);
+    if (!far) continue;
+    if (const PortalSide* side = nearPortalSide(portal, id)) room.plan.portalCentre = portalSideCenter(*side);
+    room.plan.neighbourFogSet = 1;
+    std::copy(far->plan.fogColor, far->plan.fogColor + 4, room.plan.neighbourFogColor);
+    room.plan.neighbourFogMultiplier = far->plan.fogMultiplier;
+    break;
+  }
+  return true;
+}
+
+bool buildRoomGeometry(Room& room, bool buildNow) {
+  RoomPlan& plan = room.plan;
+  std::fill(plan.stripColor, plan.stripColor + 4, 1.0f);
+  plan.floorTilesX = static_cast<int32_t>(
+      std::floor((plan.box.max.x - plan.box.min.x) / wallOrDefault(room.wallSegments, 1).panelWidth + 0.5f));
+  plan.floorTilesZ = static_cast<int32_t>(
+      std::floor((plan.box.max.z - plan.box.min.z) / wallOrDefault(room.wallSegments, 0).panelWidth + 0.5f));
+
+  WorldSeams& seams = worldSeams();
+  buildVoxelGrid(room);
+  seams.fillOutlineVoxels(room);
+
+  if (!buildNow) {
+    plan.geometryPending = 1;
+    room.surfaceState = plan.terrainState;
+  } else {
+    // Kept so that a rebuild after the slot was taken draws what this build draws.
+    room.surfaceState = core::gRandomChannels().randomChannelState(core::kRandomTerrain);
+    auto start = std::chrono::steady_clock::now();
+    if (!world::buildFloor(room)) return false;
+    room.stats.floorMs = millisecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    if (!world::buildCeiling(room, plan.ceilingStyle)) return false;
+    room.stats.ceilingMs = millisecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    if (!world::buildTerrainWalls(room)) return false;
+    room.stats.wallsMs = millisecondsSince(start);
+  }
+
+  seams.markPortalVoxels(room);
+  if (plan.floorTexture != render::kNoTexture) seams.textureAverageColor(plan.floorTexture, room.floorColor);
+  if (!(plan.ceilingStyle & kCeilingNone) && plan.ceilingTexture != render::kNoTexture) {
+    seams.textureAverageColor(plan.ceilingTexture, room.ceilingColor);
+  }
+  return true;
+}
+
+void rebuildRoomSurfaces(Room& room, bool force) {
+  if (!force && !room.plan.geometryPending) return;
+  room.plan.geometryPending = 0;
+  core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room.surfaceState);
+  // A surface that fails here would leave the room drawn incomplete without a word.
+  auto start = std::chrono::steady_clock::now();
+  if (!world::buildFloor(room)) {
+    logRoomLine(u"room %ld: floor build failed", room.id());
+    return;
+  }
+  room.stats.floorMs = millisecondsSince(start);
+  start = std::chrono::steady_clock::now();
+  if (!world::buildCeiling(room, room.plan.ceilingStyle)) {
+    logRoomLine(u"room %ld: ceiling build failed", room.id());
+    return;
+  }
+  room.stats.ceilingMs = millisecondsSince(start);
+  start = std::chrono::steady_clock::now();
+  if (!world::buildTerrainWalls(room)) {
+    logRoomLine(u"room %ld: walls build failed", room.id());
+    return;
+  }
+  room.stats.wallsMs = millisecondsSince(start);
+}
+
+std::u16string roomDefinitionName(const Room& room) {
+  if (room.plan.zoneIndex == -1) return u"AREA";
+  const DungeonDefinition* zone = core::ptrArrayAt(gDungeonRegistry().zones, static_cast<uint32_t>(room.plan.zoneIndex));
+  return zone ? roomDefinitionNameAt(*zone, room.plan.roomDefinitionIndex) : std::u16string();
+}
+
+void setRoomControls(Room& room, const std::vector<RoomControl>& controls) { assignControlList(room.controls, controls); }
+
+void onRoomDiscarded(int32_t) {}
+
+void assignIdArray(std::vector<int32_t>& to, const std::vector<int32_t>& from) {
+  if (&to == &from) return;
+  to.clear();
+  for (int32_t id : from) to.push_back(id);
+}
+
+void assignControlList(std::vector<RoomControl>& to, const std::vector<RoomControl>& from) {
+  if (&to == &from) return;
+  to.clear();
+  for (const RoomControl& c : from) to.push_back(c);
+}
+
+void removeArrival(std::vector<RoomArrival>& arrivals, uint32_t index) {
+  if (arrivals.empty()) return;
+  if (index >= arrivals.size()) index = static_cast<uint32_t>(arrivals.size() - 1);
+  arrivals.erase(arrivals.begin() + index);
+}
+
+void pushRoomEffect(std::vector<RoomEffect>& effects, const RoomEffect& effect) { effects.push_back(effect); }
+
+void removeRoomEffect(std::vector<RoomEffect>& effects, uint32_t index) {
+  if (effects.empty()) return;
+  if (index >= effects.size()) index = static_cast<uint32_t>(effects.size() - 1);
+  effects.erase(effects.begin() + index);
+}
+
+void pushPortalView(std::vector<PortalView>& views, const PortalView& view) {
+  PortalView& added = views.emplace_back();
+  std::copy(view.transform, view.transform + 16, added.transform);
+  added.blend = view.blend;
+  added.kind = view.kind;
+  added.unitId = view.unitId;
+  std::copy(view.words, view.words + 3, added.words);
+}
+
+void copyPortalSideLayout(PortalSide& to, const PortalSide& from) {
+  if (&to == &from) return;
+  std::copy(from.matrix, from.matrix + 16, to.matrix);
+  std::copy(from.innerFace, from.innerFace + 4, to.innerFace);
+  to.baseHeight = from.baseHeight;
+}
+
+void setUnitRoom(int32_t unitId, int32_t roomId) {
+  if (units::Unit* unit = worldUnits().unitAt(unitId)) worldUnits().setRoom(*unit, roomId);
+}
+
+// Until the room-unit code lands, entering and leaving is the unit list.
+void unitEntersRoom(Room* room, int32_t unitId, const void*) {
+  if (room) room->unitIds.push_back(unitId);
+}
+
 void unitLeavesRoom(Room* room, int32_t unitId, int32_t) {
-  core::recordCallf("unitLeavesRoom %d", unitId);
-  if (room) std::erase(room->unitIds, unitId);
+  if (!room) return;
+  auto it = std::find(room->unitIds.begin(), room->unitIds.end(), unitId);
+  if (it != room->unitIds.end()) room->unitIds.erase(it);
 }
 
 // Until the rooms have floors, the box is the room: its bottom is the floor.
 bool castRayInRoom(const Room* room, const float origin[3], const float direction[3], float outPoint[3]) {
   if (!room) return false;
+  const float lo[3] = {room->plan.box.min.x, room->plan.box.min.y, room->plan.box.min.z};
+  const float hi[3] = {room->plan.box.max.x, room->plan.box.max.y, room->plan.box.max.z};
   float enter = -INFINITY;
   float leave = INFINITY;
   for (int axis = 0; axis < 3; ++axis) {
     const float o = origin[axis];
     const float d = direction[axis];
     if (d == 0.0f) {
-      if (o < room->boxMin[axis] || o > room->boxMax[axis]) return false;
+      if (o < lo[axis] || o > hi[axis]) return false;
       continue;
     }
-    float t0 = (room->boxMin[axis] - o) / d;
-    float t1 = (room->boxMax[axis] - o) / d;
+    float t0 = (lo[axis] - o) / d;
+    float t1 = (hi[axis] - o) / d;
     if (t0 > t1) std::swap(t0, t1);
     enter = std::max(enter, t0);
     leave = std::min(leave, t1);
@@ -33,32 +311,29 @@ bool castRayInRoom(const Room* room, const float origin[3], const float directio
   if (enter > leave || leave < 0.0f) return false;
   const float t = enter > 0.0f ? enter : leave;  // from inside (or on the box) the way out
   for (int axis = 0; axis < 3; ++axis) outPoint[axis] = origin[axis] + t * direction[axis];
-  outPoint[1] = std::max(outPoint[1], room->boxMin[1]);
+  outPoint[1] = std::max(outPoint[1], lo[1]);
   return true;
 }
 
 void roomStartPoint(const Room* room, float outPoint[3]) {
-  if (room->startPoint[0] >= 1.0f && room->startPoint[2] >= 1.0f) {
-    for (int i = 0; i < 3; ++i) outPoint[i] = room->startPoint[i];
+  const RoomPlan& plan = room->plan;
+  if (plan.playerStart[0] >= 1.0f && plan.playerStart[2] >= 1.0f) {
+    for (int i = 0; i < 3; ++i) outPoint[i] = plan.playerStart[i];
     return;
   }
-  outPoint[0] = (room->boxMin[0] + room->boxMax[0]) * 0.5f;
-  outPoint[1] = room->boxMin[1];
-  outPoint[2] = (room->boxMin[2] + room->boxMax[2]) * 0.5f;
+  outPoint[0] = (plan.box.min.x + plan.box.max.x) * 0.5f;
+  outPoint[1] = plan.box.min.y;
+  outPoint[2] = (plan.box.min.z + plan.box.max.z) * 0.5f;
 }
 
-const PortalSide* nearPortalSide(const Portal* portal, int32_t roomId) {
-  if (!portal) return nullptr;
-  if (portal->sides[0].roomId == roomId) return &portal->sides[0];
-  if (portal->sides[1].roomId == roomId) return &portal->sides[1];
-  return nullptr;
+void roomOrigin(const Room* room, float out[3]) {
+  out[0] = room->plan.box.min.x;
+  out[1] = room->plan.box.min.y;
+  out[2] = room->plan.box.min.z;
 }
 
-const PortalSide* farPortalSide(const Portal* portal, int32_t roomId) {
-  if (!portal) return nullptr;
-  if (portal->sides[0].roomId == roomId) return &portal->sides[1];
-  if (portal->sides[1].roomId == roomId) return &portal->sides[0];
-  return nullptr;
+void roomStartDirection(const Room* room, float out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = room->plan.playerStartAngle[i];
 }
 
 }  // namespace world

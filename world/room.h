@@ -1,51 +1,197 @@
 #pragma once
-// A room of a dungeon instance and the portals between rooms: what the
-// application frame reads of them. Each room has coordinates of its own; a
-// portal side's matrix carries points of its room into the room on the other
-// side. Rooms and their geometry land with the dungeon world; until then a
-// room is its box, its lists and its start values.
+// One built space of a dungeon instance: its plan, its outline, its portals,
+// its surfaces in one of the renderer's geometry slots, a coarse voxel grid
+// for finding units, and the lists of what lives in it. Each room has
+// coordinates of its own, its box's minimum at the origin in x and z.
+//
+// Rooms name units, portals and neighbouring rooms by id and own none of
+// them; they own their lists, their voxel grid, their images and one
+// reference to each texture handle they hold.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/math_types.h"
+#include "world/plan/room_plan.h"
+#include "world/portal.h"
+
+namespace render {
+class LightSet;
+class VertexBatchWriter;
+}  // namespace render
 
 namespace world {
 
+inline constexpr uint32_t kRoomNoGeometry = 2;  // roomFlags: no voxel grid, no surfaces
+inline constexpr uint32_t kCeilingNone = 1;     // ceilingStyle: the room has no ceiling
+inline constexpr uint32_t kTrimBatchSlots = 6;
+inline constexpr uint32_t kDrawRangeGroups = 8;
+
+// One cell of the voxel grid with its three lists of ids.
+struct Voxel {
+  BoundingBox box{};
+  std::vector<int32_t> lists[3];
+};
+
+// A unit queued to enter the room.
+struct RoomArrival {
+  uint32_t unitId = 0;
+  uint8_t rotationFlag = 0;
+  uint32_t rotationWord = 0;
+  friend bool operator==(const RoomArrival&, const RoomArrival&) = default;
+};
+
+// One control of the room and what it works on.
+struct RoomControl {
+  int32_t controlId = -1;
+  int32_t firstTarget = -1;
+  int32_t secondTarget = -1;
+  friend bool operator==(const RoomControl&, const RoomControl&) = default;
+};
+
+// A visual effect or sound set attached to the room.
+struct RoomEffect {
+  int32_t effect = -1;  // none
+  int32_t soundSet = -1;
+  float life = 0.0f;
+  float emitTime = 0.0f;
+  uint8_t flags[2] = {0, 0};
+  friend bool operator==(const RoomEffect&, const RoomEffect&) = default;
+};
+
+// A blended unit, shadow or effect drawn after the room. Only the transform,
+// the two bytes and the four words after them travel with a push.
+struct PortalView {
+  float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint8_t blend = 1;
+  uint8_t kind = 0;
+  int32_t unitId = -1;
+  int32_t words[3] = {0, 0, 0};
+  // Filled by the drawing for its own sort; never copied.
+  float distance = 0.0f;
+  int32_t drawOrder = 0;
+};
+
+// A column shaft or crossbeam placed in the room; its index is its position.
+struct ColumnRecord {
+  uint32_t kind = 0;
+  core::Vector3 base{0.0f, 0.0f, 0.0f};
+  float height = 0.0f;
+};
+
+// What the debug overlay shows of a room's build.
+struct RoomBuildStats {
+  uint32_t trimPieces[kRoomTrimCount] = {};  // wTop, wBase, dVert, dHorz, dThresh, Vault, Arch, Floor
+  uint32_t floorSurfaces = 0;
+  uint32_t wallSurfaces = 0;
+  uint32_t ceilingSurfaces = 0;
+  float wallsMs = 0.0f;
+  float ceilingMs = 0.0f;
+  float floorMs = 0.0f;
+  float neighbourMs = 0.0f;
+  float placementMs = 0.0f;
+  uint32_t extraValue = 0;
+  float roomAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float averageLightLevel[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float averageLuminance[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 struct Room {
-  int32_t id = -1;
-  std::vector<int32_t> unitIds;
+  // Every field at its initial value, the plan at its defaults, then the ids.
+  explicit Room(int32_t instanceIndex = -1, int32_t roomId = -1);
+  // Detaches the units, frees the grid, gives the textures back, frees the lists.
+  ~Room();
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+
+  int32_t id() const { return plan.roomId; }
+
+  uint8_t frameMark = 0;
+  RoomPlan plan;
+  WallSegmentList wallSegments{16};
+  int32_t renderCacheId = -1;
+  float floorColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float ceilingColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  render::LightSet* lights = nullptr;  // the room's lights, gathered by the room drawing
+  uint8_t curvedTerrain = 0;
+  uint8_t blendReady = 0;
+  float blendedColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float blendedValue = 0.0f;
+  uint8_t lightsValid = 0;
+  uint8_t hasTerrainWalls = 0;
+  float viewTime = 7.0f;
+  float lastPreparedTime = 0.0f;
   std::vector<int32_t> portalIds;
-  float boxMin[3] = {0.0f, 0.0f, 0.0f};
-  float boxMax[3] = {0.0f, 0.0f, 0.0f};
-  float origin[3] = {0.0f, 0.0f, 0.0f};
-  float startPoint[3] = {0.0f, 0.0f, 0.0f};      // used when both x and z are at least 1
-  float startDirection[3] = {0.0f, 0.0f, 1.0f};  // read at game start
-  bool lightsValid = false;
+  std::vector<int32_t> joinedPortalIds;
+  std::vector<int32_t> unitViewList;
+  std::vector<PortalView> portalViews;
+  std::vector<int32_t> unitIds;  // the units that entered the room
+  std::vector<int32_t> extraUnits;
+  std::vector<int32_t> thirdUnits;
+  WallOpeningList exitOpenings{16};
+  WallOpeningList terrainOpenings{16};
+  render::VertexBatchWriter* trimBatches[kTrimBatchSlots] = {};
+  DrawRange drawRanges[kDrawRangeGroups];
+  ImageMap ceilingHeightImage;
+  int32_t voxelCounts[2] = {0, 0};  // along x, along z
+  std::vector<Voxel> voxels;        // x fastest, then z, then layer
+  float voxelMargin = 0.0f;
+  std::vector<RoomArrival> arrivals;
+  std::vector<RoomControl> controls;
+  std::vector<RoomEffect> effects;
+  std::vector<ColumnRecord> columns;
+  // The terrain channel's state where the surfaces' first build started:
+  // every rebuild starts there too, so that all builds come out the same.
+  uint32_t surfaceState = 0;
+  RoomBuildStats stats;
 };
 
-struct PortalSide {
-  int32_t roomId = -1;  // -1: leads nowhere
-  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
+// Start-up hook; there is nothing to prepare.
+void onStartupRooms();
+// The next room id of the run: 1 first, never reset.
+int32_t nextRoomId();
 
-struct Portal {
-  PortalSide sides[2];
-  bool internal = false;  // the audible pass does not look through it
-  bool sealed = false;    // the cursor pick does not look through it
-};
+// Completes a room whose plan is filled: takes over the portal ids, exit
+// openings and walls, builds the grid and (now or, without buildNow, at the
+// first draw) the surfaces, and takes the neighbour's fog. False when a
+// portal's floor lies below the room box or a surface fails.
+bool finishRoom(Room& room, const std::vector<int32_t>& portalIds, const WallOpeningList& exitOpenings,
+                const WallSegmentList& wallSegments, bool buildNow);
+bool buildRoomGeometry(Room& room, bool buildNow);
+// Builds floor, ceiling and terrain walls again when pending or forced.
+void rebuildRoomSurfaces(Room& room, bool force);
 
-// Removes the unit from the room's unit lists.
+// The room definition's name, "AREA" for a room of no zone.
+std::u16string roomDefinitionName(const Room& room);
+void setRoomControls(Room& room, const std::vector<RoomControl>& controls);
+void onRoomDiscarded(int32_t roomId);
+
+// Record operations of the room's lists.
+void assignIdArray(std::vector<int32_t>& to, const std::vector<int32_t>& from);
+void assignControlList(std::vector<RoomControl>& to, const std::vector<RoomControl>& from);
+// An index at or past the last record drops the last one.
+void removeArrival(std::vector<RoomArrival>& arrivals, uint32_t index);
+void pushRoomEffect(std::vector<RoomEffect>& effects, const RoomEffect& effect);
+void removeRoomEffect(std::vector<RoomEffect>& effects, uint32_t index);
+void pushPortalView(std::vector<PortalView>& views, const PortalView& view);
+// Every field from the transform up to the opening's light.
+void copyPortalSideLayout(PortalSide& to, const PortalSide& from);
+void setUnitRoom(int32_t unitId, int32_t roomId);
+
+// The unit joins or leaves the room's unit lists.
+void unitEntersRoom(Room* room, int32_t unitId, const void* arrival);
 void unitLeavesRoom(Room* room, int32_t unitId, int32_t reserved);
 
 // Where the ray meets the room's box: from inside (or on the box) the exit
 // point, from outside the entry point, never below the floor. False when it
 // misses.
 bool castRayInRoom(const Room* room, const float origin[3], const float direction[3], float outPoint[3]);
-
 // The room's own start point when both its x and z are at least 1, otherwise
 // the centre of its box in x and z, at floor height.
 void roomStartPoint(const Room* room, float outPoint[3]);
-
-// The side of the portal whose room is the given one, and the side away from it; null when neither side is.
-const PortalSide* nearPortalSide(const Portal* portal, int32_t roomId);
-const PortalSide* farPortalSide(const Portal* portal, int32_t roomId);
+// The box minimum.
+void roomOrigin(const Room* room, float out[3]);
+// The player's rotation at game start: the plan's start angle x, yaw, z.
+void roomStartDirection(const Room* room, float out[3]);
 
 }  // namespace world

@@ -86,10 +86,9 @@ struct FrameWorld : AppWorld {
     if (withInstance) {
       auto owned = std::make_unique<ScriptedInstance>();
       instance = owned.get();
-      auto room = std::make_unique<world::Room>();
-      room->id = 0;
+      auto* room = new world::Room(-1, 0);
       room->unitIds = {0, 1};
-      owned->rooms.push_back(std::move(room));
+      owned->storeRoom(room);
       owned->activeUnitIds = {0, 1};  // the unit passes reach both
       world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());
     }
@@ -357,7 +356,7 @@ TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
     EXPECT_EQ(w.game().levelMoveRequested, 0);
     EXPECT_EQ(w.game().levelMoveKind, 0);
     EXPECT_EQ(w.game().levelMoveArgument, -1);
-    EXPECT_EQ(world::gDungeonRegistry().current()->localeName, u"town");
+    EXPECT_EQ(std::u16string(world::gDungeonRegistry().current()->name), u"town");
   }
   {
     SCOPED_TRACE("requests wait while paused");

@@ -243,8 +243,7 @@ TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
   ClientWorld w;
   auto instance = std::make_unique<world::DungeonInstance>();
   instance->unitIds = {0, 1, 2};
-  instance->rooms.resize(6);
-  instance->rooms[5] = std::make_unique<world::Room>();
+  instance->storeRoom(new world::Room(-1, 5));
   instance->rooms[5]->unitIds = {1, 2};
   world::DungeonInstance* current = instance.get();
   world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());

@@ -144,7 +144,7 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   EXPECT_TRUE(ui::gScreenManager().interfaceExists());
   EXPECT_TRUE(ui::gScreenManager().isScreenOpen(0));
   ASSERT_NE(world::gDungeonRegistry().current(), nullptr);
-  EXPECT_EQ(world::gDungeonRegistry().current()->localeName, u"mainmenu");
+  EXPECT_EQ(std::u16string(world::gDungeonRegistry().current()->name), u"mainmenu");
   EXPECT_GE(world::findLocaleIndex(u"mainmenu"), 0) << "dungeon.txt declares the attract-mode locale";
   EXPECT_NE(flow::gLocalClient, nullptr);
   EXPECT_NE(flow::gLocalServer, nullptr);
@@ -246,19 +246,17 @@ TEST(GameStart, ThePlayerIsAskedForAtTheEntryRoomsStart) {
     core::gConfig().setConfigInt(cfg::kAttractMode, 1);
     // The locale entered is the one already known by that name.
     auto instance = std::make_unique<world::DungeonInstance>();
-    instance->localeName = u"mainmenu";
+    std::copy_n(u"mainmenu", 9, instance->name);
     instance->entryRoomId = 1;
-    instance->rooms.resize(2);
-    instance->rooms[1] = std::make_unique<world::Room>();
+    instance->storeRoom(new world::Room(-1, 1));
     world::Room& entry = *instance->rooms[1];
-    entry.id = 1;
-    entry.boxMin[1] = -1.0f;
-    entry.boxMax[0] = 10.0f;
-    entry.boxMax[2] = 20.0f;
-    std::copy(c.startPoint, c.startPoint + 3, entry.startPoint);
-    entry.startDirection[0] = 1.0f;
-    entry.startDirection[2] = 0.0f;
-    entry.lightsValid = true;
+    entry.plan.box.min.y = -1.0f;
+    entry.plan.box.max.x = 10.0f;
+    entry.plan.box.max.z = 20.0f;
+    std::copy(c.startPoint, c.startPoint + 3, entry.plan.playerStart);
+    entry.plan.playerStartAngle[0] = 1.0f;
+    entry.plan.playerStartAngle[2] = 0.0f;
+    entry.lightsValid = 1;
     // The start empties the instance table; the instance the locale's
     // entry made is then replaced by one with an entry room.
     ASSERT_TRUE(w.game->startLocalGame());

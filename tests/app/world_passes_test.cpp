@@ -47,12 +47,9 @@ struct PassWorld : AppWorld {
     instance = owned.get();
     world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());
     for (int id = 0; id < 2; ++id) {
-      auto room = std::make_unique<world::Room>();
-      room->id = id;
-      room->boxMax[0] = 20.0f;
-      room->boxMax[1] = 5.0f;
-      room->boxMax[2] = 20.0f;
-      instance->rooms.push_back(std::move(room));
+      auto* room = new world::Room(-1, id);
+      room->plan.box.max = {20.0f, 5.0f, 20.0f};
+      instance->storeRoom(room);
     }
     auto portal = std::make_unique<world::Portal>();
     portal->sides[0].roomId = 0;
@@ -180,9 +177,7 @@ TEST(WorldPasses, AmbientSoundsAreCheckedEveryQuarterSecondInThePlayersRoomAndBe
   fixedWithSound(4, 1);
   // Room 2 behind an internal portal, room 3 behind a sealed one.
   for (int id : {2, 3}) {
-    auto room = std::make_unique<world::Room>();
-    room->id = id;
-    w.instance->rooms.push_back(std::move(room));
+    w.instance->storeRoom(new world::Room(-1, id));
     auto portal = std::make_unique<world::Portal>();
     portal->sides[0].roomId = 0;
     portal->sides[1].roomId = id;

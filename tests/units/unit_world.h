@@ -103,9 +103,7 @@ class UnitWorld : public testing::Test {
   world::DungeonInstance& addInstance() {
     auto owned = std::make_unique<world::DungeonInstance>();
     for (int32_t id = 0; id < 2; ++id) {
-      auto room = std::make_unique<world::Room>();
-      room->id = id;
-      owned->rooms.push_back(std::move(room));
+      owned->storeRoom(new world::Room(-1, id));
     }
     world::DungeonInstance& instance = *owned;
     world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());

@@ -72,9 +72,18 @@ DungeonInstance* DungeonRegistry::current() const {
   return core::ptrArrayAt(instances, static_cast<uint32_t>(currentIndex));
 }
 
-// Rooms and units hold nothing on the renderer until they are drawn.
 void DungeonRegistry::releaseAllRenderData(bool forget) {
   core::recordCallf("releaseAllRenderData %d", forget ? 1 : 0);
+  for (uint32_t i = 0; i < instances.count; ++i) {
+    if (instances.items[i]) instances.items[i]->releaseDungeonRenderData(forget);
+  }
+}
+
+void releaseAllDungeonUnits() {
+  auto& instances = gDungeonRegistry().instances;
+  for (uint32_t i = 0; i < instances.count; ++i) {
+    if (instances.items[i]) instances.items[i]->releaseDungeonUnits();
+  }
 }
 
 DungeonRegistry& gDungeonRegistry() {
@@ -87,6 +96,7 @@ uint32_t nextLocaleDescriptionId() { return ++descriptionIdCounter; }
 
 int32_t storeDungeonInstance(DungeonInstance* instance) {
   const uint32_t id = nextDungeonInstanceId();
+  instance->id = id;
   core::setPtrArrayAt(gDungeonRegistry().instances, id, instance);
   return static_cast<int32_t>(id);
 }
@@ -103,10 +113,13 @@ void startDungeonRegistry() {
 void clearDungeonInstances() {
   auto& registry = gDungeonRegistry();
   registry.currentIndex = -1;
-  // Clearing an instance's rooms and portals comes with the instance itself;
-  // its destructor lets go of everything it holds.
   for (uint32_t k = 0; k < registry.instances.count; ++k) {
-    delete registry.instances.items[k];
+    DungeonInstance* instance = registry.instances.items[k];
+    if (instance) {
+      instance->clearDungeonInstance();
+      instance->freeDungeonInstance();
+    }
+    delete instance;
     registry.instances.items[k] = nullptr;
   }
   core::freeArrayStorage(registry.instances);

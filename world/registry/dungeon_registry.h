@@ -111,6 +111,10 @@ struct DungeonRegistry {
 
 DungeonRegistry& gDungeonRegistry();
 
+// Every instance releases its units but the player's side (the console's
+// destroy-all-units message).
+void releaseAllDungeonUnits();
+
 // The process-wide id counters: each counts up before use, so the first id
 // is 1, and neither is ever reset, not even by a game reset.
 uint32_t nextDungeonInstanceId();

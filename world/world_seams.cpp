@@ -1,0 +1,65 @@
+#include "world/world_seams.h"
+
+#include <chrono>
+#include <thread>
+
+#include "world/world_units.h"
+#include "world/dungeon_registry.h"
+#include "world/room.h"
+
+namespace world {
+
+WorldSeams::~WorldSeams() = default;
+
+int32_t WorldSeams::playerUnitId() const { return -1; }
+int32_t WorldSeams::selectedUnitId() const { return -1; }
+bool WorldSeams::deviceUnavailable() const { return false; }
+void WorldSeams::setDeviceUnavailable(bool) {}
+void WorldSeams::setPaused(bool) {}
+void WorldSeams::sleepMilliseconds(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void WorldSeams::drawWeather() {}
+
+render::TextureHandle WorldSeams::acquireTexture(const char16_t* name, int32_t, int32_t) {
+  return render::acquireTexture(name);
+}
+void WorldSeams::releaseTexture(render::TextureHandle& handle) { render::releaseTexture(&handle); }
+// The texture manager keeps no colours yet.
+bool WorldSeams::textureAverageColor(render::TextureHandle, float*) { return false; }
+
+void WorldSeams::fillOutlineVoxels(Room&) {}
+void WorldSeams::markPortalVoxels(Room&) {}
+
+bool WorldSeams::serviceRoomPending(DungeonInstance&, Room&) { return true; }
+
+// Until rooms see through their portals, the player's room is all there is.
+void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoom) {
+  instance.visibleRooms.push_back(playerRoom.id());
+  instance.activeUnitIds = playerRoom.unitIds;
+}
+
+void WorldSeams::drawPlayerRoom(DungeonInstance&, Room&) {}
+// Until the room-unit code lands: the player's units and what they carry stay listed.
+void WorldSeams::keepPlayerUnitsOnly(Room& room) {
+  WorldUnits& units = worldUnits();
+  std::erase_if(room.unitIds, [&](int32_t id) {
+    const units::Unit* unit = units.unitAt(id);
+    return !units.isPlayerSlot(id) && !(unit && units.isPlayerSlot(units.holderOf(*unit)));
+  });
+}
+void WorldSeams::releaseRoomEffects(Room& room) { room.effects.clear(); }
+void WorldSeams::releaseRoomRenderData(Room& room, bool) {
+  room.plan.geometryPending = 1;
+  room.renderCacheId = -1;
+}
+void WorldSeams::announceHour(Room&, int32_t) {}
+void WorldSeams::refreshUnitAudible(int32_t) {}
+
+namespace {
+WorldSeams gDefaultSeams;
+WorldSeams* gSeams = &gDefaultSeams;
+}  // namespace
+
+WorldSeams& worldSeams() { return *gSeams; }
+void setWorldSeams(WorldSeams* seams) { gSeams = seams ? seams : &gDefaultSeams; }
+
+}  // namespace world

@@ -1,0 +1,64 @@
+#pragma once
+// What rooms and dungeon instances ask of the layers around them: the game
+// client's player, selection and pause; the texture manager's references and
+// average colours; the voxel passes; the room drawing and the room-unit and
+// room-effect services. The application installs its own at start; until
+// then, and in tools and tests that install none, each answers with the
+// least its callers need.
+#include <cstdint>
+
+#include "render/texture_manager.h"
+
+namespace world {
+
+class DungeonInstance;
+struct Room;
+
+class WorldSeams {
+ public:
+  virtual ~WorldSeams();
+
+  // ---- the game client ----
+  // The local player's unit, -1 before it has arrived.
+  virtual int32_t playerUnitId() const;
+  // The unit the client has selected, -1 none.
+  virtual int32_t selectedUnitId() const;
+  virtual bool deviceUnavailable() const;
+  virtual void setDeviceUnavailable(bool flag);
+  virtual void setPaused(bool paused);
+  // The frame waits while the device is being restored.
+  virtual void sleepMilliseconds(uint32_t ms);
+  virtual void drawWeather();
+
+  // ---- textures ----
+  virtual render::TextureHandle acquireTexture(const char16_t* name, int32_t flagA, int32_t flagB);
+  // The handle becomes -1; -1 itself is left alone.
+  virtual void releaseTexture(render::TextureHandle& handle);
+  // False when the texture has no colour to give; out is then untouched.
+  virtual bool textureAverageColor(render::TextureHandle handle, float out[4]);
+
+  // ---- voxels ----
+  virtual void fillOutlineVoxels(Room& room);
+  virtual void markPortalVoxels(Room& room);
+
+  // ---- room drawing ----
+  // Services the room's pending work; true when nothing is left.
+  virtual bool serviceRoomPending(DungeonInstance& instance, Room& room);
+  // Refills the instance's visible rooms and units to draw from the player's room.
+  virtual void updateRoomVisibility(DungeonInstance& instance, Room& playerRoom);
+  virtual void drawPlayerRoom(DungeonInstance& instance, Room& playerRoom);
+
+  // ---- room units and effects ----
+  virtual void keepPlayerUnitsOnly(Room& room);
+  virtual void releaseRoomEffects(Room& room);
+  virtual void releaseRoomRenderData(Room& room, bool keep);
+  virtual void announceHour(Room& room, int32_t hour);
+  // The unit's sound set moves to its position.
+  virtual void refreshUnitAudible(int32_t unitId);
+};
+
+WorldSeams& worldSeams();
+// Null restores the default.
+void setWorldSeams(WorldSeams* seams);
+
+}  // namespace world

@@ -1,0 +1,24 @@
+#include "world/world_units.h"
+
+namespace world {
+
+WorldUnits::~WorldUnits() = default;
+units::Unit* WorldUnits::unitAt(int32_t) const { return nullptr; }
+int32_t WorldUnits::faction(const units::Unit&) const { return -1; }
+int32_t WorldUnits::roomOf(const units::Unit&) const { return -1; }
+void WorldUnits::setRoom(units::Unit&, int32_t) {}
+int32_t WorldUnits::holderOf(const units::Unit&) const { return -1; }
+bool WorldUnits::isPlayerSlot(int32_t) const { return false; }
+void WorldUnits::clearLocation(units::Unit&) {}
+void WorldUnits::releaseUnit(int32_t) {}
+void WorldUnits::unloadResources(units::Unit&) {}
+
+namespace {
+WorldUnits gNoUnits;
+WorldUnits* gUnits = &gNoUnits;
+}  // namespace
+
+WorldUnits& worldUnits() { return *gUnits; }
+void setWorldUnits(WorldUnits* units) { gUnits = units ? units : &gNoUnits; }
+
+}  // namespace world
