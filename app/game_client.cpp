@@ -7,6 +7,8 @@
 #include "core/format_string.h"
 #include "core/text_helpers.h"
 #include "flow/local_client.h"
+#include "flow/local_server.h"
+#include "flow/message_clock.h"
 #include "render/client_pass_flags.h"
 #include "flow/world_map_adventures.h"
 #include "ui/error_box.h"
@@ -25,10 +27,12 @@ GameClient::GameClient() : unitServices_(std::make_unique<GameUnitServices>(*thi
   setPaused(true);
   units::setUnitServices(unitServices_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface});
+  flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
 
 GameClient::~GameClient() {
   render::setClientPassFlags({});
+  if (flow::messageClock().playerUnit == &playerUnits[0]) flow::setMessageClock({});
   if (&units::unitServices() == unitServices_.get()) units::setUnitServices(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "core/random_channels.h"
 #include "core/process_globals.h"
 #include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "flow/noise_list.h"
 #include "flow/world_map_adventures.h"
 #include "platform/system/headless_system.h"

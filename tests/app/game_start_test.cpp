@@ -112,7 +112,7 @@ TEST(GameStart, AttractModeStartRunsEveryStepInOrder) {
       "showLoadingScreen 1 loadingDungeon.tex", "createScreens", "clearMeshes", "createLocalServer 1",
       "createLocalClient 0", "clearCommandHistory", "initPropModelRegistry", "startAudio",
       "startParticlePool", "onDecorGameStart", "reopenSoundSetRegistry", "initUiSounds", "startEffectPool",
-      "startUnitTable", "onGameStartLevelKinds", "startVisualSystem", "startScripts", "startClientServerLayer",
+      "startUnitTable", "onGameStartLevelKinds", "startVisualSystem", "startScripts", "startSession",
       "startLootGenerator",
       "startHeldItemRegistry", "startWeather", "startTriggerLists", "loadHelpFile",
       // completing the start
