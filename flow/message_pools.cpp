@@ -18,6 +18,11 @@ uint8_t* MessagePools::copyOf(const uint8_t* message) {
   return record;
 }
 
+void MessagePools::grow(core::RecordPool& pool) {
+  core::growRecordPool(pool);
+  std::memset(pool.blocks.items[pool.blocks.count - 1], 0, size_t{pool.recordsPerBlock} * pool.recordSize);
+}
+
 void MessagePools::release() {
   for (core::RecordPool& p : pools_) core::clearRecordPool(p);
 }

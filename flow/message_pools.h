@@ -18,7 +18,9 @@ class MessagePools {
   // A record of the size; null for a size that has no pool.
   uint8_t* take(uint8_t size) {
     const int32_t c = messageSizeClass(size);
-    return c < 0 ? nullptr : static_cast<uint8_t*>(core::takePoolRecord(pools_[c]));
+    if (c < 0) return nullptr;
+    if (pools_[c].freeRecords.count == 0) grow(pools_[c]);
+    return static_cast<uint8_t*>(core::takePoolRecord(pools_[c]));
   }
   // Back onto the stack of its size byte's pool.
   void give(uint8_t* record) {
@@ -34,6 +36,10 @@ class MessagePools {
   void release();
 
  private:
+  // A new block starts zeroed, so that bytes no message writes are the same
+  // from run to run (the message trace shows them).
+  static void grow(core::RecordPool& pool);
+
   core::RecordPool pools_[3];
 };
 
