@@ -63,8 +63,7 @@ class ClientConnection : public units::UnitClientSlots {
   // Slot 20: messages 88 and 89.
   virtual int32_t sendItemSkillUse(int32_t caster, int32_t source, int32_t user, int32_t dungeonIndex,
                                    int32_t roomIndex, int32_t skillId, int32_t skillLevel,
-                                   const core::Vector3& position, const core::Vector3& direction,
-                                   int32_t target) = 0;
+                                   const core::Vector3& position, const core::Vector3& direction, int32_t target) = 0;
   // Slots 21 to 24 are the unit layer's creation slots.
   // Slot 25: a server answer into the received list.
   virtual void receiveMessage(const uint8_t* message) = 0;

@@ -78,8 +78,8 @@ int32_t LocalClient::sendEffectListMessage(int32_t targetId, const units::Effect
   GameMessage third = begin(75, kLargeMessage);
   third.setId(16, targetId);
   third.setByte(20, e.marker);
-  const uint8_t flags[8] = {e.timed,      e.started,    e.permanent,  e.further[0],
-                            e.price,      e.further[1], e.further[2], e.further[3]};
+  const uint8_t flags[8] = {e.timed, e.started,    e.permanent,  e.further[0],
+                            e.price, e.further[1], e.further[2], e.further[3]};
   for (uint32_t i = 0; i < 8; ++i) third.setByte(21 + i, flags[i]);
   post(third);
   return 1;
@@ -155,8 +155,8 @@ void storeEffectFields(units::EffectRecord& r, const GameMessage& m) {
       break;
     case 75: {
       r.marker = m.byte(20);
-      uint8_t* flags[8] = {&r.timed,      &r.started,    &r.permanent,  &r.further[0],
-                           &r.price,      &r.further[1], &r.further[2], &r.further[3]};
+      uint8_t* flags[8] = {&r.timed, &r.started,    &r.permanent,  &r.further[0],
+                           &r.price, &r.further[1], &r.further[2], &r.further[3]};
       for (uint32_t i = 0; i < 8; ++i) *flags[i] = m.byte(21 + i) != 0 ? 1 : 0;
       break;
     }

@@ -141,8 +141,7 @@ int32_t LocalClient::sendSkillUse(int32_t caster, int32_t dungeonIndex, int32_t 
 
 int32_t LocalClient::sendItemSkillUse(int32_t caster, int32_t source, int32_t user, int32_t dungeonIndex,
                                       int32_t roomIndex, int32_t skillId, int32_t skillLevel,
-                                      const core::Vector3& position, const core::Vector3& direction,
-                                      int32_t target) {
+                                      const core::Vector3& position, const core::Vector3& direction, int32_t target) {
   GameMessage first = begin(88, kLargeMessage);
   first.setId(16, caster);
   first.setId(20, source);

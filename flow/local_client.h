@@ -41,10 +41,9 @@ class LocalClient : public ClientConnection {
   int32_t sendByteCommand(uint32_t type, uint8_t value) override;
   int32_t sendShortCommand(uint32_t type, uint16_t value) override;
   int32_t sendCommand(uint32_t type) override;
-  int32_t sendTwoPointCommand(int32_t unitId, int32_t roomId, const float point[3],
-                              const float rotation[3]) override;
-  int32_t sendEffectMessage(int32_t unitId, int32_t price, float magnitude, int32_t kind, float duration,
-                            uint8_t timed, int32_t usage, int32_t damageKind, uint8_t permanent, int32_t sourceUnit,
+  int32_t sendTwoPointCommand(int32_t unitId, int32_t roomId, const float point[3], const float rotation[3]) override;
+  int32_t sendEffectMessage(int32_t unitId, int32_t price, float magnitude, int32_t kind, float duration, uint8_t timed,
+                            int32_t usage, int32_t damageKind, uint8_t permanent, int32_t sourceUnit,
                             int32_t sourceRoom, const core::Vector3& sourcePosition) override;
   int32_t sendEffectListMessage(int32_t targetId, const units::EffectRecord& effect) override;
   void applyHitEffects(units::Unit* attacker, const core::IdArray& effects, units::Unit* target) override;
@@ -53,10 +52,9 @@ class LocalClient : public ClientConnection {
   int32_t sendItemSkillUse(int32_t caster, int32_t source, int32_t user, int32_t dungeonIndex, int32_t roomIndex,
                            int32_t skillId, int32_t skillLevel, const core::Vector3& position,
                            const core::Vector3& direction, int32_t target) override;
-  int32_t sendUnitCreation(int32_t baseKind, int32_t unitTypeId, int32_t level, int32_t dungeonIndex,
-                           int32_t roomIndex, uint8_t localPlayer, const core::Vector3& position, uint8_t settle,
-                           const core::Vector3& rotation, const core::Vector3& scale,
-                           uint32_t placementMode) override;
+  int32_t sendUnitCreation(int32_t baseKind, int32_t unitTypeId, int32_t level, int32_t dungeonIndex, int32_t roomIndex,
+                           uint8_t localPlayer, const core::Vector3& position, uint8_t settle,
+                           const core::Vector3& rotation, const core::Vector3& scale, uint32_t placementMode) override;
   int32_t sendCreateRequest(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex, int32_t roomIndex,
                             uint8_t noUpdate, const float link[6], int32_t linkRoomId, int32_t linkPortalId) override;
   int32_t sendCreateRequestAt(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex, int32_t roomIndex,
@@ -89,7 +87,7 @@ class LocalClient : public ClientConnection {
 
   uint32_t sequence_ = 0;
   MessagePools pools_;
-  core::PtrArray<uint8_t> received_{16};
+  core::PtrArray<uint8_t> received_{1024};
   units::CreationRecord creation_;
   bool refusalLogged_ = false;
 };

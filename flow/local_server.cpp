@@ -81,7 +81,8 @@ void LocalServer::answer(const GameMessage& request) {
     case Answer::kRecord: {
       // A request shorter than 52 bytes leaves the rest of the payload 0.
       uint8_t payload[36] = {};
-      if (request.size() > kHeaderSize) std::memcpy(payload, request.bytes() + kHeaderSize, request.size() - kHeaderSize);
+      if (request.size() > kHeaderSize)
+        std::memcpy(payload, request.bytes() + kHeaderSize, request.size() - kHeaderSize);
       sendReplyRecord(sub, type, payload);
       break;
     }

@@ -48,7 +48,7 @@ class LocalServer {
 
   uint32_t sequence_ = 0;
   MessagePools pools_;
-  core::PtrArray<uint8_t> queue_{16};
+  core::PtrArray<uint8_t> queue_{1024};
   bool refusalLogged_ = false;
 };
 

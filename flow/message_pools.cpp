@@ -9,6 +9,8 @@ MessagePools::MessagePools() {
   for (int i = 0; i < 3; ++i) {
     pools_[i].recordsPerBlock = 32;
     pools_[i].recordSize = kSizes[i];
+    pools_[i].freeRecords.growBy = 1024;
+    pools_[i].blocks.growBy = 64;
   }
 }
 

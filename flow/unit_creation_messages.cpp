@@ -55,10 +55,10 @@ int32_t LocalClient::sendCreateRequest(int32_t baseKind, int32_t unitTypeId, int
   return 1;
 }
 
-int32_t LocalClient::sendCreateRequestAt(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex,
-                                         int32_t roomIndex, uint8_t secondNoUpdate, uint8_t firstNoUpdate,
-                                         const core::Vector3& position, uint8_t settle, const core::Vector3& rotation,
-                                         const core::Vector3& scale, uint32_t placementMode, int32_t reason) {
+int32_t LocalClient::sendCreateRequestAt(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex, int32_t roomIndex,
+                                         uint8_t secondNoUpdate, uint8_t firstNoUpdate, const core::Vector3& position,
+                                         uint8_t settle, const core::Vector3& rotation, const core::Vector3& scale,
+                                         uint32_t placementMode, int32_t reason) {
   GameMessage first = begin(94, kLargeMessage);
   first.setByte(16, secondNoUpdate);
   first.setByte(17, firstNoUpdate);

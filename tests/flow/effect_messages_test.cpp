@@ -128,7 +128,7 @@ TEST_F(EffectMessages, EveryCarriedFieldSurvivesTheThreeMessages) {
   EXPECT_EQ(r.factor, 0.6f);
   EXPECT_EQ(r.flagWord, 0x01020304u);
   EXPECT_EQ(r.marker, 200);
-  const uint8_t flags[8] = {r.timed, r.started, r.permanent, r.further[0],
+  const uint8_t flags[8] = {r.timed, r.started,    r.permanent,  r.further[0],
                             r.price, r.further[1], r.further[2], r.further[3]};
   const uint8_t expected[8] = {1, 0, 0, 1, 1, 0, 1, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(flags[i], expected[i]) << "flag " << i;
@@ -151,8 +151,8 @@ TEST_F(EffectMessages, OnlySomeKindsHitAChest) {
     int32_t kind;
     uint32_t stack;
     bool hits;
-  } cases[] = {{46, 0, true}, {51, 1, true}, {12, 0, true}, {35, 1, true}, {39, 0, false}, {1, 0, false},
-               {35, 2, false}};
+  } cases[] = {{46, 0, true},  {51, 1, true}, {12, 0, true}, {35, 1, true},
+               {39, 0, false}, {1, 0, false}, {35, 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " stack " << c.stack);
     attacker.baseKind = c.kind;
@@ -163,7 +163,8 @@ TEST_F(EffectMessages, OnlySomeKindsHitAChest) {
 }
 
 TEST_F(EffectMessages, HarmSparesTheOwnFactionAndPricesStayWithTheAttacker) {
-  const int32_t harm = effect(18, -10), heal = effect(18, 5), cost = effect(23, -3, 1.0f, 1), never = effect(19, 4, 0.0f);
+  const int32_t harm = effect(18, -10), heal = effect(18, 5), cost = effect(23, -3, 1.0f, 1),
+                never = effect(19, 4, 0.0f);
   hit({harm, heal, cost, never});
   auto out = sent();
   ASSERT_EQ(out.size(), 2u) << "a foe takes the harm and the heal";

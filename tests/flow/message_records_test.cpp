@@ -26,8 +26,8 @@ bool payloadMatches(const GameMessage& m, const std::string& expected) {
 std::string dots(int bytes) { return std::string(static_cast<size_t>(bytes) * 2, '.'); }
 
 // Little-endian floats.
-const std::string kOne = "0000803f", kTwo = "00000040", kThree = "00004040", kMinusOne = "000080bf",
-                  kZero = "00000000", kHalf = "0000003f", kFour = "00008040", kMinusTwo = "000000c0";
+const std::string kOne = "0000803f", kTwo = "00000040", kThree = "00004040", kMinusOne = "000080bf", kZero = "00000000",
+                  kHalf = "0000003f", kFour = "00008040", kMinusTwo = "000000c0";
 const std::string kPoint123 = kOne + kTwo + kThree;
 
 struct Record {
@@ -52,37 +52,61 @@ TEST_F(MessageRecords, EachSlotBuildsItsRecordsByteForByte) {
       {"byte", [](flow::LocalClient& c) { c.sendByteCommand(37, 1); }, {{37, 28, "01" + dots(11)}}},
       {"item", [](flow::LocalClient& c) { c.sendItemCommand(49, 7); }, {{49, 28, "07000000" + dots(8)}}},
       {"unit", [](flow::LocalClient& c) { c.sendUnitCommand(119, -1); }, {{119, 28, "ffffffff" + dots(8)}}},
-      {"pair", [](flow::LocalClient& c) { c.sendPairCommand(102, 3, 0x01020304); },
+      {"pair",
+       [](flow::LocalClient& c) { c.sendPairCommand(102, 3, 0x01020304); },
        {{102, 28, "0300000004030201" + dots(4)}}},
       {"value", [](flow::LocalClient& c) { c.sendValueCommand(104, 5, 6); }, {{104, 28, "0500000006000000" + dots(4)}}},
-      {"triple", [](flow::LocalClient& c) { c.sendTripleCommand(69, 1, 2, 3); },
+      {"triple",
+       [](flow::LocalClient& c) { c.sendTripleCommand(69, 1, 2, 3); },
        {{69, 28, "010000000200000003000000"}}},
-      {"trade", [](flow::LocalClient& c) { c.sendTradeCommand(107, 4, 5, 250); },
+      {"trade",
+       [](flow::LocalClient& c) { c.sendTradeCommand(107, 4, 5, 250); },
        {{107, 28, "0400000005000000fa000000"}}},
-      {"reseed", [](flow::LocalClient& c) { c.sendReseedCommand(39, 2, 10, -2); },
+      {"reseed",
+       [](flow::LocalClient& c) { c.sendReseedCommand(39, 2, 10, -2); },
        {{39, 28, "020000000a000000feffffff"}}},
       {"short", [](flow::LocalClient& c) { c.sendShortCommand(40, 0x0102); }, {{40, 28, "0201" + dots(10)}}},
-      {"point", [&](flow::LocalClient& c) { c.sendPointCommand(79, 5, p, {-1, 0, 0.5f}); },
+      {"point",
+       [&](flow::LocalClient& c) {
+         c.sendPointCommand(79, 5, p, {-1, 0, 0.5f});
+       },
        {{79, 52, "05000000" + dots(8) + kPoint123 + kMinusOne + kZero + kHalf}}},
-      {"two points", [&](flow::LocalClient& c) { c.sendTwoPointCommand(7, 2, pf, rf); },
+      {"two points",
+       [&](flow::LocalClient& c) { c.sendTwoPointCommand(7, 2, pf, rf); },
        {{80, 52, "0700000002000000" + dots(4) + kPoint123 + pointUp}}},
-      {"skill use", [&](flow::LocalClient& c) { c.sendSkillUse(1, 2, 3, 4, 5, p, {0, 0, 1}, 6); },
+      {"skill use",
+       [&](flow::LocalClient& c) {
+         c.sendSkillUse(1, 2, 3, 4, 5, p, {0, 0, 1}, 6);
+       },
        {{86, 52, "010000000200000003000000040000000500000006000000" + dots(12)},
         {87, 52, kPoint123 + pointZ + dots(12)}}},
-      {"item skill use", [&](flow::LocalClient& c) { c.sendItemSkillUse(1, 2, 3, 4, 5, 6, 7, p, {0, 0, 1}, 8); },
+      {"item skill use",
+       [&](flow::LocalClient& c) {
+         c.sendItemSkillUse(1, 2, 3, 4, 5, 6, 7, p, {0, 0, 1}, 8);
+       },
        {{88, 52, "0100000002000000040000000500000006000000070000000800000003000000" + dots(4)},
         {89, 52, kPoint123 + pointZ + dots(12)}}},
-      {"bought effect", [&](flow::LocalClient& c) { c.sendEffectMessage(9, 100, -2, 18, 4, 1, 3, 7, 0, 5, 2, p); },
+      {"bought effect",
+       [&](flow::LocalClient& c) { c.sendEffectMessage(9, 100, -2, 18, 4, 1, 3, 7, 0, 5, 2, p); },
        {{71, 52, "0900000002000000" + kMinusTwo + "12000000" + kFour + "010000000300000007000000" + kZero},
         {72, 52, "090000000500000064000000" + kPoint123 + dots(12)}}},
-      {"player unit", [&](flow::LocalClient& c) { c.sendUnitCreation(35, 136, 2, 0, 1, 1, p, 1, up, ones, 0x102); },
-       {{90, 52, "2300000088000000000000000100000002000000" "010102" + dots(13)},
+      {"player unit",
+       [&](flow::LocalClient& c) { c.sendUnitCreation(35, 136, 2, 0, 1, 1, p, 1, up, ones, 0x102); },
+       {{90, 52,
+         "2300000088000000000000000100000002000000"
+         "010102" +
+             dots(13)},
         {91, 52, kPoint123 + pointUp + pointOnes}}},
-      {"room unit", [&](flow::LocalClient& c) { c.sendCreateRequest(39, 153, 0, 1, 1, link, 4, 5); },
+      {"room unit",
+       [&](flow::LocalClient& c) { c.sendCreateRequest(39, 153, 0, 1, 1, link, 4, 5); },
        {{92, 52, "27000000990000000000000001000000010000000400000005000000" + dots(8)},
         {93, 52, kPoint123 + pointZ + dots(12)}}},
-      {"placed unit", [&](flow::LocalClient& c) { c.sendCreateRequestAt(39, 153, 0, 1, 1, 0, p, 1, up, ones, 2, 0); },
-       {{94, 52, "01000102" "2700000099000000000000000100000000000000" + dots(12)},
+      {"placed unit",
+       [&](flow::LocalClient& c) { c.sendCreateRequestAt(39, 153, 0, 1, 1, 0, p, 1, up, ones, 2, 0); },
+       {{94, 52,
+         "01000102"
+         "2700000099000000000000000100000000000000" +
+             dots(12)},
         {95, 52, kPoint123 + pointUp + pointOnes}}},
   };
   for (const SlotCase& c : cases) {
@@ -108,9 +132,9 @@ TEST_F(MessageRecords, EachSlotBuildsItsRecordsByteForByte) {
 
 TEST_F(MessageRecords, SequenceNumbersCountPerEndpoint) {
   player_ = 12;
-  client_.sendCommand(48);             // 16 bytes
-  client_.sendPairCommand(64, 1, 2);   // 28
-  client_.sendCommand(38);             // no answer
+  client_.sendCommand(48);                  // 16 bytes
+  client_.sendPairCommand(64, 1, 2);        // 28
+  client_.sendCommand(38);                  // no answer
   client_.sendPointCommand(79, 1, {}, {});  // 52
   server_.processServerMessages();
   const auto answers = received();
@@ -226,8 +250,7 @@ TEST_F(MessageRecords, RecordsOfAnotherSizeAreRefusedAndLoggedOnce) {
   EXPECT_EQ(client_.received().count, 0u);
   const std::string log = logText();
   EXPECT_EQ(log.find("postToServer: a message of type 104 with size 0 dropped"), log.rfind("postToServer")) << log;
-  EXPECT_EQ(log.find("receiveMessage: a message of type 104 with size 0 dropped"), log.rfind("receiveMessage"))
-      << log;
+  EXPECT_EQ(log.find("receiveMessage: a message of type 104 with size 0 dropped"), log.rfind("receiveMessage")) << log;
   EXPECT_NE(log.find("postToServer"), std::string::npos) << log;
   EXPECT_NE(log.find("receiveMessage"), std::string::npos) << log;
 }

@@ -164,8 +164,7 @@ TEST_F(CreationMessages, TheShortGroupsCarryTheirOwnFieldsAndResetTheRest) {
     SCOPED_TRACE("92 + 93");
     // Poison the pools: the bytes 93 leaves unwritten hold another message's.
     const float poison = std::bit_cast<float>(0xABABABABu);
-    client_.sendPointCommand(79, static_cast<int32_t>(0xABABABABu), {poison, poison, poison},
-                             {poison, poison, poison});
+    client_.sendPointCommand(79, static_cast<int32_t>(0xABABABABu), {poison, poison, poison}, {poison, poison, poison});
     pump();
     const float link[6] = {1, 2, 3, 0, 0, 1};
     client_.sendCreateRequest(39, kMonsterType, 0, 1, 7, link, 4, 5);
