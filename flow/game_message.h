@@ -17,7 +17,6 @@ inline constexpr uint8_t kMediumMessage = 28;
 inline constexpr uint8_t kLargeMessage = 52;
 inline constexpr uint32_t kHeaderSize = 16;
 inline constexpr uint32_t kServerSender = 0xFFFFFFFFu;
-inline constexpr uint32_t kNoId = 0xFFFFFFFFu;
 
 // The pool index of a size byte: 0, 1, 2, or -1 for any other size.
 inline int32_t messageSizeClass(uint8_t size) {

@@ -201,6 +201,27 @@ TEST_F(MessageRecords, TheServerAnswersEveryTypeByItsShape) {
   EXPECT_EQ(server_.queue().count, 0u);
 }
 
+// A request shorter than its answer's shape: the answer reads nothing past
+// the request's own bytes.
+TEST_F(MessageRecords, AShortRequestGivesAnAnswerWithoutItsMissingBytes) {
+  uint8_t request[16] = {};
+  GameMessage(request).writeHead(90, 0, 16);
+  server_.postToServer(request);
+  uint8_t pair[28] = {};
+  GameMessage(pair).writeHead(64, 0, 28);
+  GameMessage(pair).setWord(16, 5);
+  GameMessage(pair).setWord(20, 6);
+  server_.postToServer(pair);
+  server_.processServerMessages();
+  const auto answers = received();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].size(), 52);
+  EXPECT_EQ(hexOf(answers[0].bytes(), 16, 52), std::string(72, '0'));
+  EXPECT_EQ(answers[1].word(16), 5u);
+  EXPECT_EQ(answers[1].word(20), 6u);
+  EXPECT_EQ(answers[1].word(28), 0u) << "a read past the record's size gives 0";
+}
+
 TEST_F(MessageRecords, AnEmptyQueueAnswersNothing) {
   client_.sendCommand(120);
   pump();
