@@ -276,6 +276,36 @@ TEST_F(MessageRecords, RecordsOfAnotherSizeAreRefusedAndLoggedOnce) {
   EXPECT_NE(log.find("receiveMessage"), std::string::npos) << log;
 }
 
+TEST_F(MessageRecords, GameResetLetsBothEndpointsGoWithTheirStorage) {
+  client_.sendPairCommand(104, 1, 2);
+  server_.processServerMessages();
+  client_.sendPairCommand(104, 1, 2);
+  ASSERT_EQ(client_.received().count, 1u);
+  client_.shutdownClient();
+  EXPECT_EQ(flow::gLocalClient, nullptr);
+  EXPECT_EQ(units::unitClientSlots(), nullptr) << "the unit table sends nothing more";
+  EXPECT_EQ(client_.received().capacity, 0u);
+  EXPECT_EQ(client_.pools().pool(1).blocks.count, 0u);
+  flow::destroyLocalServer();  // not the one game start made: let go, not deleted
+  EXPECT_EQ(flow::gLocalServer, nullptr);
+  EXPECT_EQ(server_.queue().capacity, 0u);
+  EXPECT_EQ(server_.pools().pool(1).blocks.count, 0u);
+
+  flow::createLocalServer(0);
+  flow::createLocalClient(false);
+  ASSERT_NE(flow::gLocalServer, nullptr);
+  ASSERT_NE(flow::gLocalClient, nullptr);
+  EXPECT_EQ(flow::gLocalServer->mode, 0);
+  EXPECT_EQ(units::unitClientSlots(), flow::gLocalClient);
+  flow::gLocalClient->sendCommand(48);
+  EXPECT_EQ(flow::gLocalServer->queue().count, 1u);
+  EXPECT_EQ(flow::gLocalClient->sequence(), 1u) << "a new client counts from the start";
+  flow::gLocalClient->shutdownClient();
+  flow::destroyLocalServer();
+  flow::createLocalClient(true);
+  EXPECT_EQ(flow::gLocalClient, nullptr) << "a remote client is not made";
+}
+
 TEST_F(MessageRecords, WithoutAServerNothingIsQueued) {
   flow::gLocalServer = nullptr;
   client_.sendCommand(48);
