@@ -9,6 +9,8 @@
 #include "core/format_string.h"
 #include "core/text_helpers.h"
 #include "flow/local_client.h"
+#include "flow/local_server.h"
+#include "flow/message_clock.h"
 #include "render/client_pass_flags.h"
 #include "flow/world_map_adventures.h"
 #include "ui/journal_screen.h"
@@ -28,10 +30,12 @@ GameClient::GameClient()
   units::setUnitServices(unitServices_.get());
   world::setWorldSeams(worldSeams_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface});
+  flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
 
 GameClient::~GameClient() {
   render::setClientPassFlags({});
+  if (flow::messageClock().playerUnit == &playerUnits[0]) flow::setMessageClock({});
   if (&units::unitServices() == unitServices_.get()) units::setUnitServices(nullptr);
   if (&world::worldSeams() == worldSeams_.get()) world::setWorldSeams(nullptr);
 }

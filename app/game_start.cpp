@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/random_channels.h"
 #include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "flow/noise_list.h"
 #include "flow/scripts.h"
 #include "flow/trigger_lists.h"
@@ -106,7 +107,7 @@ bool GameClient::startLocalGame() {
   render::startVisualSystem();
   world::onGameStartWallTable();
   flow::startScripts();
-  flow::startClientServerLayer();
+  flow::startSession();
   units::startLootGenerator();
   units::startHeldItemRegistry();
   flow::startWeather();

@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "database/dbase.h"
-#include "units/loopback_unit_client.h"
+#include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "units/unit_table.h"
 
 namespace {
@@ -13,8 +14,11 @@ constexpr int32_t kMonsterType = 153;
 constexpr int32_t kPotionType = 71;
 
 struct TableWorld {
-  units::LoopbackUnitClient client;
+  flow::LocalServer server;
+  flow::LocalClient client;
   TableWorld() {
+    flow::gLocalServer = &server;
+    flow::gLocalClient = &client;
     for (auto [type, kind] : {std::pair{kMonsterType, 39}, {kPotionType, 21}}) {
       auto* record = new database::UnitTypeRecord;
       record->id = type;
@@ -26,7 +30,13 @@ struct TableWorld {
   ~TableWorld() {
     units::gUnitTable().clearUnitTable();
     units::setUnitClientSlots(nullptr);
+    flow::gLocalClient = nullptr;
+    flow::gLocalServer = nullptr;
     database::gDatabase().freeDatabase();
+  }
+  void pump() {
+    server.processServerMessages();
+    client.processClientMessages();
   }
   void request(int32_t n) {
     units::UnitSpawnRecord values;
@@ -43,7 +53,7 @@ void BM_CreateThroughTheRequestPath(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     w.request(n);
-    w.client.deliver();
+    w.pump();
     state.PauseTiming();
     units::gUnitTable().clearUnitTable();
     state.ResumeTiming();
@@ -65,12 +75,12 @@ void BM_FlushReleasedUnits(benchmark::State& state) {
     units::gUnitTable().clearUnitTable();
     const int32_t first = units::lastUnitId() + 1;
     w.request(live);
-    w.client.deliver();
+    w.pump();
     for (int32_t i = 0; i < released; ++i) {
       int32_t id = first + i * (live / released);
       units::gUnitTable().releaseUnit(id);
     }
-    w.client.deliver();
+    w.pump();
     state.ResumeTiming();
     units::gUnitTable().flushUnitDeletions(false);
   }

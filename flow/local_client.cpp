@@ -3,71 +3,206 @@
 #include <memory>
 
 #include "core/call_trace.h"
+#include "core/log.h"
+#include "flow/local_server.h"
+#include "flow/message_clock.h"
+#include "flow/message_trace.h"
+#include "flow/unit_creation_messages.h"
+#include "units/unit_table.h"
 
 namespace flow {
 
 LocalClient* gLocalClient = nullptr;
-LocalServer* gLocalServer = nullptr;
 
 namespace {
-// The objects game start created. A client shut down stays here until the
-// next start replaces it, so nothing deletes an object from inside itself.
+
+constexpr uint8_t kReleaseUnit = 102;
+
+// The client game start made. A client shut down stays here until the next
+// start replaces it, so nothing deletes an object from inside itself.
 std::unique_ptr<LocalClient>& createdClient() {
   static std::unique_ptr<LocalClient> client;
   return client;
 }
-std::unique_ptr<LocalServer>& createdServer() {
-  static std::unique_ptr<LocalServer> server;
-  return server;
-}
+
 }  // namespace
 
-LocalClient::~LocalClient() {
-  if (units::unitClientSlots() == &unitSlots) units::setUnitClientSlots(nullptr);
-}
+ClientConnection::~ClientConnection() = default;
 
-void LocalClient::processClientMessages() {
-  core::recordCall("processClientMessages");
-  unitSlots.deliver();
+LocalClient::~LocalClient() {
+  if (units::unitClientSlots() == this) units::setUnitClientSlots(nullptr);
+  if (gLocalClient == this) gLocalClient = nullptr;
 }
 
 void LocalClient::shutdownClient() {
   core::recordCall("shutdownClient");
   if (gLocalClient == this) gLocalClient = nullptr;
-  if (units::unitClientSlots() == &unitSlots) units::setUnitClientSlots(nullptr);
-  unitSlots.clear();
+  if (units::unitClientSlots() == this) units::setUnitClientSlots(nullptr);
+  core::freeArrayStorage(received_);
+  pools_.release();
+  creation_ = units::CreationRecord{};
 }
 
-void LocalClient::sendValueCommand(uint32_t type, int32_t first, int32_t second) {
-  core::recordCallf("sendValueCommand %u %d %d", type, first, second);
+GameMessage LocalClient::begin(uint8_t type, uint8_t size) {
+  GameMessage m(pools_.take(size));
+  m.writeHead(type, 0, size);
+  m.writeStamp(messageSender(), ++sequence_, messageTime());
+  return m;
 }
 
-void LocalClient::sendTwoPointCommand(int32_t itemId, int32_t roomId, const float p[3], const float r[3]) {
-  core::recordCallf("sendTwoPointCommand %d %d (%g %g %g) (%g %g %g)", itemId, roomId, p[0], p[1], p[2], r[0], r[1],
-                    r[2]);
+void LocalClient::post(GameMessage message) {
+  traceMessage(MessageSide::kClient, message.bytes());
+  postToServer(message.bytes());
+  pools_.give(message.bytes());
 }
 
-LocalServer::~LocalServer() = default;
-void processServerMessages(LocalServer*) { core::recordCall("processServerMessages"); }
+int32_t LocalClient::sendPointCommand(uint32_t type, int32_t word, const core::Vector3& point,
+                                      const core::Vector3& second) {
+  GameMessage m = begin(static_cast<uint8_t>(type), kLargeMessage);
+  m.setId(16, word);
+  m.setPoint(28, point);
+  m.setPoint(40, second);
+  post(m);
+  return 1;
+}
 
-void createLocalServer(int32_t flag) {
-  core::recordCallf("createLocalServer %d", flag);
-  createdServer() = std::make_unique<LocalServer>();
-  gLocalServer = createdServer().get();
+int32_t LocalClient::sendTripleCommand(uint32_t type, int32_t a, int32_t b, int32_t c) {
+  GameMessage m = begin(static_cast<uint8_t>(type), kMediumMessage);
+  m.setId(16, a);
+  m.setId(20, b);
+  m.setId(24, c);
+  post(m);
+  return 1;
+}
+
+int32_t LocalClient::sendPairCommand(uint32_t type, int32_t a, int32_t b) {
+  GameMessage m = begin(static_cast<uint8_t>(type), kMediumMessage);
+  m.setId(16, a);
+  m.setId(20, b);
+  post(m);
+  return 1;
+}
+
+int32_t LocalClient::sendItemCommand(uint32_t type, int32_t word) {
+  GameMessage m = begin(static_cast<uint8_t>(type), kMediumMessage);
+  m.setId(16, word);
+  post(m);
+  return 1;
+}
+
+int32_t LocalClient::sendByteCommand(uint32_t type, uint8_t value) {
+  GameMessage m = begin(static_cast<uint8_t>(type), kMediumMessage);
+  m.setByte(16, value);
+  post(m);
+  return 1;
+}
+
+int32_t LocalClient::sendShortCommand(uint32_t type, uint16_t value) {
+  GameMessage m = begin(static_cast<uint8_t>(type), kMediumMessage);
+  m.setByte(16, static_cast<uint8_t>(value & 0xFF));
+  m.setByte(17, static_cast<uint8_t>(value >> 8));
+  post(m);
+  return 1;
+}
+
+int32_t LocalClient::sendCommand(uint32_t type) {
+  post(begin(static_cast<uint8_t>(type), kSmallMessage));
+  return 1;
+}
+
+int32_t LocalClient::sendTwoPointCommand(int32_t unitId, int32_t roomId, const float point[3],
+                                         const float rotation[3]) {
+  GameMessage m = begin(80, kLargeMessage);
+  m.setId(16, unitId);
+  m.setId(20, roomId);
+  m.setPoint(28, point);
+  m.setPoint(40, rotation);
+  post(m);
+  return 1;
+}
+
+int32_t LocalClient::sendSkillUse(int32_t caster, int32_t dungeonIndex, int32_t roomIndex, int32_t skillId,
+                                  int32_t skillLevel, const core::Vector3& position, const core::Vector3& direction,
+                                  int32_t target) {
+  GameMessage first = begin(86, kLargeMessage);
+  first.setId(16, caster);
+  first.setId(20, dungeonIndex);
+  first.setId(24, roomIndex);
+  first.setId(28, skillId);
+  first.setId(32, skillLevel);
+  first.setId(36, target);
+  post(first);
+  GameMessage second = begin(87, kLargeMessage);
+  second.setPoint(16, position);
+  second.setPoint(28, direction);
+  post(second);
+  return 1;
+}
+
+int32_t LocalClient::sendItemSkillUse(int32_t caster, int32_t source, int32_t user, int32_t dungeonIndex,
+                                      int32_t roomIndex, int32_t skillId, int32_t skillLevel,
+                                      const core::Vector3& position, const core::Vector3& direction, int32_t target) {
+  GameMessage first = begin(88, kLargeMessage);
+  first.setId(16, caster);
+  first.setId(20, source);
+  first.setId(24, dungeonIndex);
+  first.setId(28, roomIndex);
+  first.setId(32, skillId);
+  first.setId(36, skillLevel);
+  first.setId(40, target);
+  first.setId(44, user);
+  post(first);
+  GameMessage second = begin(89, kLargeMessage);
+  second.setPoint(16, position);
+  second.setPoint(28, direction);
+  post(second);
+  return 1;
+}
+
+void LocalClient::receiveMessage(const uint8_t* message) {
+  uint8_t* copy = pools_.copyOf(message);
+  if (!copy) {
+    if (!refusalLogged_) {
+      refusalLogged_ = true;
+      auto& log = core::gLog();
+      log.selectLog(0);
+      log.logWrite(u"receiveMessage: a message of type %u with size %u dropped", message[0], message[2]);
+    }
+    return;
+  }
+  core::appendToPtrArray(received_, copy);
+}
+
+void LocalClient::processClientMessages() {
+  // Read by index: a handler may make the list grow.
+  for (uint32_t i = 0; i < received_.count; ++i) {
+    uint8_t* record = received_.items[i];
+    applyMessage(GameMessage(record));
+    pools_.give(record);
+  }
+  received_.count = 0;
+}
+
+void LocalClient::applyMessage(const GameMessage& m) {
+  const uint8_t type = m.type();
+  if (type >= kFirstCreationMessage && type <= kLastCreationMessage) {
+    if (applyCreationMessage(creation_, m)) {
+      units::gUnitTable().createUnitFromMessage(creation_);
+      creation_ = units::CreationRecord{};
+    }
+  } else if (type == kReleaseUnit) {
+    // An id that names no unit (one already gone) is not queued.
+    units::gUnitTable().queueUnitDeletion(m.id(20));
+  }
 }
 
 void createLocalClient(bool remote) {
   core::recordCallf("createLocalClient %d", remote ? 1 : 0);
   if (remote) return;
+  openMessageTraceFromEnvironment();
   createdClient() = std::make_unique<LocalClient>();
   gLocalClient = createdClient().get();
-  units::setUnitClientSlots(&gLocalClient->unitSlots);
-}
-
-void destroyLocalServer() {
-  core::recordCall("destroyLocalServer");
-  if (createdServer().get() == gLocalServer) createdServer().reset();
-  gLocalServer = nullptr;
+  units::setUnitClientSlots(gLocalClient);
 }
 
 }  // namespace flow

@@ -5,13 +5,15 @@
 namespace flow {
 
 NoiseList& gNoiseList() {
-  static NoiseList list;
+  static NoiseList list{16};
   return list;
 }
 
+void emitNoise(float, float, float, float, uint32_t, uint32_t) {}
+
 void clearNoiseList() {
   core::recordCall("clearNoiseList");
-  gNoiseList().count = 0;
+  core::freeArrayStorage(gNoiseList());
 }
 
 }  // namespace flow

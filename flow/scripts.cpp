@@ -7,6 +7,5 @@ namespace flow {
 // Hooks without behaviour in this program; recorded so the start order can be checked.
 void startScripts() { core::recordCall("startScripts"); }
 void resetScripts() { core::recordCall("resetScripts"); }
-void startClientServerLayer() { core::recordCall("startClientServerLayer"); }
 
 }  // namespace flow

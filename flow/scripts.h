@@ -1,10 +1,9 @@
 #pragma once
-// Game start and reset hooks of the scripts and of the client/server layer.
+// Game start and reset hooks of the scripts.
 
 namespace flow {
 
 void startScripts();
 void resetScripts();
-void startClientServerLayer();
 
 }  // namespace flow

@@ -252,6 +252,7 @@ struct UnitCurrentStats {
   float mana = 0.0f;
   float manaMax = 0.0f;
   float attributes[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  float criticalHitChance = 0.0f;
   uint8_t dirty = 1;
   uint8_t soundsLoaded = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "core/call_trace.h"
 #include "core/text_helpers.h"
+#include "units/effect_pool.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
 
@@ -135,7 +136,12 @@ void addGold(Unit* unit, int32_t amount) {
 }
 
 void startEffectPool() { core::recordCall("startEffectPool"); }
-void resetEffectPool() { core::recordCall("resetEffectPool"); }
+void resetEffectPool() {
+  core::recordCall("resetEffectPool");
+  clearEffectRecords();
+}
+
+float criticalHitChance(const Unit& unit) { return unit.current.criticalHitChance; }
 void startLootGenerator() { core::recordCall("startLootGenerator"); }
 void resetLootGenerator() { core::recordCall("resetLootGenerator"); }
 void startHeldItemRegistry() { core::recordCall("startHeldItemRegistry"); }

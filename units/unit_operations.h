@@ -47,6 +47,9 @@ void placeUnit(Unit* unit, const float position[3], int32_t settle, int32_t mode
                int32_t flags);
 void addGold(Unit* unit, int32_t amount);
 
+// The current critical-hit chance, 0 until the stats are recomputed.
+float criticalHitChance(const Unit& unit);
+
 void startEffectPool();
 void resetEffectPool();
 void startLootGenerator();

@@ -11,6 +11,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Events: return "VELMORROW_EVENTS";
     case EnvironmentHook::Capture: return "VELMORROW_CAPTURE";
     case EnvironmentHook::DeviceLoss: return "VELMORROW_DEVICE_LOSS";
+    case EnvironmentHook::MessageTrace: return "VELMORROW_MESSAGE_TRACE";
   }
   return "";
 }

@@ -12,6 +12,7 @@ enum class EnvironmentHook {
   Events,          // VELMORROW_EVENTS: the file of scripted user input
   Capture,         // VELMORROW_CAPTURE: <frame>:<file.png> to write that frame
   DeviceLoss,      // VELMORROW_DEVICE_LOSS: <frame> to lose the device at
+  MessageTrace,    // VELMORROW_MESSAGE_TRACE: the file the message records are written to
 };
 
 const char* environmentHookName(EnvironmentHook hook);

@@ -16,6 +16,7 @@
 #include "core/process_globals.h"
 #include "core/random_channels.h"
 #include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "flow/noise_list.h"
 #include "flow/world_map_adventures.h"
 #include "platform/system/headless_system.h"

@@ -126,10 +126,10 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
   const std::vector<std::string> expected = {
-      "pollHeldKeys",          "refreshCursorMode -1",     "processServerMessages",     "processClientMessages",
+      "pollHeldKeys",          "refreshCursorMode -1",
       "updateSoundManager",    "tickMessages",             "trimNotices",               "runDeferredActions",
       "flushUnitDeletions 0",  "updateAnimatedTextures 0.5", "updateTriggerLists",      "updateWeatherClock",
-      "updatePlayerCamera 0",  "updateVisibleRooms",       "sendValueCommand 104 0 0",  "loadUnitResources 0",
+      "updatePlayerCamera 0",  "updateVisibleRooms",       "loadUnitResources 0",
       "loadUnitResources 1",   "updateUnitAi 1",           "updateUnit 0",              "updateUnit 1",
       "collideUnits 0 1",      "collideUnitWithEnvironment 0", "updateUnitAmbientAudible 1 0",
       "updateMerchantRestock", "renderFrame 1",            "resetShaderBinding interface=0",
@@ -137,6 +137,9 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
       "drawNotices",           "showHoverTargetName ",     "showHoverTargetHealth 0",   "drawScreens",
       "drawScreenQuad (-8 24 16 56) 7", "drawDebugScreen", "isInScene interface=0",     "endFrame"};
   EXPECT_EQ(w.trace, expected);
+  // The think pass's report waits in the server's queue for the next frame.
+  ASSERT_EQ(w.server.queue().count, 1u);
+  EXPECT_EQ(flow::GameMessage(w.server.queue().items[0]).type(), 104);
   EXPECT_EQ(flow::gNoiseList().count, 0u);
   EXPECT_EQ(w.game().drawingInterface, 0);
   EXPECT_EQ(w.renderer.interfaceDrawing, 0);
@@ -151,7 +154,6 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   ASSERT_EQ(w.frame(0.5), S_OK);
   const std::vector<std::string> expected = {
       "pollHeldKeys",       "refreshCursorMode -1",
-      "processServerMessages", "processClientMessages",
       "updateSoundManager", "updateWeatherClock",
       "updatePlayerCamera 0", "updateVisibleRooms",
       "updateUnit 0",       "renderFrame 1",

@@ -9,7 +9,6 @@
 #include "platform/system/utf8.h"
 #include "database/dbase.h"
 #include "tests/app/app_world.h"
-#include "units/loopback_unit_client.h"
 
 using app::GameClient;
 using app_test::AppWorld;
@@ -301,7 +300,7 @@ TEST(GameClient, PreenModeKeepsTheShadowSetting) {
 }
 
 // Keeps every full creation request the unit table sends.
-struct RecordingUnitSlots : units::LoopbackUnitClient {
+struct RecordingUnitSlots : flow::LocalClient {
   std::vector<units::CreationRecord> full;
   int32_t sendCreateRequestFull(const units::CreationRecord& values) override {
     full.push_back(values);
@@ -369,14 +368,20 @@ TEST(GameClient, FrontEndScreensSessionAndTextures) {
   ClientWorld w;
   w.client.pumpSessionMessages();
   EXPECT_TRUE(w.trace.empty()) << "no game, no session";
+  // The pump answers the server's queue and applies the answers: a release
+  // sent before it is queued for deletion after it.
   flow::LocalClient client;
   flow::LocalServer server;
   flow::gLocalClient = &client;
-  w.client.pumpSessionMessages();
   flow::gLocalServer = &server;
+  app_test::TableUnits::make(4);
+  client.sendPairCommand(102, 0, 4);
+  EXPECT_EQ(units::gUnitTable().pending.count, 0u);
   w.client.pumpSessionMessages();
-  EXPECT_EQ(w.trace, (std::vector<std::string>{"processClientMessages", "processServerMessages",
-                                               "processClientMessages"}));
+  EXPECT_EQ(server.queue().count, 0u);
+  EXPECT_EQ(client.received().count, 0u);
+  ASSERT_EQ(units::gUnitTable().pending.count, 1u);
+  EXPECT_EQ(units::gUnitTable().pending.items[0], 4);
 
   w.trace.clear();
   w.client.noDropCursorTexture = 4;

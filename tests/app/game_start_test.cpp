@@ -107,7 +107,7 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
         "initPropModelRegistry", "startAudio", "startParticlePool", "onDecorGameStart",
         "reopenSoundSetRegistry", "initUiSounds", "startEffectPool", "startUnitTable",
         "onGameStartLevelKinds", "startVisualSystem", "startScripts",
-        "startClientServerLayer", "startLootGenerator", "startHeldItemRegistry", "startWeather", "startTriggerLists",
+        "startSession", "startLootGenerator", "startHeldItemRegistry", "startWeather", "startTriggerLists",
         "loadHelpFile", "closeAllScreens", "soundSetIdFromName mainmenu 0", "selectBackgroundSounds 0 1 -1 0",
         "pushScreen 0", "supportsLightingModel 0", "applyDisplaySettings"}) {
     EXPECT_EQ(std::count(w.trace.begin(), w.trace.end(), call), 1) << call;

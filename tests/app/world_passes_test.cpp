@@ -39,9 +39,11 @@ struct PassWorld : AppWorld {
   world::DungeonInstance* instance = nullptr;
   app_test::TableUnits units;
   flow::LocalClient client;
+  flow::LocalServer server;
   GameClient game;
 
   PassWorld() {
+    flow::gLocalServer = &server;
     render::gRenderer = &renderer;
     auto owned = std::make_unique<world::DungeonInstance>();
     instance = owned.get();
@@ -109,11 +111,17 @@ TEST(WorldPasses, ThinkCountsThePlayersAttackersAndRunsAiForNonPlayerUnits) {
   EXPECT_EQ(u[0].engagedCount, 2u);
   EXPECT_EQ(u[4].engagedCount, 1u) << "other targets are counted too";
   const std::vector<std::string> expected = {
-      "sendValueCommand 104 0 2", "loadUnitResources 0", "loadUnitResources 1", "updateUnitAi 1",
+      "loadUnitResources 0", "loadUnitResources 1", "updateUnitAi 1",
       "loadUnitResources 2",      "updateUnitAi 2",      "loadUnitResources 3", "updateUnitAi 3",
       "loadUnitResources 4",      "updateUnitAi 4",      "loadUnitResources 5", "updateUnitAi 5",
       "loadUnitResources 6"};
   EXPECT_EQ(w.trace, expected);
+  // The player's count of attackers goes to the server as message 104.
+  ASSERT_EQ(w.server.queue().count, 1u);
+  const flow::GameMessage sent(w.server.queue().items[0]);
+  EXPECT_EQ(sent.type(), 104);
+  EXPECT_EQ(sent.word(16), 0u);
+  EXPECT_EQ(sent.word(20), 2u);
 
   // Without the player nothing is reported and every active unit thinks.
   w.trace.clear();
@@ -122,6 +130,7 @@ TEST(WorldPasses, ThinkCountsThePlayersAttackersAndRunsAiForNonPlayerUnits) {
   w.game.thinkUnits();
   EXPECT_EQ(w.trace, (std::vector<std::string>{"loadUnitResources 0", "updateUnitAi 0", "loadUnitResources 1",
                                                 "updateUnitAi 1"}));
+  EXPECT_EQ(w.server.queue().count, 1u) << "no second report";
 }
 
 TEST(WorldPasses, UpdateStopsAtTheFirstFailure) {
@@ -469,10 +478,17 @@ TEST(WorldPasses, DroppingTheHeldItemPutsItInFrontOfThePlayerInsideTheRoom) {
     w.trace.clear();
     w.game.dropPendingItem();
 
-    char send[160];
-    std::snprintf(send, sizeof send, "sendTwoPointCommand 7 0 (%g %g %g) (0 %g 0)", c.drop[0], c.drop[1],
-                  c.drop[2], rotation);
-    EXPECT_EQ(w.trace, (std::vector<std::string>{send, "playUnitAudible 7 3 1"}));
+    EXPECT_EQ(w.trace, (std::vector<std::string>{"playUnitAudible 7 3 1"}));
+    // The drop asks the server to move the item into the player's room.
+    ASSERT_EQ(w.server.queue().count, 1u);
+    const flow::GameMessage sent(w.server.queue().items[0]);
+    EXPECT_EQ(sent.type(), 80);
+    EXPECT_EQ(sent.word(16), 7u);
+    EXPECT_EQ(sent.word(20), 0u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sent.f32(28 + 4 * i), c.drop[i]) << i;
+    EXPECT_EQ(sent.f32(40), 0.0f);
+    EXPECT_FLOAT_EQ(sent.f32(44), rotation);
+    EXPECT_EQ(sent.f32(48), 0.0f);
     EXPECT_FLOAT_EQ(w.units[7].spawn.velocity.x, 0.3f * d[0]);
     EXPECT_FLOAT_EQ(w.units[7].spawn.velocity.y, 2.5f);
     EXPECT_FLOAT_EQ(w.units[7].spawn.velocity.z, 0.3f * d[2]);

@@ -1,5 +1,6 @@
 // flow's globals as a fresh process has them.
 #include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "flow/noise_list.h"
 #include "flow/world_map_adventures.h"
 #include "tests/support/headless_world.h"
@@ -8,7 +9,7 @@ namespace {
 const testing_support::GlobalReset reset([] {
   flow::gLocalClient = nullptr;
   flow::gLocalServer = nullptr;
-  flow::gNoiseList().count = 0;
+  flow::clearNoiseList();
   flow::gWorldMapAdventures() = flow::WorldMapAdventures();
 });
 }  // namespace

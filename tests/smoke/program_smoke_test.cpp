@@ -340,3 +340,29 @@ TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
   EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("failed"), std::string::npos) << run.log();
 }
+
+// The player's unit of the start is asked for through the message layer and
+// arrives with the next frame's pump: the client's records carry the frame
+// of the start, the server's answers the next one.
+TEST(ProgramSmoke, TheMessageTraceShowsThePlayersUnitArrivingInTheNextPump) {
+  const std::string program = programPath();
+  ScriptedRun run("20 close\n");
+  const std::string trace = run.docs + "/messages.txt";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_MESSAGE_TRACE=" + trace);
+  const auto r = testing_support::runProgram(program, {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string lines = testing_support::readWholeFile(trace);
+  const size_t sent = lines.find(" client type=90 size=52 sub=0 ");
+  const size_t answered = lines.find(" server type=90 size=52 sub=0 sender=ffffffff ");
+  ASSERT_NE(sent, std::string::npos) << lines;
+  ASSERT_NE(answered, std::string::npos) << lines;
+  auto frameOf = [&](size_t at) {
+    const size_t start = lines.rfind('\n', at);
+    return std::stoul(lines.substr(start == std::string::npos ? 0 : start + 1));
+  };
+  EXPECT_EQ(frameOf(answered), frameOf(sent) + 1) << lines;
+  EXPECT_NE(lines.find(" client type=91 size=52 ", sent), std::string::npos) << "the group's second record";
+  EXPECT_NE(lines.find(" server type=91 size=52 ", answered), std::string::npos);
+  EXPECT_NE(lines.find(" client type=104 size=28 "), std::string::npos) << "the think pass reports every frame";
+}

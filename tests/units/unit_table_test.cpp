@@ -105,7 +105,7 @@ TEST_F(UnitTableTest, ReleasingNothingOnlyClearsTheCallersId) {
     table().releaseUnit(handle);
     EXPECT_EQ(handle, -1);
   }
-  EXPECT_EQ(client_.pendingCount(), 0u) << "nothing was asked for";
+  EXPECT_EQ(pendingCount(), 0u) << "nothing was asked for";
   EXPECT_TRUE(table().deleteUnitNow(gone, false)) << "deleting nothing succeeds";
 }
 
@@ -114,7 +114,7 @@ TEST_F(UnitTableTest, WhileShuttingDownAReleaseQueuesAtOnce) {
   services_.shutting = true;
   int32_t handle = id;
   table().releaseUnit(handle);
-  EXPECT_EQ(client_.pendingCount(), 0u);
+  EXPECT_EQ(pendingCount(), 0u);
   EXPECT_EQ(table().pending.count, 1u);
 }
 
@@ -257,19 +257,19 @@ TEST_F(UnitTableTest, PlayerUnitsTakeASlotAndOnlyTheLocalOneIsSetUp) {
 }
 
 TEST_F(UnitTableTest, RoomBuildingRequestsArriveAsPlainPlacedUnits) {
-  struct Capture : units::LoopbackUnitClient {
+  struct Capture : flow::LocalClient {
     std::vector<int32_t> atReasons;
     int full = 0;
     int32_t sendCreateRequestAt(int32_t kind, int32_t type, int32_t dungeon, int32_t room, uint8_t second,
                                 uint8_t first, const core::Vector3& p, uint8_t settle, const core::Vector3& r,
                                 const core::Vector3& s, uint32_t mode, int32_t reason) override {
       atReasons.push_back(reason);
-      return LoopbackUnitClient::sendCreateRequestAt(kind, type, dungeon, room, second, first, p, settle, r, s, mode,
+      return LocalClient::sendCreateRequestAt(kind, type, dungeon, room, second, first, p, settle, r, s, mode,
                                                      reason);
     }
     int32_t sendCreateRequestFull(const units::CreationRecord& values) override {
       ++full;
-      return LoopbackUnitClient::sendCreateRequestFull(values);
+      return LocalClient::sendCreateRequestFull(values);
     }
   } capture;
   units::UnitSpawnRecord v;
@@ -277,16 +277,19 @@ TEST_F(UnitTableTest, RoomBuildingRequestsArriveAsPlainPlacedUnits) {
   v.level = 5;
   v.holderId = make(kMonster);
   units::setUnitClientSlots(&capture);
+  flow::gLocalClient = &capture;
   table().requestCreateUnit(v, units::kReasonRoomBuilding);
   EXPECT_EQ(capture.atReasons, std::vector<int32_t>{0});
   EXPECT_EQ(capture.full, 0);
-  capture.deliver();
+  server_.processServerMessages();
+  capture.processClientMessages();
   const units::Unit& built = unit(units::lastUnitId());
   EXPECT_EQ(built.spawn.level, 1) << "the placed request carries no level";
   EXPECT_EQ(built.holder(), -1) << "nor a holder";
   table().requestCreateUnit(v, units::kReasonPlain);
   EXPECT_EQ(capture.full, 1);
   units::setUnitClientSlots(&client_);
+  flow::gLocalClient = &client_;
 }
 
 // The full request's arguments land in the creation record.
@@ -332,25 +335,25 @@ TEST_F(UnitTableTest, RequestsForMissingUnitTypesAreRefused) {
     SCOPED_TRACE(type);
     system_.debugOutput.clear();
     request(type);
-    EXPECT_EQ(client_.pendingCount(), 0u);
+    EXPECT_EQ(pendingCount(), 0u);
     EXPECT_NE(debugText().find("no unit type " + std::to_string(type)), std::string::npos) << debugText();
   }
   const float link[6] = {};
   table().requestCreateRoomUnit(445, 0, 0, link, -1, -1);
-  EXPECT_EQ(client_.pendingCount(), 0u);
+  EXPECT_EQ(pendingCount(), 0u);
   table().requestCreateRoomUnit(kMonster, 0, 0, link, -1, -1);
-  EXPECT_EQ(client_.pendingCount(), 1u);
+  EXPECT_EQ(pendingCount(), 1u);
 }
 
 TEST_F(UnitTableTest, AMarkerIsAskedForOnceAndKnownAfterThePump) {
   EXPECT_EQ(table().questReadyMarker(), -1);
-  EXPECT_EQ(client_.pendingCount(), 1u);
+  EXPECT_EQ(pendingCount(), 1u);
   pump();
   const int32_t marker = table().questReadyMarker();
   ASSERT_NE(marker, -1);
   EXPECT_EQ(unit(marker).spawn.unitTypeId, units::kQuestReadyMarkerType);
   EXPECT_EQ(unit(marker).spawn.placementMode, 1u);
-  EXPECT_EQ(client_.pendingCount(), 0u) << "no second request once it exists";
+  EXPECT_EQ(pendingCount(), 0u) << "no second request once it exists";
   EXPECT_EQ(table().questCompletedMarker(), -1);
   pump();
   EXPECT_EQ(unit(table().questCompletedMarker()).spawn.unitTypeId, units::kQuestCompletedMarkerType);

@@ -1,6 +1,6 @@
 #pragma once
 // A unit table with a database of one unit type for each base kind, the
-// client's unit slots looped back at each pump, and services that keep
+// local client and server answering at each pump, and services that keep
 // what the table asks of the game client and the interface.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include "database/dbase.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
-#include "units/loopback_unit_client.h"
+#include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
@@ -53,6 +54,8 @@ class UnitWorld : public testing::Test {
     for (int32_t type : {440, 441, 442, 443}) addType(type, 37);
     for (int32_t type : {413, 414, 415}) addType(type, 32);
     db.unitTypeById(kChestType)->hasInventory = true;
+    flow::gLocalServer = &server_;
+    flow::gLocalClient = &client_;
     units::setUnitClientSlots(&client_);
     units::setUnitServices(&services_);
     core::gCallTrace = &trace_;
@@ -61,6 +64,8 @@ class UnitWorld : public testing::Test {
     core::gCallTrace = nullptr;
     units::gUnitTable().clearUnitTable();
     units::setUnitClientSlots(nullptr);
+    flow::gLocalClient = nullptr;
+    flow::gLocalServer = nullptr;
     units::setUnitServices(nullptr);
     database::gDatabase().freeDatabase();
     world::clearDungeonRegistry();
@@ -76,6 +81,16 @@ class UnitWorld : public testing::Test {
   static units::UnitTable& table() { return units::gUnitTable(); }
 
   // Asks for a unit of the type; it exists after the next pump.
+  // Requests waiting in the server's queue: creation groups and releases.
+  size_t pendingCount() const {
+    size_t n = 0;
+    const auto& queue = server_.queue();
+    for (uint32_t i = 0; i < queue.count; ++i) {
+      const uint8_t type = queue.items[i][0];
+      n += type == 90 || type == 92 || type == 94 || type == 96 || type == 102;
+    }
+    return n;
+  }
   void request(int32_t type, int32_t reason = 0, int32_t holder = -1, int32_t room = -1) {
     units::UnitSpawnRecord v;
     v.unitTypeId = type;
@@ -84,7 +99,10 @@ class UnitWorld : public testing::Test {
     v.dungeonIndex = room == -1 ? -1 : world::gDungeonRegistry().currentIndex;
     table().requestCreateUnit(v, reason);
   }
-  void pump() { client_.deliver(); }
+  void pump() {
+    server_.processServerMessages();
+    client_.processClientMessages();
+  }
   // A unit of the type, made through the request path; its id.
   int32_t make(int32_t type, int32_t reason = 0, int32_t holder = -1, int32_t room = -1) {
     request(type, reason, holder, room);
@@ -113,7 +131,8 @@ class UnitWorld : public testing::Test {
   std::string debugText() const { return platform::utf16ToUtf8(system_.debugOutput); }
 
   platform::HeadlessSystem system_;
-  units::LoopbackUnitClient client_;
+  flow::LocalServer server_;
+  flow::LocalClient client_;
   RecordingServices services_;
   std::vector<std::string> trace_;
 };

@@ -4,7 +4,7 @@
 // unit table, one command a line:
 //   create <type name> [level L] [reason R] [holder ID]
 //   pump | release <id> | flush | reset | print
-// The client's unit slots answer at each pump, as in a frame. print writes
+// The client and server answer at each pump, as in a frame. print writes
 // the table's count and one line per slot below it. Log lines and refused
 // lines go to stderr; a refused line makes the exit code 1.
 #include <cstdio>
@@ -20,7 +20,8 @@
 #include "database/dbase.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
-#include "units/loopback_unit_client.h"
+#include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "units/unit_table.h"
 
 namespace {
@@ -114,7 +115,10 @@ int main(int argc, char** argv) {
   }
   system.debugOutput.clear();  // the load's summary
 
-  units::LoopbackUnitClient client;
+  flow::LocalServer server;
+  flow::LocalClient client;
+  flow::gLocalServer = &server;
+  flow::gLocalClient = &client;
   units::setUnitClientSlots(&client);
   units::UnitTable& table = units::gUnitTable();
   int status = 0;
@@ -145,7 +149,8 @@ int main(int argc, char** argv) {
       }
       if (ok) table.requestCreateUnit(values, reason);
     } else if (command == "pump") {
-      client.deliver();
+      server.processServerMessages();
+      client.processClientMessages();
     } else if (command == "release") {
       int32_t id = -1;
       ok = readInt(in, id);
