@@ -83,7 +83,8 @@ void BM_Deform5000FourWeightVertices(benchmark::State& state) {
   GrannySampleModelAnimations(instance, 0, kBones, local);
   GrannyBuildWorldPose(model->Skeleton, 0, kBones, local, nullptr, world);
   granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, model->Skeleton, model->Skeleton);
-  granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
+  granny_mesh_deformer* d =
+      GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
   std::vector<granny_pnt332_vertex> out(size_t(mesh->VertexCount));
   for (auto _ : state) {
     GrannyDeformVertices(d, GrannyGetMeshBindingToBoneIndices(binding), GrannyGetWorldPoseComposite4x4Array(world),

@@ -27,7 +27,9 @@ constexpr size_t kMaxVertices = 65535;
 // An accessor without a buffer view allocates its own zeros: keep that bounded.
 constexpr size_t kMaxUnbackedCount = size_t(1) << 22;
 
-uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t readU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The container before tinygltf sees it: header, JSON chunk, optional BIN chunk.
 void checkContainer(const uint8_t* bytes, size_t size) {
@@ -260,9 +262,10 @@ granny_transform Reader::localTransform(int index) const {
       for (int c = 0; c < 4; ++c)
         if ((r == 0) != (c == 0)) m[r * 4 + c] = -m[r * 4 + c];
     float s[3];
-    for (int r = 0; r < 3; ++r) s[r] = std::sqrt(m[r * 4] * m[r * 4] + m[r * 4 + 1] * m[r * 4 + 1] + m[r * 4 + 2] * m[r * 4 + 2]);
-    const float det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                      m[2] * (m[4] * m[9] - m[5] * m[8]);
+    for (int r = 0; r < 3; ++r)
+      s[r] = std::sqrt(m[r * 4] * m[r * 4] + m[r * 4 + 1] * m[r * 4 + 1] + m[r * 4 + 2] * m[r * 4 + 2]);
+    const float det =
+        m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) + m[2] * (m[4] * m[9] - m[5] * m[8]);
     if (det < 0) s[0] = -s[0];
     float r[9];
     for (int row = 0; row < 3; ++row)
@@ -308,7 +311,8 @@ granny_transform Reader::localTransform(int index) const {
       t.Position[2] = float(node.translation[2]);
     }
     if (node.rotation.size() == 4) {
-      float q[4] = {float(node.rotation[0]), -float(node.rotation[1]), -float(node.rotation[2]), float(node.rotation[3])};
+      float q[4] = {float(node.rotation[0]), -float(node.rotation[1]), -float(node.rotation[2]),
+                    float(node.rotation[3])};
       const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
       if (len > 0)
         for (int i = 0; i < 4; ++i) t.Orientation[i] = q[i] / len;
@@ -390,7 +394,8 @@ granny_mesh* Reader::buildMesh(int nodeIndex, const std::vector<int>& boneOfNode
     const auto pos = p.attributes.find("POSITION");
     if (pos == p.attributes.end()) refuse("primitive without positions");
     size_t count = 0;
-    const std::vector<double> positions = read(pos->second, {TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, &count);
+    const std::vector<double> positions =
+        read(pos->second, {TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, &count);
     const size_t base = verts->size();
     if (count > kMaxVertices - base) refuse("mesh above 65535 vertices");
     std::vector<double> normals, uvs, joints, weights;
@@ -426,7 +431,8 @@ granny_mesh* Reader::buildMesh(int nodeIndex, const std::vector<int>& boneOfNode
       granny_pwnt3432_vertex v{};
       float pos3[3] = {-float(positions[i * 3]), float(positions[i * 3 + 1]), float(positions[i * 3 + 2])};
       float nrm[3] = {0, 1, 0};
-      if (!normals.empty()) nrm[0] = -float(normals[i * 3]), nrm[1] = float(normals[i * 3 + 1]), nrm[2] = float(normals[i * 3 + 2]);
+      if (!normals.empty())
+        nrm[0] = -float(normals[i * 3]), nrm[1] = float(normals[i * 3 + 1]), nrm[2] = float(normals[i * 3 + 2]);
       if (!uvs.empty()) v.UV[0] = float(uvs[i * 2]), v.UV[1] = float(uvs[i * 2 + 1]);
       v.BoneWeights[0] = 1.0f;
       if (!joints.empty()) {
@@ -499,8 +505,7 @@ granny_mesh* Reader::buildMesh(int nodeIndex, const std::vector<int>& boneOfNode
   // Bone boxes, in bone space, from the vertices each binding moves.
   bindings->resize(bindingBone.size());
   std::vector<bool> seen(bindingBone.size(), false);
-  for (size_t b = 0; b < bindingBone.size(); ++b)
-    (*bindings)[b].BoneName = skeleton.Bones[bindingBone[b]].Name;
+  for (size_t b = 0; b < bindingBone.size(); ++b) (*bindings)[b].BoneName = skeleton.Bones[bindingBone[b]].Name;
   for (const granny_pwnt3432_vertex& v : *verts) {
     for (int k = 0; k < 4; ++k) {
       if (v.BoneWeights[k] <= 0) continue;
@@ -518,7 +523,9 @@ granny_mesh* Reader::buildMesh(int nodeIndex, const std::vector<int>& boneOfNode
 
   f_->meshes.push_back(std::make_unique<granny_mesh>());
   granny_mesh* mesh = f_->meshes.back().get();
-  mesh->Name = f_->keep(!gm.name.empty() ? gm.name : !node.name.empty() ? node.name : "mesh" + std::to_string(node.mesh));
+  mesh->Name = f_->keep(!gm.name.empty()     ? gm.name
+                        : !node.name.empty() ? node.name
+                                             : "mesh" + std::to_string(node.mesh));
   mesh->VertexCount = int(verts->size());
   mesh->Vertices = verts->data();
   mesh->IndexCount = int(idx->size());
@@ -565,10 +572,8 @@ void Reader::buildModel(const std::vector<int>& roots, int modelIndex) {
     bone.LocalTransform = localTransform(n);
     math::Mat local;
     math::composeTransform(bone.LocalTransform, local.m);
-    if (bone.ParentIndex >= 0)
-      math::multiply(local.m, restWorld[size_t(bone.ParentIndex)].m, restWorld[b].m);
-    else
-      restWorld[b] = local;
+    if (bone.ParentIndex >= 0) math::multiply(local.m, restWorld[size_t(bone.ParentIndex)].m, restWorld[b].m);
+    else restWorld[b] = local;
     if (!math::invert(restWorld[b].m, bone.InverseWorld4x4)) std::memcpy(bone.InverseWorld4x4, math::identity().m, 64);
   }
   // A joint's inverse bind matrix, where a skin gives one, is its inverse rest.
@@ -579,17 +584,20 @@ void Reader::buildModel(const std::vector<int>& roots, int modelIndex) {
     const tinygltf::Skin& skin = g_.skins[size_t(s)];
     if (skin.inverseBindMatrices < 0) continue;
     size_t count = 0;
-    const std::vector<double> m = read(skin.inverseBindMatrices, {TINYGLTF_TYPE_MAT4}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, &count);
+    const std::vector<double> m =
+        read(skin.inverseBindMatrices, {TINYGLTF_TYPE_MAT4}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, &count);
     if (count < skin.joints.size()) refuse("fewer inverse bind matrices than joints");
     for (size_t j = 0; j < skin.joints.size(); ++j) {
       const int node = skin.joints[j];
-      if (node < 0 || size_t(node) >= g_.nodes.size() || boneOfNode[size_t(node)] < 0) refuse("skin joint out of range");
+      if (node < 0 || size_t(node) >= g_.nodes.size() || boneOfNode[size_t(node)] < 0)
+        refuse("skin joint out of range");
       const size_t b = size_t(boneOfNode[size_t(node)]);
       if (bound[b]) continue;
       bound[b] = true;
       float* out = (*bones)[b].InverseWorld4x4;
       for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[r * 4 + c] = float(m[j * 16 + size_t(r * 4 + c)]) * (((r == 0) != (c == 0)) ? -1.0f : 1.0f);
+        for (int c = 0; c < 4; ++c)
+          out[r * 4 + c] = float(m[j * 16 + size_t(r * 4 + c)]) * (((r == 0) != (c == 0)) ? -1.0f : 1.0f);
     }
   }
 
@@ -602,7 +610,8 @@ void Reader::buildModel(const std::vector<int>& roots, int modelIndex) {
 
   auto meshList = std::make_unique<std::vector<granny_model_mesh_binding>>();
   for (int n : order)
-    if (g_.nodes[size_t(n)].mesh >= 0) meshList->push_back(granny_model_mesh_binding{buildMesh(n, boneOfNode, *skeleton, restWorld)});
+    if (g_.nodes[size_t(n)].mesh >= 0)
+      meshList->push_back(granny_model_mesh_binding{buildMesh(n, boneOfNode, *skeleton, restWorld)});
 
   f_->models.push_back(std::make_unique<granny_model>());
   granny_model* model = f_->models.back().get();
@@ -623,7 +632,10 @@ void Reader::buildAnimation(int index) {
   for (const tinygltf::AnimationChannel& ch : a.channels) {
     if (ch.target_node < 0 || size_t(ch.target_node) >= g_.nodes.size()) refuse("animation channel node out of range");
     if (ch.sampler < 0 || size_t(ch.sampler) >= a.samplers.size()) refuse("animation sampler index out of range");
-    const int comps = ch.target_path == "translation" ? 3 : ch.target_path == "rotation" ? 4 : ch.target_path == "scale" ? 3 : 0;
+    const int comps = ch.target_path == "translation" ? 3
+                      : ch.target_path == "rotation"  ? 4
+                      : ch.target_path == "scale"     ? 3
+                                                      : 0;
     if (comps == 0) continue;  // morph weights: nothing here to move
     const tinygltf::AnimationSampler& s = a.samplers[size_t(ch.sampler)];
     const bool cubic = s.interpolation == "CUBICSPLINE";
@@ -631,13 +643,13 @@ void Reader::buildAnimation(int index) {
       refuse("unknown interpolation " + s.interpolation);
     size_t keys = 0, outCount = 0;
     const std::vector<double> times = read(s.input, {TINYGLTF_TYPE_SCALAR}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, &keys);
-    const std::vector<double> values =
-        read(s.output, {comps == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4},
-             comps == 3 ? std::initializer_list<int>{TINYGLTF_COMPONENT_TYPE_FLOAT}
-                        : std::initializer_list<int>{TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE,
-                                                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT,
-                                                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-             &outCount);
+    const std::vector<double> values = read(
+        s.output, {comps == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4},
+        comps == 3 ? std::initializer_list<int>{TINYGLTF_COMPONENT_TYPE_FLOAT}
+                   : std::initializer_list<int>{TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE,
+                                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT,
+                                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+        &outCount);
     if (outCount != keys * (cubic ? 3 : 1)) refuse("animation keys and values differ in count");
     for (size_t k = 0; k < keys; ++k) {
       if (times[k] < 0 || (k > 0 && times[k] < times[k - 1])) refuse("animation key times not rising");
@@ -649,7 +661,9 @@ void Reader::buildAnimation(int index) {
       anim->tracks.push_back(granny_track{boneName(ch.target_node), {}, {}, {}});
     }
     granny_track& track = anim->tracks[size_t(t)];
-    granny_curve& curve = comps == 4 ? track.orientation : ch.target_path == "translation" ? track.position : track.scale;
+    granny_curve& curve = comps == 4                        ? track.orientation
+                          : ch.target_path == "translation" ? track.position
+                                                            : track.scale;
     curve = granny_curve{};
     curve.step = s.interpolation == "STEP";
     for (size_t k = 0; k < keys; ++k) {

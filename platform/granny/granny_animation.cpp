@@ -293,9 +293,12 @@ void GrannySampleModelAnimations(granny_model_instance* instance, granny_int32 f
       const granny_track& track = c->animation->tracks[size_t(t)];
       const float time = localTime(*c);
       float p[3], q[4], sc[3];
-      if (track.position.present()) sampleVector(track.position, time, p); else std::memcpy(p, rest.Position, 12);
-      if (track.orientation.present()) sampleRotation(track.orientation, time, q); else std::memcpy(q, rest.Orientation, 16);
-      if (track.scale.present()) sampleVector(track.scale, time, sc); else std::memcpy(sc, rest.Scale, 12);
+      if (track.position.present()) sampleVector(track.position, time, p);
+      else std::memcpy(p, rest.Position, 12);
+      if (track.orientation.present()) sampleRotation(track.orientation, time, q);
+      else std::memcpy(q, rest.Orientation, 16);
+      if (track.scale.present()) sampleVector(track.scale, time, sc);
+      else std::memcpy(sc, rest.Scale, 12);
       add(p, q, sc, w);
     }
     // The rest pose fills what the controls leave below full weight.
@@ -329,8 +332,8 @@ void GrannyBuildWorldPose(const granny_skeleton* skeleton, granny_int32 firstBon
                           const granny_local_pose* localPose, const float* offset4x4, granny_world_pose* worldPose) {
   if (!skeleton || !localPose || !worldPose) return;
   const int first = std::max(0, firstBone);
-  const int end = std::min({first + std::max(0, boneCount), skeleton->BoneCount, worldPose->boneCount,
-                            int(localPose->transforms.size())});
+  const int end = std::min(
+      {first + std::max(0, boneCount), skeleton->BoneCount, worldPose->boneCount, int(localPose->transforms.size())});
   const math::Mat id = math::identity();
   const float* offset = offset4x4 ? offset4x4 : id.m;
   for (int b = first; b < end; ++b) {

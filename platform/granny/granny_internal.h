@@ -104,9 +104,7 @@ struct Mat {
   float m[16];
 };
 
-inline Mat identity() {
-  return Mat{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-}
+inline Mat identity() { return Mat{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
 inline void multiply(const float* a, const float* b, float* out) {
   float r[16];

@@ -36,7 +36,8 @@ struct Posed {
   const float* at(int bone) { return GrannyGetWorldPose4x4(world, bone) + 12; }
   std::vector<granny_pnt332_vertex> deform(const granny_mesh* mesh) {
     granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, skeleton, skeleton);
-    granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
+    granny_mesh_deformer* d =
+        GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
     std::vector<granny_pnt332_vertex> out(size_t(mesh->VertexCount));
     GrannyDeformVertices(d, GrannyGetMeshBindingToBoneIndices(binding), GrannyGetWorldPoseComposite4x4Array(world),
                          mesh->VertexCount, GrannyGetMeshVertices(mesh), out.data());
@@ -134,14 +135,15 @@ TEST_P(GrannyKeys, SampleAtAndBetweenKeys) {
   GrannyFreeControl(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GrannyKeys,
-    testing::Values(KeyCase{"LINEAR", 1, 0.0f, 0.0f}, KeyCase{"LINEAR", 1, 0.5f, -1.0f}, KeyCase{"LINEAR", 1, 1.0f, -2.0f},
-                    KeyCase{"LINEAR", 1, 1.5f, -4.0f}, KeyCase{"STEP", 1, 0.5f, 0.0f}, KeyCase{"STEP", 1, 1.0f, -2.0f},
-                    KeyCase{"STEP", 1, 1.99f, -2.0f},
-                    // A finite count holds the last pose; an endless one wraps.
-                    KeyCase{"LINEAR", 1, 2.5f, -6.0f}, KeyCase{"LINEAR", 2, 3.5f, -4.0f}, KeyCase{"LINEAR", 2, 9.0f, -6.0f},
-                    KeyCase{"LINEAR", 0, 4.5f, -1.0f}, KeyCase{"LINEAR", 0, 101.0f, -2.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, GrannyKeys,
+                         testing::Values(KeyCase{"LINEAR", 1, 0.0f, 0.0f}, KeyCase{"LINEAR", 1, 0.5f, -1.0f},
+                                         KeyCase{"LINEAR", 1, 1.0f, -2.0f}, KeyCase{"LINEAR", 1, 1.5f, -4.0f},
+                                         KeyCase{"STEP", 1, 0.5f, 0.0f}, KeyCase{"STEP", 1, 1.0f, -2.0f},
+                                         KeyCase{"STEP", 1, 1.99f, -2.0f},
+                                         // A finite count holds the last pose; an endless one wraps.
+                                         KeyCase{"LINEAR", 1, 2.5f, -6.0f}, KeyCase{"LINEAR", 2, 3.5f, -4.0f},
+                                         KeyCase{"LINEAR", 2, 9.0f, -6.0f}, KeyCase{"LINEAR", 0, 4.5f, -1.0f},
+                                         KeyCase{"LINEAR", 0, 101.0f, -2.0f}));
 
 TEST(GrannyNodes, MatrixNodeGivesTheSameWorldAsItsTranslationRotationAndScale) {
   // glTF: T (1, 2, 3), 90 degrees about Z, scale 2; a child one unit along x
@@ -172,7 +174,8 @@ TEST(GrannyNodes, MatrixNodeGivesTheSameWorldAsItsTranslationRotationAndScale) {
   a.sample();
   b.sample();
   EXPECT_POINT(a.at(1), -1.0f, 4.0f, 3.0f);
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(GrannyGetWorldPose4x4(a.world, 1)[i], GrannyGetWorldPose4x4(b.world, 1)[i], 1e-5f);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(GrannyGetWorldPose4x4(a.world, 1)[i], GrannyGetWorldPose4x4(b.world, 1)[i], 1e-5f);
   // An unskinned mesh is moved whole by its node: rigid, one binding named after it.
   const granny_mesh* mesh = mat.info->Models[0]->MeshBindings[0].Mesh;
   EXPECT_TRUE(GrannyMeshIsRigid(mesh));
@@ -246,8 +249,8 @@ TEST(GrannyMeshes, PrimitivesBecomeTriangleGroupsOfOneList) {
   EXPECT_EQ(g[1].TriCount, 1);
   ASSERT_EQ(m->MaterialBindingCount, 3);
   const auto texture = [&](int group) {
-    const granny_texture* t = GrannyGetMaterialTextureByType(m->MaterialBindings[g[group].MaterialIndex].Material,
-                                                             GrannyDiffuseColorTexture);
+    const granny_texture* t =
+        GrannyGetMaterialTextureByType(m->MaterialBindings[g[group].MaterialIndex].Material, GrannyDiffuseColorTexture);
     return t ? std::string(t->FromFileName) : std::string("none");
   };
   EXPECT_EQ(texture(0), "textures/red.png");
@@ -265,9 +268,9 @@ TEST(GrannySampling, ControlsBlendByWeightWithTheRestPoseFillingTheGap) {
     tinygltf::Animation a;
     const int t = b.addFloats({0, 1}, TINYGLTF_TYPE_SCALAR);
     const int move = b.addFloats({x, 0, 0, x, 0, 0}, TINYGLTF_TYPE_VEC3);
-    const int turn = b.addFloats({float(q[0]), float(q[1]), float(q[2]), float(q[3]), float(q[0]), float(q[1]),
-                                  float(q[2]), float(q[3])},
-                                 TINYGLTF_TYPE_VEC4);
+    const int turn = b.addFloats(
+        {float(q[0]), float(q[1]), float(q[2]), float(q[3]), float(q[0]), float(q[1]), float(q[2]), float(q[3])},
+        TINYGLTF_TYPE_VEC4);
     a.samplers = {tinygltf::AnimationSampler{}, tinygltf::AnimationSampler{}};
     a.samplers[0].input = a.samplers[1].input = t;
     a.samplers[0].output = move;
@@ -425,12 +428,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"StrideRunsPastTheView",
                    [](auto& b) { b.model.bufferViews[size_t(positions(b).bufferView)].byteStride = 16; }, nullptr},
         DamageCase{"ViewPastItsBuffer",
-                   [](auto& b) { b.model.bufferViews[size_t(positions(b).bufferView)].byteOffset = 1u << 20; }, nullptr},
-        DamageCase{"IndexOutOfRange",
-                   [](auto& b) {
-                     b.model.meshes[0].primitives[0].indices = b.addIndices({0, 1, 3}, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
-                   },
+                   [](auto& b) { b.model.bufferViews[size_t(positions(b).bufferView)].byteOffset = 1u << 20; },
                    nullptr},
+        DamageCase{
+            "IndexOutOfRange",
+            [](auto& b) {
+              b.model.meshes[0].primitives[0].indices = b.addIndices({0, 1, 3}, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
+            },
+            nullptr},
         DamageCase{"JointOutOfRange",
                    [](auto& b) {
                      b.model.meshes[0].primitives[0].attributes["JOINTS_0"] =
@@ -451,8 +456,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LineMode", [](auto& b) { b.model.meshes[0].primitives[0].mode = TINYGLTF_MODE_LINE; }, nullptr},
         DamageCase{"ExternalBuffer", nullptr,
                    [](auto& v) {
-                     v = glbFromJson(R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../outside.bin","byteLength":4}],)"
-                                     R"("bufferViews":[{"buffer":0,"byteLength":4}]})");
+                     v = glbFromJson(
+                         R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../outside.bin","byteLength":4}],)"
+                         R"("bufferViews":[{"buffer":0,"byteLength":4}]})");
                    }},
         DamageCase{"Above65535Vertices",
                    [](auto& b) {

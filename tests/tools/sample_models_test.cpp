@@ -22,7 +22,8 @@ namespace {
 std::string meshPath(const std::string& name) { return testing_support::builtGameFolder() + "/mesh/" + name; }
 
 struct Loaded {
-  explicit Loaded(const std::string& name) : file(GrannyReadEntireFile(meshPath(name).c_str())), info(GrannyGetFileInfo(file)) {}
+  explicit Loaded(const std::string& name)
+      : file(GrannyReadEntireFile(meshPath(name).c_str())), info(GrannyGetFileInfo(file)) {}
   ~Loaded() { GrannyFreeFile(file); }
   granny_file* file;
   granny_file_info* info;
@@ -31,7 +32,9 @@ struct Loaded {
 // A model posed by one animation at a time (none: the rest pose).
 struct Pose {
   Pose(const granny_model* model, const granny_animation* animation, float seconds)
-      : instance(GrannyInstantiateModel(model)), s(model->Skeleton), local(GrannyNewLocalPose(s->BoneCount)),
+      : instance(GrannyInstantiateModel(model)),
+        s(model->Skeleton),
+        local(GrannyNewLocalPose(s->BoneCount)),
         world(GrannyNewWorldPose(s->BoneCount)) {
     granny_control* c = animation ? GrannyPlayControlledAnimation(0, animation, instance) : nullptr;
     GrannySetControlClock(c, seconds);
@@ -53,7 +56,8 @@ struct Pose {
   }
   std::vector<granny_pnt332_vertex> skin(const granny_mesh* mesh) {
     granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, s, s);
-    granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
+    granny_mesh_deformer* d =
+        GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
     std::vector<granny_pnt332_vertex> out(size_t(mesh->VertexCount));
     GrannyDeformVertices(d, GrannyGetMeshBindingToBoneIndices(binding), GrannyGetWorldPoseComposite4x4Array(world),
                          mesh->VertexCount, GrannyGetMeshVertices(mesh), out.data());
@@ -67,11 +71,24 @@ struct Pose {
   granny_world_pose* world;
 };
 
-const char* const kFiles[] = {"warrior.gr2", "wizard.gr2", "swordlong.gr2", "doorframe.gr2",
-                              "warrior_idle.gr2", "warrior_walk.gr2", "warrior_run.gr2", "warrior_attack.gr2",
-                              "warrior_death.gr2", "warrior_howl.gr2", "warrior_sword_idle.gr2",
-                              "warrior_sword_walk.gr2", "warrior_sword_attack.gr2", "wizard_idle.gr2",
-                              "wizard_walk.gr2", "wizard_run.gr2", "wizard_attack.gr2", "wizard_death.gr2",
+const char* const kFiles[] = {"warrior.gr2",
+                              "wizard.gr2",
+                              "swordlong.gr2",
+                              "doorframe.gr2",
+                              "warrior_idle.gr2",
+                              "warrior_walk.gr2",
+                              "warrior_run.gr2",
+                              "warrior_attack.gr2",
+                              "warrior_death.gr2",
+                              "warrior_howl.gr2",
+                              "warrior_sword_idle.gr2",
+                              "warrior_sword_walk.gr2",
+                              "warrior_sword_attack.gr2",
+                              "wizard_idle.gr2",
+                              "wizard_walk.gr2",
+                              "wizard_run.gr2",
+                              "wizard_attack.gr2",
+                              "wizard_death.gr2",
                               "wizard_howl.gr2"};
 
 TEST(SampleModels, ModelgenWritesTheSameBytesAsTheBuildAndMeshTmbHoldsThem) {
@@ -86,7 +103,8 @@ TEST(SampleModels, ModelgenWritesTheSameBytesAsTheBuildAndMeshTmbHoldsThem) {
     ASSERT_FALSE(built.empty()) << name;
     EXPECT_EQ(testing_support::readWholeFile(folder + "/" + name), built) << name;
     uint32_t size = 0;
-    EXPECT_TRUE(archive.findArchiveEntry(platform::utf8ToUtf16(name).c_str(), nullptr, nullptr, &size, nullptr)) << name;
+    EXPECT_TRUE(archive.findArchiveEntry(platform::utf8ToUtf16(name).c_str(), nullptr, nullptr, &size, nullptr))
+        << name;
     EXPECT_EQ(size, built.size()) << name;
   }
   testing_support::removeFolder(folder);
@@ -107,13 +125,38 @@ TEST(SampleModels, AnimationFilesHoldOneAnimationAndNoModel) {
 // all meshes in order, whose name starts with the asked one must be that bone
 // and lie in the skinned body.
 TEST(SampleModels, CharactersFindEveryAttachmentBoneInTheBodyByPrefix) {
-  const char* const asked[] = {"bip01 Pelvis", "bip01 Spine", "bip01 L Thigh", "bip01 L Calf", "bip01 L Foot",
-                               "bip01 L Toe0", "bip01 R Thigh", "bip01 R Calf", "bip01 R Foot", "bip01 R Toe0",
-                               "bip01 Neck", "bip01 Head", "bip01 L Clavicle", "bip01 L UpperArm", "bip01 L Forearm",
-                               "bip01 L Hand", "bip01 L Finger0", "bip01 R Clavicle", "bip01 R UpperArm",
-                               "bip01 R Forearm", "bip01 R Hand", "bip01 R Finger0", "bip01 R Finger1",
-                               "bip01 R Finger2", "handgrip", "backgrip", "Bip01 Spine2", "Bip01 Spine1", "palm",
-                               "amulet", "helm", "shield"};
+  const char* const asked[] = {"bip01 Pelvis",
+                               "bip01 Spine",
+                               "bip01 L Thigh",
+                               "bip01 L Calf",
+                               "bip01 L Foot",
+                               "bip01 L Toe0",
+                               "bip01 R Thigh",
+                               "bip01 R Calf",
+                               "bip01 R Foot",
+                               "bip01 R Toe0",
+                               "bip01 Neck",
+                               "bip01 Head",
+                               "bip01 L Clavicle",
+                               "bip01 L UpperArm",
+                               "bip01 L Forearm",
+                               "bip01 L Hand",
+                               "bip01 L Finger0",
+                               "bip01 R Clavicle",
+                               "bip01 R UpperArm",
+                               "bip01 R Forearm",
+                               "bip01 R Hand",
+                               "bip01 R Finger0",
+                               "bip01 R Finger1",
+                               "bip01 R Finger2",
+                               "handgrip",
+                               "backgrip",
+                               "Bip01 Spine2",
+                               "Bip01 Spine1",
+                               "palm",
+                               "amulet",
+                               "helm",
+                               "shield"};
   for (const char* character : {"warrior.gr2", "wizard.gr2"}) {
     Loaded f(character);
     ASSERT_NE(f.info, nullptr);
@@ -210,13 +253,13 @@ TEST(Modelinfo, ListsBonesMeshesGroupsBindingsAnimationsAndPoses) {
   int status = 0;
   const std::string warrior = modelinfo("'" + meshPath("warrior.gr2") + "'", &status);
   EXPECT_EQ(status, 0);
-  for (const char* line : {"bone 0 \"bip01\" parent -1\n", "bone 11 \"bip01 L Hand\" parent 10\n",
-                           "mesh 0 \"warrior_body\" vertices 432 indices 648\n",
-                           "group 0 texture \"warrior.dds\" first 0 count 216\n",
-                           "group 0 texture \"metal.dds\" first 0 count 12\n",
-                           "binding 1 \"bip01 Pelvis\" box -0.150 -0.080 -0.100 0.150 0.080 0.100\n",
-                           "binding 33 \"helm\" box -0.120 -0.110 -0.120 0.120 0.010 0.120\n",
-                           "bounds -0.850 0.000 -0.120 0.850 1.860 0.150\n"})
+  for (const char* line :
+       {"bone 0 \"bip01\" parent -1\n", "bone 11 \"bip01 L Hand\" parent 10\n",
+        "mesh 0 \"warrior_body\" vertices 432 indices 648\n", "group 0 texture \"warrior.dds\" first 0 count 216\n",
+        "group 0 texture \"metal.dds\" first 0 count 12\n",
+        "binding 1 \"bip01 Pelvis\" box -0.150 -0.080 -0.100 0.150 0.080 0.100\n",
+        "binding 33 \"helm\" box -0.120 -0.110 -0.120 0.120 0.010 0.120\n",
+        "bounds -0.850 0.000 -0.120 0.850 1.860 0.150\n"})
     EXPECT_NE(warrior.find(line), std::string::npos) << line << warrior;
 
   const std::string walk = modelinfo("'" + meshPath("warrior_walk.gr2") + "'", &status);

@@ -38,8 +38,11 @@ int GltfBuilder::addView(const std::vector<uint8_t>& bytes, size_t stride) {
 }
 
 int GltfBuilder::addFloats(const std::vector<float>& values, int type, bool withBounds) {
-  const int comps = type == TINYGLTF_TYPE_SCALAR ? 1 : type == TINYGLTF_TYPE_VEC2 ? 2 : type == TINYGLTF_TYPE_VEC3 ? 3
-                    : type == TINYGLTF_TYPE_VEC4 ? 4 : 16;
+  const int comps = type == TINYGLTF_TYPE_SCALAR ? 1
+                    : type == TINYGLTF_TYPE_VEC2 ? 2
+                    : type == TINYGLTF_TYPE_VEC3 ? 3
+                    : type == TINYGLTF_TYPE_VEC4 ? 4
+                                                 : 16;
   std::vector<uint8_t> bytes(values.size() * 4);
   std::memcpy(bytes.data(), values.data(), bytes.size());
   tinygltf::Accessor a;
@@ -60,8 +63,9 @@ int GltfBuilder::addFloats(const std::vector<float>& values, int type, bool with
 }
 
 int GltfBuilder::addIndices(const std::vector<uint32_t>& values, int componentType) {
-  const size_t size = componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ? 1
-                      : componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2 : 4;
+  const size_t size = componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+                      : componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                                                                                : 4;
   std::vector<uint8_t> bytes(values.size() * size);
   for (size_t i = 0; i < values.size(); ++i) std::memcpy(&bytes[i * size], &values[i], size);  // little-endian
   tinygltf::Accessor a;

@@ -101,8 +101,9 @@ struct MeshData {
         nv[size_t(n)] = sign[f];
         normals.insert(normals.end(), {float(nv[0]), float(nv[1]), float(nv[2])});
         uvs.insert(uvs.end(), {float((k[0] + 1) / 2), float((1 - k[1]) / 2)});
-        const bool nearJoint = blendBone >= 0 && std::abs(p[size_t(longAxis)] - joint[size_t(longAxis)]) <
-                                                    std::abs(p[size_t(longAxis)] - (2 * c[size_t(longAxis)] - joint[size_t(longAxis)]));
+        const bool nearJoint =
+            blendBone >= 0 && std::abs(p[size_t(longAxis)] - joint[size_t(longAxis)]) <
+                                  std::abs(p[size_t(longAxis)] - (2 * c[size_t(longAxis)] - joint[size_t(longAxis)]));
         if (nearJoint) {
           joints.insert(joints.end(), {uint16_t(bone), uint16_t(blendBone), 0, 0});
           weights.insert(weights.end(), {0.5f, 0.5f, 0, 0});
@@ -147,15 +148,24 @@ struct BodyBox {
 };
 
 const BodyBox kBody[] = {
-    {"bip01 Pelvis", {0, 1.0, 0}, {0.15, 0.08, 0.1}},      {"bip01 Spine", {0, 1.15, 0}, {0.14, 0.07, 0.09}},
-    {"Bip01 Spine1", {0, 1.29, 0}, {0.16, 0.07, 0.1}},     {"Bip01 Spine2", {0, 1.45, 0}, {0.18, 0.08, 0.11}},
-    {"bip01 Neck", {0, 1.59, 0}, {0.05, 0.04, 0.05}},      {"bip01 Head", {0, 1.74, 0}, {0.1, 0.11, 0.11}},
-    {"bip01 L UpperArm", {0.34, 1.5, 0}, {0.14, 0.05, 0.05}}, {"bip01 L Forearm", {0.605, 1.5, 0}, {0.125, 0.045, 0.045}},
-    {"bip01 L Hand", {0.79, 1.5, 0}, {0.06, 0.025, 0.05}},  {"bip01 R UpperArm", {-0.34, 1.5, 0}, {0.14, 0.05, 0.05}},
-    {"bip01 R Forearm", {-0.605, 1.5, 0}, {0.125, 0.045, 0.045}}, {"bip01 R Hand", {-0.79, 1.5, 0}, {0.06, 0.025, 0.05}},
-    {"bip01 L Thigh", {0.1, 0.725, 0}, {0.07, 0.225, 0.07}}, {"bip01 L Calf", {0.1, 0.275, 0}, {0.06, 0.225, 0.06}},
-    {"bip01 L Foot", {0.1, 0.03, 0.05}, {0.05, 0.03, 0.1}},  {"bip01 R Thigh", {-0.1, 0.725, 0}, {0.07, 0.225, 0.07}},
-    {"bip01 R Calf", {-0.1, 0.275, 0}, {0.06, 0.225, 0.06}}, {"bip01 R Foot", {-0.1, 0.03, 0.05}, {0.05, 0.03, 0.1}},
+    {"bip01 Pelvis", {0, 1.0, 0}, {0.15, 0.08, 0.1}},
+    {"bip01 Spine", {0, 1.15, 0}, {0.14, 0.07, 0.09}},
+    {"Bip01 Spine1", {0, 1.29, 0}, {0.16, 0.07, 0.1}},
+    {"Bip01 Spine2", {0, 1.45, 0}, {0.18, 0.08, 0.11}},
+    {"bip01 Neck", {0, 1.59, 0}, {0.05, 0.04, 0.05}},
+    {"bip01 Head", {0, 1.74, 0}, {0.1, 0.11, 0.11}},
+    {"bip01 L UpperArm", {0.34, 1.5, 0}, {0.14, 0.05, 0.05}},
+    {"bip01 L Forearm", {0.605, 1.5, 0}, {0.125, 0.045, 0.045}},
+    {"bip01 L Hand", {0.79, 1.5, 0}, {0.06, 0.025, 0.05}},
+    {"bip01 R UpperArm", {-0.34, 1.5, 0}, {0.14, 0.05, 0.05}},
+    {"bip01 R Forearm", {-0.605, 1.5, 0}, {0.125, 0.045, 0.045}},
+    {"bip01 R Hand", {-0.79, 1.5, 0}, {0.06, 0.025, 0.05}},
+    {"bip01 L Thigh", {0.1, 0.725, 0}, {0.07, 0.225, 0.07}},
+    {"bip01 L Calf", {0.1, 0.275, 0}, {0.06, 0.225, 0.06}},
+    {"bip01 L Foot", {0.1, 0.03, 0.05}, {0.05, 0.03, 0.1}},
+    {"bip01 R Thigh", {-0.1, 0.725, 0}, {0.07, 0.225, 0.07}},
+    {"bip01 R Calf", {-0.1, 0.275, 0}, {0.06, 0.225, 0.06}},
+    {"bip01 R Foot", {-0.1, 0.03, 0.05}, {0.05, 0.03, 0.1}},
 };
 
 // A character: the body skinned to every bone on the root node, one rigid part on a bone.
@@ -167,7 +177,8 @@ std::vector<uint8_t> character(const std::string& who, const char* partBone, Vec
   for (const BodyBox& box : kBody) {
     const int bone = boneIndex(box.bone);
     const int parent = boneIndex(kBiped[bone].parent);
-    const bool limb = std::string(box.bone).find(" L ") != std::string::npos || std::string(box.bone).find(" R ") != std::string::npos;
+    const bool limb = std::string(box.bone).find(" L ") != std::string::npos ||
+                      std::string(box.bone).find(" R ") != std::string::npos;
     body.box(box.centre, box.half, bone, limb && parent > 1 ? parent : -1, boneWorld(bone));
   }
   const int bodyMaterial = b.addMaterial(who, who + ".dds");
@@ -231,7 +242,8 @@ std::vector<uint8_t> animation(const std::string& name, double duration, int ste
       const Quat q = it == p.rotations.end() ? Quat{0, 0, 0, 1} : it->second;
       keys.insert(keys.end(), {float(q[0]), float(q[1]), float(q[2]), float(q[3])});
     }
-    pelvis.insert(pelvis.end(), {float(rest[0] + p.pelvis[0]), float(rest[1] + p.pelvis[1]), float(rest[2] + p.pelvis[2])});
+    pelvis.insert(pelvis.end(),
+                  {float(rest[0] + p.pelvis[0]), float(rest[1] + p.pelvis[1]), float(rest[2] + p.pelvis[2])});
   }
   tinygltf::Animation a;
   a.name = name;
@@ -248,7 +260,8 @@ std::vector<uint8_t> animation(const std::string& name, double duration, int ste
     c.target_path = path;
     a.channels.push_back(c);
   };
-  for (const auto& [bone, keys] : rotations) channel(boneIndex(bone.c_str()), "rotation", b.addFloats(keys, TINYGLTF_TYPE_VEC4));
+  for (const auto& [bone, keys] : rotations)
+    channel(boneIndex(bone.c_str()), "rotation", b.addFloats(keys, TINYGLTF_TYPE_VEC4));
   channel(1, "translation", b.addFloats(pelvis, TINYGLTF_TYPE_VEC3));
   b.model.animations.push_back(a);
   b.finishScene();
@@ -276,9 +289,7 @@ void stride(Pose& p, double phase, double legSwing, double armSwing, double bob)
 }
 
 // The sword stance: the right forearm raised to hold the blade up and forward.
-void swordArm(Pose& p, double lift) {
-  p.turn("bip01 R Forearm", about(0, 1, 0, -1.2 - lift));
-}
+void swordArm(Pose& p, double lift) { p.turn("bip01 R Forearm", about(0, 1, 0, -1.2 - lift)); }
 
 }  // namespace
 
@@ -298,9 +309,8 @@ std::vector<SampleFile> sampleModelFiles() {
                        armsDown(p, 1.25);
                        p.turn("Bip01 Spine1", about(1, 0, 0, 0.04 * scale * std::sin(2 * kPi * t)));
                      })});
-    files.push_back({who + "_walk.gr2", animation(who + "_walk", 1.0, 8, [=](double t, Pose& p) {
-                       stride(p, t, 0.5 * scale, 0.3, 0.03);
-                     })});
+    files.push_back({who + "_walk.gr2", animation(who + "_walk", 1.0, 8,
+                                                  [=](double t, Pose& p) { stride(p, t, 0.5 * scale, 0.3, 0.03); })});
     files.push_back({who + "_run.gr2", animation(who + "_run", 0.6, 8, [=](double t, Pose& p) {
                        stride(p, t, 0.9 * scale, 0.6, 0.06);
                        p.turn("bip01 Spine", about(1, 0, 0, 0.2));
@@ -345,7 +355,8 @@ std::vector<SampleFile> sampleModelFiles() {
     m.box({0, -0.05, 0}, {0.02, 0.1, 0.02});
     m.box({0, 0.065, 0}, {0.1, 0.015, 0.025});
     m.box({0, 0.54, 0}, {0.035, 0.46, 0.01});
-    b.model.nodes[size_t(node)].mesh = addPrimitive(b, m, b.addMaterial("swordlong", "swordlong.dds"), false, "swordlong");
+    b.model.nodes[size_t(node)].mesh =
+        addPrimitive(b, m, b.addMaterial("swordlong", "swordlong.dds"), false, "swordlong");
     b.finishScene();
     files.push_back({"swordlong.gr2", b.glb()});
   }
@@ -357,7 +368,8 @@ std::vector<SampleFile> sampleModelFiles() {
     m.box({-0.8, 1.1, 0}, {0.1, 1.1, 0.15});
     m.box({0.8, 1.1, 0}, {0.1, 1.1, 0.15});
     m.box({0, 2.3, 0}, {0.9, 0.1, 0.15});
-    b.model.nodes[size_t(node)].mesh = addPrimitive(b, m, b.addMaterial("doorframe", "doorframe.dds"), false, "doorframe");
+    b.model.nodes[size_t(node)].mesh =
+        addPrimitive(b, m, b.addMaterial("doorframe", "doorframe.dds"), false, "doorframe");
     b.finishScene();
     files.push_back({"doorframe.gr2", b.glb()});
   }

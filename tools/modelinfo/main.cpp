@@ -55,7 +55,8 @@ int listModelFile(const std::string& path, bool pose, float seconds, const std::
     const granny_model* model = info->Models[m];
     const granny_skeleton* s = model->Skeleton;
     std::printf("model %d \"%s\" bones %d meshes %d\n", m, model->Name, s->BoneCount, model->MeshBindingCount);
-    for (int b = 0; b < s->BoneCount; ++b) std::printf("bone %d \"%s\" parent %d\n", b, s->Bones[b].Name, s->Bones[b].ParentIndex);
+    for (int b = 0; b < s->BoneCount; ++b)
+      std::printf("bone %d \"%s\" parent %d\n", b, s->Bones[b].Name, s->Bones[b].ParentIndex);
 
     granny_model_instance* instance = GrannyInstantiateModel(model);
     granny_local_pose* local = GrannyNewLocalPose(s->BoneCount);
@@ -71,13 +72,14 @@ int listModelFile(const std::string& path, bool pose, float seconds, const std::
       const granny_tri_material_group* groups = GrannyGetMeshTriangleGroups(mesh);
       for (int g = 0; g < GrannyGetMeshTriangleGroupCount(mesh); ++g) {
         const int mi = groups[g].MaterialIndex;
-        const granny_texture* t = mi >= 0 && mi < mesh->MaterialBindingCount
-                                      ? GrannyGetMaterialTextureByType(mesh->MaterialBindings[mi].Material, GrannyDiffuseColorTexture)
-                                      : nullptr;
+        const granny_texture* t =
+            mi >= 0 && mi < mesh->MaterialBindingCount
+                ? GrannyGetMaterialTextureByType(mesh->MaterialBindings[mi].Material, GrannyDiffuseColorTexture)
+                : nullptr;
         if (t)
-          std::printf("group %d texture \"%s\" first %d count %d\n", g, t->FromFileName, groups[g].TriFirst, groups[g].TriCount);
-        else
-          std::printf("group %d texture none first %d count %d\n", g, groups[g].TriFirst, groups[g].TriCount);
+          std::printf("group %d texture \"%s\" first %d count %d\n", g, t->FromFileName, groups[g].TriFirst,
+                      groups[g].TriCount);
+        else std::printf("group %d texture none first %d count %d\n", g, groups[g].TriFirst, groups[g].TriCount);
       }
       for (int b = 0; b < mesh->BoneBindingCount; ++b, ++overall) {
         const granny_bone_binding& bb = mesh->BoneBindings[b];
@@ -89,8 +91,9 @@ int listModelFile(const std::string& path, bool pose, float seconds, const std::
           GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
       std::vector<granny_pnt332_vertex> out(size_t(GrannyGetMeshVertexCount(mesh)));
       if (!out.empty() && binding && deformer) {
-        GrannyDeformVertices(deformer, GrannyGetMeshBindingToBoneIndices(binding), GrannyGetWorldPoseComposite4x4Array(world),
-                             GrannyGetMeshVertexCount(mesh), GrannyGetMeshVertices(mesh), out.data());
+        GrannyDeformVertices(deformer, GrannyGetMeshBindingToBoneIndices(binding),
+                             GrannyGetWorldPoseComposite4x4Array(world), GrannyGetMeshVertexCount(mesh),
+                             GrannyGetMeshVertices(mesh), out.data());
         for (const granny_pnt332_vertex& v : out)
           for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], v.Position[c]), hi[c] = std::max(hi[c], v.Position[c]);
       }
