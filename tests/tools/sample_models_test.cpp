@@ -239,6 +239,22 @@ TEST(SampleModels, PropsAreRigidAndPlacedAsTheGameHoldsThem) {
   }
 }
 
+// Every model and animation the characters' visuals name is one the build writes.
+TEST(SampleModels, CharacterVisualsNameFilesOfMeshFolder) {
+  for (const char* vis : {"warrior.vis", "wizard.vis"}) {
+    const std::string text = testing_support::readWholeFile(testing_support::builtGameFolder() + "/visuals/" + vis);
+    ASSERT_FALSE(text.empty()) << vis;
+    int named = 0;
+    for (size_t at = text.find(".gr2\""); at != std::string::npos; at = text.find(".gr2\"", at + 1)) {
+      const size_t open = text.rfind('"', at);
+      const std::string name = text.substr(open + 1, at + 4 - open - 1);
+      EXPECT_FALSE(testing_support::readWholeFile(meshPath(name)).empty()) << vis << " names " << name;
+      ++named;
+    }
+    EXPECT_GE(named, 7) << vis;
+  }
+}
+
 std::string modelinfo(const std::string& args, int* status) {
   std::string out;
   std::FILE* p = popen((std::string("'") + MODELINFO_PROGRAM + "' " + args + " 2>&1").c_str(), "r");
