@@ -413,7 +413,7 @@ granny_mesh* Reader::buildMesh(int nodeIndex, const std::vector<int>& boneOfNode
     }
     if (node.skin >= 0) {
       if (auto a = p.attributes.find("JOINTS_0"); a != p.attributes.end()) {
-        if (g_.accessors[size_t(std::max(0, std::min(a->second, int(g_.accessors.size()) - 1)))].normalized)
+        if (a->second >= 0 && size_t(a->second) < g_.accessors.size() && g_.accessors[size_t(a->second)].normalized)
           refuse("joint indices stored normalised");
         joints = read(a->second, {TINYGLTF_TYPE_VEC4},
                       {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}, &n);

@@ -258,6 +258,50 @@ TEST(GrannyMeshes, PrimitivesBecomeTriangleGroupsOfOneList) {
   EXPECT_EQ(texture(2), "none");
 }
 
+// Sparse accessors: listed elements replace those of the base, here the
+// zeros of an accessor without a buffer view.
+modelgen::GltfBuilder sparseTriangle(uint32_t secondIndex) {
+  modelgen::GltfBuilder b;
+  const int n = b.addNode("sparse", -1);
+  tinygltf::Accessor a;
+  a.bufferView = -1;
+  a.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+  a.type = TINYGLTF_TYPE_VEC3;
+  a.count = 3;
+  a.sparse.isSparse = true;
+  a.sparse.count = 2;
+  a.sparse.indices.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  a.sparse.indices.bufferView = b.addView({1, uint8_t(secondIndex), 0, 0});
+  a.sparse.indices.byteOffset = 0;
+  const float values[6] = {0, 1, 0, 1, 0, 0};
+  std::vector<uint8_t> bytes(sizeof values);
+  std::memcpy(bytes.data(), values, sizeof values);
+  a.sparse.values.bufferView = b.addView(bytes);
+  a.sparse.values.byteOffset = 0;
+  b.model.accessors.push_back(a);
+  tinygltf::Primitive p;
+  p.attributes["POSITION"] = int(b.model.accessors.size()) - 1;
+  b.model.meshes.push_back(tinygltf::Mesh{});
+  b.model.meshes[0].primitives.push_back(p);
+  b.model.nodes[size_t(n)].mesh = 0;
+  b.finishScene();
+  return b;
+}
+
+TEST(GrannyMeshes, SparseAccessorsReplaceTheListedElements) {
+  ReadFile f(sparseTriangle(2).glb());
+  ASSERT_NE(f.info, nullptr);
+  const granny_mesh* m = f.info->Models[0]->MeshBindings[0].Mesh;
+  ASSERT_EQ(m->VertexCount, 3);
+  EXPECT_POINT(m->Vertices[0].Position, 0.0f, 0.0f, 0.0f);
+  EXPECT_POINT(m->Vertices[1].Position, 0.0f, 1.0f, 0.0f);
+  EXPECT_POINT(m->Vertices[2].Position, -1.0f, 0.0f, 0.0f);
+  LogCapture log;
+  ReadFile outside(sparseTriangle(3).glb());
+  EXPECT_EQ(outside.info, nullptr);
+  EXPECT_FALSE(log.errors.empty());
+}
+
 // Two constant animations of one bone: translations blend by weight, the rest
 // pose fills a total weight below 1, and opposite-signed equal rotations do
 // not cancel.
