@@ -1,0 +1,163 @@
+// modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]]
+// Lists a model file as the runtime reads it: models, bones, meshes,
+// triangle groups, bone bindings with their boxes, animations and the bounds
+// of the vertices skinned at rest; with --pose, each bone's world position
+// with the animation (the file's own first one, or --anim's) at that time.
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/granny/granny.h"
+
+using namespace platform::granny;
+
+namespace {
+
+void logToStderr(granny_log_message_type type, granny_log_message_origin, const char*, granny_int32,
+                 const char* message, void*) {
+  if (type == GrannyErrorLogMessage) std::fprintf(stderr, "modelinfo: %s\n", message);
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+int listModelFile(const std::string& path, bool pose, float seconds, const std::string& animPath) {
+  granny_file* file = GrannyReadEntireFile(path.c_str());
+  granny_file_info* info = GrannyGetFileInfo(file);
+  if (!info) {
+    std::fprintf(stderr, "modelinfo: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  granny_file* animFile = nullptr;
+  const granny_animation* animation = info->AnimationCount > 0 ? info->Animations[0] : nullptr;
+  if (!animPath.empty()) {
+    animFile = GrannyReadEntireFile(animPath.c_str());
+    granny_file_info* ai = GrannyGetFileInfo(animFile);
+    if (!ai || ai->AnimationCount < 1) {
+      std::fprintf(stderr, "modelinfo: no animation in %s\n", animPath.c_str());
+      GrannyFreeFile(file);
+      GrannyFreeFile(animFile);
+      return 1;
+    }
+    animation = ai->Animations[0];
+  }
+
+  int overall = 0;
+  for (int m = 0; m < info->ModelCount; ++m) {
+    const granny_model* model = info->Models[m];
+    const granny_skeleton* s = model->Skeleton;
+    std::printf("model %d \"%s\" bones %d meshes %d\n", m, model->Name, s->BoneCount, model->MeshBindingCount);
+    for (int b = 0; b < s->BoneCount; ++b)
+      std::printf("bone %d \"%s\" parent %d\n", b, s->Bones[b].Name, s->Bones[b].ParentIndex);
+
+    granny_model_instance* instance = GrannyInstantiateModel(model);
+    granny_local_pose* local = GrannyNewLocalPose(s->BoneCount);
+    granny_world_pose* world = GrannyNewWorldPose(s->BoneCount);
+    GrannySampleModelAnimations(instance, 0, s->BoneCount, local);
+    GrannyBuildWorldPose(s, 0, s->BoneCount, local, nullptr, world);
+
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int i = 0; i < model->MeshBindingCount; ++i) {
+      const granny_mesh* mesh = model->MeshBindings[i].Mesh;
+      std::printf("mesh %d \"%s\" vertices %d indices %d%s\n", i, mesh->Name, GrannyGetMeshVertexCount(mesh),
+                  GrannyGetMeshIndexCount(mesh), GrannyMeshIsRigid(mesh) ? " rigid" : "");
+      const granny_tri_material_group* groups = GrannyGetMeshTriangleGroups(mesh);
+      for (int g = 0; g < GrannyGetMeshTriangleGroupCount(mesh); ++g) {
+        const int mi = groups[g].MaterialIndex;
+        const granny_texture* t =
+            mi >= 0 && mi < mesh->MaterialBindingCount
+                ? GrannyGetMaterialTextureByType(mesh->MaterialBindings[mi].Material, GrannyDiffuseColorTexture)
+                : nullptr;
+        if (t)
+          std::printf("group %d texture \"%s\" first %d count %d\n", g, t->FromFileName, groups[g].TriFirst,
+                      groups[g].TriCount);
+        else std::printf("group %d texture none first %d count %d\n", g, groups[g].TriFirst, groups[g].TriCount);
+      }
+      for (int b = 0; b < mesh->BoneBindingCount; ++b, ++overall) {
+        const granny_bone_binding& bb = mesh->BoneBindings[b];
+        std::printf("binding %d \"%s\" box %.3f %.3f %.3f %.3f %.3f %.3f\n", overall, bb.BoneName, bb.OBBMin[0],
+                    bb.OBBMin[1], bb.OBBMin[2], bb.OBBMax[0], bb.OBBMax[1], bb.OBBMax[2]);
+      }
+      granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, s, s);
+      granny_mesh_deformer* deformer =
+          GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
+      std::vector<granny_pnt332_vertex> out(size_t(GrannyGetMeshVertexCount(mesh)));
+      if (!out.empty() && binding && deformer) {
+        GrannyDeformVertices(deformer, GrannyGetMeshBindingToBoneIndices(binding),
+                             GrannyGetWorldPoseComposite4x4Array(world), GrannyGetMeshVertexCount(mesh),
+                             GrannyGetMeshVertices(mesh), out.data());
+        for (const granny_pnt332_vertex& v : out)
+          for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], v.Position[c]), hi[c] = std::max(hi[c], v.Position[c]);
+      }
+      GrannyFreeMeshDeformer(deformer);
+      GrannyFreeMeshBinding(binding);
+    }
+    if (lo[0] <= hi[0]) std::printf("bounds %.3f %.3f %.3f %.3f %.3f %.3f\n", lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+
+    if (pose) {
+      granny_control* control = animation ? GrannyPlayControlledAnimation(0.0f, animation, instance) : nullptr;
+      if (control) {
+        GrannySetControlLoopCount(control, 0);
+        GrannySetControlClock(control, seconds);
+      }
+      GrannySampleModelAnimations(instance, 0, s->BoneCount, local);
+      GrannyBuildWorldPose(s, 0, s->BoneCount, local, nullptr, world);
+      for (int b = 0; b < s->BoneCount; ++b) {
+        const float* w = GrannyGetWorldPose4x4(world, b);
+        std::printf("pose %d \"%s\" %.3f %.3f %.3f\n", b, s->Bones[b].Name, w[12], w[13], w[14]);
+      }
+      GrannyFreeControl(control);
+    }
+    GrannyFreeWorldPose(world);
+    GrannyFreeLocalPose(local);
+    GrannyFreeModelInstance(instance);
+  }
+  for (int a = 0; a < info->AnimationCount; ++a)
+    std::printf("animation %d \"%s\" duration %.3f\n", a, GrannyGetAnimationName(info->Animations[a]),
+                GrannyGetAnimationDuration(info->Animations[a]));
+  GrannyFreeFile(animFile);
+  GrannyFreeFile(file);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path, animPath;
+  bool pose = false;
+  float seconds = 0.0f;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--pose" && i + 1 < argc) {
+      pose = true;
+      seconds = std::strtof(argv[++i], nullptr);
+    } else if (a == "--anim" && i + 1 < argc) {
+      animPath = argv[++i];
+    } else if (path.empty() && a.rfind("--", 0) != 0) {
+      path = a;
+    } else {
+      path.clear();
+      break;
+    }
+  }
+  if (path.empty()) {
+    std::fprintf(stderr, "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]]\n");
+    return 2;
+  }
+  granny_log_callback callback{&logToStderr, nullptr};
+  GrannySetLogCallback(&callback);
+  if (endsWith(path, ".ase")) {
+    // ASCII-scene meshes come with their own reader; their listing goes here.
+    std::fprintf(stderr, "modelinfo: .ase files are not read yet\n");
+    return 2;
+  }
+  return listModelFile(path, pose, seconds, animPath);
+}
