@@ -36,7 +36,8 @@ struct Folders {
   Folders() : game(testing_support::makeTempFolder("game")), documents(testing_support::makeTempFolder("docs")) {
     // Start-up requires the configuration and the console script in the game
     // folder, the database's two list files (here naming no files) and the
-    // graphics compatibility file, read when Direct3D loads.
+    // graphics compatibility file, read when Direct3D loads, and the default
+    // texture's info file (its image may be missing: that is only logged).
     std::filesystem::create_directories(game + "/config");
     // Marked as detected: the first-start detection has tests of its own.
     testing_support::writeWholeFile(game + "/config/game.cfg", "// defaults only\nPerfInitialized=2\n");
@@ -45,6 +46,8 @@ struct Folders {
     testing_support::writeWholeFile(game + "/database/directory.txt", "// no unit files\n");
     testing_support::writeWholeFile(game + "/database/spells.txt", "// no spell files\n");
     testing_support::writeWholeFile(game + "/database/compat.txt", "// no card is marked\n");
+    std::filesystem::create_directories(game + "/materials");
+    testing_support::writeWholeFile(game + "/materials/default.tex", "texture=default.dds\n");
   }
   ~Folders() {
     testing_support::removeFolder(game);
