@@ -305,7 +305,9 @@ HResult createFromDds(Device9* device, const uint8_t* bytes, uint32_t size, uint
                                                 : resample(pixels, lw, lh, filterKind == D3DX_FILTER_POINT);
       }
     } else {
-      pixels = resample(pixels, lw, lh, mipKind == D3DX_FILTER_POINT || mipKind == D3DX_FILTER_NONE);
+      // The file has no more levels: they are made by box filtering whatever
+      // the mip filter, since "none" would leave them undefined.
+      pixels = resample(pixels, lw, lh, mipKind == D3DX_FILTER_POINT);
     }
     result = writeConverted(texture, level, format, pixels);
   }
