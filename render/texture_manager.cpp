@@ -404,6 +404,17 @@ void TextureManager::releaseDefaultTexture() {
   destroyRecord(record);
 }
 
+void TextureManager::destroyAllTextures() {
+  for (uint32_t i = 0; i < records_.count; ++i) {
+    if (TextureRecord* record = records_.items[i]) {
+      records_.items[i] = nullptr;
+      destroyRecord(record);
+    }
+  }
+  defaultHandle_ = -1;
+  animated_.count = 0;
+}
+
 void TextureManager::clearTextureManager() {
   core::freeArrayStorage(records_);
   core::freeArrayStorage(animated_);

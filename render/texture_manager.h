@@ -49,6 +49,8 @@ class TextureManager {
   void reloadAllTextures(bool deviceGone);
   void releaseDefaultTexture();
   void clearTextureManager();
+  // Destroys every record still alive, the default texture's too (a test's own manager).
+  void destroyAllTextures();
 
   // The texture list chunk ('MT', version 1): written empty, read and discarded.
   bool writeTextureListChunk(core::FileStream* stream);

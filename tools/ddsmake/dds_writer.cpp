@@ -48,7 +48,7 @@ std::vector<uint8_t> levelBytes(const Image& image, uint32_t format) {
       rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
     }
     const int flags = (format == D3DFMT_DXT1 ? squish::kDxt1 : format == D3DFMT_DXT3 ? squish::kDxt3 : squish::kDxt5) |
-                      squish::kColourClusterFit;
+                      squish::kColourRangeFit;
     squish::CompressImage(rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height), bytes.data(),
                           flags);
   } else {
