@@ -5,12 +5,10 @@
 
 #include "core/game_file_system.h"
 #include "core/log.h"
-#include "core/process_globals.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3dx/d3dx_texture_file.h"
-#include "platform/system/builtin_exports.h"
-#include "platform/system/system_layer.h"
 #include "ui/error_box.h"
+#include "world/reference_device.h"
 
 namespace world {
 
@@ -106,56 +104,26 @@ bool loadImagePixelsFromFile(ImageMipChain& chain, const char16_t* name, uint32_
 
 bool loadImagePixels(ImageMipChain& chain, const core::DataFileRef* file, uint32_t) {
   if (!file) return false;
-  auto& s = platform::sys();
-  platform::ModuleHandle library = s.loadLibrary(u"d3d9.dll");
-  if (!library) {
-    ui::showErrorBox(u"Error - Can't load d3d9.dll.  DirectX 9 is not installed");
-    return false;
-  }
-  auto create = reinterpret_cast<platform::Direct3DCreate9ExportFn>(s.getProcAddress(library, "Direct3DCreate9"));
-  if (!create) {
-    ui::showErrorBox(u"Error - Can't find Direct3DCreate9 function!");
-    s.freeLibrary(library);
-    return false;
-  }
-  d3d9::Direct3D9* direct3D = create(d3d9::D3D_SDK_VERSION);
-  if (!direct3D) {
-    ui::showErrorBox(u"Error - Direct3DCreate9 failed!");
-    s.freeLibrary(library);
-    return false;
-  }
-  d3d9::PresentParameters p{};
-  p.windowed = 1;
-  p.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
-  p.backBufferFormat = d3d9::D3DFMT_UNKNOWN;
-  p.deviceWindow = core::gMainWindow;
-  d3d9::Device9* device = nullptr;
-  bool ok = false;
-  if (d3d9::SUCCEEDED(direct3D->createDevice(0, d3d9::D3DDEVTYPE_REF, core::gMainWindow,
-                                             d3d9::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device)) &&
-      device) {
-    d3dx::ImageInfo info;
-    d3d9::Texture9* texture = nullptr;
-    const d3d9::HResult r = createTexture(device, *file, &info, &texture);
-    if (d3d9::FAILED(r) || !texture) {
-      ui::showDxErrorBox(r, u"Loading texture <%s> failed", file->name);
-    } else {
-      d3d9::SurfaceDesc top{};
-      texture->getLevelDesc(0, &top);
-      if (top.width != info.width || top.height != info.height) {
-        core::gLog().debugPrint(u"ARRGH!\nD3DX has unhelpfully resized %s!\nOriginal(%ldx%ld)  Loaded(%ldx%ld)",
-                                file->name, info.width, info.height, top.width, top.height);
-      }
-      freeImageMipChain(chain);
-      ok = copyLevels(chain, texture);
-      if (!ok) freeImageMipChain(chain);
-      releaseObject(texture);
-    }
-  }
   // The Direct3D object goes with the device: nothing is kept between calls.
-  releaseObject(device);
-  releaseObject(direct3D);
-  s.freeLibrary(library);
+  ReferenceDevice reference;
+  if (!reference.open()) return false;
+  d3dx::ImageInfo info;
+  d3d9::Texture9* texture = nullptr;
+  const d3d9::HResult r = createTexture(reference.device(), *file, &info, &texture);
+  if (d3d9::FAILED(r) || !texture) {
+    ui::showDxErrorBox(r, u"Loading texture <%s> failed", file->name);
+    return false;
+  }
+  d3d9::SurfaceDesc top{};
+  texture->getLevelDesc(0, &top);
+  if (top.width != info.width || top.height != info.height) {
+    core::gLog().debugPrint(u"ARRGH!\nD3DX has unhelpfully resized %s!\nOriginal(%ldx%ld)  Loaded(%ldx%ld)",
+                            file->name, info.width, info.height, top.width, top.height);
+  }
+  freeImageMipChain(chain);
+  const bool ok = copyLevels(chain, texture);
+  if (!ok) freeImageMipChain(chain);
+  releaseObject(texture);
   return ok;
 }
 
