@@ -267,7 +267,12 @@ void stepTextureAnimation(TextureRecord* record, float frameTime) {
 
 // ---------------------------------------------------------------- manager
 
-TextureManager::~TextureManager() { clearTextureManager(); }
+// Records still held at exit are freed without calls to the renderer, which
+// may be gone by then and owns the device textures anyway.
+TextureManager::~TextureManager() {
+  for (uint32_t i = 0; i < records_.count; ++i) delete records_.items[i];
+  clearTextureManager();
+}
 
 TextureHandle TextureManager::newRecord(TextureRecord** out) {
   const TextureHandle handle = ++handleCounter_;

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,9 +46,15 @@ TEST(TexInfo, PrintsEverySampleTextureWithItsOwnImage) {
     EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
     EXPECT_EQ(result.errorOutput.find("box:"), std::string::npos) << result.errorOutput;
     for (const auto& [tex, image] : expected) {
-      const std::regex entry("\n" + tex + "\n[\\s\\S]*?image entry: id [0-9]+, references [0-9]+, name " + image +
-                             ", format [A-Z0-9]+ \\([0-9]+\\), [0-9]+ x [0-9]+, levels [0-9]+");
-      EXPECT_TRUE(std::regex_search("\n" + result.errorOutput, entry)) << tex << " with " << image;
+      // The texture's block, and the image entry line that ends it.
+      const std::string all = "\n" + result.errorOutput;
+      const size_t block = all.find("\n" + tex + "\n");
+      ASSERT_NE(block, std::string::npos) << tex;
+      const size_t line = all.find("  image entry: ", block);
+      ASSERT_NE(line, std::string::npos) << tex;
+      const std::string entry = all.substr(line, all.find('\n', line) - line);
+      EXPECT_NE(entry.find(", name " + image + ", format "), std::string::npos) << entry;
+      EXPECT_NE(entry.find(" levels "), std::string::npos) << entry;
     }
   }
 }
