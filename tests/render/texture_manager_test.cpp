@@ -384,3 +384,48 @@ TEST_F(TextureManagerTest, TheTextureListChunkIsWrittenEmptyAndItsNamesAreReadAn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureManagerTest, FormatsTheCardLacksFallBackOrRefuse) {
+  struct Case {
+    const char* file;
+    uint32_t fileFormat;
+    uint32_t expected;  // 0: refused
+  };
+  const Case cases[] = {
+      {"lackdxt1.dds", D3DFMT_DXT1, D3DFMT_A1R5G5B5},
+      {"lackdxt5.dds", D3DFMT_DXT5, D3DFMT_A4R4G4B4},
+      {"lackrgb.dds", D3DFMT_R8G8B8, D3DFMT_X1R5G5B5},
+      {"lackargb.dds", D3DFMT_A8R8G8B8, 0},
+  };
+  auto& formats = d3d->script().adapters[0].textureFormats;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    formats.erase(c.fileFormat);
+    writeDds(std::string("texturesEntity/") + c.file, solid(8, 8, 0xFF8040C0), c.fileFormat);
+    TextureRecord* r = loaded(std::string(c.file) + ".tex", std::string("texture=") + c.file + "\n");
+    if (c.expected == 0) {
+      EXPECT_EQ(r->imageTexture, -1);
+    } else {
+      EXPECT_EQ(topLevel(r->imageTexture).format, c.expected);
+    }
+    formats.insert(c.fileFormat);
+  }
+  EXPECT_TRUE(system.boxes.empty());
+}
+
+TEST_F(TextureManagerTest, AFileLargerThanTheCardTakesTheSmallerFileBesideIt) {
+  renderer->deviceCaps.maxTextureWidth = 64;
+  renderer->deviceCaps.maxTextureHeight = 32;
+  writeDds("texturesEntity/brick.dds", solid(128, 128, 0xFF000000), D3DFMT_A8R8G8B8);
+  writeDds("texturesEntity/brick_32.dds", solid(32, 32, 0xFFFFFFFF), D3DFMT_A8R8G8B8);
+  writeDds("texturesEntity/stone.dds", solid(128, 128, 0xFF000000), D3DFMT_A8R8G8B8);
+  TextureRecord* brick = loaded("brick.tex", "texture=brick.dds\n");
+  EXPECT_EQ(brick->imageWidth, 32u);
+  EXPECT_FLOAT_EQ(brick->averageColour[0], 1.0f) << "the smaller file's pixels";
+  TextureRecord* stone = loaded("stone.tex", "texture=stone.dds\n");
+  EXPECT_EQ(stone->imageWidth, 128u) << "without a smaller file the file itself is loaded";
+}
+
+}  // namespace
