@@ -429,3 +429,41 @@ TEST_F(TextureManagerTest, AFileLargerThanTheCardTakesTheSmallerFileBesideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureManagerTest, RegisteredDeviceTexturesAreNeverLoadedAndGoWithTheirRecord) {
+  auto addEntry = [&] {
+    Texture9* texture = nullptr;
+    EXPECT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const DeviceTextureId id = ++renderer->deviceTextureCounter;
+    core::setPtrArrayAt(renderer->deviceTextures, static_cast<uint32_t>(id),
+                        new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, id});
+    return id;
+  };
+  const DeviceTextureId glyphs = addEntry();
+  TextureHandle font = manager.registerGeneratedTexture(u"fontCache", 3, glyphs);
+  TextureRecord* record = manager.textureAt(font);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(std::u16string(record->name), u"fontCache3");
+  EXPECT_EQ(record->generated, 1);
+  EXPECT_EQ(textureAlphaMode(record), 3);
+  EXPECT_EQ(record->surfaceType, 7);
+  EXPECT_EQ(currentFrameTexture(record), glyphs);
+  EXPECT_TRUE(system.boxes.empty()) << "no .tex file is read for it";
+
+  const DeviceTextureId map = addEntry();
+  TextureHandle wrapped = manager.registerDeviceTexture(u"worldmap", map);
+  EXPECT_EQ(manager.textureAt(wrapped)->wrapped, 1);
+  EXPECT_EQ(manager.acquireTexture(u"worldmap", 0, 0), wrapped) << "found by its name as given";
+  const DeviceTextureId other = addEntry();
+  manager.replaceTextureSurface(manager.textureAt(wrapped), other);
+  EXPECT_EQ(entry(map), nullptr) << "the replaced texture was released";
+  EXPECT_EQ(currentFrameTextureOf(wrapped), other);
+
+  manager.releaseTexture(&font);
+  EXPECT_EQ(entry(glyphs), nullptr);
+  EXPECT_GT(manager.registerGeneratedTexture(u"fontCache", 4, -1), wrapped) << "handles come from the one counter";
+}
+
+}  // namespace
