@@ -199,6 +199,7 @@ class D3D9Renderer : public RendererBase {
   uint8_t hardwareCursor = 0;
   uint8_t clipCursor = 0;
   core::PtrArray<DeviceTextureRecord> deviceTextures{16};
+  int32_t deviceTextureCounter = 0;  // the last id given out; ids are never reused
   core::PtrArray<DepthSurfaceRecord> depthSurfaces{16};
   platform::d3d9::GammaRamp gammaRamp{};
   platform::d3d9::GammaRamp savedGammaRamp{};
@@ -301,6 +302,10 @@ class D3D9Renderer : public RendererBase {
   // Writes the log line of an operation this renderer cannot perform yet,
   // once per operation.
   void notAvailable(const char16_t* operation);
+  // A new entry for the texture under the next id; -1 (texture released) when it cannot be stored.
+  DeviceTextureId addDeviceTexture(const char16_t* name, platform::d3d9::Texture9* texture);
+  // The shared entry of a file name (any letter case), or null.
+  DeviceTextureRecord* sharedDeviceTexture(const char16_t* name);
   std::vector<const char16_t*> reported_;
 };
 

@@ -26,9 +26,6 @@ bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, Text
   return false;
 }
 
-void D3D9Renderer::clearTextureTables() {
-  notAvailable(u"clearTextureTables");
-}
 
 bool D3D9Renderer::drawDebugLineStrip(const PointArray&, const float*) {
   notAvailable(u"drawDebugLineStrip");
@@ -108,15 +105,7 @@ void D3D9Renderer::beginColorPass() {
   notAvailable(u"beginColorPass");
 }
 
-DeviceTextureId D3D9Renderer::loadDeviceTexture(core::DataFileRef**, uint32_t, uint32_t, uint32_t, uint8_t*, float*, const char16_t*, uint32_t, uint32_t*, uint32_t*, uint32_t, uint32_t) {
-  notAvailable(u"loadDeviceTexture");
-  return -1;
-}
 
-DeviceTextureId D3D9Renderer::loadDeviceTextureArgb(core::DataFileRef*, const char16_t*, float, uint32_t, uint32_t*, uint32_t*, uint32_t, uint32_t, uint32_t) {
-  notAvailable(u"loadDeviceTextureArgb");
-  return -1;
-}
 
 DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, uint32_t, uint32_t) {
   notAvailable(u"createRenderTargetTexture");
@@ -261,9 +250,6 @@ DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const floa
   return -1;
 }
 
-void D3D9Renderer::releaseDeviceTexture(DeviceTextureId*) {
-  notAvailable(u"releaseDeviceTexture");
-}
 
 void D3D9Renderer::setDepthFunction(int32_t) {
   notAvailable(u"setDepthFunction");

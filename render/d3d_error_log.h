@@ -101,6 +101,15 @@ enum class D3dCallSite : int32_t {
   CompilePixelShader = 605,
   CreatePixelShader = 606,
   BindTextureMissing = 611,
+
+  // Device textures.
+  TextureFileMissing = 701,
+  TextureFormatCheck = 702,
+  CreateTextureFromFile = 703,
+  TextureAverageColour = 704,
+  ArgbTextureMissing = 705,
+  CreateArgbTexture = 706,
+  DeviceTextureEntry = 707,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

@@ -1,8 +1,8 @@
 #pragma once
 // One texture of the texture manager: what its info file said, the device
 // textures of its images and animation frames, and where its animation is.
-// The manager that makes, loads and releases records comes later; the
-// renderer's binding reads them through the accessors below.
+// The manager makes and releases records; every accessor below loads the
+// record's images first.
 #include <cstdint>
 
 #include "core/id_array.h"
@@ -66,6 +66,8 @@ struct TextureRecord {
   float normalMapAmplitude = 10.0f;
   float wValue = 0.0f;
   float reflectivity = 0.0f;
+  // Set when the image could not be loaded; cleared by a reload, the only retry.
+  uint8_t loadFailed = 0;
 
   TextureRecord() = default;
   TextureRecord(const TextureRecord&) = delete;
@@ -73,13 +75,37 @@ struct TextureRecord {
   ~TextureRecord() { delete[] name; }
 };
 
-// Loads the record's images on first use. Loading comes with the texture
-// manager; until then a record holds what it was given.
+// Reads the .tex file and loads the images of a named record that has no
+// image yet (generated and wrapped records never load).
 void ensureTextureLoaded(TextureRecord* record);
-// The alpha mode, after ensureTextureLoaded.
+// Advances the animation time by the frame time and picks each kind's frame.
+void stepTextureAnimation(TextureRecord* record, float frameTime);
+
+// Accessors; each loads the record first. Colours are four floats (RGBA).
+const float* textureAverageColor(TextureRecord* record);
+const float* textureCornerShade(TextureRecord* record);
 int32_t textureAlphaMode(TextureRecord* record);
+float textureUMeters(TextureRecord* record);
+float textureVMeters(TextureRecord* record);
+int32_t textureUPack(TextureRecord* record);
+int32_t textureVPack(TextureRecord* record);
+int32_t textureUSnap(TextureRecord* record);
+int32_t textureVSnap(TextureRecord* record);
+float dirtUMeters(TextureRecord* record);
+float dirtVMeters(TextureRecord* record);
+int32_t dirtUSnap(TextureRecord* record);
+int32_t dirtVSnap(TextureRecord* record);
 // The device texture to draw now: the image when it has no frames, else the
 // current image frame's entry, or the image when that frame is not listed.
 DeviceTextureId currentFrameTexture(TextureRecord* record);
+DeviceTextureId currentNormalTexture(TextureRecord* record);
+// -1 for interface and plain-layer textures.
+DeviceTextureId currentGlossTexture(TextureRecord* record);
+// Always -1: no dirt layer is loaded.
+DeviceTextureId dirtTexture(TextureRecord* record);
+// The HDR emissive colour under lighting models 1 and 2, else the emissive colour.
+const float* textureEmissiveColor(TextureRecord* record);
+// Binds through the renderer; false when that fails or there is no renderer.
+bool bindTextureRecord(TextureRecord* record);
 
 }  // namespace render

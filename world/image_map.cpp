@@ -6,8 +6,8 @@
 #include "core/log.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3dx/d3dx_texture_file.h"
-#include "render/d3d9_renderer.h"
 #include "core/error_report.h"
+#include "world/reference_device.h"
 
 namespace world {
 
@@ -18,12 +18,6 @@ namespace d3dx = platform::d3dx;
 
 // The map's sizes are 16-bit: a larger image is refused, never cut.
 constexpr uint32_t kLargestSide = 0xFFFF;
-
-d3d9::Device9* rendererDevice() {
-  // The one renderer is the Direct3D 9 one.
-  auto* renderer = static_cast<render::D3D9Renderer*>(render::gRenderer);
-  return renderer ? renderer->device : nullptr;
-}
 
 // The file's recorded size, then the texture at that size (one level,
 // A8R8G8B8, scratch pool, default filters, no colour key).
@@ -77,7 +71,12 @@ d3d9::HResult copyPixels(ImageMap& map, d3d9::Texture9* texture, uint32_t width,
 }  // namespace
 
 bool loadImageMap(ImageMap& map, uint32_t kind, const char16_t* name) {
-  return loadImageMap(map, kind, name, rendererDevice());
+  if (map.pixels) return true;
+  // The scratch texture is made on a reference device of the call's own, so
+  // no renderer is needed; without one the loader's failure is reported.
+  ReferenceDevice reference;
+  reference.open();
+  return loadImageMap(map, kind, name, reference.device());
 }
 
 bool loadImageMap(ImageMap& map, uint32_t kind, const char16_t* name, d3d9::Device9* device) {

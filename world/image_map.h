@@ -31,8 +31,8 @@ struct ImageMap {
 // entry's bytes) into the map; true at once when it already holds pixels. An
 // image that is missing, does not decode, or is wider or higher than 65535
 // pixels reports "Loading texture <name> failed" with the result code and
-// leaves the map empty. The first form makes its scratch texture on the
-// renderer's device.
+// leaves the map empty. The first form makes its scratch texture on a
+// reference device of its own.
 bool loadImageMap(ImageMap& map, uint32_t kind, const char16_t* name);
 bool loadImageMap(ImageMap& map, uint32_t kind, const char16_t* name, platform::d3d9::Device9* device);
 

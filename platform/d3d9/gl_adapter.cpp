@@ -20,6 +20,8 @@ constexpr GLenum kNone = 0;
 // D3DCOLOR-shaped formats are BGRA in memory (alpha the top byte of a 32-bit word).
 const GlFormat kA8R8G8B8{GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false, true, false, false};
 const GlFormat kX8R8G8B8{GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false, true, false, false};
+// Three bytes a texel, blue first, as Direct3D lays out R8G8B8.
+const GlFormat kR8G8B8{GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, false, false, false, false};
 const GlFormat kR5G6B5{GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, true, false, false};
 const GlFormat kX1R5G5B5{GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, false, false};
 const GlFormat kA1R5G5B5{GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, false, false};
@@ -129,6 +131,8 @@ const GlFormat* glFormatOf(uint32_t format) {
       return &kA8R8G8B8;
     case D3DFMT_X8R8G8B8:
       return &kX8R8G8B8;
+    case D3DFMT_R8G8B8:
+      return &kR8G8B8;
     case D3DFMT_R5G6B5:
       return &kR5G6B5;
     case D3DFMT_X1R5G5B5:

@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/call_rules.h"
 #include "platform/d3d9/gl_backing.h"
+#include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/builtin_exports.h"
 
 namespace platform::d3d9 {
@@ -209,6 +210,15 @@ HResult GlDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, WindowHa
                                  uint32_t behaviorFlags, PresentParameters* parameters, Device9** out) {
   if (!out || !parameters) return D3DERR_INVALIDCALL;
   *out = nullptr;
+  if (validAdapter(adapter) && deviceType == D3DDEVTYPE_REF) {
+    // The reference rasterizer converts and holds resources in memory and
+    // never draws: the recording backing's device, which holds its own
+    // reference to the object that made it.
+    auto* software = new RecordingDirect3D();
+    const HResult r = software->createDevice(0, D3DDEVTYPE_REF, focusWindow, behaviorFlags, parameters, out);
+    software->release();
+    return r;
+  }
   if (!validAdapter(adapter) || deviceType != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
   if (const HResult r = checkBehaviorFlags(behaviorFlags); FAILED(r)) return r;
   // The device window is the focus window unless the parameters name another.

@@ -2,11 +2,15 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "platform/d3dx/dds_reader.h"
 
 namespace platform::d3dx {
 
@@ -19,8 +23,8 @@ bool startsWith(const uint8_t* data, uint32_t size, const char* magic, uint32_t 
 }
 
 // The file format by its signature; TGA has none and is what is left.
-// Formats stb reads but the utility layer never did (GIF, PSD, PIC) and the
-// ones it leaves to others (DDS, PFM) give false.
+// Formats stb reads but the utility layer never did (GIF, PSD, PIC) and PFM
+// give false.
 bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
   if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
     *format = D3DXIFF_PNG;
@@ -32,7 +36,9 @@ bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
     *format = D3DXIFF_PPM;
   } else if (startsWith(data, size, "#?RADIANCE", 10) || startsWith(data, size, "#?RGBE", 6)) {
     *format = D3DXIFF_HDR;
-  } else if (startsWith(data, size, "DDS ", 4) || startsWith(data, size, "GIF8", 4) ||
+  } else if (startsWith(data, size, "DDS ", 4)) {
+    *format = D3DXIFF_DDS;
+  } else if (startsWith(data, size, "GIF8", 4) ||
              startsWith(data, size, "8BPS", 4) || startsWith(data, size, "\x53\x80\xF6\x34", 4) ||
              startsWith(data, size, "PF", 2) || startsWith(data, size, "Pf", 2)) {
     return false;
@@ -59,6 +65,17 @@ HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
   if (!data || size == 0 || size > static_cast<uint32_t>(INT_MAX)) return D3DXERR_INVALIDDATA;
   ImageInfo info;
   if (!detectFileFormat(data, size, &info.imageFileFormat)) return D3DXERR_INVALIDDATA;
+  if (info.imageFileFormat == D3DXIFF_DDS) {
+    DdsImage dds;
+    if (!readDdsImage(data, size, &dds)) return D3DXERR_INVALIDDATA;
+    info.width = dds.width;
+    info.height = dds.height;
+    info.depth = dds.depth;
+    info.mipLevels = static_cast<uint32_t>(dds.levels.size());
+    info.format = dds.format;
+    *out = info;
+    return D3D_OK;
+  }
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) {
     return D3DXERR_INVALIDDATA;
@@ -156,6 +173,155 @@ HResult writeLevel(Texture9* texture, uint32_t level, const Pixels& pixels) {
   return texture->unlockRect(level);
 }
 
+HResult writeBytes(Texture9* texture, uint32_t level, const uint8_t* source, uint32_t sourcePitch, uint32_t rows) {
+  LockedRect locked;
+  const HResult r = texture->lockRect(level, &locked, nullptr, 0);
+  if (FAILED(r)) return r;
+  auto* bytes = static_cast<uint8_t*>(locked.bits);
+  const size_t copied = std::min<size_t>(sourcePitch, static_cast<size_t>(locked.pitch));
+  for (uint32_t y = 0; y < rows; ++y) {
+    std::memcpy(bytes + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                source + static_cast<size_t>(y) * sourcePitch, copied);
+  }
+  return texture->unlockRect(level);
+}
+
+HResult writeConverted(Texture9* texture, uint32_t level, uint32_t format, const Pixels& pixels) {
+  if (format == D3DFMT_A8R8G8B8) return writeLevel(texture, level, pixels);
+  LockedRect locked;
+  const HResult r = texture->lockRect(level, &locked, nullptr, 0);
+  if (FAILED(r)) return r;
+  const bool ok = encodeFromArgb(format, pixels.argb.data(), pixels.width, pixels.height,
+                                 static_cast<uint8_t*>(locked.bits), static_cast<uint32_t>(locked.pitch));
+  texture->unlockRect(level);
+  return ok ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+// The compressed file's blocks at the top left of a larger level; the rest
+// is transparent black (DXT1: equal end colours with every index 3; the
+// others: zero alpha and black).
+std::vector<uint8_t> placeBlocks(uint32_t format, const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
+                                 uint32_t width, uint32_t height) {
+  const uint32_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+  const uint32_t across = (width + 3) / 4, down = (height + 3) / 4;
+  const uint32_t sourceAcross = (sourceWidth + 3) / 4, sourceDown = (sourceHeight + 3) / 4;
+  std::vector<uint8_t> out(size_t{across} * down * blockBytes, 0);
+  for (uint32_t by = 0; by < down; ++by) {
+    for (uint32_t bx = 0; bx < across; ++bx) {
+      uint8_t* block = out.data() + (size_t{by} * across + bx) * blockBytes;
+      if (bx < sourceAcross && by < sourceDown) {
+        std::memcpy(block, source + (size_t{by} * sourceAcross + bx) * blockBytes, blockBytes);
+      } else if (format == D3DFMT_DXT1) {
+        std::memset(block + 4, 0xFF, 4);
+      }
+    }
+  }
+  return out;
+}
+
+bool sameBlockFamily(uint32_t a, uint32_t b) {
+  auto family = [](uint32_t f) {
+    if (f == D3DFMT_DXT2) return D3DFMT_DXT3;
+    if (f == D3DFMT_DXT4) return D3DFMT_DXT5;
+    return f;
+  };
+  return family(a) == family(b);
+}
+
+HResult createFromDds(Device9* device, const uint8_t* bytes, uint32_t size, uint32_t width, uint32_t height,
+                      uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool, uint32_t filter,
+                      uint32_t mipFilter, Color colorKey, ImageInfo* srcInfo, Texture9** out) {
+  DdsImage dds;
+  if (!readDdsImage(bytes, size, &dds)) return D3DXERR_INVALIDDATA;
+  const uint32_t fileLevels = static_cast<uint32_t>(dds.levels.size());
+  uint32_t skip = mipFilter == D3DX_DEFAULT ? 0 : (mipFilter >> 26) & 0x1Fu;
+  if (skip >= fileLevels) return D3DERR_INVALIDCALL;
+  const DdsLevel& top = dds.levels[skip];
+  if (format == D3DFMT_UNKNOWN || format == D3DX_FROM_FILE) format = dds.format;
+  if (!isConvertibleFormat(format)) return D3DERR_INVALIDCALL;
+
+  auto sizeFor = [](uint32_t asked, uint32_t file) {
+    if (asked == 0 || asked == D3DX_DEFAULT) return nextPowerOfTwo(file);
+    if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return file;
+    return asked;
+  };
+  width = sizeFor(width, top.width);
+  height = sizeFor(height, top.height);
+  const uint32_t filterKind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
+  const uint32_t available = fileLevels - skip;
+  const uint32_t chain = fullChainLevels(width, height);
+  uint32_t levels = mipLevels == 0 || mipLevels == D3DX_DEFAULT ? chain : (mipLevels == D3DX_FROM_FILE ? available : mipLevels);
+  if (levels > chain) levels = chain;
+
+  const bool compressed = isCompressedFormat(format);
+  const bool resized = width != top.width || height != top.height;
+  if (compressed) {
+    // Blocks are copied, never made: the file must hold this format, and a
+    // larger size is padded only by whole blocks without filtering.
+    if (!sameBlockFamily(format, dds.format)) return D3DXERR_INVALIDDATA;
+    if (resized && (filterKind != D3DX_FILTER_NONE || top.width % 4 != 0 || top.height % 4 != 0)) {
+      return D3DXERR_INVALIDDATA;
+    }
+    if (levels > available) levels = available;
+  }
+
+  Texture9* texture = nullptr;
+  if (const HResult r = device->createTexture(width, height, levels, usage, format, pool, &texture, nullptr);
+      FAILED(r)) {
+    return r;
+  }
+  const uint32_t mipKind = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : (mipFilter & 0xFF);
+  Pixels pixels;
+  HResult result = D3D_OK;
+  for (uint32_t level = 0; level < levels && SUCCEEDED(result); ++level) {
+    const uint32_t lw = std::max(1u, width >> level), lh = std::max(1u, height >> level);
+    if (level < available) {
+      const DdsLevel& source = dds.levels[skip + level];
+      const uint8_t* sourceBytes = bytes + source.offset;
+      if (format == dds.format && colorKey == 0 && source.width == lw && source.height == lh) {
+        result = writeBytes(texture, level, sourceBytes, formatPitch(format, lw), formatRows(format, lh));
+        if (!compressed && level + 1 >= available && level + 1 < levels) {
+          pixels.width = lw;
+          pixels.height = lh;
+          pixels.argb.resize(size_t{lw} * lh);
+          decodeToArgb(dds.format, sourceBytes, lw, lh, pixels.argb.data());
+        }
+        continue;
+      }
+      if (compressed) {
+        const std::vector<uint8_t> placed = placeBlocks(format, sourceBytes, source.width, source.height, lw, lh);
+        result = writeBytes(texture, level, placed.data(), formatPitch(format, lw), formatRows(format, lh));
+        continue;
+      }
+      pixels.width = source.width;
+      pixels.height = source.height;
+      pixels.argb.resize(size_t{source.width} * source.height);
+      decodeToArgb(dds.format, sourceBytes, source.width, source.height, pixels.argb.data());
+      for (uint32_t& p : pixels.argb) {
+        if (colorKey != 0 && p == colorKey) p = 0;
+      }
+      if (pixels.width != lw || pixels.height != lh) {
+        pixels = filterKind == D3DX_FILTER_NONE ? place(pixels, lw, lh)
+                                                : resample(pixels, lw, lh, filterKind == D3DX_FILTER_POINT);
+      }
+    } else {
+      // The file has no more levels: they are made by box filtering whatever
+      // the mip filter, since "none" would leave them undefined.
+      pixels = resample(pixels, lw, lh, mipKind == D3DX_FILTER_POINT);
+    }
+    result = writeConverted(texture, level, format, pixels);
+  }
+  if (FAILED(result)) {
+    texture->release();
+    return result;
+  }
+  if (srcInfo) {
+    *srcInfo = ImageInfo{dds.width, dds.height, dds.depth, fileLevels, dds.format, D3DRTYPE_TEXTURE, D3DXIFF_DDS};
+  }
+  *out = texture;
+  return D3D_OK;
+}
+
 }  // namespace
 
 HResult getImageInfoFromFileInMemory(const void* data, uint32_t size, ImageInfo* out) {
@@ -180,6 +346,10 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
   const auto* bytes = static_cast<const uint8_t*>(data);
   ImageInfo info;
   if (const HResult r = readInfo(bytes, size, &info); FAILED(r)) return r;
+  if (info.imageFileFormat == D3DXIFF_DDS) {
+    return createFromDds(device, bytes, size, width, height, mipLevels, usage, format, pool, filter, mipFilter,
+                         colorKey, srcInfo, out);
+  }
 
   const bool fileHasAlpha = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_A8L8;
   if (format == D3DFMT_UNKNOWN || format == D3DX_FROM_FILE) format = fileHasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;

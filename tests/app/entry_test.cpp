@@ -48,6 +48,8 @@ struct Folders : testing_support::HeadlessWorld {
     writeGameFile("database/directory.txt", "// no unit files\n");
     writeGameFile("database/spells.txt", "// no spell files\n");
     writeGameFile("database/compat.txt", "// no card is marked\n");
+    // The default texture's info file (its image may be missing: that is only logged).
+    writeGameFile("materials/default.tex", "texture=default.dds\n");
   }
 };
 

@@ -239,7 +239,7 @@ TEST_F(TextureFileTest, DataThatIsNoImageAndRequestsItCannotMeetAreRefused) {
       {"empty", {}, D3DFMT_A8R8G8B8, D3DXERR_INVALIDDATA},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, D3DFMT_A8R8G8B8, D3DXERR_INVALIDDATA},
       {"a PNG cut after its header", Bytes(png.begin(), png.begin() + 40), D3DFMT_A8R8G8B8, D3DXERR_INVALIDDATA},
-      {"DDS is left to the DDS reader", dds, D3DFMT_A8R8G8B8, D3DXERR_INVALIDDATA},
+      {"a DDS file whose header is zeros", dds, D3DFMT_A8R8G8B8, D3DXERR_INVALIDDATA},
       {"a 16-bit target format", png, D3DFMT_R5G6B5, D3DERR_INVALIDCALL},
   };
   for (const Case& c : cases) {

@@ -499,3 +499,31 @@ TEST_F(GlFixture, TheCaptureHookWritesTheFrameOfItsNumber) {
   stbi_image_free(image);
   std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+TEST_F(GlFixture, AReferenceDeviceHoldsTexturesInMemoryWithoutAWindow) {
+  PresentParameters p;
+  p.windowed = 1;
+  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  Caps caps{};
+  ASSERT_EQ(device->getDeviceCaps(&caps), D3D_OK);
+  EXPECT_EQ(caps.deviceType, D3DDEVTYPE_REF);
+  Texture9* texture = nullptr;
+  ASSERT_EQ(device->createTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &texture, nullptr), D3D_OK);
+  LockedRect locked;
+  ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), D3D_OK);
+  static_cast<uint32_t*>(locked.bits)[0] = 0x12345678;
+  texture->unlockRect(0);
+  ASSERT_EQ(texture->lockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[0], 0x12345678u);
+  texture->unlockRect(0);
+  texture->release();
+  Device9* other = nullptr;
+  EXPECT_EQ(d3d->createDevice(0, D3DDEVTYPE_SW, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &other),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(other, nullptr);
+}
+
+}  // namespace

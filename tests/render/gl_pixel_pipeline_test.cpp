@@ -4,6 +4,7 @@
 // background. Each test checks a property of the picture, not its bytes.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,10 +15,12 @@
 #include "core/process_globals.h"
 #include "core/ptr_array.h"
 #include "platform/d3d9/gl_d3d9.h"
+#include "platform/d3dx/d3dx_texture_file.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_record.h"
 #include "render/vertex_formats.h"
 #include "tests/render/render_fixture.h"
+#include "tools/ddsmake/dds_writer.h"
 
 using namespace platform::d3d9;
 using platform::d3dx::Matrix;
@@ -414,3 +417,104 @@ TEST_F(GlPipeline, SrgbReadsTurnTexelsLinear) {
 }
 
 }  // namespace
+
+namespace {
+
+// Red, green, blue and white quadrants of an 8 x 8 image: one colour a
+// compressed block, so that every format holds them exactly.
+ddsmake::Image quadrantImage() {
+  ddsmake::Image image{8, 8, {}};
+  for (uint32_t y = 0; y < 8; ++y) {
+    for (uint32_t x = 0; x < 8; ++x) {
+      static const uint32_t kColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+      image.argb.push_back(kColours[(y >= 4 ? 2 : 0) + (x >= 4 ? 1 : 0)]);
+    }
+  }
+  return image;
+}
+
+void appendPng(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+}  // namespace
+
+TEST_F(GlPipeline, LoadedImageFilesOfEveryFormatDrawTheirColours) {
+  struct File {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t format;  // as the texture is made
+  };
+  const ddsmake::Image image = quadrantImage();
+  std::vector<uint8_t> png;
+  std::vector<uint8_t> rgba;
+  for (uint32_t p : image.argb) rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+  ASSERT_TRUE(stbi_write_png_to_func(appendPng, &png, 8, 8, 4, rgba.data(), 32));
+  const File files[] = {
+      {"DXT1", ddsmake::makeDds(image, D3DFMT_DXT1, 0), D3DFMT_DXT1},
+      {"DXT3", ddsmake::makeDds(image, D3DFMT_DXT3, 0), D3DFMT_DXT3},
+      {"DXT5", ddsmake::makeDds(image, D3DFMT_DXT5, 0), D3DFMT_DXT5},
+      {"R5G6B5", ddsmake::makeDds(image, D3DFMT_R5G6B5, 0), D3DFMT_R5G6B5},
+      {"A8R8G8B8", ddsmake::makeDds(image, D3DFMT_A8R8G8B8, 0), D3DFMT_A8R8G8B8},
+      {"R8G8B8", ddsmake::makeDds(image, D3DFMT_R8G8B8, 0), D3DFMT_R8G8B8},
+      {"PNG", png, D3DFMT_A8R8G8B8},
+  };
+  useUnlit();
+  uint32_t slot = 0;
+  for (const File& f : files) {
+    Texture9* texture = nullptr;
+    ASSERT_EQ(platform::d3dx::createTextureFromFileInMemoryEx(
+                  device, f.bytes.data(), static_cast<uint32_t>(f.bytes.size()), platform::d3dx::D3DX_DEFAULT,
+                  platform::d3dx::D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, platform::d3dx::D3DX_FILTER_NONE,
+                  platform::d3dx::D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture),
+              D3D_OK)
+        << f.what;
+    SurfaceDesc d;
+    texture->getLevelDesc(0, &d);
+    EXPECT_EQ(d.format, f.format) << f.what;
+    const auto id = static_cast<int32_t>(renderer->deviceTextures.count);
+    core::setPtrArrayAt(renderer->deviceTextures, static_cast<uint32_t>(id),
+                        new render::D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, id});
+    bindMode(1, id, true);
+    const float left = static_cast<float>((slot % 4) * 8), top = static_cast<float>((slot / 4) * 8);
+    drawColourQuad(left, top, left + 8.0f, top + 8.0f, 0xFFFFFFFF);
+    ++slot;
+  }
+  const std::vector<uint32_t> picture = pixels();
+  slot = 0;
+  for (const File& f : files) {
+    SCOPED_TRACE(f.what);
+    const uint32_t x = (slot % 4) * 8, y = (slot / 4) * 8;
+    ++slot;
+    // Texel on pixel.
+    EXPECT_TRUE(near(picture[(y + 1) * kSize + x + 1], {255, 0, 0})) << std::hex << picture[(y + 1) * kSize + x + 1];
+    EXPECT_TRUE(near(picture[(y + 1) * kSize + x + 6], {0, 255, 0}));
+    EXPECT_TRUE(near(picture[(y + 6) * kSize + x + 1], {0, 0, 255}));
+    EXPECT_TRUE(near(picture[(y + 6) * kSize + x + 6], {255, 255, 255}));
+  }
+}
+
+TEST_F(GlPipeline, FormatsWithoutAlphaSampleAsOpaque) {
+  // Alpha bytes of 0 in the file: an X8 format must still pass an alpha test.
+  const ddsmake::Image clear{2, 2, std::vector<uint32_t>(4, 0x0000FF00)};
+  useUnlit();
+  uint32_t column = 0;
+  for (uint32_t format : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    const std::vector<uint8_t> file = ddsmake::makeDds(clear, format, 1);
+    Texture9* texture = nullptr;
+    ASSERT_EQ(platform::d3dx::createTextureFromFileInMemoryEx(
+                  device, file.data(), static_cast<uint32_t>(file.size()), platform::d3dx::D3DX_DEFAULT,
+                  platform::d3dx::D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, platform::d3dx::D3DX_FILTER_NONE,
+                  platform::d3dx::D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture),
+              D3D_OK);
+    const auto id = static_cast<int32_t>(renderer->deviceTextures.count);
+    core::setPtrArrayAt(renderer->deviceTextures, static_cast<uint32_t>(id),
+                        new render::D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, id});
+    bindMode(2, id, true);  // alpha test: alpha >= 1
+    drawColourQuad(static_cast<float>(column), 0.0f, static_cast<float>(column + 4), 4.0f, 0xFFFFFFFF);
+    column += 8;
+  }
+  EXPECT_TRUE(near(pixel(1, 1), {0, 255, 0}, 0)) << "X8R8G8B8 reads alpha 1";
+  EXPECT_TRUE(near(pixel(9, 1), {64, 96, 128}, 0)) << "A8R8G8B8 keeps its zero alpha";
+}

@@ -9,10 +9,10 @@
 
 #include "core/config_table.h"
 #include "core/game_file_system.h"
+#include "platform/d3d9/gl_d3d9.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
-#include "render/d3d9_renderer.h"
 #include "tests/support/child_process.h"
 #include "tools/tmbpack/tmb_writer.h"
 
@@ -172,19 +172,27 @@ TEST_F(ImageMapLoading, MissingBrokenAndOversizedImagesAreReportedAndLeaveTheMap
   EXPECT_FLOAT_EQ(imageMapHeight(map_, 65535, 1, 1.0f), 0.0f);
 }
 
-TEST_F(ImageMapLoading, WithoutADeviceOfItsOwnTheRenderersIsUsed) {
+TEST_F(ImageMapLoading, WithoutADeviceGivenAReferenceDeviceOfItsOwnIsMade) {
   writeLoose("floor.png", encode(Kind::Png, 3, 2, kRgb));
-  render::gRenderer = nullptr;
-  EXPECT_FALSE(world::loadImageMap(map_, world::kEnvironmentImage, u"floor.png"));
-  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Loading texture <floor.png> failed D3DERR_INVALIDCALL: 0x8876086C"});
-
-  d3d_->addRef();
-  device_->addRef();
-  render::D3D9Renderer renderer(d3d_, device_);  // takes one reference to each
-  render::gRenderer = &renderer;
+  platform::d3d9::provideDirect3DExport();
+  int made = 0;
+  platform::d3d9::installDirect3DFactory([&made] {
+    ++made;
+    return new RecordingDirect3D();
+  });
   EXPECT_TRUE(world::loadImageMap(map_, world::kEnvironmentImage, u"floor.png"));
   EXPECT_EQ(pixelsOf(map_), kArgb);
-  render::gRenderer = nullptr;
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(world::loadImageMap(map_, world::kEnvironmentImage, u"floor.png"));
+  EXPECT_EQ(made, 1) << "a map that holds pixels makes nothing";
+  world::freeImageMap(map_);
+
+  // Without Direct3D the library's box comes first, then the loader's.
+  system_.answers().modules[u"d3d9.dll"].present = false;
+  EXPECT_FALSE(world::loadImageMap(map_, world::kEnvironmentImage, u"floor.png"));
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Error - Can't load d3d9.dll.  DirectX 9 is not installed",
+                                                   "Loading texture <floor.png> failed D3DERR_INVALIDCALL: 0x8876086C"}));
+  platform::d3d9::installDirect3DFactory(nullptr);
 }
 
 TEST(ImageMapSampling, HeightsAndPixelsReadTheLastColumnOrRowAtTheEdgeAndZeroBeyond) {
