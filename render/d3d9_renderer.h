@@ -309,6 +309,8 @@ RendererBase* createRenderer();
 
 // The ids of depth surfaces, shared by every renderer: the first is 1.
 extern int32_t gDepthSurfaceCounter;
+// Device-texture ids: incremented before each use, never reused.
+extern int32_t gDeviceTextureCounter;
 
 // ---- conversions between pixels, clip space and formats
 

@@ -101,6 +101,12 @@ enum class D3dCallSite : int32_t {
   CompilePixelShader = 605,
   CreatePixelShader = 606,
   BindTextureMissing = 611,
+
+  // The font atlas's device texture.
+  CreateFontTexture = 701,
+  LockFontTextureMissing = 702,
+  LockFontTexture = 703,
+  UnlockFontTexture = 704,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

@@ -10,10 +10,20 @@ void createDefaultTexture() {}
 void releaseDefaultTexture() {}
 void clearTextureManager() {}
 void updateAnimatedTextures(float frameTime) { core::recordCallf("updateAnimatedTextures %g", frameTime); }
+namespace {
+TextureHandle gNextHandle = 1;  // shared by every way of making a record
+}  // namespace
+
 TextureHandle acquireTexture(const char16_t* name) {
-  static TextureHandle next = 1;
-  const TextureHandle handle = next++;
+  const TextureHandle handle = gNextHandle++;
   core::recordCallf("acquireTexture %s %d", platform::utf16ToUtf8(name ? name : u"").c_str(), handle);
+  return handle;
+}
+
+TextureHandle registerGeneratedTexture(const char16_t* prefix, int32_t number, DeviceTextureId deviceTexture) {
+  const TextureHandle handle = gNextHandle++;
+  core::recordCallf("registerGeneratedTexture %s%d %d %d", platform::utf16ToUtf8(prefix ? prefix : u"").c_str(),
+                    number, deviceTexture, handle);
   return handle;
 }
 

@@ -4,6 +4,7 @@
 namespace render {
 
 using TextureHandle = int32_t;  // -1 none
+using DeviceTextureId = int32_t;
 constexpr TextureHandle kNoTexture = -1;
 
 void createDefaultTexture();
@@ -13,6 +14,9 @@ void clearTextureManager();
 void updateAnimatedTextures(float frameTime);
 // A handle for the named texture; handles start at 1 and are never reused.
 TextureHandle acquireTexture(const char16_t* name);
+// A record for a texture made in memory (a font atlas), named "%s%ld" from
+// the prefix and the number; the new handle, or -1.
+TextureHandle registerGeneratedTexture(const char16_t* prefix, int32_t number, DeviceTextureId deviceTexture);
 // Drops one reference; the caller's handle becomes -1 (-1 itself is left alone).
 void releaseTexture(TextureHandle* handle);
 // Every texture loads again on its next use; deviceGone when the device was re-created.
