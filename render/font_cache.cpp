@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/call_trace.h"
 #include "core/config_table.h"
 #include "platform/gdi/gdi_layer.h"
 #include "render/renderer_base.h"
@@ -85,8 +84,10 @@ FontCache::~FontCache() {
 
 // ---------------------------------------------------------------- fonts
 
-bool FontCache::createFonts() {
-  core::recordCall("createFonts");
+RendererBase* FontCache::renderer() const { return owner_ ? owner_ : gRenderer; }
+
+bool FontCache::createFonts(RendererBase* owner) {
+  owner_ = owner;
   if (!memoryDC) {
     memoryDC = gdi::createCompatibleDC(nullptr);
     drawingBitmap = gdi::createCompatibleBitmap(memoryDC, kGlyphBitmapSize, kGlyphBitmapSize);
@@ -101,7 +102,6 @@ bool FontCache::createFonts() {
 }
 
 void FontCache::releaseFonts() {
-  core::recordCall("releaseFonts");
   for (FontSlot& s : slots) releaseFontSlot(s);
   if (memoryDC) {
     if (previousBitmap) gdi::selectObject(memoryDC, previousBitmap);
@@ -112,6 +112,7 @@ void FontCache::releaseFonts() {
   drawingBitmap = nullptr;
   previousBitmap = nullptr;
   core::clearBlockPool(glyphPool);
+  owner_ = nullptr;
 }
 
 bool FontCache::createFontSlot(FontSlot& s, const char16_t* face, bool bold, int32_t pointSize) {
@@ -128,7 +129,7 @@ bool FontCache::createFontSlot(FontSlot& s, const char16_t* face, bool bold, int
   s.glyphs.exact = 1;
   s.glyphs.bucketCount = core::kStringMapBuckets;
   core::allocateStringMapBuckets(s.glyphs);
-  if (gRenderer && gRenderer->createFontTexture(&s.atlas)) {
+  if (renderer() && renderer()->createFontTexture(&s.atlas)) {
     s.atlasTexture = registerGeneratedTexture(face, height, s.atlas);
   }
   return true;
@@ -170,14 +171,14 @@ void FontCache::flushAndRestartAtlas(FontSlot& s) {
 
 void FontCache::unlockAtlas(FontSlot& s) {
   if (!s.lockedTexels) return;
-  if (gRenderer) gRenderer->unlockFontTexture(s.atlas);
+  if (renderer()) renderer()->unlockFontTexture(s.atlas);
   s.lockedTexels = nullptr;
 }
 
 FontCache::GlyphResult FontCache::rasteriseGlyph(FontSlot& s, char16_t c, GlyphRecord** out) {
   if (!s.lockedTexels) {
-    if (!gRenderer || s.atlas < 0) return GlyphResult::Failed;
-    s.lockedTexels = static_cast<uint32_t*>(gRenderer->lockFontTexture(s.atlas, s.discardOnLock != 0));
+    if (!renderer() || s.atlas < 0) return GlyphResult::Failed;
+    s.lockedTexels = static_cast<uint32_t*>(renderer()->lockFontTexture(s.atlas, s.discardOnLock != 0));
     if (!s.lockedTexels) return GlyphResult::Failed;
     s.discardOnLock = 0;
   }
@@ -257,18 +258,19 @@ size_t FontCache::parseTextTag(std::u16string_view text, size_t open) {
   const size_t close = tagEnd(text, open);
   // Only the first characters of an over-long tag are read.
   const std::u16string_view tag = text.substr(open + 1, std::min(close - open - 1, kMaxTagText));
-  if (tag.empty() || !gRenderer) return close;
+  RendererBase* r = renderer();
+  if (tag.empty() || !r) return close;
   if (tag[0] == u'/') {
-    if (startsWithFolded(tag, u"/color")) gRenderer->popTextColor();
+    if (startsWithFolded(tag, u"/color")) r->popTextColor();
     return close;
   }
   if (!startsWithFolded(tag, u"color:")) return close;
   char numbers[kMaxTagText + 1] = {};
   size_t n = 0;
   for (char16_t c : tag.substr(6)) numbers[n++] = c < 0x80 ? static_cast<char>(c) : '?';
-  float r = 0.0f, g = 0.0f, b = 0.0f;
+  float red = 0.0f, green = 0.0f, blue = 0.0f;
   // Numbers that cannot be read leave the colour as it is.
-  if (std::sscanf(numbers, "%f,%f,%f", &r, &g, &b) == 3) gRenderer->pushTextColor(r, g, b);
+  if (std::sscanf(numbers, "%f,%f,%f", &red, &green, &blue) == 3) r->pushTextColor(red, green, blue);
   return close;
 }
 
@@ -276,7 +278,7 @@ size_t FontCache::parseTextTag(std::u16string_view text, size_t open) {
 
 void FontCache::drawTextInFont(FontSlot& s, TextRect r, int32_t code, std::u16string_view text, const float* colour,
                                bool shadow, const float* shadowColour) {
-  RendererBase* renderer = gRenderer;
+  RendererBase* renderer = this->renderer();
   if (code <= 0 || code > 7 || !renderer) return;
   if (code == 4 || code == 5) {
     layoutWrapped(s, r, code, text, colour, shadow, shadowColour, true, nullptr);
@@ -373,7 +375,7 @@ void FontCache::measureTextInFont(FontSlot& s, const TextRect& inRect, int32_t c
     if (result == GlyphResult::Failed) break;
     if (result == GlyphResult::AtlasFull) {
       flushAndRestartAtlas(s);
-      if (gRenderer) gRenderer->resetTextBatch();
+      if (renderer()) renderer()->resetTextBatch();
       if (!restarted) {
         restarted = true;
         width = passWidth;
@@ -557,7 +559,7 @@ void FontCache::layoutWrapped(FontSlot& s, const TextRect& rect, int32_t code, s
 
 void FontCache::drawTextInWorldInFont(FontSlot& s, std::u16string_view text, const float* colour,
                                       const float* position, float glyphHeight, float glyphAdvance) {
-  RendererBase* renderer = gRenderer;
+  RendererBase* renderer = this->renderer();
   if (!renderer) return;
   TextRect textRect{};
   measureTextInFont(s, TextRect{}, 1, text, &textRect, false);

@@ -15,6 +15,8 @@
 
 namespace render {
 
+class RendererBase;
+
 struct TextRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const TextRect&, const TextRect&) = default;
@@ -49,8 +51,10 @@ class FontCache {
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
-  // With the device: the memory context, its drawing bitmap and the four fonts.
-  bool createFonts();
+  // With the device: the memory context, its drawing bitmap and the four
+  // fonts, whose atlases belong to the renderer that made the device (the
+  // global renderer when none is named).
+  bool createFonts(RendererBase* owner = nullptr);
   void releaseFonts();
 
   // Alignment codes: 0 nothing, 1 left, 2 right, 3 centred, 4 wrapped left,
@@ -82,6 +86,8 @@ class FontCache {
   core::BlockPool<GlyphRecord> glyphPool{kGlyphRecordsPerBlock};
 
  private:
+  RendererBase* renderer() const;
+  RendererBase* owner_ = nullptr;
   GlyphResult lookupGlyph(FontSlot& slot, char16_t c, GlyphRecord** out);
   void flushAndRestartAtlas(FontSlot& slot);
   void unlockAtlas(FontSlot& slot);

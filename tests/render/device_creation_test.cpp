@@ -6,6 +6,7 @@
 
 #include "render/compat_file.h"
 #include "render/d3d9_renderer.h"
+#include "render/font_cache.h"
 #include "tests/render/device_fixture.h"
 
 using namespace render;
@@ -485,11 +486,19 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
   EXPECT_EQ(d->gammaRamp().red[128], 29688u);  // GammaLevel 4
-  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "createFonts", "deviceReady"}),
+  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "registerGeneratedTexture", "deviceReady"}),
             (std::vector<std::string>{"deviceReady", "compileShaders",
                                       "acquireTexture red.tex " + std::to_string(r.redTexture),
                                       "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
-                                      "createFonts"}));
+                                      "registerGeneratedTexture Times New Roman-53 " + std::to_string(gFontCache().slots[0].atlas) + " " +
+                                          std::to_string(gFontCache().slots[0].atlasTexture),
+                                      "registerGeneratedTexture Times New Roman-40 " + std::to_string(gFontCache().slots[1].atlas) + " " +
+                                          std::to_string(gFontCache().slots[1].atlasTexture),
+                                      "registerGeneratedTexture Times New Roman-67 " + std::to_string(gFontCache().slots[2].atlas) + " " +
+                                          std::to_string(gFontCache().slots[2].atlasTexture),
+                                      "registerGeneratedTexture Courier New-35 " + std::to_string(gFontCache().slots[3].atlas) + " " +
+                                          std::to_string(gFontCache().slots[3].atlasTexture)}))
+      << "the fonts come last, each with its atlas";
   EXPECT_TRUE(windows.isWindowVisible(core::gMainWindow));
   r.shutdownRenderer();
 }
@@ -549,14 +558,24 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
 
   ASSERT_TRUE(r.recreateDevice(false));
   EXPECT_EQ(output().find("Warning - non-zero count"), std::string::npos) << output();
-  EXPECT_EQ(r.deviceTextures.count, 0u);
+  // Only the fonts' new atlases are in the table again.
+  std::vector<int32_t> entries;
+  for (uint32_t i = 0; i < r.deviceTextures.count; ++i) {
+    if (r.deviceTextures.items[i]) entries.push_back(r.deviceTextures.items[i]->id);
+  }
+  EXPECT_EQ(entries, (std::vector<int32_t>{gFontCache().slots[0].atlas, gFontCache().slots[1].atlas,
+                                           gFontCache().slots[2].atlas, gFontCache().slots[3].atlas}));
   EXPECT_EQ(r.depthSurfaces.count, 0u);
   EXPECT_EQ(r.rememberedRenderTarget, nullptr);
   EXPECT_EQ(backing.created, 2u);
-  EXPECT_EQ(traced({"deviceObjectsReleasing", "releaseFonts", "createFonts", "reloadAllTextures",
+  EXPECT_EQ(traced({"deviceObjectsReleasing", "registerGeneratedTexture Courier", "reloadAllTextures",
                     "reinitEffectInstances", "compileShaders"}),
-            (std::vector<std::string>{"deviceObjectsReleasing", "releaseFonts", "compileShaders", "createFonts",
-                                      "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}));
+            (std::vector<std::string>{"deviceObjectsReleasing", "compileShaders",
+                                      "registerGeneratedTexture Courier New-35 " +
+                                          std::to_string(gFontCache().slots[3].atlas) + " " +
+                                          std::to_string(gFontCache().slots[3].atlasTexture),
+                                      "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}))
+      << "the fonts are made again with the device";
 
   // Keeping the device: the reset path, Direct3D kept.
   recording(r)->setStatus(DeviceStatus::NotReset);
