@@ -63,6 +63,16 @@ BitmapObject& defaultBitmap() {
   return *bitmap;
 }
 
+// The font a context starts with: it has no glyphs, so text needs a font selected.
+FontObject& defaultFont() {
+  static FontObject* font = [] {
+    auto* f = new FontObject;
+    f->stock = true;
+    return f;
+  }();
+  return *font;
+}
+
 BrushObject& stockBrush(int32_t index) {
   static BrushObject white(0x00FFFFFFu), black(0u);
   return index == BLACK_BRUSH ? black : white;
@@ -147,8 +157,10 @@ int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
 HDC createCompatibleDC(HDC) {
   auto* dc = new DeviceContext;
   dc->bitmap = &defaultBitmap();
+  dc->font = &defaultFont();
   dc->brush = &stockBrush(WHITE_BRUSH);
   setSelected(dc->bitmap, 1);
+  setSelected(dc->font, 1);
   ++gLive;
   return dc;
 }
@@ -176,7 +188,9 @@ HDC getDC(WindowHandle window) {
   s.dc.memory = false;
   s.dc.window = window;
   s.dc.bitmap = s.bitmap.get();
+  s.dc.font = &defaultFont();
   s.dc.brush = &stockBrush(WHITE_BRUSH);
+  setSelected(s.dc.font, 1);
   return &s.dc;
 }
 
@@ -273,14 +287,14 @@ HFont createFont(int32_t height, int32_t, int32_t, int32_t, int32_t weight, uint
 
 bool getTextMetrics(HDC dc, TextMetric* out) {
   FontObject* f = dc ? asFont(dc->font) : nullptr;
-  if (!f || !out) return false;
+  if (!f || !f->face || !out) return false;
   *out = f->metrics;
   return true;
 }
 
 bool getTextExtentPoint32(HDC dc, const char16_t* text, int32_t count, GdiSize* size) {
   FontObject* f = dc ? asFont(dc->font) : nullptr;
-  if (!f || !size || count < 0 || (count > 0 && !text)) return false;
+  if (!f || !f->face || !size || count < 0 || (count > 0 && !text)) return false;
   int32_t cx = 0;
   for (int32_t i = 0; i < count; ++i) cx += f->face->advance(text[i]);
   *size = {cx, f->metrics.height};
