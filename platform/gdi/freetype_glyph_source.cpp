@@ -8,6 +8,8 @@
 #include <cmath>
 #include <strings.h>
 
+#include <unordered_map>
+
 #include "platform/system/utf8.h"
 
 namespace platform::gdi {
@@ -76,8 +78,14 @@ class FreeTypeFace final : public GlyphFace {
   FaceMetrics metrics() const override { return metrics_; }
 
   int32_t advance(char16_t c) override {
-    if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return 0;
-    return static_cast<int32_t>((face_->glyph->advance.x + 32) >> 6);
+    // Text extents ask for the same characters again and again.
+    if (const auto it = advances_.find(c); it != advances_.end()) return it->second;
+    int32_t a = 0;
+    if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0) {
+      a = static_cast<int32_t>((face_->glyph->advance.x + 32) >> 6);
+    }
+    advances_.emplace(c, a);
+    return a;
   }
 
   void draw(char16_t c, int32_t x, int32_t y, const std::function<void(int32_t, int32_t)>& plot) override {
@@ -101,6 +109,7 @@ class FreeTypeFace final : public GlyphFace {
  private:
   FT_Face face_;
   FaceMetrics metrics_;
+  std::unordered_map<char16_t, int32_t> advances_;
 };
 
 }  // namespace

@@ -30,6 +30,9 @@ struct BitmapObject : GdiObject {
   int32_t width, height;
   bool monochrome;
   std::vector<uint32_t> pixels;
+  // Holds every pixel that is not black, so that clearing a glyph bitmap
+  // touches only what the last glyph inked.
+  GdiRect notBlack{0, 0, 0, 0};
 };
 
 struct FontObject : GdiObject {
@@ -111,8 +114,16 @@ void plotPixel(BitmapObject* b, int32_t x, int32_t y, ColorRef colour, const Gdi
   if (!b || x < 0 || y < 0 || x >= b->width || y >= b->height) return;
   if (clip && (x < clip->left || x >= clip->right || y < clip->top || y >= clip->bottom)) return;
   // A monochrome bitmap keeps black as 0 and every other colour as white.
-  b->pixels[static_cast<size_t>(y) * static_cast<size_t>(b->width) + static_cast<size_t>(x)] =
-      b->monochrome ? ((colour & 0x00FFFFFFu) ? 0x00FFFFFFu : 0u) : (colour & 0x00FFFFFFu);
+  const uint32_t value = b->monochrome ? ((colour & 0x00FFFFFFu) ? 0x00FFFFFFu : 0u) : (colour & 0x00FFFFFFu);
+  b->pixels[static_cast<size_t>(y) * static_cast<size_t>(b->width) + static_cast<size_t>(x)] = value;
+  if (value) {
+    GdiRect& n = b->notBlack;
+    if (n.left >= n.right) {
+      n = {x, y, x + 1, y + 1};
+    } else {
+      n = {std::min(n.left, x), std::min(n.top, y), std::max(n.right, x + 1), std::max(n.bottom, y + 1)};
+    }
+  }
 }
 
 void fillArea(BitmapObject* b, GdiRect r, ColorRef colour) {
@@ -121,8 +132,21 @@ void fillArea(BitmapObject* b, GdiRect r, ColorRef colour) {
   r.top = std::max(r.top, 0);
   r.right = std::min(r.right, b->width);
   r.bottom = std::min(r.bottom, b->height);
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  const uint32_t value = b->monochrome ? ((colour & 0x00FFFFFFu) ? 0x00FFFFFFu : 0u) : (colour & 0x00FFFFFFu);
+  GdiRect& n = b->notBlack;
+  const bool covers = n.left >= r.left && n.top >= r.top && n.right <= r.right && n.bottom <= r.bottom;
+  if (value == 0 && covers) {
+    r = n;  // the rest is black already
+    n = {0, 0, 0, 0};
+  } else if (value != 0) {
+    n = n.left >= n.right ? r
+                          : GdiRect{std::min(n.left, r.left), std::min(n.top, r.top), std::max(n.right, r.right),
+                                    std::max(n.bottom, r.bottom)};
+  }
   for (int32_t y = r.top; y < r.bottom; ++y) {
-    for (int32_t x = r.left; x < r.right; ++x) plotPixel(b, x, y, colour, nullptr);
+    uint32_t* row = b->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(b->width);
+    std::fill(row + r.left, row + r.right, value);
   }
 }
 
