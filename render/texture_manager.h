@@ -17,6 +17,8 @@ TextureHandle acquireTexture(const char16_t* name);
 // A record for a texture made in memory (a font atlas), named "%s%ld" from
 // the prefix and the number; the new handle, or -1.
 TextureHandle registerGeneratedTexture(const char16_t* prefix, int32_t number, DeviceTextureId deviceTexture);
+// The device texture a generated record holds; -1 for any other handle.
+DeviceTextureId generatedTextureImage(TextureHandle handle);
 // Drops one reference; the caller's handle becomes -1 (-1 itself is left alone).
 void releaseTexture(TextureHandle* handle);
 // Every texture loads again on its next use; deviceGone when the device was re-created.
