@@ -22,7 +22,8 @@ bool D3D9Renderer::createFontTexture(DeviceTextureId* out) {
   }
   const DeviceTextureId id = ++gDeviceTextureCounter;
   d3d9::Texture9* texture = nullptr;
-  if (const HResult r = device->createTexture(512, 512, 1, 0, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_MANAGED, &texture, nullptr);
+  if (const HResult r =
+          device->createTexture(512, 512, 1, 0, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_MANAGED, &texture, nullptr);
       FAILED(r) || !texture) {
     logD3dError(D3dCallSite::CreateFontTexture, r);
     return false;

@@ -55,9 +55,7 @@ void moveBottomForCode(TextRect& r, int32_t code) {
   if (code == 7) r.bottom = r.top + static_cast<int32_t>(std::trunc(0.75 * (r.bottom - r.top)));
 }
 
-std::u16string_view viewOf(const char16_t* text) {
-  return text ? std::u16string_view(text) : std::u16string_view();
-}
+std::u16string_view viewOf(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
 }  // namespace
 
@@ -290,8 +288,8 @@ void FontCache::drawTextInFont(FontSlot& s, TextRect r, int32_t code, std::u16st
   if (code == 2 || code == 3) measureTextInFont(s, TextRect{}, 1, text, &textRect, false);
   const int32_t rect[4] = {r.left, r.top, r.right, r.bottom};
   const int32_t extent[4] = {textRect.left, textRect.top, textRect.right, textRect.bottom};
-  renderer->beginTextBatch(static_cast<uint32_t>(text.size()), rect, code, colour, shadow, shadowColour,
-                           s.atlasTexture, extent, kZeroPosition, 0.0f, 0.0f);
+  renderer->beginTextBatch(static_cast<uint32_t>(text.size()), rect, code, colour, shadow, shadowColour, s.atlasTexture,
+                           extent, kZeroPosition, 0.0f, 0.0f);
   // Where the batch puts the first glyph; a text that needs more than one
   // atlas goes on from there in later batches.
   int32_t originX = r.left, originY = r.top;
@@ -533,8 +531,8 @@ void FontCache::layoutWrapped(FontSlot& s, const TextRect& rect, int32_t code, s
     }
     if (!drawing) st.tallest = std::max<int32_t>(st.tallest, g->height);
     const bool fits =
-        c != u'\n' && (!limited || ((st.unchecked || st.width + g->width + 1 < available) &&
-                                    st.line.size() < kMaxWrappedLine));
+        c != u'\n' &&
+        (!limited || ((st.unchecked || st.width + g->width + 1 < available) && st.line.size() < kMaxWrappedLine));
     if (fits) {
       st.line.push_back(c);
       st.source.push_back(st.i);
@@ -557,8 +555,8 @@ void FontCache::layoutWrapped(FontSlot& s, const TextRect& rect, int32_t code, s
 
 // ---------------------------------------------------------------- in the world
 
-void FontCache::drawTextInWorldInFont(FontSlot& s, std::u16string_view text, const float* colour,
-                                      const float* position, float glyphHeight, float glyphAdvance) {
+void FontCache::drawTextInWorldInFont(FontSlot& s, std::u16string_view text, const float* colour, const float* position,
+                                      float glyphHeight, float glyphAdvance) {
   RendererBase* renderer = this->renderer();
   if (!renderer) return;
   TextRect textRect{};

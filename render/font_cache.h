@@ -39,9 +39,9 @@ struct FontSlot {
   int32_t penY = 0;
   int32_t penX = 0;
   int32_t rowHeight = 0;
-  uint32_t* lockedTexels = nullptr;  // 512 rows of 512 texels, alpha in the top byte
+  uint32_t* lockedTexels = nullptr;     // 512 rows of 512 texels, alpha in the top byte
   platform::gdi::TextMetric metrics{};  // at the doubled size
-  core::StringHashMap glyphs;  // one-character string -> GlyphRecord*
+  core::StringHashMap glyphs;           // one-character string -> GlyphRecord*
 };
 
 class FontCache {

@@ -25,8 +25,8 @@ class FakeGlyphSource final : public GlyphSource {
   int32_t advance = 8;
   int32_t ascent = 16;
   int32_t descent = 4;
-  std::map<char16_t, int32_t> advances;  // characters of other widths
-  std::set<char16_t> missing;            // characters the faces lack: a box outline of `advance`
+  std::map<char16_t, int32_t> advances;   // characters of other widths
+  std::set<char16_t> missing;             // characters the faces lack: a box outline of `advance`
   std::set<std::u16string> unknownFaces;  // faces that cannot be made
   // Whether (x, y) of the character's cell is inked; unset: the default ink.
   std::function<bool(char16_t, int32_t, int32_t)> ink;

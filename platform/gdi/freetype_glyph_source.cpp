@@ -5,8 +5,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <cmath>
 #include <strings.h>
+#include <cmath>
 
 #include <unordered_map>
 

@@ -39,8 +39,8 @@ void keepLine(const char16_t* line) {
 TEST(GdiMulDiv, RoundsHalfAwayFromZero) {
   struct Case {
     int32_t a, b, c, result;
-  } cases[] = {{32, 96, 72, 43}, {24, 96, 72, 32}, {3, 1, 2, 2}, {-3, 1, 2, -2}, {3, -1, 2, -2}, {5, 5, 0, -1},
-               {1, 1, 3, 0}};
+  } cases[] = {{32, 96, 72, 43}, {24, 96, 72, 32}, {3, 1, 2, 2}, {-3, 1, 2, -2},
+               {3, -1, 2, -2},   {5, 5, 0, -1},    {1, 1, 3, 0}};
   for (const Case& c : cases) EXPECT_EQ(mulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
 

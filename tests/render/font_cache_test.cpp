@@ -12,6 +12,7 @@
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/gdi/fake_glyph_source.h"
 #include "platform/gdi/gdi_layer.h"
+#include "render/dynamic_buffers.h"
 #include "render/font_cache.h"
 #include "tests/render/drawing_fixture.h"
 
@@ -65,8 +66,8 @@ struct FontCacheTest : DrawingFixture {
       for (size_t i = 0; i + 5 < v.size(); i += 6) {
         const auto px = [](float x) { return static_cast<int32_t>(std::lround((x + 1.0f) * 512.0f + 0.5f)); };
         const auto py = [](float y) { return static_cast<int32_t>(std::lround((1.0f - y) * 384.0f + 0.5f)); };
-        quads.push_back({px(v[i].x), py(v[i].y), px(v[i + 5].x) - px(v[i].x), py(v[i + 5].y) - py(v[i].y),
-                         v[i].colour, v[i].u});
+        quads.push_back(
+            {px(v[i].x), py(v[i].y), px(v[i + 5].x) - px(v[i].x), py(v[i + 5].y) - py(v[i].y), v[i].colour, v[i].u});
       }
       lines.push_back(quads);
     }
@@ -112,7 +113,7 @@ TEST_F(FontCacheTest, FontsFollowTheWidthAndOwnAnAtlasEach) {
   } cases[] = {
       {1024, {43, 32, 53, 27}},  // 16, 12, 20 and 10 points drawn at twice their size, 96 pixels an inch
       {2048, {85, 64, 107, 53}},
-      {800, {35, 24, 43, 21}},   // 12.5 points round to 13
+      {800, {35, 24, 43, 21}},  // 12.5 points round to 13
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -207,10 +208,7 @@ TEST_F(FontCacheTest, OneLineTextsArePlacedByTheirCode) {
     int32_t code;
     int32_t x, y;
   } cases[] = {
-      {1, 100, 50},
-      {2, 300 - 18, 50},
-      {3, 200 - 9, 100 - 5},
-      {6, 200 - 9, 75 - 5},  // in the upper half
+      {1, 100, 50},         {2, 300 - 18, 50}, {3, 200 - 9, 100 - 5}, {6, 200 - 9, 75 - 5},  // in the upper half
       {7, 200 - 9, 87 - 5},  // in the upper three quarters: bottom 125, centre 50 + 37
   };
   for (const Case& c : cases) {
@@ -252,7 +250,7 @@ TEST_F(FontCacheTest, ColourTagsColourTheirGlyphsAndOtherTagsAreSkipped) {
       {u"a<COLOR:1,0,0>b</COLORxyz>c", {kWhiteArgb, kRedArgb, kWhiteArgb}},
       {u"a<b>b<>c", {kWhiteArgb, kWhiteArgb, kWhiteArgb}},
       {u"a<color:x,y,z>b", {kWhiteArgb, kWhiteArgb}},  // numbers that cannot be read keep the colour
-      {u"ab<c", {kWhiteArgb, kWhiteArgb}},  // a "<" without ">" hides the rest
+      {u"ab<c", {kWhiteArgb, kWhiteArgb}},             // a "<" without ">" hides the rest
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::utf16ToUtf8(c.text));
@@ -447,4 +445,40 @@ TEST_F(FontCacheTest, CachedGlyphsAreNotDrawnAgain) {
   ASSERT_TRUE(draw({0, 0, 500, 100}, 3, u"ba"));
   EXPECT_EQ(glyphs.drawnGlyphs, 2);
   EXPECT_EQ(recordedLevel(atlasTexture(0), 0)->lockCount, locks) << "no lock without a new glyph";
+}
+
+TEST_F(FontCacheTest, WorldTextIsOneBatchOfTheWorldMode) {
+  makeFonts();
+  installPlayerPositionSource([](float* p) {
+    p[0] = p[1] = p[2] = 0.0f;
+    return true;
+  });
+  const float position[3] = {10.0f, 2.0f, 0.0f};
+  ASSERT_TRUE(cache.drawTextInWorld(u"a<color:1,0,0>b", 0, kWhite, position, 0.5f, 0.25f));
+  installPlayerPositionSource(nullptr);
+  ASSERT_EQ(device->draws().size(), 1u);
+  const std::vector<LitVertex> v = litVertices(device->draws()[0]);
+  ASSERT_EQ(v.size(), 12u) << "two glyphs, no shadow";
+  // Each glyph 0.5 high, the pen 0.25 further for the second.
+  EXPECT_FLOAT_EQ(v[0].y, 0.5f);
+  EXPECT_FLOAT_EQ(v[6].x, 0.25f);
+  EXPECT_EQ(v[0].colour, kWhiteArgb);
+  EXPECT_EQ(v[6].colour, kRedArgb);
+  renderer->popTextColor();
+  EXPECT_TRUE(cache.drawTextInWorld(u"", 0, kWhite, position, 0.5f, 0.25f));
+}
+
+TEST_F(FontCacheTest, TheAtlasIsLockedAndUnlockedByItsId) {
+  makeFonts();
+  EXPECT_EQ(renderer->lockFontTexture(999, false), nullptr);
+  EXPECT_NE(output().find("d3d error. d3d9_renderer.cpp(702)"), std::string::npos) << output();
+  renderer->unlockFontTexture(999);  // nothing to unlock
+  const DeviceTextureId atlas = cache.slots[1].atlas;
+  EXPECT_EQ(std::u16string(renderer->deviceTextures.items[atlas]->name), u"fontCache");
+  void* texels = renderer->lockFontTexture(atlas, true);
+  ASSERT_NE(texels, nullptr);
+  EXPECT_EQ(recordedLevel(atlasTexture(1), 0)->lastLockFlags, static_cast<uint32_t>(D3DLOCK_DISCARD));
+  EXPECT_EQ(renderer->lockFontTexture(atlas, false), nullptr) << "already locked";
+  renderer->unlockFontTexture(atlas);
+  EXPECT_FALSE(recordedLevel(atlasTexture(1), 0)->locked);
 }
