@@ -59,7 +59,7 @@ FcPattern* matchFamily(const std::string& family, int32_t weight) {
 
 class FreeTypeFace final : public GlyphFace {
  public:
-  FreeTypeFace(FT_Face face, int32_t em) : face_(face) {
+  FreeTypeFace(std::shared_ptr<void> library, FT_Face face, int32_t em) : library_(std::move(library)), face_(face) {
     FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(em));
     const double scale = static_cast<double>(em) / face_->units_per_EM;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
@@ -107,6 +107,7 @@ class FreeTypeFace final : public GlyphFace {
   }
 
  private:
+  std::shared_ptr<void> library_;  // outlives face_
   FT_Face face_;
   FaceMetrics metrics_;
   std::unordered_map<char16_t, int32_t> advances_;
@@ -116,9 +117,7 @@ class FreeTypeFace final : public GlyphFace {
 
 FreeTypeGlyphSource::FreeTypeGlyphSource() = default;
 
-FreeTypeGlyphSource::~FreeTypeGlyphSource() {
-  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
-}
+FreeTypeGlyphSource::~FreeTypeGlyphSource() = default;
 
 bool FreeTypeGlyphSource::resolveFace(const char16_t* face, int32_t weight, std::string* file, int32_t* index) {
   const std::u16string name = face ? face : u"";
@@ -149,18 +148,18 @@ std::unique_ptr<GlyphFace> FreeTypeGlyphSource::openFace(const char16_t* face, i
   if (!library_) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return nullptr;
-    library_ = library;
+    library_ = std::shared_ptr<void>(library, [](void* l) { FT_Done_FreeType(static_cast<FT_Library>(l)); });
   }
   std::string file;
   int32_t index = 0;
   if (!resolveFace(face, weight, &file, &index)) return nullptr;
   FT_Face ft = nullptr;
-  if (FT_New_Face(static_cast<FT_Library>(library_), file.c_str(), index, &ft) != 0) return nullptr;
+  if (FT_New_Face(static_cast<FT_Library>(library_.get()), file.c_str(), index, &ft) != 0) return nullptr;
   if (!FT_IS_SCALABLE(ft)) {
     FT_Done_Face(ft);
     return nullptr;
   }
-  return std::make_unique<FreeTypeFace>(ft, emHeight);
+  return std::make_unique<FreeTypeFace>(library_, ft, emHeight);
 }
 
 int32_t FreeTypeGlyphSource::emHeightForCell(const char16_t* face, int32_t weight, int32_t cellHeight) {

@@ -3,6 +3,7 @@
 // fontconfig, whose metric aliases give Liberation Serif for "Times New
 // Roman" and Liberation Mono for "Courier New"; a face that is missing
 // becomes DejaVu Sans, with one log line per face name.
+#include <memory>
 #include <set>
 #include <string>
 
@@ -22,7 +23,8 @@ class FreeTypeGlyphSource final : public GlyphSource {
   bool resolveFace(const char16_t* face, int32_t weight, std::string* file, int32_t* index);
 
  private:
-  void* library_ = nullptr;  // FT_Library
+  // FT_Library, shared with the faces made from it: a font may outlive the source.
+  std::shared_ptr<void> library_;
   std::set<std::u16string> reportedMissing_;
 };
 

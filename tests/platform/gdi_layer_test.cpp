@@ -251,3 +251,23 @@ TEST(FreeTypeGdi, AMissingFaceFallsBackToDejaVuWithOneLogLine) {
   setGdiLog(nullptr);
   installGlyphSource(nullptr);
 }
+
+TEST(FreeTypeGdi, AFontOutlivesTheSourceItCameFrom) {
+  // At exit the source may go before the fonts made from it.
+  HFont font = nullptr;
+  {
+    FreeTypeGlyphSource source;
+    installGlyphSource(&source);
+    font = makeFont(-20, FW_NORMAL, u"Times New Roman");
+    installGlyphSource(nullptr);
+  }
+  ASSERT_NE(font, nullptr);
+  HDC dc = createCompatibleDC(nullptr);
+  HGdiObj old = selectObject(dc, font);
+  GdiSize size;
+  ASSERT_TRUE(getTextExtentPoint32(dc, u"Aq", 2, &size));
+  EXPECT_GT(size.cx, 0);
+  selectObject(dc, old);
+  EXPECT_TRUE(deleteObject(font));
+  deleteDC(dc);
+}
