@@ -199,6 +199,7 @@ class D3D9Renderer : public RendererBase {
   uint8_t hardwareCursor = 0;
   uint8_t clipCursor = 0;
   core::PtrArray<DeviceTextureRecord> deviceTextures{16};
+  int32_t deviceTextureCounter = 0;  // the last id given out; ids are never reused
   core::PtrArray<DepthSurfaceRecord> depthSurfaces{16};
   platform::d3d9::GammaRamp gammaRamp{};
   platform::d3d9::GammaRamp savedGammaRamp{};
@@ -309,8 +310,6 @@ RendererBase* createRenderer();
 
 // The ids of depth surfaces, shared by every renderer: the first is 1.
 extern int32_t gDepthSurfaceCounter;
-// Device-texture ids: incremented before each use, never reused.
-extern int32_t gDeviceTextureCounter;
 
 // ---- conversions between pixels, clip space and formats
 

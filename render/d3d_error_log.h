@@ -103,10 +103,10 @@ enum class D3dCallSite : int32_t {
   BindTextureMissing = 611,
 
   // The font atlas's device texture.
-  CreateFontTexture = 701,
-  LockFontTextureMissing = 702,
-  LockFontTexture = 703,
-  UnlockFontTexture = 704,
+  CreateFontTexture = 711,
+  LockFontTextureMissing = 712,
+  LockFontTexture = 713,
+  UnlockFontTexture = 714,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

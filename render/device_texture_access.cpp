@@ -12,15 +12,13 @@ namespace d3d9 = platform::d3d9;
 using platform::HResult;
 using platform::d3d9::FAILED;
 
-int32_t gDeviceTextureCounter = 0;
-
 bool D3D9Renderer::createFontTexture(DeviceTextureId* out) {
   if (out) *out = -1;
   if (!device) {
     logD3dFailure(D3dCallSite::NoDevice);
     return false;
   }
-  const DeviceTextureId id = ++gDeviceTextureCounter;
+  const DeviceTextureId id = ++deviceTextureCounter;
   d3d9::Texture9* texture = nullptr;
   if (const HResult r =
           device->createTexture(512, 512, 1, 0, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_MANAGED, &texture, nullptr);

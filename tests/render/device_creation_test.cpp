@@ -546,7 +546,7 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   ASSERT_EQ(
       r.device->createTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
       D3D_OK);
-  const int32_t textureId = ++gDeviceTextureCounter;  // the fonts' atlases hold the first ids
+  const int32_t textureId = ++r.deviceTextureCounter;  // the fonts' atlases hold the first ids
   core::setPtrArrayAt(r.deviceTextures, static_cast<uint32_t>(textureId),
                       new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, textureId});
   r.setRenderTargetTexture(textureId);

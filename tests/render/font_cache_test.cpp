@@ -471,7 +471,7 @@ TEST_F(FontCacheTest, WorldTextIsOneBatchOfTheWorldMode) {
 TEST_F(FontCacheTest, TheAtlasIsLockedAndUnlockedByItsId) {
   makeFonts();
   EXPECT_EQ(renderer->lockFontTexture(999, false), nullptr);
-  EXPECT_NE(output().find("d3d error. d3d9_renderer.cpp(702)"), std::string::npos) << output();
+  EXPECT_NE(output().find("d3d error. d3d9_renderer.cpp(712)"), std::string::npos) << output();
   renderer->unlockFontTexture(999);  // nothing to unlock
   const DeviceTextureId atlas = cache.slots[1].atlas;
   EXPECT_EQ(std::u16string(renderer->deviceTextures.items[atlas]->name), u"fontCache");

@@ -220,7 +220,7 @@ TEST_F(Targets, RenderTargetsAndDepthSurfacesSwitchAndComeBack) {
   ASSERT_EQ(
       r.device->createTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
       D3D_OK);
-  const int32_t textureId = ++gDeviceTextureCounter;  // past the fonts' atlases
+  const int32_t textureId = ++r.deviceTextureCounter;  // past the fonts' atlases
   core::setPtrArrayAt(r.deviceTextures, static_cast<uint32_t>(textureId),
                       new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, textureId});
   r.setRenderTargetTexture(textureId);
