@@ -5,6 +5,7 @@
 #include "core/ptr_array.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "render/texture_record.h"
 
 namespace render {
 
@@ -18,7 +19,8 @@ bool D3D9Renderer::bindDrawShader(TextureHandle texture, const float* world, con
   core::recordCallf("bindDrawShader %d kind %d", texture, drawKind);
   if (!device) return false;
   if (drawKind != 6) return true;
-  const DeviceTextureId image = generatedTextureImage(texture);
+  const TextureRecord* text = textureAt(texture);
+  const DeviceTextureId image = text ? text->imageTexture : -1;
   const DeviceTextureRecord* record =
       image >= 0 ? core::ptrArrayAt(deviceTextures, static_cast<uint32_t>(image)) : nullptr;
   device->setTexture(0, record ? record->texture : nullptr);

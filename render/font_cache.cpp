@@ -128,7 +128,7 @@ bool FontCache::createFontSlot(FontSlot& s, const char16_t* face, bool bold, int
   s.glyphs.bucketCount = core::kStringMapBuckets;
   core::allocateStringMapBuckets(s.glyphs);
   if (renderer() && renderer()->createFontTexture(&s.atlas)) {
-    s.atlasTexture = registerGeneratedTexture(face, height, s.atlas);
+    s.atlasTexture = gTextureManager().registerGeneratedTexture(face, height, s.atlas);
   }
   return true;
 }

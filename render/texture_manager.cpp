@@ -1,9 +1,11 @@
 #include "render/texture_manager.h"
 
 #include <map>
+#include <memory>
 
 #include "core/call_trace.h"
 #include "platform/system/utf8.h"
+#include "render/texture_record.h"
 
 namespace render {
 
@@ -14,9 +16,9 @@ void clearTextureManager() {}
 void updateAnimatedTextures(float frameTime) { core::recordCallf("updateAnimatedTextures %g", frameTime); }
 namespace {
 TextureHandle gNextHandle = 1;  // shared by every way of making a record
-std::map<TextureHandle, DeviceTextureId>& generatedImages() {
-  static std::map<TextureHandle, DeviceTextureId> images;
-  return images;
+std::map<TextureHandle, std::unique_ptr<TextureRecord>>& generatedRecords() {
+  static std::map<TextureHandle, std::unique_ptr<TextureRecord>> records;
+  return records;
 }
 }  // namespace
 
@@ -26,23 +28,34 @@ TextureHandle acquireTexture(const char16_t* name) {
   return handle;
 }
 
-TextureHandle registerGeneratedTexture(const char16_t* prefix, int32_t number, DeviceTextureId deviceTexture) {
+TextureManager& gTextureManager() {
+  static TextureManager manager;
+  return manager;
+}
+
+TextureHandle TextureManager::registerGeneratedTexture(const char16_t* prefix, int32_t number,
+                                                       DeviceTextureId texture) {
   const TextureHandle handle = gNextHandle++;
   core::recordCallf("registerGeneratedTexture %s%d %d %d", platform::utf16ToUtf8(prefix ? prefix : u"").c_str(),
-                    number, deviceTexture, handle);
-  generatedImages()[handle] = deviceTexture;
+                    number, texture, handle);
+  auto record = std::make_unique<TextureRecord>();
+  record->handle = handle;
+  record->generated = 1;
+  record->alphaMode = 3;  // blend
+  record->imageTexture = texture;
+  generatedRecords()[handle] = std::move(record);
   return handle;
 }
 
-DeviceTextureId generatedTextureImage(TextureHandle handle) {
-  const auto it = generatedImages().find(handle);
-  return it == generatedImages().end() ? -1 : it->second;
+TextureRecord* textureAt(TextureHandle handle) {
+  const auto it = generatedRecords().find(handle);
+  return it == generatedRecords().end() ? nullptr : it->second.get();
 }
 
 void releaseTexture(TextureHandle* handle) {
   if (!handle || *handle == kNoTexture) return;
   core::recordCallf("releaseTexture %d", *handle);
-  generatedImages().erase(*handle);
+  generatedRecords().erase(*handle);
   *handle = kNoTexture;
 }
 void reloadAllTextures(bool deviceGone) { core::recordCallf("reloadAllTextures %d", deviceGone ? 1 : 0); }

@@ -486,19 +486,20 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
   EXPECT_EQ(d->gammaRamp().red[128], 29688u);  // GammaLevel 4
-  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "registerGeneratedTexture", "deviceReady"}),
+  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "deviceReady"}),
             (std::vector<std::string>{"deviceReady", "compileShaders",
                                       "acquireTexture red.tex " + std::to_string(r.redTexture),
-                                      "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
-                                      "registerGeneratedTexture Times New Roman-53 " + std::to_string(gFontCache().slots[0].atlas) + " " +
-                                          std::to_string(gFontCache().slots[0].atlasTexture),
-                                      "registerGeneratedTexture Times New Roman-40 " + std::to_string(gFontCache().slots[1].atlas) + " " +
-                                          std::to_string(gFontCache().slots[1].atlasTexture),
-                                      "registerGeneratedTexture Times New Roman-67 " + std::to_string(gFontCache().slots[2].atlas) + " " +
-                                          std::to_string(gFontCache().slots[2].atlasTexture),
-                                      "registerGeneratedTexture Courier New-35 " + std::to_string(gFontCache().slots[3].atlas) + " " +
-                                          std::to_string(gFontCache().slots[3].atlasTexture)}))
-      << "the fonts come last, each with its atlas";
+                                      "acquireTexture reticle.tex " + std::to_string(r.reticleTexture)}));
+  // The four fonts, each with its atlas in the device-texture table.
+  for (int32_t i = 0; i < kFontCount; ++i) {
+    const FontSlot& slot = gFontCache().slots[i];
+    EXPECT_NE(slot.font, nullptr) << i;
+    EXPECT_NE(slot.atlasTexture, -1) << i;
+    ASSERT_GT(slot.atlas, 0) << i;
+    const D3D9Renderer::DeviceTextureRecord* atlas = r.deviceTextures.items[slot.atlas];
+    ASSERT_NE(atlas, nullptr) << i;
+    EXPECT_EQ(std::u16string(atlas->name), u"fontCache");
+  }
   EXPECT_TRUE(windows.isWindowVisible(core::gMainWindow));
   r.shutdownRenderer();
 }
@@ -567,17 +568,13 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   }
   EXPECT_EQ(entries, (std::vector<int32_t>{gFontCache().slots[0].atlas, gFontCache().slots[1].atlas,
                                            gFontCache().slots[2].atlas, gFontCache().slots[3].atlas}));
+  EXPECT_GT(gFontCache().slots[0].atlas, textureId) << "made again with the new device";
   EXPECT_EQ(r.depthSurfaces.count, 0u);
   EXPECT_EQ(r.rememberedRenderTarget, nullptr);
   EXPECT_EQ(backing.created, 2u);
-  EXPECT_EQ(traced({"deviceObjectsReleasing", "registerGeneratedTexture Courier", "reloadAllTextures",
-                    "reinitEffectInstances", "compileShaders"}),
-            (std::vector<std::string>{"deviceObjectsReleasing", "compileShaders",
-                                      "registerGeneratedTexture Courier New-35 " +
-                                          std::to_string(gFontCache().slots[3].atlas) + " " +
-                                          std::to_string(gFontCache().slots[3].atlasTexture),
-                                      "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}))
-      << "the fonts are made again with the device";
+  EXPECT_EQ(traced({"deviceObjectsReleasing", "reloadAllTextures", "reinitEffectInstances", "compileShaders"}),
+            (std::vector<std::string>{"deviceObjectsReleasing", "compileShaders", "reloadAllTextures 1",
+                                      "reinitEffectInstances 0", "compileShaders"}));
 
   // Keeping the device: the reset path, Direct3D kept.
   recording(r)->setStatus(DeviceStatus::NotReset);
