@@ -99,6 +99,8 @@ struct FrameWorld : AppWorld {
     app::gGameClient = new GameClient();  // paused
     app::gGameClient->playerUnits[0] = 0;
   }
+  // The fonts' atlases go back while their renderer is still alive.
+  ~FrameWorld() { render::gFontCache().releaseFonts(); }
   GameClient& game() { return *app::gGameClient; }
   // Advances the counter by the given seconds and runs one frame.
   HResult frame(double seconds) {
