@@ -4,6 +4,7 @@
 #include "app/game_client.h"
 #include "core/config_table.h"
 #include "core/process_globals.h"
+#include "platform/gdi/gdi_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/renderer_base.h"
 #include "ui/input_map.h"
@@ -35,11 +36,25 @@ void focusTail() {
   ui::gScreenManager().refreshCursorMode(-1);
 }
 
+// White on black, centred on one line; the device does not exist yet.
 void paintStartupText(WindowHandle window) {
-  auto& r = mainWindowRecord();
-  ++r.paintMessages;
-  r.paintedText = kStartupText;
-  win().getClientRect(window, &r.paintedRect);
+  namespace gdi = platform::gdi;
+  ++mainWindowRecord().paintMessages;
+  gdi::HDC dc = gdi::getDC(window);
+  Rect client;
+  if (!dc || !win().getClientRect(window, &client)) return;
+  gdi::GdiRect area{client.left, client.top, client.right, client.bottom};
+  gdi::fillRect(dc, &area, gdi::getStockObject(gdi::BLACK_BRUSH));
+  gdi::HFont font = gdi::createFont(-20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET,
+                                    gdi::OUT_DEFAULT_PRECIS, gdi::CLIP_DEFAULT_PRECIS, gdi::DEFAULT_QUALITY,
+                                    gdi::DEFAULT_PITCH | gdi::FF_DONTCARE, u"Times New Roman");
+  gdi::HGdiObj previous = font ? gdi::selectObject(dc, font) : nullptr;
+  gdi::setBkMode(dc, gdi::TRANSPARENT);
+  gdi::setTextColor(dc, gdi::rgb(255, 255, 255));
+  gdi::drawText(dc, kStartupText, -1, &area, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+  if (previous) gdi::selectObject(dc, previous);
+  gdi::releaseDC(window, dc);
+  if (font) gdi::deleteObject(font);
 }
 
 bool isRefusedSystemCommand(uintptr_t command) {

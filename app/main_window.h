@@ -17,12 +17,9 @@ bool createMainWindow();
 
 intptr_t mainWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// What WM_PAINT drew: text drawing lands with the fonts, so the start-up
-// text is only recorded.
+// How many times WM_PAINT drew the start-up text into the client area.
 struct MainWindowRecord {
   uint32_t paintMessages = 0;
-  std::u16string paintedText;
-  platform::Rect paintedRect;
 };
 MainWindowRecord& mainWindowRecord();
 

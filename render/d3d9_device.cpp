@@ -416,7 +416,7 @@ bool D3D9Renderer::setUpNewDevice() {
 
   if (createVertexDeclarations() < 0 || createDeviceResources() < 0) return false;
   copyGlareDefinitionOfMode();
-  gFontCache().createFonts();
+  gFontCache().createFonts(this);
 
   applyDefaultDeviceStates();
   return true;

@@ -174,21 +174,6 @@ void D3D9Renderer::deviceTextureSize(DeviceTextureId, uint32_t*, uint32_t*) {
   notAvailable(u"deviceTextureSize");
 }
 
-bool D3D9Renderer::createFontTexture(DeviceTextureId* out) {
-  notAvailable(u"createFontTexture");
-  if (out) *out = -1;
-  return false;
-}
-
-void* D3D9Renderer::lockFontTexture(DeviceTextureId, bool) {
-  notAvailable(u"lockFontTexture");
-  return nullptr;
-}
-
-void D3D9Renderer::unlockFontTexture(DeviceTextureId) {
-  notAvailable(u"unlockFontTexture");
-}
-
 void D3D9Renderer::destroyDeviceTexture(DeviceTextureId) {
   notAvailable(u"destroyDeviceTexture");
 }

@@ -110,6 +110,12 @@ enum class D3dCallSite : int32_t {
   ArgbTextureMissing = 705,
   CreateArgbTexture = 706,
   DeviceTextureEntry = 707,
+
+  // The font atlas's device texture.
+  CreateFontTexture = 711,
+  LockFontTextureMissing = 712,
+  LockFontTexture = 713,
+  UnlockFontTexture = 714,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh application frame for one test: the shared headless world, the
 // subsystems linked, a call trace, and renderers and instances that record.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "platform/system/utf8.h"
 #include "platform/window/headless_window_layer.h"
 #include "render/d3d9_renderer.h"
+#include "render/font_cache.h"
+#include "render/glyph_record.h"
 #include "render/window_queries.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/output_checks.h"
@@ -43,6 +46,29 @@ struct RecordingRenderer : render::D3D9Renderer {
   int32_t lightingModels = 0xF;  // bit n: model n can run
   int32_t screenHeightOffset = 0;
   void clearMeshes() override { core::recordCall("clearMeshes"); }
+  // Text reaches the renderer as glyphs of a batch: one line a batch.
+  std::vector<uint32_t> atlas = std::vector<uint32_t>(512 * 512);
+  std::string batchText, batchPlacement;
+  bool createFontTexture(render::DeviceTextureId* out) override {
+    *out = 1;
+    return true;
+  }
+  void* lockFontTexture(render::DeviceTextureId, bool) override { return atlas.data(); }
+  void unlockFontTexture(render::DeviceTextureId) override {}
+  void beginTextBatch(uint32_t, const int32_t* rect, int32_t alignment, const float* c, bool shadow,
+                      const float* s, render::TextureHandle, const int32_t*, const float*, float, float) override {
+    batchText.clear();
+    char placement[200];
+    std::snprintf(placement, sizeof placement, "(%d %d %d %d) %d (%g %g %g %g) %d (%g %g %g %g)", rect[0], rect[1],
+                  rect[2], rect[3], alignment, c[0], c[1], c[2], c[3], shadow ? 1 : 0, s[0], s[1], s[2], s[3]);
+    batchPlacement = placement;
+  }
+  void appendTextGlyphs(const render::GlyphRecord& glyph, uint32_t) override {
+    batchText += static_cast<char>(glyph.character);
+  }
+  void drawTextBatch(uint32_t) override {
+    core::recordCallf("drawTextBatch %s %s", batchText.c_str(), batchPlacement.c_str());
+  }
   int32_t showLoadingScreen(bool show, const char16_t* name) override {
     core::recordCallf("showLoadingScreen %d %s", show ? 1 : 0, platform::utf16ToUtf8(name ? name : u"-").c_str());
     return 0;

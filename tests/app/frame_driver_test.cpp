@@ -79,6 +79,7 @@ struct FrameWorld : AppWorld {
     app::restartClock(app::gGameClock());
     app::restartClock(app::gRealTimeClock());
     render::gRenderer = &renderer;
+    render::gFontCache().createFonts();
     player.spawn.roomIndex = 0;
     lamp.spawn.roomIndex = 0;
     lamp.flags.isStatic = 1;
@@ -97,6 +98,8 @@ struct FrameWorld : AppWorld {
     app::gGameClient = new GameClient();  // paused
     app::gGameClient->playerUnits[0] = 0;
   }
+  // The fonts' atlases go back while their renderer is still alive.
+  ~FrameWorld() { render::gFontCache().releaseFonts(); }
   GameClient& game() { return *app::gGameClient; }
   // Advances the counter by the given seconds and runs one frame.
   HResult frame(double seconds) {
@@ -161,7 +164,7 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
       "drawAimingMark",     "setDepthEnabled 1",
       "updateMessages",     "drawNotices",
       "showHoverTargetName ", "showHoverTargetHealth 0",
-      "drawScreens",        "drawText PAUSED (0 0 1280 100) 3 2 (1 0 0 1) 1 (0 0 1 1)",
+      "drawScreens",        "drawTextBatch PAUSED (0 0 1280 100) 3 (1 0 0 1) 1 (0 0 1 1)",
       "drawDebugScreen",    "isInScene interface=0",
       "endFrame"};
   EXPECT_EQ(w.trace, expected);
@@ -183,9 +186,9 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     std::string last = "";             // the last call, if checked
   } cases[] = {
       {"front-end screen open", [](FrameWorld&) { ui::gScreenManager().pushScreen(7); }, S_OK,
-       {"drawText PAUSED", "drawAimingMark"}, {"drawScreens", "drawDebugScreen"}},
-      {"screenshot pending", [](FrameWorld& w) { w.renderer.screenshotRequested = 1; }, S_OK, {"drawText PAUSED"}, {}},
-      {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMark", "setDepthEnabled"}, {"drawText PAUSED"}},
+       {"drawTextBatch PAUSED", "drawAimingMark"}, {"drawScreens", "drawDebugScreen"}},
+      {"screenshot pending", [](FrameWorld& w) { w.renderer.screenshotRequested = 1; }, S_OK, {"drawTextBatch PAUSED"}, {}},
+      {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMark", "setDepthEnabled"}, {"drawTextBatch PAUSED"}},
       {"no scene", [](FrameWorld& w) { w.renderer.inScene = false; }, S_OK, {"endFrame"}, {}, "",
        "isInScene interface=0"},
       {"device being reset", [](FrameWorld& w) { w.instance->renderStatus = 1; }, S_OK, {"resetShaderBinding"}, {},

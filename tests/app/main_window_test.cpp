@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/gdi/gdi_layer.h"
 #include "render/d3d9_renderer.h"
 #include "tests/app/app_world.h"
 #include "ui/private_messages.h"
@@ -195,15 +196,36 @@ TEST(MainWindowProc, PaintShowsTheStartUpTextOnlyUntilTheLoopStarts) {
   ASSERT_TRUE(app::createMainWindow());
   const WindowHandle main = core::gMainWindow;
   app::mainWindowProc(main, WM_PAINT, 0, 0);
+  namespace gdi = platform::gdi;
+  const gdi::HBitmap surface = gdi::windowSurface(main);
+  ASSERT_NE(surface, nullptr);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(gdi::bitmapSize(surface, &w, &h));
+  ASSERT_EQ(w, 100);
+  ASSERT_EQ(h, 100);
+  // The fake glyph source: cells 8 wide and 20 high, letters inked whole.
+  // The 25 characters (200 pixels) are centred on the 100 x 100 client
+  // area: from x = -50, rows 40 to 59, clipped at the sides.
+  const std::u16string text = app::kStartupText;
+  ASSERT_EQ(text.size(), 25u);
+  const uint32_t* pixels = gdi::bitmapPixels(surface);
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 100; ++y) {
+    for (int32_t x = 0; x < 100; ++x) {
+      const char16_t under = text[static_cast<size_t>((x + 50) / 8)];
+      const bool inked = y >= 40 && y < 60 && under != u' ';
+      if (pixels[y * 100 + x] != (inked ? 0x00FFFFFFu : 0u)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+
   app::gGameClient = new app::GameClient();
   app::mainWindowProc(main, WM_PAINT, 0, 0);
-  auto& r = app::mainWindowRecord();
-  EXPECT_EQ(r.paintMessages, 2u);
-  EXPECT_EQ(r.paintedText, app::kStartupText);
-  EXPECT_EQ(r.paintedRect, (Rect{0, 0, 100, 100}));
+  EXPECT_EQ(app::mainWindowRecord().paintMessages, 2u);
   app::gGameClient->inStartup = 0;
   app::mainWindowProc(main, WM_PAINT, 0, 0);
-  EXPECT_EQ(r.paintMessages, 2u);
+  EXPECT_EQ(app::mainWindowRecord().paintMessages, 2u) << "no start-up text once the loop runs";
+  EXPECT_EQ(gdi::liveGdiObjects(), 0) << "the paint's font is deleted";
 }
 
 TEST(MainWindow, IsAHiddenPopUpOfItsOwnClass) {

@@ -6,6 +6,7 @@
 
 #include "render/compat_file.h"
 #include "render/d3d9_renderer.h"
+#include "render/font_cache.h"
 #include "tests/render/device_fixture.h"
 
 using namespace render;
@@ -485,11 +486,20 @@ TEST_F(DeviceCreation, ANewDeviceIsSetUp) {
   EXPECT_EQ(d->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
   EXPECT_EQ(d->textureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
   EXPECT_EQ(d->gammaRamp().red[128], 29688u);  // GammaLevel 4
-  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "createFonts", "deviceReady"}),
+  EXPECT_EQ(traced({"compileShaders", "acquireTexture", "deviceReady"}),
             (std::vector<std::string>{"deviceReady", "compileShaders",
                                       "acquireTexture red.tex " + std::to_string(r.redTexture),
-                                      "acquireTexture reticle.tex " + std::to_string(r.reticleTexture),
-                                      "createFonts"}));
+                                      "acquireTexture reticle.tex " + std::to_string(r.reticleTexture)}));
+  // The four fonts, each with its atlas in the device-texture table.
+  for (int32_t i = 0; i < kFontCount; ++i) {
+    const FontSlot& slot = gFontCache().slots[i];
+    EXPECT_NE(slot.font, nullptr) << i;
+    EXPECT_NE(slot.atlasTexture, -1) << i;
+    ASSERT_GT(slot.atlas, 0) << i;
+    const D3D9Renderer::DeviceTextureRecord* atlas = r.deviceTextures.items[slot.atlas];
+    ASSERT_NE(atlas, nullptr) << i;
+    EXPECT_EQ(std::u16string(atlas->name), u"fontCache");
+  }
   EXPECT_TRUE(windows.isWindowVisible(core::gMainWindow));
   r.shutdownRenderer();
 }
@@ -537,8 +547,10 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
   ASSERT_EQ(
       r.device->createTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
       D3D_OK);
-  core::setPtrArrayAt(r.deviceTextures, 2, new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, 2});
-  r.setRenderTargetTexture(2);
+  const int32_t textureId = ++r.deviceTextureCounter;  // the fonts' atlases hold the first ids
+  core::setPtrArrayAt(r.deviceTextures, static_cast<uint32_t>(textureId),
+                      new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, textureId});
+  r.setRenderTargetTexture(textureId);
   int32_t depthId = -1;
   r.createDepthSurface(&depthId, 16, 16);
   int32_t status = 0;
@@ -549,14 +561,20 @@ TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) 
 
   ASSERT_TRUE(r.recreateDevice(false));
   EXPECT_EQ(output().find("Warning - non-zero count"), std::string::npos) << output();
-  EXPECT_EQ(r.deviceTextures.count, 0u);
+  // Only the fonts' new atlases are in the table again.
+  std::vector<int32_t> entries;
+  for (uint32_t i = 0; i < r.deviceTextures.count; ++i) {
+    if (r.deviceTextures.items[i]) entries.push_back(r.deviceTextures.items[i]->id);
+  }
+  EXPECT_EQ(entries, (std::vector<int32_t>{gFontCache().slots[0].atlas, gFontCache().slots[1].atlas,
+                                           gFontCache().slots[2].atlas, gFontCache().slots[3].atlas}));
+  EXPECT_GT(gFontCache().slots[0].atlas, textureId) << "made again with the new device";
   EXPECT_EQ(r.depthSurfaces.count, 0u);
   EXPECT_EQ(r.rememberedRenderTarget, nullptr);
   EXPECT_EQ(backing.created, 2u);
-  EXPECT_EQ(traced({"deviceObjectsReleasing", "releaseFonts", "createFonts", "reloadAllTextures",
-                    "reinitEffectInstances", "compileShaders"}),
-            (std::vector<std::string>{"deviceObjectsReleasing", "releaseFonts", "compileShaders", "createFonts",
-                                      "reloadAllTextures 1", "reinitEffectInstances 0", "compileShaders"}));
+  EXPECT_EQ(traced({"deviceObjectsReleasing", "reloadAllTextures", "reinitEffectInstances", "compileShaders"}),
+            (std::vector<std::string>{"deviceObjectsReleasing", "compileShaders", "reloadAllTextures 1",
+                                      "reinitEffectInstances 0", "compileShaders"}));
 
   // Keeping the device: the reset path, Direct3D kept.
   recording(r)->setStatus(DeviceStatus::NotReset);

@@ -220,8 +220,10 @@ TEST_F(Targets, RenderTargetsAndDepthSurfacesSwitchAndComeBack) {
   ASSERT_EQ(
       r.device->createTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
       D3D_OK);
-  core::setPtrArrayAt(r.deviceTextures, 3, new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, 3});
-  r.setRenderTargetTexture(3);
+  const int32_t textureId = ++r.deviceTextureCounter;  // past the fonts' atlases
+  core::setPtrArrayAt(r.deviceTextures, static_cast<uint32_t>(textureId),
+                      new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, textureId});
+  r.setRenderTargetTexture(textureId);
   Surface9* level = nullptr;
   texture->getSurfaceLevel(0, &level);
   SurfaceDesc d;

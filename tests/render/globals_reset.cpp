@@ -1,5 +1,9 @@
 // render's globals as a fresh process has them.
+#include <memory>
+
+#include "platform/gdi/fake_glyph_source.h"
 #include "render/debug_draw.h"
+#include "render/font_cache.h"
 #include "render/device_listeners.h"
 #include "render/glare_definitions.h"
 #include "render/renderer_base.h"
@@ -7,7 +11,14 @@
 #include "tests/support/headless_world.h"
 
 namespace {
+// Tests draw text with the fake glyph source, so layouts never depend on
+// the machine's fonts.
+std::unique_ptr<platform::gdi::FakeGlyphSource> gGlyphs;
+
 const testing_support::GlobalReset reset([] {
+  render::gFontCache().releaseFonts();
+  gGlyphs = std::make_unique<platform::gdi::FakeGlyphSource>();
+  platform::gdi::installGlyphSource(gGlyphs.get());
   render::installWindowQueries(nullptr);
   render::removeAllDeviceListeners();
   render::clearDebugDrawList();

@@ -2,6 +2,8 @@
 // logged on its way through start-up and shutdown. Each run is driven by an
 // event script and ends at the frame of the script's close.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -115,6 +117,58 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
   // Every frame is cleared to the clear colour, black, and nothing draws on it yet.
   EXPECT_TRUE(pngIsOneColour(frame, 800, 600, 0x000000));
+}
+
+TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
+  // Minimised at frame 10, the game pauses; the banner is drawn every frame.
+  ScriptedRun run("10 minimize\n50 close\n");
+  const std::string frame = run.docs + "/frame30.png";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_CAPTURE=30:" + frame);
+  const auto r = testing_support::runProgram(
+      programPath(), {"Window=1", "Width=800", "Height=600", "EditorModeStart=1"}, environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
+  int w = 0, h = 0, n = 0;
+  unsigned char* image = stbi_load(frame.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(image, nullptr) << r.errorOutput;
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  // Red text centred in the banner (the top 100 rows), its blue shadow one
+  // pixel right and down; nothing below the banner.
+  int red = 0, blue = 0, below = 0, shadowBeside = 0;
+  int left = w, right = -1, top = h, bottom = -1;
+  auto at = [&](int x, int y) { return image + (static_cast<size_t>(y) * w + x) * 4; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = at(x, y);
+      const bool isRed = p[0] > 128 && p[1] < 64 && p[2] < 128;
+      const bool isBlue = p[2] > 128 && p[0] < 64 && p[1] < 64;
+      if (y >= 100 && (p[0] | p[1] | p[2])) ++below;
+      if (isRed) {
+        ++red;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        if (x + 1 < w && y + 1 < h) {
+          const unsigned char* d = at(x + 1, y + 1);
+          if (d[2] > 128 && d[0] < 128) ++shadowBeside;
+        }
+      }
+      if (isBlue) ++blue;
+    }
+  }
+  stbi_image_free(image);
+  EXPECT_GT(red, 150);
+  EXPECT_GT(blue, 50);
+  EXPECT_EQ(below, 0);
+  EXPECT_GT(shadowBeside, 10) << "some red pixels have the shadow at their lower right";
+  EXPECT_LT(bottom, 100);
+  EXPECT_GT(top, 20);
+  EXPECT_NEAR((left + right) / 2, 400, 6) << "centred across the screen";
+  EXPECT_NEAR((top + bottom) / 2, 50, 6) << "centred in the banner";
+  EXPECT_GT(right - left, 60) << "six capitals wide";
 }
 
 TEST(ProgramSmoke, SurvivesAForcedDeviceLossAndReset) {
