@@ -189,15 +189,16 @@ const PortalSide* farPortalSide(const Portal* portal, int32_t roomId) {
   return farPortalSide(const_cast<Portal*>(portal), roomId);
 }
 
+// A room id of -1 is no room: it must not match a side that leads nowhere.
 PortalSide* nearPortalSide(Portal* portal, int32_t roomId) {
-  if (!portal) return nullptr;
+  if (!portal || roomId == -1) return nullptr;
   if (portal->sides[0].roomId == roomId) return &portal->sides[0];
   if (portal->sides[1].roomId == roomId) return &portal->sides[1];
   return nullptr;
 }
 
 PortalSide* farPortalSide(Portal* portal, int32_t roomId) {
-  if (!portal) return nullptr;
+  if (!portal || roomId == -1) return nullptr;
   if (portal->sides[0].roomId == roomId) return &portal->sides[1];
   if (portal->sides[1].roomId == roomId) return &portal->sides[0];
   return nullptr;

@@ -105,7 +105,8 @@ void placePortalDoor(Portal& portal, PortalSide& side, const WallSegment* placem
 PortalSide* claimFreePortalSide(Portal* portal, int32_t roomId);
 
 // The side of the portal whose room is the given one (the first when both
-// are), and the side away from it; null for no portal or when neither is.
+// are), and the side away from it; null for no portal, for room -1 or when
+// neither side is the room's.
 const PortalSide* nearPortalSide(const Portal* portal, int32_t roomId);
 const PortalSide* farPortalSide(const Portal* portal, int32_t roomId);
 PortalSide* nearPortalSide(Portal* portal, int32_t roomId);
