@@ -230,8 +230,8 @@ void GameClient::pickHoverTarget() {
         if (!nearSide || !farRoom) continue;
         const d3dx::Vector3 o = vec(origin), dir = vec(direction);
         d3dx::Vector3 farOrigin, farDirection;
-        d3dx::vec3TransformCoord(&farOrigin, &o, d3dx::asMatrix(nearSide->matrix));
-        d3dx::vec3TransformNormal(&farDirection, &dir, d3dx::asMatrix(nearSide->matrix));
+        d3dx::vec3TransformCoord(&farOrigin, &o, d3dx::asMatrix(&nearSide->toFarRoom.m[0][0]));
+        d3dx::vec3TransformNormal(&farDirection, &dir, d3dx::asMatrix(&nearSide->toFarRoom.m[0][0]));
         const float fo[3] = {farOrigin.x, farOrigin.y, farOrigin.z};
         const float fd[3] = {farDirection.x, farDirection.y, farDirection.z};
         for (int32_t id : farRoom->unitIds) {
@@ -239,7 +239,7 @@ void GameClient::pickHoverTarget() {
           if (!unit || !pickCandidate(state, unit, fo, fd, hit)) continue;
           const d3dx::Vector3 position = vec(unit->spawn.position);
           d3dx::Vector3 back;
-          d3dx::vec3TransformCoord(&back, &position, d3dx::asMatrix(farSide->matrix));
+          d3dx::vec3TransformCoord(&back, &position, d3dx::asMatrix(&farSide->toFarRoom.m[0][0]));
           const float d = distance(eye, back);
           if (d > 0.0f && d < best) {
             best = d;

@@ -1,4 +1,6 @@
 // The unit table's answers to what the world asks of its units.
+#include <algorithm>
+
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
@@ -7,6 +9,8 @@
 namespace units {
 
 namespace {
+
+constexpr int32_t kDoorKind = 52;
 
 class TableWorldUnits final : public world::WorldUnits {
  public:
@@ -19,6 +23,17 @@ class TableWorldUnits final : public world::WorldUnits {
   void clearLocation(Unit& unit) override { unit.clearUnitLocation(); }
   void releaseUnit(int32_t unitId) override { gUnitTable().releaseUnit(unitId); }
   void unloadResources(Unit& unit) override { unit.unloadUnitResources(); }
+  core::Vector3 position(const Unit& unit) const override { return unit.spawn.position; }
+  bool coversManyCells(const Unit& unit) const override { return unit.large || unit.baseKind == kDoorKind; }
+  core::BoundingBox worldBox(const Unit& unit) const override {
+    const core::BoundingBox* box = core::ptrArrayAt(unit.bounds.worldBoxes, 0);
+    if (box) return *box;
+    const core::Vector3& p = unit.spawn.position;
+    return {p, p};
+  }
+  void voxelCell(const Unit& unit, int32_t out[3]) const override { std::copy_n(unit.voxelCell, 3, out); }
+  void setVoxelCell(Unit& unit, const int32_t cell[3]) override { std::copy_n(cell, 3, unit.voxelCell); }
+  void setDoorPortal(Unit& door, int32_t portalId) override { door.doorPortalId = portalId; }
 };
 
 }  // namespace

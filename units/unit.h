@@ -183,7 +183,12 @@ class Unit {
   UnitTravel travel;
   // 16. Quest-item particles, marker textures, the death effect.
   UnitMarkers markers;
-
+  // 17. What the room keeps of the unit: a large unit stands in every grid
+  // cell its world box covers; the cell it was last registered in (x,
+  // layer, z); the portal a door stands in.
+  uint8_t large = 0;
+  int32_t voxelCell[3] = {-1, -1, -1};
+  int32_t doorPortalId = -1;
 };
 
 // The world matrix from angles, position and scale: scale, then the pivot

@@ -298,7 +298,7 @@ void DungeonInstance::clearDungeonInstance() {
     for (auto& portal : portals) {
       if (!portal) continue;
       worldSeams().releaseTexture(portal->texture);
-      std::vector<int32_t>().swap(portal->companions);
+      std::vector<int32_t>().swap(portal->companionIds);
       portal.reset();
     }
     std::vector<std::unique_ptr<Portal>>().swap(portals);

@@ -44,6 +44,21 @@ class DungeonInstance {
   Portal* findLoopExit(int32_t loopId) const;
   // Draws the next room id and stores a new room under it.
   Room* createRoom();
+  // Empties the room's slot and destroys the room, with this instance
+  // current meanwhile.
+  void destroyRoom(int32_t roomId);
+  // Draws the next portal id and stores a new portal under it.
+  int32_t createPortal();
+
+  // ---- rooms beyond portals ----
+  // Builds the room reached from fromRoom through portal; with neither, the
+  // instance's first room. The new room's id, or -1.
+  int32_t createRoomBeyondPortal(Room* fromRoom, Portal* portal, int32_t returnInstance);
+  // The entry room, built on first use.
+  int32_t entryRoomOfDungeon(int32_t returnInstance);
+  // Builds the room beyond a portal of the room whose far side is not built
+  // yet; a request for any other portal is stale and changes nothing.
+  void openRoomBeyondPortal(int32_t roomId, int32_t portalId);
   // Stores the room under its id; the table owns it from then on.
   void storeRoom(Room* room);
   void storePortal(int32_t portalId, Portal* portal);

@@ -47,30 +47,6 @@ float millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void buildVoxelGrid(Room& room) {
-  room.voxels.clear();
-  const WallSegment& first = wallOrDefault(room.wallSegments, 0);
-  room.voxelMargin = first.thickness;
-  const BoundingBox& outer = room.plan.outerBox;
-  const float margin2 = 2.0f * room.voxelMargin;
-  room.voxelCounts[0] = static_cast<int32_t>(outer.max.x - outer.min.x + margin2) + 1;
-  room.voxelCounts[1] = static_cast<int32_t>(outer.max.z - outer.min.z + margin2) + 1;
-  const int32_t layers = std::max(room.plan.storeys, 1);
-  const float layerHeight = first.panelHeight;
-  room.voxels.resize(static_cast<size_t>(room.voxelCounts[0]) * room.voxelCounts[1] * layers);
-  size_t n = 0;
-  for (int32_t layer = 0; layer < layers; ++layer) {
-    for (int32_t z = 0; z < room.voxelCounts[1]; ++z) {
-      for (int32_t x = 0; x < room.voxelCounts[0]; ++x) {
-        BoundingBox& box = room.voxels[n++].box;
-        box.min = {outer.min.x + static_cast<float>(x), outer.min.y + layer * layerHeight,
-                   outer.min.z + static_cast<float>(z)};
-        box.max = {box.min.x + 1.0f, box.min.y + layerHeight, box.min.z + 1.0f};
-      }
-    }
-  }
-}
-
 void detachUnits(const std::vector<int32_t>& ids) {
   for (int32_t id : ids) {
     if (units::Unit* unit = worldUnits().unitAt(id)) worldUnits().setRoom(*unit, -1);
@@ -169,7 +145,7 @@ bool buildRoomGeometry(Room& room, bool buildNow) {
 
   WorldSeams& seams = worldSeams();
   buildVoxelGrid(room);
-  seams.fillOutlineVoxels(room);
+  fillOutlineVoxels(room);
 
   if (!buildNow) {
     plan.geometryPending = 1;
@@ -188,7 +164,7 @@ bool buildRoomGeometry(Room& room, bool buildNow) {
     room.stats.wallsMs = millisecondsSince(start);
   }
 
-  seams.markPortalVoxels(room);
+  markPortalVoxels(room);
   if (plan.floorTexture != render::kNoTexture) seams.textureAverageColor(plan.floorTexture, room.floorColor);
   if (!(plan.ceilingStyle & kCeilingNone) && plan.ceilingTexture != render::kNoTexture) {
     seams.textureAverageColor(plan.ceilingTexture, room.ceilingColor);
@@ -268,9 +244,7 @@ void pushPortalView(std::vector<PortalView>& views, const PortalView& view) {
 
 void copyPortalSideLayout(PortalSide& to, const PortalSide& from) {
   if (&to == &from) return;
-  std::copy(from.matrix, from.matrix + 16, to.matrix);
-  std::copy(from.innerFace, from.innerFace + 4, to.innerFace);
-  to.baseHeight = from.baseHeight;
+  to = from;
 }
 
 void setUnitRoom(int32_t unitId, int32_t roomId) {

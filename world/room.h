@@ -14,6 +14,7 @@
 #include "core/math_types.h"
 #include "world/plan/room_plan.h"
 #include "world/portal.h"
+#include "world/voxel_grid.h"
 
 namespace render {
 class LightSet;
@@ -26,12 +27,6 @@ inline constexpr uint32_t kRoomNoGeometry = 2;  // roomFlags: no voxel grid, no 
 inline constexpr uint32_t kCeilingNone = 1;     // ceilingStyle: the room has no ceiling
 inline constexpr uint32_t kTrimBatchSlots = 6;
 inline constexpr uint32_t kDrawRangeGroups = 8;
-
-// One cell of the voxel grid with its three lists of ids.
-struct Voxel {
-  BoundingBox box{};
-  std::vector<int32_t> lists[3];
-};
 
 // A unit queued to enter the room.
 struct RoomArrival {

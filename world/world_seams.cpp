@@ -26,9 +26,6 @@ void WorldSeams::releaseTexture(render::TextureHandle& handle) { render::release
 // The texture manager keeps no colours yet.
 bool WorldSeams::textureAverageColor(render::TextureHandle, float*) { return false; }
 
-void WorldSeams::fillOutlineVoxels(Room&) {}
-void WorldSeams::markPortalVoxels(Room&) {}
-
 bool WorldSeams::serviceRoomPending(DungeonInstance&, Room&) { return true; }
 
 // Until rooms see through their portals, the player's room is all there is.
@@ -53,6 +50,8 @@ void WorldSeams::releaseRoomRenderData(Room& room, bool) {
 }
 void WorldSeams::announceHour(Room&, int32_t) {}
 void WorldSeams::refreshUnitAudible(int32_t) {}
+// Until units can be requested from the world, no blocker is made.
+void WorldSeams::requestCreateRoomUnit(int32_t, int32_t, int32_t, const core::BoundingBox&, int32_t, int32_t) {}
 
 namespace {
 WorldSeams gDefaultSeams;

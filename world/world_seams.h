@@ -1,12 +1,13 @@
 #pragma once
 // What rooms and dungeon instances ask of the layers around them: the game
 // client's player, selection and pause; the texture manager's references and
-// average colours; the voxel passes; the room drawing and the room-unit and
+// average colours; the room drawing and the room-unit and
 // room-effect services. The application installs its own at start; until
 // then, and in tools and tests that install none, each answers with the
 // least its callers need.
 #include <cstdint>
 
+#include "core/math_types.h"
 #include "render/texture_manager.h"
 
 namespace world {
@@ -37,10 +38,6 @@ class WorldSeams {
   // False when the texture has no colour to give; out is then untouched.
   virtual bool textureAverageColor(render::TextureHandle handle, float out[4]);
 
-  // ---- voxels ----
-  virtual void fillOutlineVoxels(Room& room);
-  virtual void markPortalVoxels(Room& room);
-
   // ---- room drawing ----
   // Services the room's pending work; true when nothing is left.
   virtual bool serviceRoomPending(DungeonInstance& instance, Room& room);
@@ -55,6 +52,10 @@ class WorldSeams {
   virtual void announceHour(Room& room, int32_t hour);
   // The unit's sound set moves to its position.
   virtual void refreshUnitAudible(int32_t unitId);
+  // The short creation request of a unit standing for a room, such as the
+  // blocker over an enclosed room; the unit is made when the request returns.
+  virtual void requestCreateRoomUnit(int32_t unitTypeId, int32_t roomId, int32_t flag, const core::BoundingBox& box,
+                                     int32_t otherRoomId, int32_t portalId);
 };
 
 WorldSeams& worldSeams();

@@ -12,6 +12,13 @@ bool WorldUnits::isPlayerSlot(int32_t) const { return false; }
 void WorldUnits::clearLocation(units::Unit&) {}
 void WorldUnits::releaseUnit(int32_t) {}
 void WorldUnits::unloadResources(units::Unit&) {}
+core::Vector3 WorldUnits::position(const units::Unit&) const { return {0.0f, 0.0f, 0.0f}; }
+bool WorldUnits::coversManyCells(const units::Unit&) const { return false; }
+core::BoundingBox WorldUnits::worldBox(const units::Unit&) const { return {}; }
+void WorldUnits::voxelCell(const units::Unit&, int32_t out[3]) const { out[0] = out[1] = out[2] = -1; }
+void WorldUnits::setVoxelCell(units::Unit&, const int32_t*) {}
+void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
+void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
 
 namespace {
 WorldUnits gNoUnits;

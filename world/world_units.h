@@ -1,15 +1,20 @@
 #pragma once
 // What the world reads and changes of the units it registers: their faction,
-// room and holder, and their release. Units live in the layer above; it
-// installs its answers when its table first starts, so the world names units
-// only by id and by an opaque pointer.
+// room and holder, where they stand and which grid cell they are kept in,
+// doors, and their release. Units live in the layer above; it installs its
+// answers when its table first starts, so the world names units only by id
+// and by an opaque pointer.
 #include <cstdint>
+
+#include "core/math_types.h"
 
 namespace units {
 class Unit;
 }
 
 namespace world {
+
+struct WallSegment;
 
 class WorldUnits {
  public:
@@ -24,6 +29,19 @@ class WorldUnits {
   virtual void clearLocation(units::Unit& unit);
   virtual void releaseUnit(int32_t unitId);
   virtual void unloadResources(units::Unit& unit);
+
+  // ---- the voxel grid ----
+  virtual core::Vector3 position(const units::Unit& unit) const;
+  // Large units and doors are kept in every cell their world box covers.
+  virtual bool coversManyCells(const units::Unit& unit) const;
+  virtual core::BoundingBox worldBox(const units::Unit& unit) const;
+  // The cell the unit was last registered in: x, layer, z; -1 each for none.
+  virtual void voxelCell(const units::Unit& unit, int32_t out[3]) const;
+  virtual void setVoxelCell(units::Unit& unit, const int32_t cell[3]);
+
+  // ---- doors ----
+  virtual void setDoorPortal(units::Unit& door, int32_t portalId);
+  virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);
 };
 
 WorldUnits& worldUnits();

@@ -5,9 +5,34 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "world/plan/room_plan.h"
 #include "world/registry/dungeon_registry.h"
 
 namespace world {
+
+struct Portal;
+struct Room;
+
+// Builds a zone room's plan from the zone's room definitions and fills the
+// room it was built for. Until the definitions are read a zone builds no
+// room: instantiating fails and there is nothing to populate.
+class ZoneRoomBuilder {
+ public:
+  virtual ~ZoneRoomBuilder();
+  // Chooses the definition by the transition rules and builds the plan, its
+  // portals, exit openings and walls into the work lists. False on failure.
+  virtual bool instantiateRoom(const DungeonDefinition& zone, RoomPlan& plan, Portal* portal,
+                               std::vector<int32_t>& portalIds, Room& room, Room* fromRoom,
+                               WallOpeningList& exitOpenings, WallSegmentList& wallSegments, int32_t cultureIndex);
+  // Places the objects of the definition the finished room was built from.
+  virtual void populateRoomFromDefinition(Room& room);
+};
+
+ZoneRoomBuilder& zoneRoomBuilder();
+// Null restores the default.
+void setZoneRoomBuilder(ZoneRoomBuilder* builder);
 
 // The index of the named room definition, -1 when the zone has none such.
 int32_t findRoomDefinition(const DungeonDefinition& zone, const char16_t* name);

@@ -55,9 +55,9 @@ struct PassWorld : AppWorld {
     }
     auto portal = std::make_unique<world::Portal>();
     portal->sides[0].roomId = 0;
-    d3dx::matrixTranslation(d3dx::asMatrix(portal->sides[0].matrix), 0.0f, 0.0f, -20.0f);
+    d3dx::matrixTranslation(d3dx::asMatrix(&portal->sides[0].toFarRoom.m[0][0]), 0.0f, 0.0f, -20.0f);
     portal->sides[1].roomId = 1;
-    d3dx::matrixTranslation(d3dx::asMatrix(portal->sides[1].matrix), 0.0f, 0.0f, 20.0f);
+    d3dx::matrixTranslation(d3dx::asMatrix(&portal->sides[1].toFarRoom.m[0][0]), 0.0f, 0.0f, 20.0f);
     instance->portals.push_back(std::move(portal));
     room(0).portalIds = {0};
     for (int i = 0; i < 10; ++i) {

@@ -13,6 +13,8 @@
 #include "tests/units/unit_world.h"
 #include "units/unit_factory.h"
 #include "units/unit_kinds.h"
+#include "units/unit_table.h"
+#include "world/world_units.h"
 
 using units_testing::CountedEffect;
 using units_testing::typeOfKind;
@@ -244,6 +246,35 @@ TEST_F(UnitObject, ACopyHasItsOwnResourcesAndStorage) {
   pump();
   table().flushUnitDeletions(false);
   EXPECT_EQ(table().unitAt(carried), nullptr) << "the source's item went with the source";
+}
+
+// What the room's grid asks of a unit: doors and large units stand in many
+// cells; an ordinary unit keeps the one cell it was registered in.
+TEST(UnitInTheGrid, DoorsAndLargeUnitsCoverCellsAndOthersKeepTheirCell) {
+  units::installTableWorldUnits();
+  world::WorldUnits& answers = world::worldUnits();
+  units::Unit door(1, 52, -1);
+  units::Unit monster(2, 39, -1);
+  EXPECT_TRUE(answers.coversManyCells(door));
+  EXPECT_FALSE(answers.coversManyCells(monster));
+  monster.large = 1;
+  EXPECT_TRUE(answers.coversManyCells(monster));
+
+  const int32_t cell[3] = {4, 1, 7};
+  answers.setVoxelCell(monster, cell);
+  int32_t back[3] = {0, 0, 0};
+  answers.voxelCell(monster, back);
+  EXPECT_EQ(std::vector<int32_t>(back, back + 3), (std::vector<int32_t>{4, 1, 7}));
+  units::Unit fresh(3, 39, -1);
+  answers.voxelCell(fresh, back);
+  EXPECT_EQ(std::vector<int32_t>(back, back + 3), (std::vector<int32_t>{-1, -1, -1})) << "registered nowhere yet";
+
+  monster.spawn.position = {1.0f, 2.0f, 3.0f};
+  const core::BoundingBox point = answers.worldBox(monster);
+  EXPECT_EQ(point.min.x, 1.0f) << "without world boxes: the unit's position";
+  EXPECT_EQ(point.max.z, 3.0f);
+  answers.setDoorPortal(door, 9);
+  EXPECT_EQ(door.doorPortalId, 9);
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST(DungeonInstanceLife, ClearingWorksWithTheInstanceCurrentAndRestoresTheIndex
   a.createRoom();
   auto* portal = new Portal;
   portal->texture = 31;
-  portal->companions = {1, 2};
+  portal->companionIds = {1, 2};
   a.storePortal(3, portal);
   units::Unit& u = w.addUnit(5);
   u.spawn.dungeonIndex = static_cast<int32_t>(a.id);

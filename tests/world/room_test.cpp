@@ -43,8 +43,8 @@ struct RoomFixture : RoomWorld {
   int32_t addPortal(int32_t farRoom, float floorHeight = 0.0f) {
     auto* portal = new Portal;
     portal->sides[0].roomId = room->id();
-    portal->sides[0].baseHeight = floorHeight;
-    for (int k = 0; k < 4; ++k) portal->sides[0].innerFace[k] = {k < 2 ? 4.0f : 6.0f, 1.0f * k, 0.0f};
+    portal->sides[0].ownBox.box.min.y = floorHeight;
+    portal->sides[0].innerFace = {{4.0f, 0.0f, 0.0f}, {6.0f, 3.0f, 0.0f}};
     portal->sides[1].roomId = farRoom;
     const int32_t id = nextPortal++;
     instance.storePortal(id, portal);

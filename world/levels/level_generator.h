@@ -6,6 +6,8 @@
 namespace world {
 
 struct AreaRecord;
+struct Portal;
+struct Room;
 
 class LevelGenerator {
  public:
@@ -15,6 +17,12 @@ class LevelGenerator {
   virtual void useDungeonEntrance(int32_t argument) = 0;
   virtual void useCryptEntrance(int32_t argument) = 0;
   virtual int32_t currentLevelIndex() const = 0;
+  // Builds the room reached from fromRoom through portal (a new level's
+  // first room with neither); the new room's id, or -1, goes to outRoomId.
+  virtual void buildRoom(int32_t& outRoomId, Room* fromRoom, Portal* portal, int32_t cultureIndex,
+                         int32_t returnInstance);
+  // Writes the generator's display name, cut to the capacity; nothing by default.
+  virtual void displayName(char16_t* buffer, uint32_t capacity) const;
 };
 
 // The generator for the area's kind flags, its level description read into

@@ -66,6 +66,16 @@ struct RecordingSeams : world::WorldSeams {
     return --pendingLeft[room.id()] <= 0;
   }
   void drawPlayerRoom(world::DungeonInstance&, world::Room& room) override { drawnRooms.push_back(room.id()); }
+  struct RoomUnitRequest {
+    int32_t unitTypeId, roomId, flag;
+    core::BoundingBox box;
+    int32_t otherRoomId, portalId;
+  };
+  std::vector<RoomUnitRequest> roomUnitRequests;
+  void requestCreateRoomUnit(int32_t type, int32_t roomId, int32_t flag, const core::BoundingBox& box, int32_t other,
+                             int32_t portal) override {
+    roomUnitRequests.push_back({type, roomId, flag, box, other, portal});
+  }
   void releaseRoomEffects(world::Room& room) override {
     effectReleaseInstance.push_back(world::gDungeonRegistry().currentIndex);
     WorldSeams::releaseRoomEffects(room);
