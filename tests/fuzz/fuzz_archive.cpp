@@ -2,6 +2,7 @@
 // and sought through FileStreams: lines, typed values, chunk headers, and two
 // streams over one archive read in turn.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/archive.h"
@@ -17,11 +18,25 @@ namespace {
 
 constexpr uint32_t kMaxEntries = 32;
 
+std::string_view gInput;
+
 core::FileStream* entryStream(const core::Archive& archive, uint32_t index) {
   std::FILE* file = nullptr;
   uint32_t offset = 0, size = 0;
   uint8_t stamp[6];
   if (!archive.findArchiveEntry(archive.entryName(index), &file, &offset, &size, stamp)) return nullptr;
+  // An entry the archive hands out lies inside the file, and a stream over
+  // it reads exactly its bytes.
+  if (uint64_t(offset) + size > gInput.size()) __builtin_trap();
+  {
+    core::FileStream check;
+    check.initArchiveFileStream(file, offset, size);
+    std::string got(size, '\0');
+    uint32_t count = 0;
+    if (size > 0 && (!check.readFileStream(got.data(), size, &count) || count != size)) __builtin_trap();
+    if (got != gInput.substr(offset, size) || check.fileStreamSize() != size) __builtin_trap();
+    check.file = nullptr;  // the archive's
+  }
   auto* stream = new core::FileStream;
   stream->initArchiveFileStream(file, offset, size);
   stream->setFileStreamPath(archive.entryName(index));
@@ -73,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::resetProcessState();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::writeGameFile("database.tmb", bytes);
+  gInput = bytes;
 
   // Straight through Archive and FileStream.
   const std::u16string folder = platform::utf8ToUtf16(fuzz::gameFolder());

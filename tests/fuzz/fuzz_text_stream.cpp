@@ -15,20 +15,42 @@
 
 namespace {
 
+// A token is one of the six kinds, cut to its buffer, with a keyword's id
+// exactly when it is a keyword; the end of the file gives an empty word.
+void checkToken(bool got, uint32_t type, int32_t id, const char16_t* text, uint32_t max) {
+  uint32_t n = 0;
+  while (n < max && text[n]) ++n;
+  if (n >= max) __builtin_trap();
+  if (!got) {
+    if (type != core::kTokenWord || id != -1 || n != 0) __builtin_trap();
+    return;
+  }
+  if (type > core::kTokenKeyword) __builtin_trap();
+  if ((type == core::kTokenKeyword) != (id >= 0)) __builtin_trap();
+  if (id >= int32_t(world::kLevelKeywordCount)) __builtin_trap();
+  if (type != core::kTokenWord && n == 0) __builtin_trap();  // only a string can be empty
+}
+
 // Runs readers until the stream ends; a bounded number of calls, since
 // restOfTextLine never fails.
 void readTokens(core::TextStream& s, uint8_t order) {
   uint32_t type;
   int32_t id, i;
   float f, v[4];
-  char16_t token[core::TextStream::kTokenUnits];
+  char16_t token[core::TextStream::kTokenUnits] = {};
   char16_t small[8];
   for (uint32_t call = 0; call < 20000; ++call) {
     const uint32_t which = (uint32_t(order >> ((call & 3) * 2)) + call) % 10;
     bool more = true;
     switch (which) {
-      case 0: more = s.nextToken(&type, &id, token, core::TextStream::kTokenUnits); break;
-      case 1: more = s.nextToken(&type, &id, small, 8); break;
+      case 0:
+        more = s.nextToken(&type, &id, token, core::TextStream::kTokenUnits);
+        checkToken(more, type, id, token, core::TextStream::kTokenUnits);
+        break;
+      case 1:
+        more = s.nextToken(&type, &id, small, 8);
+        checkToken(more, type, id, small, 8);
+        break;
       case 2: s.expectToken(world::kKwEquals); break;
       case 3: s.expectWord(u"room"); break;
       case 4: s.readTokenInt(&i); break;
@@ -38,8 +60,10 @@ void readTokens(core::TextStream& s, uint8_t order) {
       case 8: s.readTokenVector4(v); break;
       case 9: s.restOfTextLine(&type, &id, small, 8); break;
     }
-    char16_t message[64];
-    core::formatTextStreamError(s, message, 64, u"%s", token);
+    if ((call & 255) == 0) {
+      char16_t message[64];
+      core::formatTextStreamError(s, message, 64, u"%s", token);
+    }
     if (!more) break;
     if (*s.cursor == 0 && s.fileStreamAtEnd()) break;
   }
