@@ -1,23 +1,58 @@
 // The game database loaded from its database folder: "directory.txt" names
 // the unit files, "spells.txt" the spell files, then the lookups.
 // Sections: directory.txt, spells.txt, then files, each led by its name line.
+// Led by a "%archive" line, the files are packed into database.tmb and read
+// from the archive only, their line ends as CR LF.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/config_table.h"
+#include "core/game_file_system.h"
 #include "database/dbase.h"
+#include "platform/system/utf8.h"
 #include "tests/fuzz/support/fuzz_support.h"
+#include "tools/tmbpack/tmb_writer.h"
+
+namespace {
+
+std::string withCrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::resetProcessState();
-  const auto sections = fuzz::splitSections(data, size);
-  fuzz::writeGameFile("database/directory.txt", sections[0]);
-  if (sections.size() > 1) fuzz::writeGameFile("database/spells.txt", sections[1]);
+  auto sections = fuzz::splitSections(data, size);
+  constexpr std::string_view kArchiveMark = "%archive\n";
+  const bool packed = sections[0].substr(0, kArchiveMark.size()) == kArchiveMark;
+  if (packed) sections[0].remove_prefix(kArchiveMark.size());
+
+  std::vector<std::pair<std::string, std::string>> files = {{"directory.txt", std::string(sections[0])}};
+  if (sections.size() > 1) files.emplace_back("spells.txt", sections[1]);
   for (size_t i = 2; i < sections.size(); ++i) {
     const std::string_view section = sections[i];
     const size_t end = section.find('\n');
     const std::string name = fuzz::plainFileName(section.substr(0, end));
     if (name.empty() || name == "directory.txt" || name == "spells.txt") continue;
-    fuzz::writeGameFile("database/" + name, end == std::string_view::npos ? "" : section.substr(end + 1));
+    files.emplace_back(name, end == std::string_view::npos ? "" : section.substr(end + 1));
+  }
+  if (packed) {
+    std::vector<tmbpack::Entry> entries;
+    for (const auto& [name, text] : files) entries.push_back({platform::utf8ToUtf16(name), withCrLf(text)});
+    std::string archive, error;
+    tmbpack::buildArchive(entries, tmbpack::kDefaultEpoch, &archive, &error);
+    fuzz::writeGameFile("database.tmb", archive);
+    core::gConfig().setConfigInt(cfg::kArchiveOnly, 1);
+    if (!core::gGameFileSystem().openArchives()) return 0;
+  } else {
+    for (const auto& [name, text] : files) fuzz::writeGameFile("database/" + name, text);
   }
 
   database::Dbase& db = database::gDatabase();

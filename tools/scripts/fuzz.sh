@@ -39,12 +39,11 @@ for name in $names; do
   [ -d tests/fuzz/regressions/"$name" ] && seeds+=(tests/fuzz/regressions/"$name")
   echo "== $name: $minutes min, $forks processes"
   # shellcheck disable=SC2046
-  if ! "$build/tests/fuzz/fuzz_$name" -fork="$forks" -max_total_time=$((minutes * 60)) -timeout=5 \
-      -rss_limit_mb=2048 $(velmorrow_fuzz_dict "$name") -artifact_prefix="$work/artifacts/" \
-      "$work/corpus" "${seeds[@]}" 2>&1 | tee "$work/log" | grep -E '^#[0-9]+: |ERROR|SUMMARY|Test unit written'; then
-    :
-  fi
-  if grep -qE 'ERROR: |SUMMARY: |Test unit written|runtime error:' "$work/log"; then
+  "$build/tests/fuzz/fuzz_$name" -fork="$forks" -max_total_time=$((minutes * 60)) -timeout=5 \
+    -rss_limit_mb=2048 $(velmorrow_fuzz_dict "$name") -artifact_prefix="$work/artifacts/" \
+    "$work/corpus" "${seeds[@]}" 2>&1 | tee "$work/log" |
+    grep --line-buffered -E '^#[0-9]+: |ERROR|SUMMARY|Test unit written'
+  if [ "${PIPESTATUS[0]}" -ne 0 ] || grep -qE 'ERROR: |SUMMARY: |Test unit written|runtime error:' "$work/log"; then
     echo "$name: finding kept in $work/artifacts/"
     status=1
   fi

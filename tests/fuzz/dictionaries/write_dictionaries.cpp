@@ -66,11 +66,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> databaseWords = keywords(database::unitFileKeywords(), tokens);
   databaseWords = keywords(database::spellFileKeywords(), databaseWords);
-  for (const char* w : {"\n%%\n", "directory.txt", "spells.txt", "units.txt", "spell.txt"}) databaseWords.push_back(w);
+  for (const char* w : {"\n%%\n", "%archive\n", "directory.txt", "spells.txt", "units.txt", "spell.txt"})
+    databaseWords.push_back(w);
 
-  std::vector<std::string> eventWords = {"#",     "close", "key",  "down", "up",       "char",    "mouse", "move",
-                                         "wheel", "left",  "right", "middle", "x1",    "x2",      "double", "minimize",
-                                         "restore", "\n",  " "};
+  std::vector<std::string> eventWords = {"#",      "close",    "key",     "down",  "up",     "char", "mouse",
+                                         "move",   "wheel",    "left",    "right", "middle", "x1",   "x2",
+                                         "double", "minimize", "restore", "\n",    " "};
   for (int vk = 0; vk < 256; ++vk) {
     const std::string_view name = platform::virtualKeyName(static_cast<uint8_t>(vk));
     if (!name.empty()) eventWords.emplace_back(name);

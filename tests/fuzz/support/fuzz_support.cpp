@@ -119,8 +119,8 @@ std::vector<std::string_view> splitSections(const uint8_t* data, size_t size) {
 std::string plainFileName(std::string_view line) {
   if (line.empty() || line.size() > 40 || line[0] == '.') return {};
   for (char c : line) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                    c == '_' || c == '-';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!ok) return {};
   }
   return std::string(line);
