@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::EventScript script;
-  // Bad lines are reported on standard error; the runs close it.
+  // Bad lines are reported on standard error, which the runs close.
   script.parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
   uint32_t frame = 0;
   for (int step = 0; step < 40 && !script.empty(); ++step) {

@@ -40,7 +40,7 @@ for name in $names; do
   echo "== $name: $minutes min, $forks processes"
   # shellcheck disable=SC2046
   "$build/tests/fuzz/fuzz_$name" -fork="$forks" -max_total_time=$((minutes * 60)) -timeout=5 \
-    -rss_limit_mb=2048 $(velmorrow_fuzz_dict "$name") -artifact_prefix="$work/artifacts/" \
+    -rss_limit_mb=2048 -close_fd_mask=2 $(velmorrow_fuzz_dict "$name") -artifact_prefix="$work/artifacts/" \
     "$work/corpus" "${seeds[@]}" 2>&1 | tee "$work/log" |
     grep --line-buffered -E '^#[0-9]+: |ERROR|SUMMARY|Test unit written'
   if [ "${PIPESTATUS[0]}" -ne 0 ] || grep -qE 'ERROR: |SUMMARY: |Test unit written|runtime error:' "$work/log"; then
