@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "audio/sound_set_registry.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
@@ -90,6 +91,9 @@ void resetProcessState() {
   static const core::ConfigTable pristine;
   core::gConfig().copyConfigTable(pristine);
   core::gRandomChannels().clearRandomChannels();
+  // Sound-set ids keep counting across clears, as they do across game resets.
+  audio::gSoundSetRegistry().clearSoundSets();
+  audio::gSoundSetRegistry().reopenSoundSetRegistry();
   removeWrittenFiles();
   f.system.debugOutput.clear();
   f.system.debugOutput.shrink_to_fit();

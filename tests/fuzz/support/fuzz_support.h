@@ -28,7 +28,8 @@ void writeUserFile(const std::string& name, std::string_view bytes);
 void removeWrittenFiles();
 
 // Back to the starting state: archives closed, configuration at its
-// defaults, database empty, recorded output dropped, written files removed.
+// defaults, database, random channels and sound sets empty, recorded output
+// dropped, written files removed.
 void resetProcessState();
 
 // The input cut at every "\n%%\n" line; the first part comes first.
