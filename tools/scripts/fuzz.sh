@@ -17,6 +17,10 @@ if [ "${1:-}" = "--merge" ]; then
 fi
 which=${1:-all}
 minutes=${2:-10}
+if ! [[ $minutes =~ ^[0-9]+$ ]] || [ "$minutes" -lt 1 ]; then
+  echo "usage: $0 [--merge] [name|all] [minutes, at least 1]"
+  exit 2
+fi
 forks=${VELMORROW_FUZZ_FORKS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 
 velmorrow_build_fuzz || exit 1
