@@ -15,8 +15,21 @@
 
 namespace {
 
+char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// The id of the first table word equal to the text without regard to case.
+int32_t tableId(const char16_t* text) {
+  for (const core::KeywordEntry& e : world::kLevelKeywords) {
+    uint32_t i = 0;
+    while (e.word[i] && text[i] && lower(e.word[i]) == lower(text[i])) ++i;
+    if (e.word[i] == 0 && text[i] == 0) return static_cast<int32_t>(e.id);
+  }
+  return -1;
+}
+
 // A token is one of the six kinds, cut to its buffer, with a keyword's id
-// exactly when it is a keyword; the end of the file gives an empty word.
+// exactly when it is a keyword, and that id the table's first for the word;
+// the end of the file gives an empty word.
 void checkToken(bool got, uint32_t type, int32_t id, const char16_t* text, uint32_t max) {
   uint32_t n = 0;
   while (n < max && text[n]) ++n;
@@ -27,7 +40,7 @@ void checkToken(bool got, uint32_t type, int32_t id, const char16_t* text, uint3
   }
   if (type > core::kTokenKeyword) __builtin_trap();
   if ((type == core::kTokenKeyword) != (id >= 0)) __builtin_trap();
-  if (id >= int32_t(world::kLevelKeywordCount)) __builtin_trap();
+  if (type == core::kTokenKeyword && n + 1 < max && tableId(text) != id) __builtin_trap();
   if (type != core::kTokenWord && n == 0) __builtin_trap();  // only a string can be empty
 }
 
