@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "audio/sound_set_registry.h"
 #include "core/config_table.h"
@@ -21,6 +22,22 @@ namespace {
 
 uint32_t gReports = 0;
 
+constexpr std::string_view kFolderPrefix = "velmorrow-fuzz-";
+
+// A run that crashed or timed out never removed its folder: remove those
+// whose process has ended.
+void removeFoldersOfEndedRuns(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kFolderPrefix, 0) != 0) continue;
+    const std::string pid = name.substr(kFolderPrefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::filesystem::exists("/proc/" + pid, ec)) continue;
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 struct Folders {
   std::string base, game, user;
   platform::HeadlessSystem system;
@@ -31,6 +48,7 @@ struct Folders {
     const char* tmp = std::getenv("VELMORROW_FUZZ_TMP");
     std::string folder = tmp && *tmp ? tmp : "/tmp";
     if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+    removeFoldersOfEndedRuns(folder);
     base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
     game = base + "/game/";
     user = base + "/user/";
