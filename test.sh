@@ -30,4 +30,8 @@ for variant in build build-asan; do
     status=1
   fi
 done
+
+# Fuzzing of every data reader and the sanitizer soak of build-asan's game.
+tools/scripts/fuzz_ci.sh || status=1
+
 exit $status

@@ -92,7 +92,10 @@ while IFS=: read -r file _ included; do
     echo "$file includes $target: $folder does not declare ${other}'s library" >&2
     status=1
   fi
-done < <(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './build*' -not -path './.git/*' -print0 |
+# The fuzzing build compiles the parsers' sources into its harnesses itself
+# (tests/fuzz/CMakeLists.txt lists them), so it links no library to declare.
+done < <(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './build*' -not -path './.git/*' \
+           -not -path './tests/fuzz/*' -print0 |
            xargs -0 -r grep -HnE '^\s*#\s*include\s+"' /dev/null)
 [ $status = 0 ] && echo "includes: every folder declares what it includes"
 exit $status

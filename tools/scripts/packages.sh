@@ -2,7 +2,8 @@
 VELMORROW_PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libopenal-dev libvorbis-dev libogg-dev libsndfile1-dev \
 libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libstb-dev libsquish-dev nlohmann-json3-dev libtinygltf-dev \
-libunwind-dev libdw-dev xvfb xauth xdotool clang-format"
+libunwind-dev libdw-dev xvfb xauth xdotool clang-format \
+clang-14 libclang-rt-14-dev llvm-14"
 
 # Installs only what is missing, so a machine that has everything pays nothing.
 velmorrow_install_packages() {

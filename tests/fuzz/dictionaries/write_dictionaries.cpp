@@ -1,0 +1,90 @@
+// Writes one libFuzzer dictionary per text format into the folder given,
+// from the parsers' own keyword tables, so the words stay those the
+// parsers know.
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/config_table.h"
+#include "database/dbase.h"
+#include "platform/system/utf8.h"
+#include "platform/window/key_table.h"
+#include "world/language/keyword_table.h"
+
+namespace {
+
+std::string quoted(const std::string& word) {
+  std::string out = "\"";
+  for (unsigned char c : word) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+bool write(const std::filesystem::path& folder, const char* name, const std::vector<std::string>& words) {
+  std::FILE* f = std::fopen((folder / (std::string(name) + ".dict")).c_str(), "w");
+  if (!f) return false;
+  for (const std::string& w : words) std::fprintf(f, "%s\n", quoted(w).c_str());
+  return std::fclose(f) == 0;
+}
+
+std::vector<std::string> keywords(std::span<const core::KeywordEntry> table, std::vector<std::string> extra) {
+  for (const core::KeywordEntry& e : table) {
+    if (e.word) extra.push_back(platform::utf16ToUtf8(e.word));
+  }
+  return extra;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> tokens = {"//", "/*", "*/", "\"", "0x", "-", ".", "==", "!=", ">=", "<="};
+  const std::span<const core::KeywordEntry> level(world::kLevelKeywords, world::kLevelKeywordCount);
+
+  std::vector<std::string> configWords = {"=", "\n", "\r\n", " ", "\n%%\n"};
+  const core::ConfigTable config;
+  for (uint32_t id = 0; id < config.count(); ++id) {
+    if (config.entry(id).name) configWords.push_back(platform::utf16ToUtf8(config.entry(id).name) + "=");
+  }
+
+  std::vector<std::string> databaseWords = keywords(database::unitFileKeywords(), tokens);
+  databaseWords = keywords(database::spellFileKeywords(), databaseWords);
+  for (const char* w : {"\n%%\n", "%archive\n", "directory.txt", "spells.txt", "units.txt", "spell.txt"})
+    databaseWords.push_back(w);
+
+  std::vector<std::string> eventWords = {"#",      "close",    "key",     "down",  "up",     "char", "mouse",
+                                         "move",   "wheel",    "left",    "right", "middle", "x1",   "x2",
+                                         "double", "minimize", "restore", "\n",    " "};
+  for (int vk = 0; vk < 256; ++vk) {
+    const std::string_view name = platform::virtualKeyName(static_cast<uint8_t>(vk));
+    if (!name.empty()) eventWords.emplace_back(name);
+  }
+
+  bool ok = write(folder, "text_stream", keywords(level, tokens)) &&
+            write(folder, "room_style", keywords(level, tokens)) && write(folder, "config", configWords) &&
+            write(folder, "database", databaseWords) &&
+            write(folder, "console",
+                  {"(", ")", ",", "\"", "\\", "\\t", "//", "none", "int", "float", "string", "mixed", "empty",
+                   "sixteen", "voidInside", "noHandler", "-", "."}) &&
+            write(folder, "install_cfg",
+                  {"WebPage=", "FeedbackAddress=", "SupportAddress=", "https://", "mailto:", "//", "#", "\r\n"}) &&
+            write(folder, "event_script", eventWords) && write(folder, "compat", tokens);
+  return ok ? 0 : 1;
+}

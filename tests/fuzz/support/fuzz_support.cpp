@@ -1,0 +1,159 @@
+#include "tests/fuzz/support/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string_view>
+
+#include "audio/sound_set_registry.h"
+#include "core/config_table.h"
+#include "core/game_file_system.h"
+#include "core/random_channels.h"
+#include "database/dbase.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
+
+namespace fuzz {
+
+namespace {
+
+uint32_t gReports = 0;
+
+constexpr std::string_view kFolderPrefix = "velmorrow-fuzz-";
+
+// A run that crashed or timed out never removed its folder: remove those
+// whose process has ended.
+void removeFoldersOfEndedRuns(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kFolderPrefix, 0) != 0) continue;
+    const std::string pid = name.substr(kFolderPrefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::filesystem::exists("/proc/" + pid, ec)) continue;
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+struct Folders {
+  std::string base, game, user;
+  platform::HeadlessSystem system;
+  std::set<std::string> written;
+
+  Folders() {
+    // Memory-backed when there is such a folder: every input rewrites files.
+    const char* tmp = std::getenv("VELMORROW_FUZZ_TMP");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+    removeFoldersOfEndedRuns(folder);
+    base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
+    game = base + "/game/";
+    user = base + "/user/";
+    for (const char* sub : {"config", "database", "dungeon"}) std::filesystem::create_directories(game + sub);
+    std::filesystem::create_directories(user);
+    system.moduleFileName = platform::utf8ToUtf16(game + "velmorrow");
+    system.documentsFolder = platform::utf8ToUtf16(user);
+    system.install();
+    core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  }
+  ~Folders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+  }
+};
+
+Folders& folders() {
+  static Folders f;
+  return f;
+}
+
+}  // namespace
+
+void noteReport(const char16_t*) { ++gReports; }
+uint32_t reportCount() { return gReports; }
+
+const std::string& gameFolder() { return folders().game; }
+const std::string& userFolder() { return folders().user; }
+
+void writeGameFile(const std::string& relative, std::string_view bytes) {
+  Folders& f = folders();
+  const std::string path = f.game + relative;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  f.written.insert(path);
+}
+
+void writeUserFile(const std::string& name, std::string_view bytes) {
+  Folders& f = folders();
+  const std::string path = platform::utf16ToUtf8(core::gGameFileSystem().userFolder()) + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  f.written.insert(path);
+}
+
+void removeWrittenFiles() {
+  Folders& f = folders();
+  for (const std::string& path : f.written) std::remove(path.c_str());
+  f.written.clear();
+}
+
+void resetProcessState() {
+  installDroppingReporter();
+  Folders& f = folders();
+  // Closing the archives also forgets both folders: find them again.
+  core::gGameFileSystem().closeArchives();
+  core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  database::gDatabase().freeDatabase();
+  static const core::ConfigTable pristine;
+  core::gConfig().copyConfigTable(pristine);
+  core::gRandomChannels().clearRandomChannels();
+  // Sound-set ids keep counting across clears, as they do across game resets.
+  audio::gSoundSetRegistry().clearSoundSets();
+  audio::gSoundSetRegistry().reopenSoundSetRegistry();
+  removeWrittenFiles();
+  f.system.debugOutput.clear();
+  f.system.debugOutput.shrink_to_fit();
+  f.system.boxes.clear();
+  f.system.boxes.shrink_to_fit();
+  f.system.librariesLoaded.clear();
+  f.system.librariesLoaded.shrink_to_fit();
+  gReports = 0;
+}
+
+std::vector<std::string_view> splitSections(const uint8_t* data, size_t size) {
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  constexpr std::string_view cut = "\n%%\n";
+  std::vector<std::string_view> out;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = all.find(cut, at);
+    if (end == std::string_view::npos) {
+      out.push_back(all.substr(at));
+      return out;
+    }
+    out.push_back(all.substr(at, end - at));
+    at = end + cut.size();
+  }
+}
+
+std::string plainFileName(std::string_view line) {
+  if (line.empty() || line.size() > 40 || line[0] == '.') return {};
+  for (char c : line) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!ok) return {};
+  }
+  return std::string(line);
+}
+
+std::u16string widenBytes(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) out.push_back(static_cast<unsigned char>(c));
+  return out;
+}
+
+}  // namespace fuzz
