@@ -4,6 +4,11 @@ namespace render {
 
 void ensureTextureLoaded(TextureRecord*) {}
 
+const float* textureAverageColor(TextureRecord* record) {
+  ensureTextureLoaded(record);
+  return record->averageColour;
+}
+
 int32_t textureAlphaMode(TextureRecord* record) {
   ensureTextureLoaded(record);
   return record->alphaMode;

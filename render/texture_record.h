@@ -76,6 +76,8 @@ struct TextureRecord {
 // Loads the record's images on first use. Loading comes with the texture
 // manager; until then a record holds what it was given.
 void ensureTextureLoaded(TextureRecord* record);
+// The average colour (RGBA), after ensureTextureLoaded.
+const float* textureAverageColor(TextureRecord* record);
 // The alpha mode, after ensureTextureLoaded.
 int32_t textureAlphaMode(TextureRecord* record);
 // The device texture to draw now: the image when it has no frames, else the
