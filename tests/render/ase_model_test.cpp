@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config_ids.h"
+#include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "platform/system/utf8.h"
 #include "render/ase_model.h"
@@ -351,6 +353,16 @@ struct MeshRenderer : render::D3D9Renderer {
     released.push_back(*id);
     *id = -1;
   }
+  std::vector<std::vector<float>> lines;  // from xyz, to xyz, colour rgba
+  std::vector<std::vector<float>> boxes;  // min xyz, max xyz, colour rgba
+  bool drawLine(const float* from, const float* to, const float* colour) override {
+    lines.push_back({from[0], from[1], from[2], to[0], to[1], to[2], colour[0], colour[1], colour[2], colour[3]});
+    return true;
+  }
+  bool drawBox(const float* lo, const float* hi, const float* colour, const float*, float) override {
+    boxes.push_back({lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], colour[0], colour[1], colour[2], colour[3]});
+    return true;
+  }
   bool drawMesh(int32_t id, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles,
                 render::TextureHandle texture, const float*, const float*, const float*) override {
     draws.push_back(std::to_string(id) + " " + std::to_string(vertexCount) + " " + std::to_string(firstIndex) + " " +
@@ -399,6 +411,61 @@ TEST_F(AseFiles, DrawUploadsOnlyWhenAskedAndReleasesItsMeshes) {
   EXPECT_EQ(renderer->released, (std::vector<int32_t>{0}));
   render::gRenderer = nullptr;
   renderer->shutdownRenderer();
+}
+
+class DebugDraws : public AseFiles {
+ protected:
+  void SetUp() override {
+    AseFiles::SetUp();
+    render_test::makeRecordingDevice(d3d, device);
+    renderer = std::make_unique<MeshRenderer>(d3d, device);
+    render::gRenderer = renderer.get();
+  }
+  void TearDown() override {
+    render::gRenderer = nullptr;
+    renderer->shutdownRenderer();
+    core::gConfig().resetConfigToDefault(cfg::kShowBoundingBox);
+    AseFiles::TearDown();
+  }
+  platform::d3d9::RecordingDirect3D* d3d = nullptr;
+  platform::d3d9::RecordingDevice* device = nullptr;
+  std::unique_ptr<MeshRenderer> renderer;
+};
+
+TEST_F(DebugDraws, ABoneBoxDrawsTwentyEightBlueLinesOnlyWhenVisible) {
+  render::BoneBoxDef box;
+  for (int i = 0; i < 8; ++i) {
+    box.transformed[i][0] = float(i & 1);
+    box.transformed[i][1] = float((i >> 1) & 1);
+    box.transformed[i][2] = float((i >> 2) & 1);
+    box.transformed[i][3] = 1.0f;
+  }
+  const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+  render::drawDebugBox(box, moved);
+  EXPECT_TRUE(renderer->lines.empty()) << "not placed this call";
+  box.visible = 1;
+  render::drawDebugBox(box, moved);
+  ASSERT_EQ(renderer->lines.size(), 28u);
+  for (const auto& l : renderer->lines) {
+    EXPECT_EQ(std::vector<float>(l.begin() + 6, l.end()), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_GE(l[0], 5.0f);
+    EXPECT_GE(l[3], 5.0f) << "carried by the matrix";
+  }
+  EXPECT_EQ(std::vector<float>(renderer->lines[0].begin(), renderer->lines[0].begin() + 6),
+            (std::vector<float>{5, 0, 0, 6, 0, 0}));
+}
+
+TEST_F(DebugDraws, ShowBoundingBoxDrawsEachPartsBoxInYellow) {
+  AseModel model;
+  ASSERT_TRUE(load(model, kHeader + geomObject(triangle())));
+  const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float colour[4] = {1, 1, 1, 1};
+  model.drawModel(world, colour, colour, -1, 0, 0, true);
+  EXPECT_TRUE(renderer->boxes.empty());
+  core::gConfig().setConfigInt(cfg::kShowBoundingBox, 1);
+  model.drawModel(world, colour, colour, -1, 0, 0, false);
+  ASSERT_EQ(renderer->boxes.size(), 1u);
+  EXPECT_EQ(renderer->boxes[0], (std::vector<float>{0, -2, 0, 2, 0, 3, 1, 1, 0, 1}));
 }
 
 TEST_F(AseFiles, BoxesPerPartUnderTheWorldMatrix) {
