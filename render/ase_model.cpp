@@ -225,9 +225,11 @@ class AseTokens {
     return stream_.nextToken(&type, &id, text, kTokenUnits);
   }
   void putBack() { held_ = true; }
-  bool structural() const { return type == core::kTokenKeyword && (id == kStar || id == kClose); }
+  // A keyword that does not fit a read belongs to what follows: a lenient
+  // read leaves it in place, so a damaged item never swallows the next one.
+  bool structural() const { return type == core::kTokenKeyword; }
 
-  // A typed read; a structural token that does not fit is put back.
+  // A typed read; a keyword that does not fit is put back.
   bool readInt(int32_t* value) {
     if (!next()) return false;
     if (type == core::kTokenInteger) {
@@ -717,8 +719,12 @@ void AsePart::freeReadingLists() {
   core::freeArrayStorage(faceNormals);
 }
 
+// Indices from the file are checked before they index anything: a face
+// naming a missing position is skipped, a missing texture face or normal
+// record gives (0, 0) or a zero normal, each noted once per part. A part
+// whose vertices 16-bit indices cannot reach is not built.
 void buildAsePart(AsePart& part) {
-  constexpr uint32_t kMaxVertices = 65535;  // 16-bit indices
+  constexpr uint32_t kMaxVertices = 65535;
   const uint32_t positionCount = part.positions.count / 3;
   // From the file's z-up frame into y-up.
   float* p = part.positions.items;
@@ -745,6 +751,7 @@ void buildAsePart(AsePart& part) {
   if (missingPosition) core::gLog().logWrite(u"ase: faces naming missing positions skipped");
   if (static_cast<uint64_t>(usable) * 3 > kMaxVertices) {
     core::gLog().logWrite(u"ase: part of %lu vertices not built (16-bit indices)", usable * 3);
+    part.box = AsePart().box;  // draws nothing, so it has no box either
     part.freeReadingLists();
     return;
   }

@@ -230,6 +230,18 @@ TEST_F(AseFiles, MaterialsMissingOrMiscountedOrUnread) {
     EXPECT_EQ(part(model, 0).vertexCount, 3u) << "the face is appended all the same";
   }
   {
+    AseModel model;  // face 0 lost the "*" before its material id: the next face still reads
+    Geom g = triangle();
+    g.faces = {{0, 1, 2}, {2, 1, 0}};
+    std::string text = kHeader + materialList({"a.dds"}, 1) + geomObject(g);
+    text.replace(text.find("*MESH_MTLID"), 1, "");
+    ASSERT_TRUE(load(model, text));
+    EXPECT_EQ(part(model, 0).texture, -1);
+    EXPECT_EQ(part(model, 0).vertexCount, 6u);
+    EXPECT_EQ(part(model, 0).vertices[3].x, 0.0f);
+    EXPECT_EQ(part(model, 0).vertices[3].z, 3.0f) << "face 1 starts at position 2";
+  }
+  {
     AseModel model;  // smoothing groups as a list
     Geom g = triangle();
     g.smoothing = "1,2,3";
