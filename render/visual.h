@@ -120,7 +120,11 @@ class InertVisual : public Visual {
   float visualAnimationDuration(int32_t) override { return 0.0f; }
   ExtentBoxList* visualExtentBoxes() override { return &boxes_; }
   void collectVisualExtentBoxes(ExtentBoxList* boxes, BoneBoxList*, const float*) override;
-  int32_t visualDecalCount() override { return visualKind == kParticleSystem ? 1 : 0; }
+  // Pillars have no decals and particle systems answer one; the mesh kind counts its own.
+  int32_t visualDecalCount() override {
+    if (visualKind == kPillarVisual) return 0;
+    return visualKind == kParticleSystem ? 1 : Visual::visualDecalCount();
+  }
   bool visualColor(float* rgba) override;
   void visualTexture(TextureHandle* out) override {
     if (out) *out = -1;

@@ -228,6 +228,7 @@ TEST(VisualBase, DestructionReleasesDecalTextures) {
   core::appendToArray(visual->decals, decal);
   auto* pair = new render::ReplacePair{new char16_t[2]{u'a', 0}, new char16_t[2]{u'b', 0}};
   core::appendToPtrArray(visual->replaces, pair);
+  EXPECT_EQ(visual->visualDecalCount(), 1);
   visual->deleteVisual(1);
   core::gCallTrace = nullptr;
   EXPECT_EQ(trace, (std::vector<std::string>{"releaseTexture 41"}));
