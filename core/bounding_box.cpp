@@ -1,5 +1,7 @@
 #include "core/bounding_box.h"
 
+#include "platform/d3dx/d3dx_math.h"
+
 namespace core {
 
 namespace {
@@ -34,6 +36,30 @@ void transformBoxExtents(const Vector3& min, const Vector3& max, const Matrix& m
   }
   outMin = lo;  // the outputs may be the inputs
   outMax = hi;
+}
+
+void transformBox(BoundingBox& box, const Matrix& matrix) {
+  platform::d3dx::Matrix m;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) m.m[r][c] = matrix.m[r][c];
+  }
+  const BoundingBox in = box;
+  for (int i = 0; i < 8; ++i) {
+    const platform::d3dx::Vector3 corner{(i & 1) ? in.max.x : in.min.x, (i & 2) ? in.max.y : in.min.y,
+                                         (i & 4) ? in.max.z : in.min.z};
+    platform::d3dx::Vector3 t;
+    platform::d3dx::vec3TransformCoord(&t, &corner, &m);
+    const Vector3 p{t.x, t.y, t.z};
+    if (i == 0) {
+      box.min = p;
+      box.max = p;
+      continue;
+    }
+    for (int a = 0; a < 3; ++a) {
+      if (axis(p, a) < axis(box.min, a)) axis(box.min, a) = axis(p, a);
+      if (axis(p, a) > axis(box.max, a)) axis(box.max, a) = axis(p, a);
+    }
+  }
 }
 
 void computeCornerCentre(CornerBox& box) {

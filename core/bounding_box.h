@@ -13,6 +13,10 @@ bool boxContainsPointInset(const BoundingBox& box, const Vector3& point, float m
 void transformBoxExtents(const Vector3& min, const Vector3& max, const Matrix& matrix, Vector3& outMin,
                          Vector3& outMax);
 
+// The axis-aligned box around the box's eight corners carried through the
+// matrix, each with the divide by w.
+void transformBox(BoundingBox& box, const Matrix& matrix);
+
 // Eight corner points followed by a centre point (the per-bone boxes of units).
 struct CornerBox {
   Vector3 corners[8];

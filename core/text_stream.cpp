@@ -72,9 +72,40 @@ float decimalTextToFloat(const char16_t* text) {
 
 TextStream::TextStream() : cursor(line) {}
 
+namespace {
+uint32_t foldedHash(const char16_t* text, uint32_t length) {
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < length; ++i) h = (h ^ fold(text[i])) * 16777619u;
+  return h;
+}
+}  // namespace
+
+void TextStream::indexKeywords() {
+  indexed_ = false;
+  for (uint16_t& slot : keywordIndex_) slot = 0;
+  if (keywordCount == 0 || keywordCount > kIndexSlots / 2) return;
+  for (uint32_t k = 0; k < keywordCount; ++k) {
+    const char16_t* word = keywordTable[k].word;
+    if (!word) continue;
+    const uint32_t length = static_cast<uint32_t>(textLength(word));
+    uint32_t slot = foldedHash(word, length) & (kIndexSlots - 1);
+    bool taken = false;
+    while (keywordIndex_[slot]) {
+      if (equalNoCase(keywordTable[keywordIndex_[slot] - 1].word, word)) {
+        taken = true;  // an earlier entry of the same word wins
+        break;
+      }
+      slot = (slot + 1) & (kIndexSlots - 1);
+    }
+    if (!taken) keywordIndex_[slot] = static_cast<uint16_t>(k + 1);
+  }
+  indexed_ = true;
+}
+
 void TextStream::beginTokens(const KeywordEntry* table, uint32_t count) {
   keywordTable = table;
   keywordCount = table ? count : 0;
+  indexKeywords();
   line[0] = 0;
   cursor = line;
   started = 1;
@@ -96,6 +127,16 @@ bool TextStream::readNextLine() {
 }
 
 int32_t TextStream::findKeyword(const char16_t* text, uint32_t length) const {
+  if (indexed_) {
+    for (uint32_t slot = foldedHash(text, length) & (kIndexSlots - 1); keywordIndex_[slot];
+         slot = (slot + 1) & (kIndexSlots - 1)) {
+      const KeywordEntry& entry = keywordTable[keywordIndex_[slot] - 1];
+      uint32_t i = 0;
+      while (i < length && entry.word[i] && fold(entry.word[i]) == fold(text[i])) ++i;
+      if (i == length && entry.word[i] == 0) return static_cast<int32_t>(entry.id);
+    }
+    return -1;
+  }
   for (uint32_t k = 0; k < keywordCount; ++k) {
     const char16_t* word = keywordTable[k].word;
     if (!word) continue;

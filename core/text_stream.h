@@ -63,6 +63,14 @@ class TextStream : public FileStream {
  private:
   bool readNextLine();
   int32_t findKeyword(const char16_t* text, uint32_t length) const;
+  void indexKeywords();
+
+  // Open-addressed index of the table by folded word (entry + 1, 0 empty):
+  // the first entry of each word, so a lookup finds what a scan in table
+  // order would. Tables too large for it are scanned.
+  static constexpr uint32_t kIndexSlots = 512;
+  uint16_t keywordIndex_[kIndexSlots] = {};
+  bool indexed_ = false;
 };
 
 // "<path>(<line>): error - " followed by the formatted text, into out.

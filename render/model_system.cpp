@@ -1,23 +1,28 @@
 #include "render/model_system.h"
 
 #include "core/call_trace.h"
+#include "platform/granny/granny.h"
+#include "render/model.h"
 
 namespace render {
 
-// No models, visuals, props or particles exist until their runtime lands;
-// until then game start and reset are recorded.
+// The animation system needs nothing at start-up; the shared pose is made
+// by the first skinned model that needs one.
 bool initModelSystem() { return true; }
-void releaseSharedGrannyPose() {}
+
+void releaseSharedGrannyPose() {
+  AnimationSystem& system = gAnimationSystem();
+  if (system.sharedLocalPose) platform::granny::GrannyFreeLocalPose(system.sharedLocalPose);
+  system.sharedLocalPose = nullptr;
+}
+
+// The visual-model half, the prop models and the particle pool have no
+// runtime yet: their game start and reset are recorded.
 void startVisualSystem() { core::recordCall("startVisualSystem"); }
 void resetVisualSystem() { core::recordCall("resetVisualSystem"); }
-void clearVisualManager() { core::recordCall("clearVisualManager"); }
 void initPropModelRegistry() { core::recordCall("initPropModelRegistry"); }
 void clearPropModelRegistry() { core::recordCall("clearPropModelRegistry"); }
 void startParticlePool() { core::recordCall("startParticlePool"); }
 void clearParticlePool() { core::recordCall("clearParticlePool"); }
-bool reinitEffectInstances(bool callHook) {
-  core::recordCallf("reinitEffectInstances %d", callHook ? 1 : 0);
-  return true;
-}
 
 }  // namespace render

@@ -97,6 +97,28 @@ TEST(TextStream, TokenTable) {
   }
 }
 
+// Small and large tables find the same entries: the first of a repeated
+// word, in any letter case, and nothing for a prefix or a longer word.
+TEST(TextStream, KeywordLookupInTablesOfAnySize) {
+  for (uint32_t size : {3u, 200u, 300u}) {
+    SCOPED_TRACE(size);
+    std::vector<std::u16string> words;
+    for (uint32_t i = 0; i < size; ++i) words.push_back(u"w" + platform::utf8ToUtf16(std::to_string(i)));
+    std::vector<KeywordEntry> table;
+    for (uint32_t i = 0; i < size; ++i) table.push_back({words[i].c_str(), 1000 + i});
+    table.push_back({u"W1", 7});  // a repeat: the earlier entry wins
+    Text t("W1 w" + std::to_string(size - 1) + " w w10000 x");
+    t->beginTokens(table.data(), static_cast<uint32_t>(table.size()));
+    const std::vector<Token> got = tokens(*t);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].id, 1001);
+    EXPECT_EQ(got[1].id, static_cast<int32_t>(1000 + size - 1));
+    EXPECT_EQ(got[2].id, -1);
+    EXPECT_EQ(got[3].id, -1);
+    EXPECT_EQ(got[4].id, -1);
+  }
+}
+
 TEST(TextStream, LinesAreCountedAcrossCommentsAndBlankLines) {
   Text t("first\r\n/* a comment\n   spanning\n three */ after\n\n  // only a comment\nlast");
   uint32_t type;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,37 @@ TEST(Modelinfo, ListsBonesMeshesGroupsBindingsAnimationsAndPoses) {
   const std::string bad = modelinfo("'" + meshPath("../mesh.tmb") + "'", &status);
   EXPECT_NE(status, 0);
   EXPECT_NE(bad.find("bad magic"), std::string::npos) << bad;
+}
+
+// The hand-written meshes as the game's reader takes them: the chest's two
+// materials on its two parts, the sphere of 80 faces standing on y = 0.
+TEST(Modelinfo, ListsAsciiSceneMeshesAsTheGameReadsThem) {
+  int status = 0;
+  const std::string chest = modelinfo("'" + meshPath("chest.ase") + "'", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(chest,
+            "texture 0 \"chestwood\"\ntexture 1 \"chestiron\"\n"
+            "part 0 vertices 36 indices 36 texture \"chestwood\" box -0.6 0 -0.4 0.6 0.7 0.4\n"
+            "part 1 vertices 36 indices 36 texture \"chestiron\" box -0.62 0.7 -0.42 0.62 0.8 0.42\n");
+  const std::string sphere = modelinfo("'" + meshPath("debugsphere.ase") + "' --vertices", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(sphere.find("part 0 vertices 240 indices 240 texture \"debugsphere\" box -0.5 0 -0.5 0.5 1 0.5\n"),
+            std::string::npos)
+      << sphere;
+  // The first face's corner a is the top pole, its normal straight up.
+  EXPECT_NE(sphere.find("vertex 0 0 1 0 0 0 1 "), std::string::npos) << sphere.substr(0, 300);
+  EXPECT_NE(sphere.find("vertex 239 "), std::string::npos);
+  EXPECT_EQ(sphere.find("vertex 240 "), std::string::npos);
+
+  const std::string missing = modelinfo("'" + meshPath("absent.ase") + "'", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(missing.find("cannot read"), std::string::npos) << missing;
+
+  core::Archive archive;
+  const std::u16string game = platform::utf8ToUtf16(testing_support::builtGameFolder() + "/");
+  ASSERT_TRUE(archive.openArchive(game.c_str(), u"mesh.tmb"));
+  for (const char16_t* name : {u"chest.ase", u"debugsphere.ase"})
+    EXPECT_TRUE(archive.findArchiveEntry(name, nullptr, nullptr, nullptr, nullptr)) << "packed with the models";
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(WallsTxt, TheFileIsReadOnceAGameAndAgainAfterAReset) {
 }
 
 // Pieces of a fake mesh: each model made hands out the same triangle.
-struct TriangleModel : render::Model {
+struct TriangleModel : render::EmptyModel {
   static inline int made = 0;
   bool loadMeshData(const core::DataFileRef* file, uint32_t* vertexCount, render::EntityVertex** vertices,
                     uint32_t* indexCount, uint16_t** indices, float box[6]) override {

@@ -1,4 +1,5 @@
 // modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]]
+// modelinfo <file.ase> [--vertices]
 // Lists a model file as the runtime reads it: models, bones, meshes,
 // triangle groups, bone bindings with their boxes, animations and the bounds
 // of the vertices skinned at rest; with --pose, each bone's world position
@@ -10,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/file_stream.h"
+#include "core/text_stream.h"
 #include "platform/granny/granny.h"
+#include "platform/system/utf8.h"
+#include "render/ase_model.h"
 
 using namespace platform::granny;
 
@@ -128,17 +133,56 @@ int listModelFile(const std::string& path, bool pose, float seconds, const std::
   return 0;
 }
 
+// An ASCII-scene file read by the game's own reader: its textures, then
+// every part, built or not, with its counts, texture and box.
+int listAseFile(const std::string& path, bool vertices) {
+  std::FILE* file = std::fopen(path.c_str(), "rt");
+  if (!file) {
+    std::fprintf(stderr, "modelinfo: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  auto* stream = new core::TextStream();
+  stream->initLooseFileStream(file, true);
+  stream->setFileStreamPath(platform::utf8ToUtf16(path).c_str());
+  render::AseMesh mesh;
+  render::readAseStream(mesh, *stream, nullptr);
+  stream->closeFileStream();
+  for (uint32_t i = 0; i < mesh.textures.count; ++i)
+    std::printf("texture %u \"%s\"\n", i, platform::utf16ToUtf8(mesh.textureNames[i]).c_str());
+  for (uint32_t p = 0; p < mesh.parts.count; ++p) {
+    const render::AsePart& part = *mesh.parts.items[p];
+    std::string texture = "none";
+    for (uint32_t i = 0; i < mesh.textures.count; ++i) {
+      if (part.texture != -1 && mesh.textures.items[i] == part.texture) {
+        texture = "\"" + platform::utf16ToUtf8(mesh.textureNames[i]) + "\"";
+        break;
+      }
+    }
+    std::printf("part %u vertices %u indices %u texture %s box %g %g %g %g %g %g\n", p, part.vertexCount,
+                part.indexCount, texture.c_str(), part.box.min[0], part.box.min[1], part.box.min[2], part.box.max[0],
+                part.box.max[1], part.box.max[2]);
+    if (!vertices) continue;
+    for (uint32_t v = 0; v < part.vertexCount; ++v) {
+      const render::EntityVertex& e = part.vertices[v];
+      std::printf("vertex %u %g %g %g %g %g %g %g %g\n", v, e.x, e.y, e.z, e.nx, e.ny, e.nz, e.u, e.v);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path, animPath;
-  bool pose = false;
+  bool pose = false, vertices = false;
   float seconds = 0.0f;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pose" && i + 1 < argc) {
       pose = true;
       seconds = std::strtof(argv[++i], nullptr);
+    } else if (a == "--vertices") {
+      vertices = true;
     } else if (a == "--anim" && i + 1 < argc) {
       animPath = argv[++i];
     } else if (path.empty() && a.rfind("--", 0) != 0) {
@@ -149,15 +193,11 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty()) {
-    std::fprintf(stderr, "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]]\n");
+    std::fprintf(stderr, "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]] | <file.ase> [--vertices]\n");
     return 2;
   }
   granny_log_callback callback{&logToStderr, nullptr};
   GrannySetLogCallback(&callback);
-  if (endsWith(path, ".ase")) {
-    // ASCII-scene meshes come with their own reader; their listing goes here.
-    std::fprintf(stderr, "modelinfo: .ase files are not read yet\n");
-    return 2;
-  }
+  if (endsWith(path, ".ase")) return listAseFile(path, vertices);
   return listModelFile(path, pose, seconds, animPath);
 }

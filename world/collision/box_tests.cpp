@@ -91,25 +91,6 @@ bool sweepBoxAgainstOrientedBox(const BoundingBox& box, Vector3& end, const Vect
   return pushed;
 }
 
-void transformBox(BoundingBox& box, const Matrix& matrix) {
-  const dx::Matrix m = toDx(matrix);
-  const BoundingBox in = box;
-  for (int i = 0; i < 8; ++i) {
-    const Vector3 corner{(i & 1) ? in.max.x : in.min.x, (i & 2) ? in.max.y : in.min.y, (i & 4) ? in.max.z : in.min.z};
-    const Vector3 t = transformCoord(corner, m);
-    if (i == 0) {
-      box.min = t;
-      box.max = t;
-      continue;
-    }
-    for (int a = 0; a < 3; ++a) {
-      const float v = box_detail::axisOf(t, a);
-      if (v < box_detail::axisOf(box.min, a)) box_detail::axisOf(box.min, a) = v;
-      if (v > box_detail::axisOf(box.max, a)) box_detail::axisOf(box.max, a) = v;
-    }
-  }
-}
-
 void transformBoxList(ExtentBoxList& list, const Matrix& matrix) {
   for (uint32_t i = 0; i < list.count; ++i) transformBox(list.items[i].box, matrix);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/bounding_box.h"
 #include "core/math_types.h"
 #include "core/ptr_array.h"
 
@@ -356,8 +357,8 @@ bool sweepBoxAgainstOrientedBox(const BoundingBox& box, Vector3& end, const Vect
                                 const Matrix& matrix, Vector3& outNormal);
 
 // The axis-aligned box around the eight corners, each transformed with the
-// divide by w.
-void transformBox(BoundingBox& box, const Matrix& matrix);
+// divide by w (a core helper, shared with the renderer's models).
+using core::transformBox;
 // transformBox on every entry; the words stay.
 void transformBoxList(ExtentBoxList& list, const Matrix& matrix);
 

@@ -182,7 +182,7 @@ void prepareWallPiece(WallPiece& piece) {
       delete[] vertices;
       delete[] indices;
     }
-    delete model;
+    model->deleteModel(1);
   }
   // The box of the positions; the piece is moved so that it starts at (0, 0, 0).
   if (piece.vertexCount > 0) {
