@@ -110,6 +110,29 @@ enum class D3dCallSite : int32_t {
   ArgbTextureMissing = 705,
   CreateArgbTexture = 706,
   DeviceTextureEntry = 707,
+
+  // Meshes and the room-geometry cache.
+  MeshWriterUnavailable = 801,
+  LockMeshMissing = 802,
+  LockMeshIndicesMissing = 803,
+  ReleaseMeshMissing = 804,
+  UnlockMeshMissing = 805,
+  UnlockMeshIndicesMissing = 806,
+  DrawMeshNoId = 807,
+  DrawMeshBinding = 808,
+  DrawMeshMissing = 809,
+  SlotOwnedByAnotherRoom = 810,
+  CommitSlotOwnedByAnotherRoom = 811,
+  QuadBatchSlot = 812,
+  GeometryDeclaration = 813,
+  GeometryStream = 814,
+  GeometryIndices = 815,
+  GeometryDraw = 816,
+  MeshDeclaration = 817,
+  MeshStream = 818,
+  MeshIndices = 819,
+  MeshDraw = 820,
+  LockMeshVertices = 821,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

@@ -1,5 +1,7 @@
 // render's globals as a fresh process has them.
+#include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"
+#include "render/room_geometry.h"
 #include "render/device_listeners.h"
 #include "render/glare_definitions.h"
 #include "render/renderer_base.h"
@@ -13,5 +15,7 @@ const testing_support::GlobalReset reset([] {
   render::clearDebugDrawList();
   render::freeGlareLibrary();
   render::gRenderer = nullptr;
+  render::gMeshIdCounter = 0;
+  render::installRoomRenderDataReleaser(nullptr);
 });
 }  // namespace
