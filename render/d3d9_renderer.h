@@ -288,6 +288,8 @@ class D3D9Renderer : public RendererBase {
   core::PtrArray<GeometryBuffers> meshTable{16};  // by mesh id; null where no mesh is
   core::BlockPool<VertexBatchWriter> writerPool{500};
   RoomGeometrySlot geometrySlots[kGeometrySlotCount];
+  int32_t lightPassSelector = 0;  // never changed
+  platform::d3dx::Matrix pixelMatrix;  // handed to the pixel-lit sets; nothing writes it
   int32_t quadSlot = -1;  // the slot whose quad batch is open, -1 when closed
   DualUvVertex* quadVertexWrite = nullptr;
   uint16_t* quadIndexWrite = nullptr;

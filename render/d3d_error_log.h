@@ -133,6 +133,9 @@ enum class D3dCallSite : int32_t {
   MeshIndices = 819,
   MeshDraw = 820,
   LockMeshVertices = 821,
+  BindDrawTexture = 822,
+  BindDrawTextureRecord = 823,
+  BindDrawNoSet = 824,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);
