@@ -85,10 +85,6 @@ DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, ui
 
 
 
-bool D3D9Renderer::drawMesh(int32_t, uint32_t, uint32_t, uint32_t, TextureHandle, const float*, const float*, const float*) {
-  notAvailable(u"drawMesh");
-  return false;
-}
 
 DeviceTextureId D3D9Renderer::createDeviceTexture(DeviceTextureId* out, uint32_t, uint32_t, uint32_t) {
   notAvailable(u"createDeviceTexture");
@@ -128,52 +124,16 @@ void D3D9Renderer::destroyDeviceTexture(DeviceTextureId) {
   notAvailable(u"destroyDeviceTexture");
 }
 
-void D3D9Renderer::drawShadowQuad(const float*, const float*, float, float, TextureHandle) {
-  notAvailable(u"drawShadowQuad");
-}
 
-void D3D9Renderer::drawColourFaceQuadA(const float*, const float*, const float*, const float*) {
-  notAvailable(u"drawColourFaceQuadA");
-}
 
-void D3D9Renderer::drawColourFaceQuadB(const float*, const float*, const float*, const float*) {
-  notAvailable(u"drawColourFaceQuadB");
-}
 
-void D3D9Renderer::drawColourFaceQuadC(const float*, const float*, const float*, const float*) {
-  notAvailable(u"drawColourFaceQuadC");
-}
 
-void D3D9Renderer::drawTexturedQuad(const float*, TextureHandle, const float*, const float*, const float*, const float*, const float*, float, float) {
-  notAvailable(u"drawTexturedQuad");
-}
 
-void D3D9Renderer::drawTexturedFaceQuadA(const float*, TextureHandle, const float*, const float*, const float*, const float*) {
-  notAvailable(u"drawTexturedFaceQuadA");
-}
 
-void D3D9Renderer::drawTexturedFaceQuadB(const float*, TextureHandle, const float*, const float*, const float*, const float*) {
-  notAvailable(u"drawTexturedFaceQuadB");
-}
 
-void D3D9Renderer::drawTexturedFaceQuadC(const float*, TextureHandle, const float*, const float*, const float*, const float*) {
-  notAvailable(u"drawTexturedFaceQuadC");
-}
 
-bool D3D9Renderer::drawDecalQuad(const float*, const float*, const float*, const float*, const float*, const float*, TextureHandle) {
-  notAvailable(u"drawDecalQuad");
-  return false;
-}
 
-bool D3D9Renderer::drawBillboard(TextureHandle, const float*, float, float, float, uint32_t) {
-  notAvailable(u"drawBillboard");
-  return false;
-}
 
-bool D3D9Renderer::drawParticles(const float*, const float*, std::span<Particle* const>, TextureHandle) {
-  notAvailable(u"drawParticles");
-  return false;
-}
 
 void D3D9Renderer::setColorWrite(bool) {
   notAvailable(u"setColorWrite");

@@ -136,6 +136,11 @@ enum class D3dCallSite : int32_t {
   BindDrawTexture = 822,
   BindDrawTextureRecord = 823,
   BindDrawNoSet = 824,
+  WorldDrawStream = 825,
+  WorldDraw = 826,
+  DecalTexture = 827,
+  BillboardTexture = 828,
+  DecalWithoutShader = 829,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);
