@@ -57,10 +57,9 @@ void drawBinding(benchmark::State& state) {
     draws += 2000;
     ++frames;
   }
-  state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
-  state.counters["binds/frame"] =
-      frames ? static_cast<double>(binds) / static_cast<double>(frames) : 0.0;
+  state.counters["draws"] =
+      benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["binds/frame"] = frames ? static_cast<double>(binds) / static_cast<double>(frames) : 0.0;
   render::gTextureManager().releaseTexture(&texture);
   renderer.diffuse.releaseShaders();
   renderer.shutdownRenderer();

@@ -50,10 +50,10 @@ bool D3D9Renderer::bindDrawShader(TextureHandle texture, const float* worldMatri
   bool changed = false;
   switch (model) {
     case 0:
-      choice = drawKind == 5   ? static_cast<ShaderConstantSet*>(&diffuse)
-               : drawKind == 9 ? static_cast<ShaderConstantSet*>(&particle)
-               : drawKind == 6 ? static_cast<ShaderConstantSet*>(&nolight)
-               : drawKind == 2 ? static_cast<ShaderConstantSet*>(&playerdiffuse)
+      choice = drawKind == 5                          ? static_cast<ShaderConstantSet*>(&diffuse)
+               : drawKind == 9                        ? static_cast<ShaderConstantSet*>(&particle)
+               : drawKind == 6                        ? static_cast<ShaderConstantSet*>(&nolight)
+               : drawKind == 2                        ? static_cast<ShaderConstantSet*>(&playerdiffuse)
                : record->surfaceType == kSurfaceUnlit ? static_cast<ShaderConstantSet*>(&entitynoligh)
                                                       : static_cast<ShaderConstantSet*>(&entitydiffuse);
       break;
@@ -70,12 +70,11 @@ bool D3D9Renderer::bindDrawShader(TextureHandle texture, const float* worldMatri
       break;
     case 3:
       choice = drawKind == 5 || drawKind == 6 ? static_cast<ShaderConstantSet*>(&nolight)
-               : drawKind == 9               ? static_cast<ShaderConstantSet*>(&particle)
-               : drawKind == 2               ? static_cast<ShaderConstantSet*>(&playernolight)
-                                             : static_cast<ShaderConstantSet*>(&entitynoligh);
+               : drawKind == 9                ? static_cast<ShaderConstantSet*>(&particle)
+               : drawKind == 2                ? static_cast<ShaderConstantSet*>(&playernolight)
+                                              : static_cast<ShaderConstantSet*>(&entitynoligh);
       break;
-    default:
-      return false;
+    default: return false;
   }
   if (choice != currentShaderSet) {
     currentShaderSet = choice;
@@ -83,8 +82,8 @@ bool D3D9Renderer::bindDrawShader(TextureHandle texture, const float* worldMatri
   }
   if (forceUnlit) {
     currentShaderSet = drawKind == 5 || drawKind == 6 ? static_cast<ShaderConstantSet*>(&nolight)
-                       : drawKind == 2               ? static_cast<ShaderConstantSet*>(&playernolight)
-                                                     : static_cast<ShaderConstantSet*>(&entitynoligh);
+                       : drawKind == 2                ? static_cast<ShaderConstantSet*>(&playernolight)
+                                                      : static_cast<ShaderConstantSet*>(&entitynoligh);
     changed = true;
   }
   ShaderConstantSet* set = currentShaderSet;

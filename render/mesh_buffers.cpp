@@ -59,8 +59,8 @@ VertexBatchWriter* D3D9Renderer::createDynamicMesh(uint32_t lockFlags, int32_t* 
   record->stamp = static_cast<int32_t>(clientFrameNumber);
   if (vertexCount >= record->vertices.capacity) {
     record->vertices.release();
-    record->vertices.createVertexBuffer(*this, vertexCount + 16, kEntityVertexStride, entityVertexDeclaration,
-                                        device, true);
+    record->vertices.createVertexBuffer(*this, vertexCount + 16, kEntityVertexStride, entityVertexDeclaration, device,
+                                        true);
   }
   if (indexCount >= record->indices.capacity) {
     record->indices.release();

@@ -9,7 +9,7 @@
 namespace render {
 
 struct GeometryBuffers {
-  int32_t stamp = -1;      // the shared dynamic mesh keeps the frame of its last use
+  int32_t stamp = -1;         // the shared dynamic mesh keeps the frame of its last use
   uint32_t id = 0xFFFFFFFFu;  // the mesh id; -1 in the surface records of slots
   DynamicVertexBuffer vertices;
   DynamicIndexBuffer indices;
@@ -19,16 +19,14 @@ constexpr int32_t kGeometrySlotCount = 15;
 constexpr uint32_t kSurfaceKindCount = 12;
 
 struct RoomGeometrySlot {
-  uint32_t owner = 0xFFFFFFFFu;  // room id; -1 when free
-  uint32_t lastUse = 0;          // millisecond timer at the last acquisition, batch or draw
+  uint32_t owner = 0xFFFFFFFFu;                 // room id; -1 when free
+  uint32_t lastUse = 0;                         // millisecond timer at the last acquisition, batch or draw
   GeometryBuffers surfaces[kSurfaceKindCount];  // in storage order, see surfaceRecordIndex
   GeometryBuffers quadBatch;
 };
 
 // Where a surface kind's record sits in a slot: kinds 0, 4 to 11, then 1, 2, 3.
-constexpr uint32_t surfaceRecordIndex(uint32_t kind) {
-  return kind == 0 ? 0 : kind >= 4 ? kind - 3 : kind + 8;
-}
+constexpr uint32_t surfaceRecordIndex(uint32_t kind) { return kind == 0 ? 0 : kind >= 4 ? kind - 3 : kind + 8; }
 
 // Vertex and index capacities of a surface kind's buffers.
 struct SurfaceCapacity {

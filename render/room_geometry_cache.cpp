@@ -107,8 +107,8 @@ VertexBatchWriter* D3D9Renderer::lockGeometryBatch(uint32_t surfaceKind, int32_t
   w->vertexWrite = static_cast<LitVertex*>(vb.lockVertices(vertexRest, &w->vertexBase, false));
   w->vertexCapacity = vb.capacity;
   DynamicIndexBuffer& ib = record.indices;
-  w->indexWrite = static_cast<uint16_t*>(ib.lockIndices(ib.discardNext ? static_cast<int32_t>(ib.capacity) : 0,
-                                                        &w->indexBase, false));
+  w->indexWrite = static_cast<uint16_t*>(
+      ib.lockIndices(ib.discardNext ? static_cast<int32_t>(ib.capacity) : 0, &w->indexBase, false));
   w->indexCapacity = ib.capacity;
   w->indicesOpen = 0;
   return w;
@@ -133,8 +133,7 @@ bool D3D9Renderer::commitGeometryBatch(uint32_t surfaceKind, VertexBatchWriter* 
 
 bool D3D9Renderer::drawGeometryBatch(uint32_t surfaceKind, int32_t slot, int32_t firstVertex, int32_t vertexCount,
                                      int32_t firstIndex, int32_t triangleCount, TextureHandle texture,
-                                     const float* worldMatrix, const float* sceneColourIn,
-                                     const float* unitColourIn) {
+                                     const float* worldMatrix, const float* sceneColourIn, const float* unitColourIn) {
   if (surfaceKind >= kSurfaceKindCount || !validSlot(slot)) return false;
   RoomGeometrySlot& s = geometrySlots[slot];
   s.lastUse = now();
@@ -155,17 +154,15 @@ bool D3D9Renderer::drawGeometryBatch(uint32_t surfaceKind, int32_t slot, int32_t
     }
   }
   drawKind = 5;
-  const bool bound = bindDrawShader(texture, worldMatrix, viewMatrix.data(), projectionMatrix.data(), sceneColourIn,
-                                    unitColourIn);
+  const bool bound =
+      bindDrawShader(texture, worldMatrix, viewMatrix.data(), projectionMatrix.data(), sceneColourIn, unitColourIn);
   drawKind = -1;
   if (!bound) return false;
-  const auto r = firstIndex < 0
-                     ? device->drawPrimitive(d3d9::D3DPT_TRIANGLELIST, static_cast<uint32_t>(firstVertex),
-                                             static_cast<uint32_t>(vertexCount / 3))
-                     : device->drawIndexedPrimitive(d3d9::D3DPT_TRIANGLELIST, firstVertex, 0,
-                                                    static_cast<uint32_t>(vertexCount),
-                                                    static_cast<uint32_t>(firstIndex),
-                                                    static_cast<uint32_t>(triangleCount));
+  const auto r = firstIndex < 0 ? device->drawPrimitive(d3d9::D3DPT_TRIANGLELIST, static_cast<uint32_t>(firstVertex),
+                                                        static_cast<uint32_t>(vertexCount / 3))
+                                : device->drawIndexedPrimitive(
+                                      d3d9::D3DPT_TRIANGLELIST, firstVertex, 0, static_cast<uint32_t>(vertexCount),
+                                      static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(triangleCount));
   if (d3d9::FAILED(r)) {
     logD3dError(D3dCallSite::GeometryDraw, r);
     return false;
@@ -211,12 +208,16 @@ bool D3D9Renderer::beginQuadBatch(int32_t slot, uint32_t roomId, uint32_t n) {
 }
 
 bool D3D9Renderer::appendQuad(int32_t slot, uint32_t roomId, float x, float y, float z, const float* normal,
-                              const float* uv0, const float* uv1, const float* uv2, const float* uv3,
-                              float halfWidth, float height, const float* colour) {
+                              const float* uv0, const float* uv1, const float* uv2, const float* uv3, float halfWidth,
+                              float height, const float* colour) {
   if (quadSlot < 0 || slot != quadSlot || geometrySlots[slot].owner != roomId || quadCount >= quadLimit) return false;
   const uint16_t q = static_cast<uint16_t>(quadVertexCount);
-  const uint16_t idx[6] = {q, static_cast<uint16_t>(q + 1), static_cast<uint16_t>(q + 2),
-                           static_cast<uint16_t>(q + 2), static_cast<uint16_t>(q + 1), static_cast<uint16_t>(q + 3)};
+  const uint16_t idx[6] = {q,
+                           static_cast<uint16_t>(q + 1),
+                           static_cast<uint16_t>(q + 2),
+                           static_cast<uint16_t>(q + 2),
+                           static_cast<uint16_t>(q + 1),
+                           static_cast<uint16_t>(q + 3)};
   for (int i = 0; i < 6; ++i) quadIndexWrite[quadIndexCount + i] = idx[i];
   const uint32_t packed = core::packColour(colour[0], colour[1], colour[2], colour[3]);
   const float* uvs[4] = {uv0, uv1, uv2, uv3};

@@ -24,12 +24,11 @@ class VertexBatchWriter {
   uint16_t* indexWrite = nullptr;
 
   // ---- appends, in the order of the dispatch table; "spare" arguments are ignored ----
-  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v,
-                    float, float) {
+  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v, float,
+                    float) {
     return put(x, y, z, nx, ny, nz, colour, u, v);
   }
-  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v,
-                    float) {
+  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v, float) {
     return put(x, y, z, nx, ny, nz, colour, u, v);
   }
   bool appendVertex(const float* p, const float* n, uint32_t colour, const float* uv, float) {

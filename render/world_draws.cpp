@@ -109,8 +109,7 @@ bool D3D9Renderer::drawMesh(int32_t id, uint32_t vertexCount, uint32_t firstInde
     logD3dFailure(D3dCallSite::DrawMeshNoId);
     return false;
   }
-  if (!bindDrawShader(texture, worldMatrix, viewMatrix.data(), projectionMatrix.data(), sceneColourIn,
-                      unitColourIn)) {
+  if (!bindDrawShader(texture, worldMatrix, viewMatrix.data(), projectionMatrix.data(), sceneColourIn, unitColourIn)) {
     logD3dFailure(D3dCallSite::DrawMeshBinding);
     return false;
   }
@@ -131,8 +130,8 @@ bool D3D9Renderer::drawMesh(int32_t id, uint32_t vertexCount, uint32_t firstInde
     logD3dError(D3dCallSite::MeshStream, e);
     return false;
   }
-  if (const auto e = device->drawIndexedPrimitive(d3d9::D3DPT_TRIANGLELIST, 0, 0, vertexCount, firstIndex,
-                                                  triangleCount);
+  if (const auto e =
+          device->drawIndexedPrimitive(d3d9::D3DPT_TRIANGLELIST, 0, 0, vertexCount, firstIndex, triangleCount);
       FAILED(e)) {
     logD3dError(D3dCallSite::MeshDraw, e);
     return false;
@@ -140,8 +139,7 @@ bool D3D9Renderer::drawMesh(int32_t id, uint32_t vertexCount, uint32_t firstInde
   return true;
 }
 
-void D3D9Renderer::drawShadowQuad(const float* worldMatrix, const float* c, float hx, float hz,
-                                  TextureHandle texture) {
+void D3D9Renderer::drawShadowQuad(const float* worldMatrix, const float* c, float hx, float hz, TextureHandle texture) {
   if (!bindKind(*this, drawKind, texture, worldMatrix, kWhite, kWhite)) return;
   const LitVertex v[4] = {{c[0] - hx, 0, c[2] + hz, 0, 1, 0, kWhitePacked, 0, 1},
                           {c[0] + hx, 0, c[2] + hz, 0, 1, 0, kWhitePacked, 1, 1},
@@ -217,8 +215,8 @@ void D3D9Renderer::drawTexturedFaceQuadC(const float* w, TextureHandle texture, 
 }
 
 void D3D9Renderer::drawTexturedQuad(const float* w, TextureHandle texture, const float* minCorner,
-                                    const float* maxCorner, const float* colour, const float* n,
-                                    const float* inflate, float scale, float top) {
+                                    const float* maxCorner, const float* colour, const float* n, const float* inflate,
+                                    float scale, float top) {
   float a[3], b[3];
   for (int i = 0; i < 3; ++i) {
     const float e = std::fabs(scale * (inflate ? inflate[i] : 0.0f));

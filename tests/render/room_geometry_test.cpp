@@ -52,7 +52,8 @@ struct GeometrySlots : DrawingFixture {
     VertexBatchWriter* w = renderer->lockGeometryBatch(kind, slot, room);
     if (!w) return nullptr;
     const float normal[3] = {0, 1, 0};
-    for (uint32_t i = 0; i < n; ++i) EXPECT_TRUE(w->appendVertex(float(i), 0.0f, 0.0f, normal, 0xFF00FF00u, 0.5f, 0.25f));
+    for (uint32_t i = 0; i < n; ++i)
+      EXPECT_TRUE(w->appendVertex(float(i), 0.0f, 0.0f, normal, 0xFF00FF00u, 0.5f, 0.25f));
     for (uint32_t i = 0; i < m; ++i) EXPECT_TRUE(w->appendIndex(static_cast<uint16_t>(i)));
     return w;
   }
@@ -68,7 +69,7 @@ TEST_F(GeometrySlots, EvictsTheLeastRecentlyUsedSlotThroughItsRoom) {
   // Free slots go first, the lowest index of them, with no room told anything.
   renderer->releaseRoomGeometrySlot(1007, 7);
   renderer->releaseRoomGeometrySlot(1003, 3);
-  renderer->releaseRoomGeometrySlot(9999, 4);  // not its owner: kept
+  renderer->releaseRoomGeometrySlot(9999, 4);   // not its owner: kept
   renderer->releaseRoomGeometrySlot(1005, 15);  // out of range: nothing
   gReleasedRooms.clear();
   EXPECT_EQ(acquireAt(3000, 600), 3);
@@ -237,8 +238,8 @@ TEST_F(GeometrySlots, QuadBatchWritesCornersAndClosesToOtherRooms) {
   q.indices.buffer->unlock();
   const uint16_t expectIdx[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(idx[i], expectIdx[i]) << i;
-  const float corners[4][4] = {{-0.5f, 2.0f, 0.01f, 0.01f}, {0.5f, 2.0f, 0.99f, 0.01f}, {-0.5f, 0.0f, 0.01f, 1.0f},
-                               {0.5f, 0.0f, 0.99f, 1.0f}};
+  const float corners[4][4] = {
+      {-0.5f, 2.0f, 0.01f, 0.01f}, {0.5f, 2.0f, 0.99f, 0.01f}, {-0.5f, 0.0f, 0.01f, 1.0f}, {0.5f, 0.0f, 0.99f, 1.0f}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(v[4 + i].x, 4.0f);
