@@ -488,6 +488,15 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
   textBatch.vertexWrite = nullptr;
   mainVertexBuffer.release();
   if (dynamicMeshId != -1) releaseMesh(&dynamicMeshId);
+  for (RoomGeometrySlot& slot : geometrySlots) {
+    resetGeometrySlot(slot);
+    // The quad batches keep their buffers across a reset, not past the device.
+    if (!keepDevice) {
+      slot.quadBatch.vertices.release();
+      slot.quadBatch.indices.release();
+    }
+  }
+  quadSlot = -1;
   colourVertexBuffer.release();
 
   playerBodyState = 0;

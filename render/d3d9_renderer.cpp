@@ -28,6 +28,7 @@ D3D9Renderer::D3D9Renderer(d3d9::Direct3D9* direct3DObject, d3d9::Device9* devic
 }
 
 D3D9Renderer::~D3D9Renderer() {
+  destroyMeshesAndSlots();
   // A renderer deleted without shutdown still gives its device back.
   if (device || direct3D) releaseDeviceObjects(false);
 }

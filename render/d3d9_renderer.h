@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/block_pool.h"
 #include "core/ptr_array.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "render/dynamic_buffers.h"
 #include "render/render_state_cache.h"
 #include "render/renderer_base.h"
+#include "render/room_geometry.h"
 #include "render/shader_constant_set.h"
+#include "render/vertex_batch_writer.h"
 
 namespace render {
 
@@ -281,6 +284,31 @@ class D3D9Renderer : public RendererBase {
   platform::d3d9::Surface9* mainTargetColour = nullptr;
   platform::d3d9::Surface9* mainTargetDepth = nullptr;
 
+  // ==== meshes and the room-geometry cache ====
+  core::PtrArray<GeometryBuffers> meshTable{16};  // by mesh id; null where no mesh is
+  core::BlockPool<VertexBatchWriter> writerPool{500};
+  RoomGeometrySlot geometrySlots[kGeometrySlotCount];
+  int32_t lightPassSelector = 0;  // never changed
+  platform::d3dx::Matrix pixelMatrix;  // handed to the pixel-lit sets; nothing writes it
+  int32_t quadSlot = -1;  // the slot whose quad batch is open, -1 when closed
+  DualUvVertex* quadVertexWrite = nullptr;
+  uint16_t* quadIndexWrite = nullptr;
+  uint32_t quadVertexCount = 0, quadIndexCount = 0, quadCount = 0, quadLimit = 0;
+  // The game client's frame number, kept up to date by the frame driver;
+  // the shared dynamic mesh is stamped with it.
+  uint32_t clientFrameNumber = 0;
+
+  // A writer from the pool with its counters zeroed; null when none can be made.
+  VertexBatchWriter* takeWriter();
+  void giveWriter(VertexBatchWriter* writer);
+  GeometryBuffers* meshRecord(int32_t id) const;
+  // Owner -1, lastUse 0, the twelve surface records' device buffers released.
+  void resetGeometrySlot(RoomGeometrySlot& slot);
+  // Every surface record asks its next lock to discard and starts at 0.
+  static void rewindGeometrySlot(RoomGeometrySlot& slot);
+  // Gives back every mesh and the buffers of every slot (destruction).
+  void destroyMeshesAndSlots();
+
  protected:
   // Reads the device's capabilities and the back buffer's description.
   void readDeviceDescriptions();
@@ -314,6 +342,8 @@ RendererBase* createRenderer();
 
 // The ids of depth surfaces, shared by every renderer: the first is 1.
 extern int32_t gDepthSurfaceCounter;
+// The last mesh id given out, shared by every renderer: the first is 1, none is reused.
+extern uint32_t gMeshIdCounter;
 
 // ---- conversions between pixels, clip space and formats
 

@@ -114,8 +114,4 @@ void D3D9Renderer::drawDebugSegments() {
   debugPointsAlt.count = 0;
 }
 
-// The mesh table and the room-geometry slots come with the mesh operations;
-// until then the shared dynamic mesh is all there is to give back.
-void D3D9Renderer::clearMeshes() { releaseMesh(&dynamicMeshId); }
-
 }  // namespace render

@@ -241,6 +241,8 @@ class RendererBase {
   float currentRoomColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float currentRoomValue = 0.0f;
   float greyLevel = 0.18f;
+  float fogColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // set by the room drawing before it draws
+  float fogInverseMultiplier = 0.0f;
   uint8_t emissiveOverride = 0;
   float overrideEmissiveColour[4] = {100.0f, 100.0f, 100.0f, 1.0f};
   PointArray debugPoints{16};

@@ -1,5 +1,6 @@
 #include "render/shader_constant_set.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,7 @@ bool ShaderConstantSet::compileShaderSet(D3D9Renderer* renderer, const char*, d3
   }
   std::vector<d3dx::Macro> vertexDefines;
   if (lightCount) vertexDefines.push_back({"LIGHT_COUNT", lightCount});
+  compiledLightCount = lightCount ? static_cast<uint32_t>(std::atoi(lightCount)) : 8;
   vertexDefines.push_back({nullptr, nullptr});
 
   // Step 4: the lighting model, for pixel shaders.

@@ -60,6 +60,9 @@ class ShaderConstantSet {
   platform::d3dx::ConstantTable* vertexConstants = nullptr;
   platform::d3d9::PixelShader9* pixelShader = nullptr;
   platform::d3dx::ConstantTable* pixelConstants = nullptr;
+  // The length of the light arrays the vertex shader was compiled with
+  // (LIGHT_COUNT, the shader files' 8 when not defined); no draw sends more.
+  uint32_t compiledLightCount = 8;
 
  protected:
   // A handle of the vertex constant table, null without table or constant.

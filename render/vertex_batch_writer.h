@@ -1,34 +1,105 @@
 #pragma once
-// The writer through which builders put vertices and 16-bit indices straight
-// into locked buffers; the renderer hands them out and takes them back.
+// Writes lit vertices and 16-bit indices straight into locked buffers of a
+// mesh or of one surface kind of a room-geometry slot. Every append checks
+// the locked space and stores nine values; past the end it refuses without
+// writing, so a builder's geometry is cut short and nothing else breaks.
 #include <cstdint>
+
+#include "render/vertex_formats.h"
 
 namespace render {
 
 class VertexBatchWriter {
  public:
-  void* vertexWritePointer() const { return vertexWrite; }
-  uint8_t batchFlag() const { return indicesOpen; }
-  void* indexWritePointer() const { return indexWrite; }
-  // For a caller that wrote through the pointers itself.
-  void addPendingVertices(uint32_t n) { pendingVertices += n; }
-  void addPendingIndices(uint32_t n) { pendingIndices += n; }
-  uint32_t vertexBaseOf() const { return vertexBase; }
-  uint32_t indexBaseOf() const { return indexBase; }
-  uint32_t pendingVertexCount() const { return pendingVertices; }
-  uint32_t pendingIndexCount() const { return pendingIndices; }
-
   uint32_t pendingVertices = 0;
   uint32_t vertexBase = 0;
   uint32_t vertexCapacity = 0;
-  int32_t slotIndex = -1;  // the slot, or for mesh writers the mesh id
-  void* vertexWrite = nullptr;
+  int32_t slotIndex = -1;  // the slot, or the mesh id of a mesh writer
+  LitVertex* vertexWrite = nullptr;
   uint32_t pendingIndices = 0;
   uint32_t indexBase = 0;
   uint32_t indexCapacity = 0;
   int32_t writerTag = -1;
   uint8_t indicesOpen = 0;
-  void* indexWrite = nullptr;
+  uint16_t* indexWrite = nullptr;
+
+  // ---- appends, in the order of the dispatch table; "spare" arguments are ignored ----
+  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v, float,
+                    float) {
+    return put(x, y, z, nx, ny, nz, colour, u, v);
+  }
+  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v, float) {
+    return put(x, y, z, nx, ny, nz, colour, u, v);
+  }
+  bool appendVertex(const float* p, const float* n, uint32_t colour, const float* uv, float) {
+    return put(p[0], p[1], p[2], n[0], n[1], n[2], colour, uv[0], uv[1]);
+  }
+  bool appendVertex(const float* p, const float* n, uint32_t colour, float u, float v, float, float) {
+    return put(p[0], p[1], p[2], n[0], n[1], n[2], colour, u, v);
+  }
+  bool appendVertex(const float* p, const float* n, uint32_t colour, const float* uv) {
+    return put(p[0], p[1], p[2], n[0], n[1], n[2], colour, uv[0], uv[1]);
+  }
+  bool appendVertex(const float* p, const float* n, uint32_t colour, float u, float v) {
+    return put(p[0], p[1], p[2], n[0], n[1], n[2], colour, u, v);
+  }
+  bool appendVertex(float x, float y, float z, const float* n, uint32_t colour, const float* uv) {
+    return put(x, y, z, n[0], n[1], n[2], colour, uv[0], uv[1]);
+  }
+  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, const float* uv) {
+    return put(x, y, z, nx, ny, nz, colour, uv[0], uv[1]);
+  }
+  bool appendVertex(float x, float y, float z, const float* n, uint32_t colour, float u, float v) {
+    return put(x, y, z, n[0], n[1], n[2], colour, u, v);
+  }
+  bool appendVertexAlt(float x, float y, float z, const float* n, uint32_t colour, float u, float v) {
+    return put(x, y, z, n[0], n[1], n[2], colour, u, v);
+  }
+  bool appendVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v) {
+    return put(x, y, z, nx, ny, nz, colour, u, v);
+  }
+  bool appendIndex(uint16_t index) {
+    if (!indexWrite || indexBase + pendingIndices >= indexCapacity) return false;
+    indexWrite[pendingIndices++] = index;
+    return true;
+  }
+  uint32_t vertexBaseOf() const { return vertexBase; }
+  uint32_t indexBaseOf() const { return indexBase; }
+  uint32_t pendingVertexCount() const { return pendingVertices; }
+  uint32_t pendingIndexCount() const { return pendingIndices; }
+  void slotOf(int32_t* out) const { *out = slotIndex; }
+  void tagOf(int32_t* out) const { *out = writerTag; }
+  bool appendVertexPointersAlt(const float* p, const float* n, uint32_t colour, const float* uv) {
+    return appendVertex(p, n, colour, uv);
+  }
+
+  // The state of a writer just taken from the pool: counters zeroed, nothing locked.
+  void resetForTake() {
+    pendingVertices = vertexBase = vertexCapacity = 0;
+    pendingIndices = indexBase = indexCapacity = 0;
+    slotIndex = -1;
+    writerTag = -1;
+    indicesOpen = 0;
+    vertexWrite = nullptr;
+    indexWrite = nullptr;
+  }
+
+ private:
+  bool put(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v) {
+    // A lock that failed leaves no pointer: the kind counts as full.
+    if (!vertexWrite || vertexBase + pendingVertices >= vertexCapacity) return false;
+    LitVertex& out = vertexWrite[pendingVertices++];
+    out.x = x;
+    out.y = y;
+    out.z = z;
+    out.nx = nx;
+    out.ny = ny;
+    out.nz = nz;
+    out.colour = colour;
+    out.u = u;
+    out.v = v;
+    return true;
+  }
 };
 
 }  // namespace render

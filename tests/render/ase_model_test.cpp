@@ -352,7 +352,8 @@ struct MeshRenderer : render::D3D9Renderer {
   render::VertexBatchWriter* lockMesh(uint32_t, int32_t id, uint32_t, bool withIndices, uint32_t) override {
     writer = render::VertexBatchWriter();
     writer.slotIndex = id;
-    writer.vertexWrite = meshes[id].vertices.data();
+    // A mesh of another layout hands out its bytes through the same pointer.
+    writer.vertexWrite = reinterpret_cast<render::LitVertex*>(meshes[id].vertices.data());
     writer.indexWrite = withIndices ? meshes[id].indices.data() : nullptr;
     writer.indicesOpen = withIndices;
     return &writer;

@@ -1,9 +1,9 @@
 #pragma once
 // A renderer over a recording device with its declarations and device
 // resources made, as device creation leaves it, and a vertex program bound
-// on the device so that draws are recorded. The renderer's shader binding is
-// a stand-in; the test renderer can make it fail and records the screen
-// lines it is asked for.
+// on the device so that draws are recorded. Unless realBinding is set, the
+// test renderer binds nothing (it notes the binding on the call trace) and
+// can make it fail; it records the screen lines it is asked for.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,6 +25,7 @@ namespace render_test {
 struct TestRenderer : render::D3D9Renderer {
   using D3D9Renderer::D3D9Renderer;
   bool bindSucceeds = true;
+  bool realBinding = false;
   int32_t boundKind = -100;
   std::vector<std::vector<float>> screenLines;  // from x, y, to x, y, scale x, scale y
 
@@ -32,7 +33,9 @@ struct TestRenderer : render::D3D9Renderer {
                       const float* scene, const float* unit) override {
     boundKind = drawKind;
     if (world) std::memcpy(lastWorld, world, sizeof lastWorld);
-    return D3D9Renderer::bindDrawShader(texture, world, view, projection, scene, unit) && bindSucceeds;
+    if (realBinding) return D3D9Renderer::bindDrawShader(texture, world, view, projection, scene, unit);
+    core::recordCallf("bindDrawShader %d kind %d", texture, drawKind);
+    return device != nullptr && bindSucceeds;
   }
   bool drawScreenLine(const float* from, const float* to, const float*, float sx, float sy) override {
     screenLines.push_back({from[0], from[1], to[0], to[1], sx, sy});

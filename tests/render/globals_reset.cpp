@@ -2,8 +2,10 @@
 #include <memory>
 
 #include "platform/gdi/fake_glyph_source.h"
+#include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"
 #include "render/font_cache.h"
+#include "render/room_geometry.h"
 #include "render/device_listeners.h"
 #include "render/glare_definitions.h"
 #include "render/renderer_base.h"
@@ -24,5 +26,7 @@ const testing_support::GlobalReset reset([] {
   render::clearDebugDrawList();
   render::freeGlareLibrary();
   render::gRenderer = nullptr;
+  render::gMeshIdCounter = 0;
+  render::installRoomRenderDataReleaser(nullptr);
 });
 }  // namespace

@@ -6,6 +6,7 @@
 #include "world/registry/culture_file.h"
 #include "world/registry/dungeon_txt.h"
 #include "world/registry/locale_description.h"
+#include "world/room_geometry_eviction.h"
 
 namespace world {
 
@@ -103,6 +104,7 @@ int32_t storeDungeonInstance(DungeonInstance* instance) {
 
 void startDungeonRegistry() {
   auto& registry = gDungeonRegistry();
+  installRoomGeometryEviction();
   core::hashTableClear(registry.descriptions, true);
   // The reset before the start has freed the instances; one left by a start
   // without that reset is freed here rather than dropped.
