@@ -2,6 +2,7 @@
 #include "tests/support/headless_world.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
+#include "ui/interface_clock.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 
@@ -12,5 +13,6 @@ const testing_support::GlobalReset reset([] {
   ui::gShopScreen().standInPrice = 0;
   ui::gHudScreen() = ui::HudScreen();
   ui::editorMode = false;
+  ui::gInterfaceClock() = ui::InterfaceClock();
 });
 }  // namespace
