@@ -335,6 +335,9 @@ bool isFloatTexture(platform::d3d9::Texture9* texture);
 // The top-left texel of a surface as (red, green, blue) / 255 and alpha 1;
 // (0, 0, 0, 1) when it cannot be read.
 void surfaceColour(platform::d3d9::Surface9* surface, float* colour);
+// The fog texture's alpha for an eye at eyeHeight looking a horizontal
+// distance at a point of targetHeight, the fog reaching up to fogHeight.
+uint8_t fogTexelAlpha(float fogHeight, float targetHeight, float eyeHeight, float distance);
 // All ones (white) or all zeros; nothing for a null surface.
 void fillSurface(platform::d3d9::Surface9* surface, bool white);
 void addWeightedColour(float* colour, const float* other);

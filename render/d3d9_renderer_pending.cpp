@@ -107,11 +107,6 @@ void D3D9Renderer::beginColorPass() {
 
 
 
-DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, uint32_t, uint32_t) {
-  notAvailable(u"createRenderTargetTexture");
-  if (out) *out = -1;
-  return -1;
-}
 
 VertexBatchWriter* D3D9Renderer::createDynamicMesh(uint32_t, int32_t*, uint32_t, uint32_t, bool) {
   notAvailable(u"createDynamicMesh");
@@ -155,28 +150,10 @@ bool D3D9Renderer::drawMesh(int32_t, uint32_t, uint32_t, uint32_t, TextureHandle
   return false;
 }
 
-DeviceTextureId D3D9Renderer::createDeviceTexture(DeviceTextureId* out, uint32_t, uint32_t, uint32_t) {
-  notAvailable(u"createDeviceTexture");
-  if (out) *out = -1;
-  return -1;
-}
 
-void* D3D9Renderer::lockDeviceTexture(DeviceTextureId, uint32_t, uint32_t) {
-  notAvailable(u"lockDeviceTexture");
-  return nullptr;
-}
 
-void D3D9Renderer::unlockDeviceTexture(DeviceTextureId) {
-  notAvailable(u"unlockDeviceTexture");
-}
 
-void D3D9Renderer::deviceTextureSize(DeviceTextureId, uint32_t*, uint32_t*) {
-  notAvailable(u"deviceTextureSize");
-}
 
-void D3D9Renderer::destroyDeviceTexture(DeviceTextureId) {
-  notAvailable(u"destroyDeviceTexture");
-}
 
 void D3D9Renderer::drawShadowQuad(const float*, const float*, float, float, TextureHandle) {
   notAvailable(u"drawShadowQuad");
@@ -229,11 +206,6 @@ void D3D9Renderer::setColorWrite(bool) {
   notAvailable(u"setColorWrite");
 }
 
-DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const float*, float, float) {
-  notAvailable(u"createFogTextures");
-  if (out) *out = -1;
-  return -1;
-}
 
 
 void D3D9Renderer::setDepthFunction(int32_t) {
@@ -273,13 +245,6 @@ void D3D9Renderer::setPlayerBodyTexture(int32_t, const char16_t*) {
   notAvailable(u"setPlayerBodyTexture");
 }
 
-void D3D9Renderer::beginMinimapBlend() {
-  notAvailable(u"beginMinimapBlend");
-}
 
-int32_t D3D9Renderer::endMinimapBlend() {
-  notAvailable(u"endMinimapBlend");
-  return 0;
-}
 
 }  // namespace render

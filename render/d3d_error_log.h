@@ -116,6 +116,15 @@ enum class D3dCallSite : int32_t {
   LockFontTextureMissing = 712,
   LockFontTexture = 713,
   UnlockFontTexture = 714,
+
+  // Made device textures, access by id and the minimap blend.
+  CreateRenderTargetTexture = 721,
+  CreateDeviceTexture = 722,
+  CreateFogTexture = 723,
+  LockFogTexture = 724,
+  LockDeviceTexture = 726,
+  UnlockDeviceTexture = 727,
+  MinimapMaskMissing = 728,
 };
 
 void logD3dError(D3dCallSite site, platform::HResult result);

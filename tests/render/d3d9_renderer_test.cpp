@@ -74,11 +74,9 @@ TEST_F(Direct3DRenderer, OperationsNotAvailableLogOnceAndFail) {
   int32_t id = 7;
   EXPECT_EQ(r.createMesh(&id, 1, 10, 10, false, false, 0), -1);
   EXPECT_EQ(id, -1);
-  EXPECT_EQ(r.lockDeviceTexture(1, 0, 0), nullptr);
   EXPECT_FALSE(r.drawBox(nullptr, nullptr, nullptr, nullptr, 0.0f));
   EXPECT_EQ(r.acquireRoomGeometrySlot(&id, 3), nullptr);
-  for (const char* line : {"renderer: createMesh is not available", "renderer: lockDeviceTexture is not available",
-                           "renderer: drawBox is not available"}) {
+  for (const char* line : {"renderer: createMesh is not available", "renderer: drawBox is not available"}) {
     EXPECT_EQ(occurrences(line), 1u) << line;
   }
   // What this renderer does itself needs no device and writes nothing.
