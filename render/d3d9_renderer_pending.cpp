@@ -241,9 +241,6 @@ void D3D9Renderer::setDepthBias(float) {
   notAvailable(u"setDepthBias");
 }
 
-void D3D9Renderer::setPlayerBodyTexture(int32_t, const char16_t*) {
-  notAvailable(u"setPlayerBodyTexture");
-}
 
 
 

@@ -7,7 +7,7 @@
 
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
-#include "tests/render/drawing_fixture.h"
+#include "tests/render/device_texture_fixture.h"
 #include "tools/ddsmake/dds_writer.h"
 
 using namespace render;
@@ -15,35 +15,7 @@ using namespace platform::d3d9;
 
 namespace {
 
-struct MadeTexturesTest : render_test::DrawingFixture {
-  TextureManager manager;
-  RendererBase* savedRenderer = nullptr;
-
-  void SetUp() override {
-    DrawingFixture::SetUp();
-    savedRenderer = gRenderer;
-    gRenderer = renderer.get();
-    installTextureManager(&manager);
-  }
-  void TearDown() override {
-    manager.destroyAllTextures();
-    installTextureManager(nullptr);
-    gRenderer = savedRenderer;
-    DrawingFixture::TearDown();
-  }
-  const D3D9Renderer::DeviceTextureRecord* entry(DeviceTextureId id) const {
-    return id < 0 ? nullptr : core::ptrArrayAt(renderer->deviceTextures, static_cast<uint32_t>(id));
-  }
-  std::string name(DeviceTextureId id) const {
-    const auto* e = entry(id);
-    return e && e->name ? platform::utf16ToUtf8(e->name) : std::string("<none>");
-  }
-  SurfaceDesc topLevel(DeviceTextureId id) const {
-    SurfaceDesc d{};
-    if (const auto* e = entry(id)) e->texture->getLevelDesc(0, &d);
-    return d;
-  }
-};
+using MadeTexturesTest = render_test::DeviceTextureFixture;
 
 TEST_F(MadeTexturesTest, MadeTexturesHaveGeneratedNamesAndShareOneCounter) {
   DeviceTextureId target = -5, plain = -5, fog = -5, font = -5;
