@@ -184,6 +184,11 @@ class D3D9Renderer : public RendererBase {
     int32_t references = 0;
     int32_t id = -1;
   };
+  // Stores a copy of the name and the texture in the entry.
+  static void setDeviceTextureEntry(DeviceTextureRecord* entry, const char16_t* name,
+                                    platform::d3d9::Texture9* texture);
+  // The references left: one fewer, the entry freed at none (0 stays 0).
+  static int32_t releaseDeviceTextureEntry(DeviceTextureRecord* entry);
   struct DepthSurfaceRecord {
     int32_t id = -1;
     platform::d3d9::Surface9* surface = nullptr;
@@ -215,7 +220,8 @@ class D3D9Renderer : public RendererBase {
   uint32_t behaviourFlags = 0;
   uint8_t softwareVertexProcessing = 0;
   int32_t playerBodyState = 0;
-  platform::d3d9::Texture9* playerBodyTexture = nullptr;
+  platform::d3d9::Texture9* playerBodyTexture = nullptr;  // the system-memory work copy, owned
+  platform::d3d9::Texture9* playerBaseTexture = nullptr;  // the model's texture, owned by its entry
   TextureHandle minimapBlendTexture = -1;
 
   // ==== render-state cache, vertex declarations and device resources,
@@ -365,6 +371,20 @@ bool isFloatTexture(platform::d3d9::Texture9* texture);
 // The top-left texel of a surface as (red, green, blue) / 255 and alpha 1;
 // (0, 0, 0, 1) when it cannot be read.
 void surfaceColour(platform::d3d9::Surface9* surface, float* colour);
+// The fog texture's alpha for an eye at eyeHeight looking a horizontal
+// distance at a point of targetHeight, the fog reaching up to fogHeight.
+uint8_t fogTexelAlpha(float fogHeight, float targetHeight, float eyeHeight, float distance);
+// Every level of the source into the destination of the same size,
+// levels and format; a level that does not match ends the copy.
+void copyTextureLevels(platform::d3d9::Texture9* source, platform::d3d9::Texture9* destination);
+// Nearest-texel scaled copy between surfaces of one format (whole 4 x 4
+// blocks for block formats); rectangles (null: whole) are clipped to their surfaces.
+void copySurfaceScaled(platform::d3d9::Surface9* source, const platform::d3d9::Rect* sourceRect,
+                       platform::d3d9::Surface9* destination, const platform::d3d9::Rect* destinationRect);
+// The texture the player's model is drawn with: false when there is no
+// player unit. The unit layer installs it; without one there is no player.
+using PlayerBodySource = bool (*)(TextureHandle* visualTexture);
+void installPlayerBodySource(PlayerBodySource source);
 // All ones (white) or all zeros; nothing for a null surface.
 void fillSurface(platform::d3d9::Surface9* surface, bool white);
 void addWeightedColour(float* colour, const float* other);

@@ -71,11 +71,6 @@ void D3D9Renderer::beginColorPass() {
 
 
 
-DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, uint32_t, uint32_t) {
-  notAvailable(u"createRenderTargetTexture");
-  if (out) *out = -1;
-  return -1;
-}
 
 
 
@@ -86,28 +81,10 @@ DeviceTextureId D3D9Renderer::createRenderTargetTexture(DeviceTextureId* out, ui
 
 
 
-DeviceTextureId D3D9Renderer::createDeviceTexture(DeviceTextureId* out, uint32_t, uint32_t, uint32_t) {
-  notAvailable(u"createDeviceTexture");
-  if (out) *out = -1;
-  return -1;
-}
 
-void* D3D9Renderer::lockDeviceTexture(DeviceTextureId, uint32_t, uint32_t) {
-  notAvailable(u"lockDeviceTexture");
-  return nullptr;
-}
 
-void D3D9Renderer::unlockDeviceTexture(DeviceTextureId) {
-  notAvailable(u"unlockDeviceTexture");
-}
 
-void D3D9Renderer::deviceTextureSize(DeviceTextureId, uint32_t*, uint32_t*) {
-  notAvailable(u"deviceTextureSize");
-}
 
-void D3D9Renderer::destroyDeviceTexture(DeviceTextureId) {
-  notAvailable(u"destroyDeviceTexture");
-}
 
 
 
@@ -124,11 +101,6 @@ void D3D9Renderer::setColorWrite(bool) {
   notAvailable(u"setColorWrite");
 }
 
-DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const float*, float, float) {
-  notAvailable(u"createFogTextures");
-  if (out) *out = -1;
-  return -1;
-}
 
 
 void D3D9Renderer::setDepthFunction(int32_t) {
@@ -164,17 +136,7 @@ void D3D9Renderer::setDepthBias(float) {
   notAvailable(u"setDepthBias");
 }
 
-void D3D9Renderer::setPlayerBodyTexture(int32_t, const char16_t*) {
-  notAvailable(u"setPlayerBodyTexture");
-}
 
-void D3D9Renderer::beginMinimapBlend() {
-  notAvailable(u"beginMinimapBlend");
-}
 
-int32_t D3D9Renderer::endMinimapBlend() {
-  notAvailable(u"endMinimapBlend");
-  return 0;
-}
 
 }  // namespace render

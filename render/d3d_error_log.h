@@ -147,7 +147,35 @@ enum class D3dCallSite : int32_t {
   DecalTexture = 827,
   BillboardTexture = 828,
   DecalWithoutShader = 829,
+
+  // Made device textures, access by id and the minimap blend.
+  CreateRenderTargetTexture = 721,
+  CreateDeviceTexture = 722,
+  CreateFogTexture = 723,
+  LockFogTexture = 724,
+  LockDeviceTexture = 726,
+  UnlockDeviceTexture = 727,
+  MinimapMaskMissing = 728,
+
+  // Texture copies and the player's body texture.
+  CopyTextureMissing = 731,
+  CopyTextureLevel = 732,
+  CopySurfaceFormats = 733,
+  CopySurfaceLock = 734,
+  PlayerMissing = 735,
+  PlayerTextureHandle = 736,
+  PlayerTextureRecord = 737,
+  PlayerTextureEntry = 738,
+  CreatePlayerWorkTexture = 739,
+  BodyItemRecord = 740,
+  BodySurfaceLevel = 741,
 };
+
+// The same line with a note after it ("... can't find player").
+void logD3dFailureNote(D3dCallSite site, const char16_t* note);
+// The line of a texture that could not be made, with its description.
+void logD3dTextureFailure(D3dCallSite site, platform::HResult result, uint32_t width, uint32_t height,
+                          uint32_t levels, uint32_t format);
 
 void logD3dError(D3dCallSite site, platform::HResult result);
 void logD3dFailure(D3dCallSite site);

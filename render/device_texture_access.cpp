@@ -1,7 +1,5 @@
-// The font atlas's device texture: made as an entry of the device-texture
-// table and locked and unlocked by its id.
-#include <algorithm>
-
+// Texels of device textures by id (the world map's picture, the font
+// atlas) and whole-entry operations of the device-texture table.
 #include "core/ptr_array.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
@@ -12,40 +10,59 @@ namespace d3d9 = platform::d3d9;
 using platform::HResult;
 using platform::d3d9::FAILED;
 
-bool D3D9Renderer::createFontTexture(DeviceTextureId* out) {
-  if (out) *out = -1;
-  if (!device) {
-    logD3dFailure(D3dCallSite::NoDevice);
-    return false;
+namespace {
+
+template <class Table>
+auto* entryAt(Table& table, DeviceTextureId id) {
+  return id >= 0 ? core::ptrArrayAt(table, static_cast<uint32_t>(id)) : nullptr;
+}
+
+}  // namespace
+
+void* D3D9Renderer::lockDeviceTexture(DeviceTextureId id, uint32_t width, uint32_t height) {
+  DeviceTextureRecord* entry = entryAt(deviceTextures, id);
+  if (!entry || !entry->texture) {
+    logD3dFailure(D3dCallSite::DeviceTextureMissing);
+    return nullptr;
   }
-  const DeviceTextureId id = ++deviceTextureCounter;
-  d3d9::Texture9* texture = nullptr;
-  if (const HResult r =
-          device->createTexture(512, 512, 1, 0, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_MANAGED, &texture, nullptr);
-      FAILED(r) || !texture) {
-    logD3dError(D3dCallSite::CreateFontTexture, r);
-    return false;
+  d3d9::SurfaceDesc top{};
+  if (const HResult r = entry->texture->getLevelDesc(0, &top); FAILED(r)) {
+    logD3dError(D3dCallSite::LockDeviceTexture, r);
+    return nullptr;
   }
-  static constexpr char16_t kName[] = u"fontCache";
-  auto* record = new DeviceTextureRecord;
-  record->name = new char16_t[std::size(kName)];
-  std::copy(std::begin(kName), std::end(kName), record->name);
-  record->texture = texture;
-  record->references = 1;
-  record->id = id;
-  core::setPtrArrayAt(deviceTextures, static_cast<uint32_t>(id), record);
-  if (out) *out = id;
-  return true;
+  // A caller that names a size gets the texture only when it has that size.
+  if ((width > 0 && width != top.width) || (height >= 1 && height != top.height)) return nullptr;
+  d3d9::LockedRect locked{};
+  if (const HResult r = entry->texture->lockRect(0, &locked, nullptr, d3d9::D3DLOCK_NOSYSLOCK); FAILED(r)) {
+    logD3dError(D3dCallSite::LockDeviceTexture, r);
+    return nullptr;
+  }
+  return locked.bits;
+}
+
+void D3D9Renderer::unlockDeviceTexture(DeviceTextureId id) {
+  DeviceTextureRecord* entry = entryAt(deviceTextures, id);
+  if (!entry || !entry->texture) return;
+  if (const HResult r = entry->texture->unlockRect(0); FAILED(r)) logD3dError(D3dCallSite::UnlockDeviceTexture, r);
+}
+
+void D3D9Renderer::deviceTextureSize(DeviceTextureId id, uint32_t* width, uint32_t* height) {
+  DeviceTextureRecord* entry = entryAt(deviceTextures, id);
+  if (!entry || !entry->texture) return;
+  d3d9::SurfaceDesc top{};
+  if (FAILED(entry->texture->getLevelDesc(0, &top))) return;
+  if (width) *width = top.width;
+  if (height) *height = top.height;
 }
 
 void* D3D9Renderer::lockFontTexture(DeviceTextureId id, bool discard) {
-  DeviceTextureRecord* record = id >= 0 ? core::ptrArrayAt(deviceTextures, static_cast<uint32_t>(id)) : nullptr;
-  if (!record || !record->texture) {
+  DeviceTextureRecord* entry = entryAt(deviceTextures, id);
+  if (!entry || !entry->texture) {
     logD3dFailure(D3dCallSite::LockFontTextureMissing);
     return nullptr;
   }
   d3d9::LockedRect locked{};
-  if (const HResult r = record->texture->lockRect(0, &locked, nullptr, discard ? d3d9::D3DLOCK_DISCARD : 0);
+  if (const HResult r = entry->texture->lockRect(0, &locked, nullptr, discard ? d3d9::D3DLOCK_DISCARD : 0);
       FAILED(r)) {
     logD3dError(D3dCallSite::LockFontTexture, r);
     return nullptr;
@@ -54,9 +71,18 @@ void* D3D9Renderer::lockFontTexture(DeviceTextureId id, bool discard) {
 }
 
 void D3D9Renderer::unlockFontTexture(DeviceTextureId id) {
-  DeviceTextureRecord* record = id >= 0 ? core::ptrArrayAt(deviceTextures, static_cast<uint32_t>(id)) : nullptr;
-  if (!record || !record->texture) return;
-  if (const HResult r = record->texture->unlockRect(0); FAILED(r)) logD3dError(D3dCallSite::UnlockFontTexture, r);
+  DeviceTextureRecord* entry = entryAt(deviceTextures, id);
+  if (!entry || !entry->texture) return;
+  if (const HResult r = entry->texture->unlockRect(0); FAILED(r)) logD3dError(D3dCallSite::UnlockFontTexture, r);
+}
+
+void D3D9Renderer::destroyDeviceTexture(DeviceTextureId id) {
+  DeviceTextureRecord* entry = entryAt(deviceTextures, id);
+  if (!entry) return;
+  deviceTextures.items[id] = nullptr;
+  delete[] entry->name;
+  if (entry->texture) entry->texture->release();
+  delete entry;
 }
 
 }  // namespace render

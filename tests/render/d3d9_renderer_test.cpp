@@ -71,10 +71,8 @@ TEST_F(Direct3DRenderer, OperationsNotAvailableLogOnceAndFail) {
   EXPECT_FALSE(r.drawLine(nullptr, nullptr, nullptr));
   EXPECT_FALSE(r.drawLine(nullptr, nullptr, nullptr));
   EXPECT_EQ(occurrences("renderer: drawLine is not available"), 1u);
-  EXPECT_EQ(r.lockDeviceTexture(1, 0, 0), nullptr);
   EXPECT_FALSE(r.drawBox(nullptr, nullptr, nullptr, nullptr, 0.0f));
-  for (const char* line : {"renderer: lockDeviceTexture is not available",
-                           "renderer: drawBox is not available"}) {
+  for (const char* line : {"renderer: drawBox is not available"}) {
     EXPECT_EQ(occurrences(line), 1u) << line;
   }
   // What this renderer does itself needs no device and writes nothing.
