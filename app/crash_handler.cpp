@@ -101,8 +101,8 @@ std::u16string crashReportText(const std::u16string& dumpFolder, const std::u16s
             u", with a description of what was happening and the game version (" + core::kVersionText + u").\n";
     text += u"The file is in the folder " + dumpFolder + u".";
   } else {
-    text += u"A report was written to the file crash.mdmp in the folder " + dumpFolder + u" (" +
-            core::kVersionText + u").";
+    text +=
+        u"A report was written to the file crash.mdmp in the folder " + dumpFolder + u" (" + core::kVersionText + u").";
   }
   return text;
 }

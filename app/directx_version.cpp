@@ -65,8 +65,7 @@ HResult getDirectXVersionViaDxDiag(uint32_t* major, uint32_t* minor, char16_t* l
         gotMinor = true;
       }
       v = {};
-      if (info->getProp(u"szDirectXVersionLetter", &v) >= 0 && v.type == platform::VT_BSTR &&
-          !v.bstrVal.empty()) {
+      if (info->getProp(u"szDirectXVersionLetter", &v) >= 0 && v.type == platform::VT_BSTR && !v.bstrVal.empty()) {
         if (letter) *letter = v.bstrVal[0];
         gotLetter = true;
       }

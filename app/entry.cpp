@@ -58,16 +58,29 @@ std::u16string programFolder() {
 const char16_t* directXSetupMessage(int result) {
   switch (result) {
     case 1: return u"Setup was successfully completed.  Please restart your computer before attempting to run the game";
-    case -1: return u"Error - DirectX Setup could not be completed.\nMicrosoft DirectX does not support the Microsoft Windows version on the system";
-    case -2: return u"Error - DirectX Setup could not be completed.\nOne of the required source files could not be found. ";
-    case -5: return u"Error - DirectX Setup could not be completed.\nA file's version could not be verified or was incorrect. ";
-    case -6: return u"Error - DirectX Setup could not be completed.\nThe setup program ran out of disk space during installation";
+    case -1:
+      return u"Error - DirectX Setup could not be completed.\nMicrosoft DirectX does not support the Microsoft Windows "
+             u"version on the system";
+    case -2:
+      return u"Error - DirectX Setup could not be completed.\nOne of the required source files could not be found. ";
+    case -5:
+      return u"Error - DirectX Setup could not be completed.\nA file's version could not be verified or was "
+             u"incorrect. ";
+    case -6:
+      return u"Error - DirectX Setup could not be completed.\nThe setup program ran out of disk space during "
+             u"installation";
     case -7: return u"Error - DirectX Setup could not be completed.\nA required .inf file could not be found";
-    case -8: return u"Error - DirectX Setup could not be completed.\nThe setup program could not find the working directory";
+    case -8:
+      return u"Error - DirectX Setup could not be completed.\nThe setup program could not find the working directory";
     case -9: return u"Error - DirectX Setup could not be completed.\nAn internal error occurred";
     case -11: return u"Error - DirectX Setup could not be completed.\nThe operating system is unknown";
-    case -15: return u"Error - DirectX Setup could not be completed.\nThe current user does not have administrative privileges. On Windows 2000 systems, the user may need administrative privileges for some setup operations";
-    case -16: return u"Error - DirectX Setup could not be completed.\nThe processor type is unsupported. DirectX supports only Pentium or K6-compatible or higher processors";
+    case -15:
+      return u"Error - DirectX Setup could not be completed.\nThe current user does not have administrative "
+             u"privileges. On Windows 2000 systems, the user may need administrative privileges for some setup "
+             u"operations";
+    case -16:
+      return u"Error - DirectX Setup could not be completed.\nThe processor type is unsupported. DirectX supports only "
+             u"Pentium or K6-compatible or higher processors";
     case -19: return u"Error - DirectX Setup could not be completed.\nThe cabinet (.cab) file failed to load";
     case -20: return u"Error - DirectX Setup could not be completed.\nThe cabinet (.cab) file was in use";
     case -21: return u"Error - DirectX Setup could not be completed.\nThe cabinet (.cab) file is not signed";
@@ -156,8 +169,9 @@ bool refuseDebugRuntime() {
   const bool read = s.regQueryDword(key, u"LoadDebugRuntime", &value) == platform::ERROR_SUCCESS;
   s.regCloseKey(key);
   if (!read || value == 0) return false;
-  earlyBox(u"Cannot run with Direct3D Debug Mode enabled.\nPlease change Direct3D back to Retail Mode before "
-           u"running.\nIt's not our fault.  No, really.  It isn't");
+  earlyBox(
+      u"Cannot run with Direct3D Debug Mode enabled.\nPlease change Direct3D back to Retail Mode before "
+      u"running.\nIt's not our fault.  No, really.  It isn't");
   return true;
 }
 

@@ -12,7 +12,7 @@
 namespace units {
 class Unit;
 class UnitServices;
-}
+}  // namespace units
 namespace world {
 class WorldSeams;
 }
@@ -31,8 +31,8 @@ class GameClient {
   GameClient& operator=(const GameClient&) = delete;
 
   // The message loop and the frame driver.
-  int runMessageLoop();            // the exit code of WM_QUIT
-  platform::HResult runFrame();    // 0, or E_FAIL after reporting the failure
+  int runMessageLoop();          // the exit code of WM_QUIT
+  platform::HResult runFrame();  // 0, or E_FAIL after reporting the failure
 
   // Game start and reset. A start is false only when the sound cannot start;
   // the game then stays paused with no locale entered.

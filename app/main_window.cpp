@@ -99,9 +99,7 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
       ui::gInputMap().setInputFocus(true);
       focusTail();
       break;
-    case WM_KILLFOCUS:
-      ui::gInputMap().setInputFocus(false);
-      break;
+    case WM_KILLFOCUS: ui::gInputMap().setInputFocus(false); break;
     case WM_PAINT:
       if (!client || client->inStartup) paintStartupText(window);
       break;
@@ -114,9 +112,7 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
       win().destroyWindow(window);
       win().postQuitMessage(0);
       return 0;
-    case WM_SETCURSOR:
-      ui::gScreenManager().applyCursor();
-      return 0;
+    case WM_SETCURSOR: ui::gScreenManager().applyCursor(); return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
@@ -124,8 +120,7 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
     case WM_SYSKEYUP:
       if (ui::gInputMap().handleInputMessage(window, message, wParam, lParam, 0)) return 0;
       break;
-    case WM_MOUSEMOVE:
-      break;  // mouse movement is read by the input map itself
+    case WM_MOUSEMOVE: break;  // mouse movement is read by the input map itself
     case WM_COMMAND:
       if (loWord(wParam) == kCommandToggleFullScreen) {
         if (client && render::gRenderer) {
@@ -186,9 +181,8 @@ bool createMainWindow() {
   wc.menuName = nullptr;
   wc.className = kClassName;
   w.registerClass(wc);
-  core::gMainWindow =
-      w.createWindowEx(0, kClassName, u"Velmorrow", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, gProgramInstance,
-                       nullptr);
+  core::gMainWindow = w.createWindowEx(0, kClassName, u"Velmorrow", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                       gProgramInstance, nullptr);
   return core::gMainWindow != nullptr;
 }
 

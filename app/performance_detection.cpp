@@ -2,6 +2,7 @@
 
 #include "core/config_ids.h"
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/log.h"
 #include "core/process_globals.h"
@@ -10,7 +11,6 @@
 #include "platform/system/system_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/video_memory.h"
-#include "core/error_report.h"
 
 namespace app {
 
@@ -30,10 +30,8 @@ void logProbeFailure(ProbeSite site) {
 }
 
 constexpr PerformancePreset kRows[] = {
-    {0, 0, 0, 640, 480, 16, u"Low", u"Low", u"One"},
-    {0, 1, 0, 640, 480, 16, u"Low", u"Medium Low", u"One"},
-    {0, 2, 0, 640, 480, 16, u"Low", u"Medium", u"One"},
-    {1, 2, 4, 800, 600, 32, u"Medium", u"Medium High", u"Few"},
+    {0, 0, 0, 640, 480, 16, u"Low", u"Low", u"One"},     {0, 1, 0, 640, 480, 16, u"Low", u"Medium Low", u"One"},
+    {0, 2, 0, 640, 480, 16, u"Low", u"Medium", u"One"},  {1, 2, 4, 800, 600, 32, u"Medium", u"Medium High", u"Few"},
     {2, 3, 16, 1024, 768, 32, u"High", u"High", u"Max"},
 };
 
@@ -135,8 +133,8 @@ intptr_t centreDialogProc(platform::WindowHandle dialog, uint32_t message, uintp
   w.getWindowRect(dialog, &own);
   const int32_t parentWidth = outer.right - outer.left, parentHeight = outer.bottom - outer.top;
   const int32_t width = own.right - own.left, height = own.bottom - own.top;
-  w.setWindowPos(dialog, nullptr, outer.left + (parentWidth - width) / 2, outer.top + (parentHeight - height) / 2, 0,
-                 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+  w.setWindowPos(dialog, nullptr, outer.left + (parentWidth - width) / 2, outer.top + (parentHeight - height) / 2, 0, 0,
+                 platform::SWP_NOSIZE | platform::SWP_NOZORDER);
   return 1;
 }
 

@@ -104,7 +104,8 @@ void GameClient::thinkUnits() {
     if (units::Unit* target = table.unitAt(unit->spawn.targetUnitId)) ++target->engagedCount;
   }
   if (player && flow::gLocalClient) {
-    flow::gLocalClient->sendValueCommand(kMsgEngagingEnemies, player->unitId, static_cast<int32_t>(player->engagedCount));
+    flow::gLocalClient->sendValueCommand(kMsgEngagingEnemies, player->unitId,
+                                         static_cast<int32_t>(player->engagedCount));
   }
   for (units::Unit* unit : active) {
     unit->loadUnitResources();
@@ -336,7 +337,8 @@ void GameClient::dropPendingItem() {
   const float from[3] = {at.x, at.y, at.z};
   for (int i = 0; i < 3; ++i) point[i] = from[i] + kDropDistance * facing[i];
   for (int axis : {0, 2}) {
-    const float extent = axis == 0 ? room->plan.box.max.x - room->plan.box.min.x : room->plan.box.max.z - room->plan.box.min.z;
+    const float extent =
+        axis == 0 ? room->plan.box.max.x - room->plan.box.min.x : room->plan.box.max.z - room->plan.box.min.z;
     if (point[axis] < kTolerance) {
       point[axis] = kDropInset;
     } else if (point[axis] >= extent) {
@@ -357,8 +359,7 @@ void GameClient::dropPendingItem() {
   pendingItem = -1;
 }
 
-void GameClient::pickUnitAlongRay(int32_t* outId, const float origin[3], const float direction[3],
-                                  int32_t baseKind) {
+void GameClient::pickUnitAlongRay(int32_t* outId, const float origin[3], const float direction[3], int32_t baseKind) {
   *outId = -1;
   world::DungeonInstance* instance = world::gDungeonRegistry().current();
   if (!instance) return;

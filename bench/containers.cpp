@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // Unit ids and handles are mostly dense counters.
 std::vector<uint32_t> denseKeys(uint32_t count) {
   std::vector<uint32_t> keys(count);
@@ -29,7 +28,7 @@ std::vector<std::u16string> names(uint32_t count) {
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     std::u16string name = u"Textures\\Dungeon\\Wall_";
-    for (uint32_t v = i; ; v /= 10) {
+    for (uint32_t v = i;; v /= 10) {
       name += static_cast<char16_t>(u'0' + v % 10);
       if (v < 10) break;
     }

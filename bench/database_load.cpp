@@ -28,16 +28,27 @@ void writeFile(const std::string& path, const std::string& text) {
 
 std::string unitBlock(const std::string& name, int32_t id) {
   const std::string n = std::to_string(id);
-  return "unit " + name + "\n{\n"
+  return "unit " + name +
+         "\n{\n"
          "    baseunittype = kMonster;\n"
          "    sorttype = kSortMonsters;\n"
-         "    engineName = \"Unit " + n + "\";\n"
-         "    visual = \"unit" + n + ".vis\";\n"
-         "    icon = \"icon-unit" + n + "\";\n"
-         "    audible = \"unit" + n + "\";\n"
+         "    engineName = \"Unit " +
+         n +
+         "\";\n"
+         "    visual = \"unit" +
+         n +
+         ".vis\";\n"
+         "    icon = \"icon-unit" +
+         n +
+         "\";\n"
+         "    audible = \"unit" +
+         n +
+         "\";\n"
          "    roomtype = GENERAL STORAGE GREATROOM;\n"
          "    areatype = cave mine dungeonTomb;\n"
-         "    level = " + std::to_string(1 + id % 100) + ";\n"
+         "    level = " +
+         std::to_string(1 + id % 100) +
+         ";\n"
          "    animated = true;\n"
          "    shadowcaster = true;\n"
          "    hitpoints = ( 30, 6, 0 );\n"
@@ -58,9 +69,12 @@ std::string unitBlock(const std::string& name, int32_t id) {
 }
 
 std::string spellBlock(const std::string& name, int32_t id) {
-  return "spell " + name + "\n{\n"
+  return "spell " + name +
+         "\n{\n"
          "    spellType = kSpell;\n"
-         "    name = \"Spell " + std::to_string(id) + "\";\n"
+         "    name = \"Spell " +
+         std::to_string(id) +
+         "\";\n"
          "    description = \"A generated spell for loading.\";\n"
          "    minimumLevel = 2;\n"
          "    spellTrigger = kUse;\n"

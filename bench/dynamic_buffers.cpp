@@ -100,7 +100,8 @@ void ringQuads(benchmark::State& state) {
       device->present(nullptr, nullptr, nullptr, nullptr);  // waits for the frame under the offscreen driver
       vertices += kQuadsPerFrame * 6;
     }
-    state.counters["vertices_per_second"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+    state.counters["vertices_per_second"] =
+        benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
     ring.release();
   }
   if (declaration) declaration->release();
@@ -173,9 +174,9 @@ void bareRingQuads(benchmark::State& state) {
           glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
           cursor = 0;
         }
-        auto* v = static_cast<render::ColorVertex*>(glMapBufferRange(
-            GL_ARRAY_BUFFER, static_cast<GLintptr>(cursor * sizeof(render::ColorVertex)),
-            static_cast<GLsizeiptr>(n * 6 * sizeof(render::ColorVertex)), access));
+        auto* v = static_cast<render::ColorVertex*>(
+            glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(cursor * sizeof(render::ColorVertex)),
+                             static_cast<GLsizeiptr>(n * 6 * sizeof(render::ColorVertex)), access));
         for (uint32_t i = 0; i < n; ++i) writeQuad(v + i * 6, q + i);
         glUnmapBuffer(GL_ARRAY_BUFFER);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(cursor), static_cast<GLsizei>(n * 6));
@@ -184,7 +185,8 @@ void bareRingQuads(benchmark::State& state) {
       glFinish();
       vertices += kQuadsPerFrame * 6;
     }
-    state.counters["vertices_per_second"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+    state.counters["vertices_per_second"] =
+        benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
   }

@@ -40,7 +40,8 @@ void writeQuad(render::ColorVertex* v, uint32_t i) {
   const float x0 = -1.0f + static_cast<float>(i % 100) * step;
   const float y0 = -1.0f + static_cast<float>((i / 100) % 100) * step;
   const float x1 = x0 + step, y1 = y0 + step;
-  const float c[6][4] = {{x0, y1, 0, 0}, {x1, y1, 1, 0}, {x0, y0, 0, 1}, {x0, y0, 0, 1}, {x1, y1, 1, 0}, {x1, y0, 1, 1}};
+  const float c[6][4] = {{x0, y1, 0, 0}, {x1, y1, 1, 0}, {x0, y0, 0, 1},
+                         {x0, y0, 0, 1}, {x1, y1, 1, 0}, {x1, y0, 1, 1}};
   for (int k = 0; k < 6; ++k) v[k] = render::ColorVertex{c[k][0], c[k][1], 0.5f, 0xC0FFFFFFu, c[k][2], c[k][3]};
 }
 

@@ -19,9 +19,9 @@
 namespace {
 
 const core::KeywordEntry kTable[] = {
-    {u"base", 1},    {u"unit", 2},   {u"vector", 3}, {u"{", 10},      {u"}", 11},     {u"=", 12},
-    {u";", 13},      {u",", 14},     {u"(", 15},     {u")", 16},      {u"visual", 20}, {u"icon", 21},
-    {u"audible", 22}, {u"sorttype", 23}, {u"maxlife", 24}, {u"speed", 25}, {u"scale", 26}, {u"lightcolor", 27},
+    {u"base", 1},     {u"unit", 2},      {u"vector", 3},   {u"{", 10},     {u"}", 11},      {u"=", 12},
+    {u";", 13},       {u",", 14},        {u"(", 15},       {u")", 16},     {u"visual", 20}, {u"icon", 21},
+    {u"audible", 22}, {u"sorttype", 23}, {u"maxlife", 24}, {u"speed", 25}, {u"scale", 26},  {u"lightcolor", 27},
 };
 
 constexpr int kLooseFiles = 2000;
@@ -110,7 +110,8 @@ void BM_FindLooseFileInOtherCase(benchmark::State& state) {
   Fixture& f = fixture();
   size_t i = 0;
   for (auto _ : state) {
-    core::DataFileRef* ref = core::gGameFileSystem().findTextureFile(f.mixedCaseNames[i++ % kLooseFiles].c_str(), false);
+    core::DataFileRef* ref =
+        core::gGameFileSystem().findTextureFile(f.mixedCaseNames[i++ % kLooseFiles].c_str(), false);
     benchmark::DoNotOptimize(ref->source);
     ref->releaseDataFileRef();
   }

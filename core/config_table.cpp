@@ -151,8 +151,8 @@ std::u16string ConfigTable::maskSecrets(const char16_t* text) const {
     for (char16_t& c : name) c = foldCase(c);
     for (size_t at = folded.find(name); at != std::u16string::npos; at = folded.find(name, at + 1)) {
       size_t value = at + name.size();
-      while (value < out.size() && (out[value] == u' ' || out[value] == u'\t' || out[value] == u'=' ||
-                                    out[value] == u':')) {
+      while (value < out.size() &&
+             (out[value] == u' ' || out[value] == u'\t' || out[value] == u'=' || out[value] == u':')) {
         ++value;
       }
       if (value < out.size() && value < cut) cut = value;

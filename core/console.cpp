@@ -73,10 +73,8 @@ float decimalFloat(const char16_t* text, size_t length) {
   for (; n < length && n + 1 < kTextMax; ++n) narrow[n] = static_cast<char>(text[n]);
   double value = 0.0;
   const auto result = std::from_chars(narrow, narrow + n, value, std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range)
-    value = (n > 0 && narrow[0] == '-') ? -HUGE_VAL : HUGE_VAL;
-  else if (result.ec != std::errc())
-    value = 0.0;
+  if (result.ec == std::errc::result_out_of_range) value = (n > 0 && narrow[0] == '-') ? -HUGE_VAL : HUGE_VAL;
+  else if (result.ec != std::errc()) value = 0.0;
   return static_cast<float>(value);
 }
 
@@ -158,10 +156,8 @@ bool parseConsoleParams(const char16_t* text, const char16_t* line, ConsoleParam
       while (((*p >= u'0' && *p <= u'9') || *p == u'.') && n + 1 < kTextMax) value[n++] = *p++;
       value[n] = 0;
       param.type = static_cast<uint8_t>(type);
-      if (type == kConsoleInteger)
-        param.intValue = decimalInteger(value);
-      else
-        param.floatValue = decimalFloat(value, n);
+      if (type == kConsoleInteger) param.intValue = decimalInteger(value);
+      else param.floatValue = decimalFloat(value, n);
     }
     ++count;
     p = skipBlanks(p);

@@ -26,12 +26,8 @@ void registerConsoleCommands(std::span<const ConsoleCommand> commands) {
 void clearConsoleCommands() { registered().clear(); }
 
 // Save games land with the console commands; until then nothing is written.
-void saveGame(const char16_t* name) {
-  recordCall("saveGame " + platform::utf16ToUtf8(name ? name : u""));
-}
+void saveGame(const char16_t* name) { recordCall("saveGame " + platform::utf16ToUtf8(name ? name : u"")); }
 
-void loadGame(const char16_t* name) {
-  recordCall("loadGame " + platform::utf16ToUtf8(name ? name : u""));
-}
+void loadGame(const char16_t* name) { recordCall("loadGame " + platform::utf16ToUtf8(name ? name : u"")); }
 
 }  // namespace core

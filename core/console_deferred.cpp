@@ -55,8 +55,7 @@ bool DeferredConsoleActions::runDeferredAction(const DeferredAction& action) {
     case kDeferredScreenshot:
       if (targets_.requestScreenshot) targets_.requestScreenshot();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

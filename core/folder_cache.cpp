@@ -84,8 +84,7 @@ const std::vector<std::u16string>* FolderCache::listFolder(const std::u16string&
   return l && l->readable ? &l->names : nullptr;
 }
 
-bool FolderCache::resolve(const std::u16string& base, const char16_t* relative, bool forWriting,
-                          std::u16string& out) {
+bool FolderCache::resolve(const std::u16string& base, const char16_t* relative, bool forWriting, std::u16string& out) {
   out.clear();
   if (!isSafeRelativeName(relative)) return false;
   std::u16string current = base;

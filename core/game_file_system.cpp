@@ -136,10 +136,9 @@ class ReplacingFileStream : public FileStream {
 
 GameFileSystem::WavStreamFactory wavStreamFactory = nullptr;
 
-constexpr const char16_t* kReservedNames[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3",
-                                              u"COM4", u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1",
-                                              u"LPT2", u"LPT3", u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8",
-                                              u"LPT9"};
+constexpr const char16_t* kReservedNames[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4",
+                                              u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
+                                              u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
 
 void refuseCharacterName(const char16_t* name) {
   // Shown with its control characters made visible and cut to a readable length.
@@ -309,8 +308,8 @@ bool FileSystem::probeBelow(const std::u16string& base, const std::u16string& re
   return true;
 }
 
-FileStream* FileSystem::openLooseStream(const std::u16string& base, const std::u16string& relative,
-                                        const char* mode, bool tokenized) {
+FileStream* FileSystem::openLooseStream(const std::u16string& base, const std::u16string& relative, const char* mode,
+                                        bool tokenized) {
   std::u16string real;
   std::FILE* f = openBelow(base, relative, mode, &real);
   if (!f) return nullptr;
@@ -388,11 +387,10 @@ bool GameFileSystem::findUserFolder(const char16_t* productFolder) {
 }
 
 bool GameFileSystem::openArchives() {
-  static constexpr uint32_t order[] = {
-      kVisualsArchive,     kAudiblesArchive,  kParticlesArchive, kDungeonArchive,  kMeshArchive,
-      kShadersArchive,     kSoundsArchive,    kMusicArchive,     kTexturesEntityArchive,
-      kTexturesEnvArchive, kMaterialsArchive, kAudioArchive,     kDatabaseArchive, kHelpArchive,
-      kScriptsArchive};
+  static constexpr uint32_t order[] = {kVisualsArchive,        kAudiblesArchive,    kParticlesArchive, kDungeonArchive,
+                                       kMeshArchive,           kShadersArchive,     kSoundsArchive,    kMusicArchive,
+                                       kTexturesEntityArchive, kTexturesEnvArchive, kMaterialsArchive, kAudioArchive,
+                                       kDatabaseArchive,       kHelpArchive,        kScriptsArchive};
   for (uint32_t slot : order) {
     if (!archives_[slot].openArchive(rootFolder_.c_str(), kArchiveKinds[slot].archiveName)) return false;
   }
@@ -431,8 +429,7 @@ std::u16string GameFileSystem::loosePath(uint32_t slot, const char16_t* name) co
   return rootFolder_ + kArchiveKinds[slot].looseFolder + u"/" + (name ? name : u"");
 }
 
-FileStream* GameFileSystem::openDataStream(uint32_t slot, const char16_t* name, const char* looseMode,
-                                           bool tokenized) {
+FileStream* GameFileSystem::openDataStream(uint32_t slot, const char16_t* name, const char* looseMode, bool tokenized) {
   if (!name || slot == 0 || slot >= kArchiveSlots) return nullptr;
   FileStream* stream = nullptr;
   if (!archiveOnly()) {
@@ -724,11 +721,8 @@ intptr_t wavFileIoProc(platform::MmioInfo* info, uint32_t message, intptr_t para
       info->diskOffset = static_cast<int32_t>(at);
       return static_cast<intptr_t>(at);
     }
-    case platform::MMIOM_CLOSE:
-      info->info[0] = 0;
-      return 0;
-    default:
-      return 0;
+    case platform::MMIOM_CLOSE: info->info[0] = 0; return 0;
+    default: return 0;
   }
 }
 

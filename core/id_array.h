@@ -34,8 +34,6 @@ inline void removeIdArrayValue(IdArray& array, int32_t id) {
 }
 
 // Element 0 of an inventory container, or -1 when it is empty.
-inline int32_t firstItemInContainer(const IdArray& container) {
-  return container.count ? container.items[0] : kNoId;
-}
+inline int32_t firstItemInContainer(const IdArray& container) { return container.count ? container.items[0] : kNoId; }
 
 }  // namespace core

@@ -25,8 +25,8 @@ Vector3 transformPoint(const Vector3& p, const Matrix& m) {
 
 Matrix& invertScaledRigidMatrix(Matrix& out, const Matrix& m) {
   const Matrix source = m;  // out may be m
-  const float s = 1.0f / (source.m[0][0] * source.m[0][0] + source.m[0][1] * source.m[0][1] +
-                          source.m[0][2] * source.m[0][2]);
+  const float s =
+      1.0f / (source.m[0][0] * source.m[0][0] + source.m[0][1] * source.m[0][1] + source.m[0][2] * source.m[0][2]);
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) out.m[i][j] = source.m[j][i] * s;
   }

@@ -10,7 +10,7 @@ namespace core {
 
 struct RecordPool {
   uint32_t recordsPerBlock = 32;
-  uint32_t recordSize = 0;  // bytes
+  uint32_t recordSize = 0;     // bytes
   PtrArray<> freeRecords{16};  // stack of record addresses, top at the end
   PtrArray<> blocks{16};
 

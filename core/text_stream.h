@@ -48,9 +48,9 @@ class TextStream : public FileStream {
   bool readTokenInt(int32_t* value);      // decimal integers only; 0 and false otherwise
   bool readTokenInteger(int32_t* value);
   bool readTokenString(char16_t* text, uint32_t max);  // words only; empty and false otherwise
-  bool readTokenFloat(float* value);      // numbers with a point only
-  bool readTokenVector3(float* xyz);      // three numbers, with or without a point
-  bool readTokenVector4(float* xyzw);     // four numbers with a point
+  bool readTokenFloat(float* value);                   // numbers with a point only
+  bool readTokenVector3(float* xyz);                   // three numbers, with or without a point
+  bool readTokenVector4(float* xyzw);                  // four numbers with a point
   uint32_t textLineNumber() const { return lineNumber; }
 
   uint32_t started = 0;

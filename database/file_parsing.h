@@ -39,17 +39,17 @@ enum LoaderPosition : int32_t {
   kVisualNamePosition = 2013,
   kBrokenVisualNamePosition = 2014,
   kUnitKindNamePosition = 2015,
-  kUnitFilePosition = 2100,       // the loader's own states
-  kUnitBlockPosition = 2101,      // a statement of a block
-  kUnitBooleanPosition = 2102,    // a boolean that is neither true nor false
-  kSpellFilePosition = 2200,      // the loader's own states
-  kSpellBlockPosition = 2201,     // a statement of a spell block
-  kEffectBlockPosition = 2202,    // a statement of an effect block
-  kValueAndRatePosition = 2203,   // a value-and-rate form
+  kUnitFilePosition = 2100,         // the loader's own states
+  kUnitBlockPosition = 2101,        // a statement of a block
+  kUnitBooleanPosition = 2102,      // a boolean that is neither true nor false
+  kSpellFilePosition = 2200,        // the loader's own states
+  kSpellBlockPosition = 2201,       // a statement of a spell block
+  kEffectBlockPosition = 2202,      // a statement of an effect block
+  kValueAndRatePosition = 2203,     // a value-and-rate form
   kMisplacedEffectPosition = 2204,  // an effect keyword outside its block, skipped
-  kBoltRangePosition = 2205,      // a bolt without range, given the default
-  kLingerDurationPosition = 2206, // a cloud, bomb or mine without duration, given the default
-  kUnknownSpellPosition = 2207,   // a block naming no spell, skipped
+  kBoltRangePosition = 2205,        // a bolt without range, given the default
+  kLingerDurationPosition = 2206,   // a cloud, bomb or mine without duration, given the default
+  kUnknownSpellPosition = 2207,     // a block naming no spell, skipped
   kSpellBooleanPosition = 2208,
 };
 

@@ -86,9 +86,7 @@ bool isSpellKeyword(int32_t id) {
 // The keywords of an effect block other than "spell" and durationAndRate,
 // which both block kinds take.
 bool isEffectOnlyKeyword(int32_t id) { return id >= kEffectTypeWord && id <= kPriceWord; }
-bool isEffectKeyword(int32_t id) {
-  return isEffectOnlyKeyword(id) || id == kBlockWord || id == kDurationAndRateWord;
-}
+bool isEffectKeyword(int32_t id) { return isEffectOnlyKeyword(id) || id == kBlockWord || id == kDurationAndRateWord; }
 
 // How a part of a block ended: at its closing token, at a syntax error
 // (whose line is written), or at the end of the file.

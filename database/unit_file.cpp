@@ -73,7 +73,8 @@ float within(float v, float low, float high, float fallback) { return v < low ||
 #define UNIT_INT(f, T) UNIT_SINGLE(f, r.f = static_cast<T>(integer(t)))
 #define UNIT_WORD(f, convert) UNIT_SINGLE(f, convert(r.f, t))
 #define UNIT_NUMBERS(f, n, counter, ...) \
-  numbers(u"" #f, [](UnitTypeRecord& r) -> float* { return r.f; }, n, counter __VA_OPT__(, ) __VA_ARGS__)
+  numbers(                               \
+      u"" #f, [](UnitTypeRecord& r) -> float* { return r.f; }, n, counter __VA_OPT__(, ) __VA_ARGS__)
 
 template <int32_t& (*Convert)(int32_t&, const char16_t*)>
 uint32_t flagsOf(const char16_t* word) {
@@ -111,8 +112,10 @@ const UnitStatement kStatements[] = {
     words(u"roomposition", &UnitTypeRecord::roomposition, flagsOf<roomPositionFromName>, kPositionList),
     words(u"roomplacement", &UnitTypeRecord::roomplacement, flagsOf<placementFromName>, kPlacementList),
     UNIT_SINGLE(level, const int32_t v = integer(t); r.level = v < 1 || v > 100 ? 1 : v),
-    UNIT_SINGLE(maxmeshcount, r.maxmeshcount = static_cast<uint16_t>(integer(t)); if (!r.maxmeshcount) r.maxmeshcount = 1),
-    UNIT_SINGLE(maxmodelcount, r.maxmodelcount = static_cast<uint16_t>(integer(t)); if (!r.maxmodelcount) r.maxmodelcount = 1),
+    UNIT_SINGLE(maxmeshcount, r.maxmeshcount = static_cast<uint16_t>(integer(t));
+                if (!r.maxmeshcount) r.maxmeshcount = 1),
+    UNIT_SINGLE(maxmodelcount, r.maxmodelcount = static_cast<uint16_t>(integer(t));
+                if (!r.maxmodelcount) r.maxmodelcount = 1),
     UNIT_BOOL(sharedvisual),
     UNIT_SINGLE(animated, r.animated = boolean(t); if (r.animated) r.sharedvisual = false),
     // The light kinds clear one another as each statement is read, so the
@@ -155,13 +158,14 @@ const UnitStatement kStatements[] = {
     UNIT_NUMBERS(staminaprice, 3, kCombatCounter),
     UNIT_NUMBERS(manaprice, 3, kCombatCounter),
     // Into the first free slot of five; a sixth spell is passed over.
-    UNIT_SINGLE(spell, int32_t value = -1; unitSpellFromName(value, t);
-                for (int32_t& slot : r.spell) {
-                  if (slot == -1) {
-                    slot = value;
-                    break;
-                  }
-                }),
+    UNIT_SINGLE(
+        spell, int32_t value = -1; unitSpellFromName(value, t); for (int32_t & slot
+                                                                     : r.spell) {
+          if (slot == -1) {
+            slot = value;
+            break;
+          }
+        }),
     UNIT_INT(count, uint16_t),
     UNIT_BOOL(cylindrical),
     UNIT_FLOAT_WITHIN(fillvolume, 0.05f, 1.0f, 0.9f),
@@ -365,7 +369,7 @@ bool Dbase::loadUnitFile(const char16_t* fileName) {
   const auto& keywords = unitKeywords();
   stream->beginTokens(keywords.data(), static_cast<uint32_t>(keywords.size()));
 
-  UnitTypeRecord base;              // the file's template
+  UnitTypeRecord base;  // the file's template
   UnitTypeRecord* current = nullptr;
   UnitTypeRecord* unstored = nullptr;  // a unit block's record until it has its id
   int state = 0;

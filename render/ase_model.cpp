@@ -317,23 +317,12 @@ class AseReader {
       int32_t value = 0;
       char16_t text[kTokenUnits];
       switch (tokens_.keyword()) {
-        case kAsciiExport:
-          tokens_.readInt(&value);
-          break;
-        case kComment:
-          tokens_.readText(text, kTokenUnits);
-          break;
-        case kScene:
-          readScene();
-          break;
-        case kMaterialList:
-          readMaterialList();
-          break;
-        case kGeomObject:
-          readGeomObject();
-          break;
-        default:
-          break;  // "*" and everything else is passed over
+        case kAsciiExport: tokens_.readInt(&value); break;
+        case kComment: tokens_.readText(text, kTokenUnits); break;
+        case kScene: readScene(); break;
+        case kMaterialList: readMaterialList(); break;
+        case kGeomObject: readGeomObject(); break;
+        default: break;  // "*" and everything else is passed over
       }
     }
   }
@@ -346,23 +335,15 @@ class AseReader {
     float xyz[3];
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          return true;
-        case kSceneFilename:
-          tokens_.readText(text, kTokenUnits);
-          break;
+        case kClose: return true;
+        case kSceneFilename: tokens_.readText(text, kTokenUnits); break;
         case kSceneFirstFrame:
         case kSceneLastFrame:
         case kSceneFrameSpeed:
-        case kSceneTicksPerFrame:
-          tokens_.readInt(&value);
-          break;
+        case kSceneTicksPerFrame: tokens_.readInt(&value); break;
         case kSceneBackgroundStatic:
-        case kSceneAmbientStatic:
-          tokens_.readVector3(xyz);
-          break;
-        default:
-          return false;
+        case kSceneAmbientStatic: tokens_.readVector3(xyz); break;
+        default: return false;
       }
     }
     return false;
@@ -373,16 +354,14 @@ class AseReader {
     int32_t count = -1, index = 0;
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          return count >= 0 && mesh_.textures.count == static_cast<uint32_t>(count);
+        case kClose: return count >= 0 && mesh_.textures.count == static_cast<uint32_t>(count);
         case kMaterialCount:
           if (!tokens_.readInt(&count)) return false;
           break;
         case kMaterial:
           if (!tokens_.readInt(&index) || !readMaterial()) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return false;
@@ -394,33 +373,25 @@ class AseReader {
     float value = 0.0f, xyz[3];
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          return true;
+        case kClose: return true;
         case kMaterialName:
         case kMaterialClass:
         case kMaterialShading:
         case kMaterialFalloff:
-        case kMaterialXpType:
-          tokens_.readText(text, kTokenUnits);
-          break;
+        case kMaterialXpType: tokens_.readText(text, kTokenUnits); break;
         case kMaterialAmbient:
         case kMaterialDiffuse:
-        case kMaterialSpecular:
-          tokens_.readVector3(xyz);
-          break;
+        case kMaterialSpecular: tokens_.readVector3(xyz); break;
         case kMaterialShine:
         case kMaterialShineStrength:
         case kMaterialTransparency:
         case kMaterialWireSize:
         case kMaterialXpFalloff:
-        case kMaterialSelfIllum:
-          tokens_.readFloat(&value);
-          break;
+        case kMaterialSelfIllum: tokens_.readFloat(&value); break;
         case kMapDiffuse:
           if (!readMapDiffuse()) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return false;
@@ -433,18 +404,13 @@ class AseReader {
     int32_t number = 0;
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          return true;
+        case kClose: return true;
         case kMapName:
         case kMapClass:
         case kMapType:
-        case kBitmapFilter:
-          tokens_.readText(text, kTokenUnits);
-          break;
+        case kBitmapFilter: tokens_.readText(text, kTokenUnits); break;
         case kMapSubNo:
-        case kUvwNoiseLevel:
-          tokens_.readInt(&number);
-          break;
+        case kUvwNoiseLevel: tokens_.readInt(&number); break;
         case kMapAmount:
         case kUvwUOffset:
         case kUvwVOffset:
@@ -455,15 +421,12 @@ class AseReader {
         case kUvwBlurOffset:
         case kUvwNoUseAmt:
         case kUvwNoiseSize:
-        case kUvwNoisePhase:
-          tokens_.readFloat(&value);
-          break;
+        case kUvwNoisePhase: tokens_.readFloat(&value); break;
         case kBitmap:
           if (!tokens_.readText(text, core::kPathSize)) return false;
           addBitmap(text);
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return false;
@@ -503,9 +466,7 @@ class AseReader {
     int32_t value = 0;
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          buildAsePart(*part);
-          return true;
+        case kClose: buildAsePart(*part); return true;
         case kNodeName:
           if (!tokens_.readText(text, kTokenUnits)) return false;
           break;
@@ -521,8 +482,7 @@ class AseReader {
         case kMaterialRef:
           if (!tokens_.readInt(&value)) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return false;
@@ -535,8 +495,7 @@ class AseReader {
     while (tokens_.nextInBlock()) {
       const int32_t keyword = tokens_.keyword();
       switch (keyword) {
-        case kClose:
-          return true;
+        case kClose: return true;
         case kNodeName:
           if (!tokens_.readText(text, kTokenUnits)) return false;
           break;
@@ -567,8 +526,7 @@ class AseReader {
         case kTmScaleAxisAng:
           if (!tokens_.readFloat(&value)) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return false;
@@ -579,8 +537,7 @@ class AseReader {
     int32_t value = 0;
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          return true;
+        case kClose: return true;
         case kTimeValue:
         case kMeshNumVertex:
         case kMeshNumFaces:
@@ -596,8 +553,7 @@ class AseReader {
         case kMeshNormals:
           if (!readList(part)) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return false;
@@ -608,25 +564,13 @@ class AseReader {
     if (!tokens_.expect(kOpen)) return false;
     while (tokens_.nextInBlock()) {
       switch (tokens_.keyword()) {
-        case kClose:
-          return true;
-        case kMeshVertex:
-          readPoint(part.positions);
-          break;
-        case kMeshTVert:
-          readPoint(part.textureVertices);
-          break;
-        case kMeshFace:
-          readFace(part);
-          break;
-        case kMeshTFace:
-          readTextureFace(part);
-          break;
-        case kMeshFaceNormal:
-          readFaceNormal(part);
-          break;
-        default:
-          return false;
+        case kClose: return true;
+        case kMeshVertex: readPoint(part.positions); break;
+        case kMeshTVert: readPoint(part.textureVertices); break;
+        case kMeshFace: readFace(part); break;
+        case kMeshTFace: readTextureFace(part); break;
+        case kMeshFaceNormal: readFaceNormal(part); break;
+        default: return false;
       }
     }
     return false;
@@ -831,16 +775,15 @@ void AseMesh::clearAseMesh() {
 
 AseModel::~AseModel() { releaseModel(); }
 
-bool AseModel::loadMeshData(const core::DataFileRef* file, uint32_t*, EntityVertex**, uint32_t*, uint16_t**,
-                            float*) {
+bool AseModel::loadMeshData(const core::DataFileRef* file, uint32_t*, EntityVertex**, uint32_t*, uint16_t**, float*) {
   // Read and discarded: nothing asks this kind for raw mesh data.
   AseMesh scratch;
   parseAseFile(scratch, file, nullptr, nullptr, 0, 0, false, false);
   return true;
 }
 
-bool AseModel::loadModel(const core::DataFileRef* file, uint8_t* blended, const ReplaceList* replaces,
-                         uint16_t valueB, uint16_t valueA, bool animated, bool player) {
+bool AseModel::loadModel(const core::DataFileRef* file, uint8_t* blended, const ReplaceList* replaces, uint16_t valueB,
+                         uint16_t valueA, bool animated, bool player) {
   return parseAseFile(mesh_, file, blended, replaces, valueB, valueA, animated, player);
 }
 
@@ -868,9 +811,7 @@ void AseModel::setAnimationLoop(int32_t slot, bool loop) {
   if (isAnimationSlot(slot)) slots_[slot].loop = loop ? 1 : 0;
 }
 
-float AseModel::animationMoveDistance(int32_t slot) {
-  return isAnimationSlot(slot) ? slots_[slot].moveDistance : 0.0f;
-}
+float AseModel::animationMoveDistance(int32_t slot) { return isAnimationSlot(slot) ? slots_[slot].moveDistance : 0.0f; }
 
 float AseModel::animationDuration(int32_t slot) { return isAnimationSlot(slot) ? slots_[slot].duration : 0.0f; }
 

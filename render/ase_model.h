@@ -80,8 +80,8 @@ class AseModel : public Model {
   AseModel() = default;
   ~AseModel() override;
 
-  bool loadMeshData(const core::DataFileRef* file, uint32_t* vertexCount, EntityVertex** vertices,
-                    uint32_t* indexCount, uint16_t** indices, float box[6]) override;
+  bool loadMeshData(const core::DataFileRef* file, uint32_t* vertexCount, EntityVertex** vertices, uint32_t* indexCount,
+                    uint16_t** indices, float box[6]) override;
   bool loadModel(const core::DataFileRef* file, uint8_t* blended, const ReplaceList* replaces, uint16_t valueB,
                  uint16_t valueA, bool animated, bool player) override;
   bool setAnimationClock(int32_t slot, float clock) override;

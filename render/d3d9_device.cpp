@@ -307,11 +307,11 @@ void D3D9Renderer::chooseFormats(uint32_t adapter, uint32_t displayFormat) {
   md3dpp.presentationInterval =
       config.getConfigInt(cfg::kVsync) != 0 ? d3d9::D3DPRESENT_INTERVAL_ONE : d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
   if (md3dpp.backBufferFormat == d3d9::D3DFMT_R5G6B5) {
-    md3dpp.autoDepthStencilFormat = SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL,
-                                                                          displayFormat, d3d9::D3DUSAGE_DEPTHSTENCIL,
-                                                                          d3d9::D3DRTYPE_SURFACE, d3d9::D3DFMT_D15S1))
-                                        ? d3d9::D3DFMT_D15S1
-                                        : d3d9::D3DFMT_D16;
+    md3dpp.autoDepthStencilFormat =
+        SUCCEEDED(direct3D->checkDeviceFormat(adapter, d3d9::D3DDEVTYPE_HAL, displayFormat, d3d9::D3DUSAGE_DEPTHSTENCIL,
+                                              d3d9::D3DRTYPE_SURFACE, d3d9::D3DFMT_D15S1))
+            ? d3d9::D3DFMT_D15S1
+            : d3d9::D3DFMT_D16;
   } else {
     md3dpp.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
   }

@@ -39,8 +39,8 @@ class D3D9Renderer : public RendererBase {
   bool loadDirect3D() override;
   void beginFrame(int32_t* status) override;
   bool endFrame() override;
-  bool drawScreenQuad(const int32_t* rect, int32_t alignment, const char16_t* text, TextureHandle texture,
-                      int32_t font, const float* textColour, float u, float v, const float* quadColour, bool flip,
+  bool drawScreenQuad(const int32_t* rect, int32_t alignment, const char16_t* text, TextureHandle texture, int32_t font,
+                      const float* textColour, float u, float v, const float* quadColour, bool flip,
                       const float* worldMatrix, const float* projectionMatrix) override;
   void setDepthEnabled(uint32_t on) override;
   bool isDepthEnabled() override;
@@ -69,8 +69,8 @@ class D3D9Renderer : public RendererBase {
                   const float* colour) override;
   bool endQuadBatch(int32_t slot, uint32_t roomId, int32_t* firstVertex, int32_t* vertexCount, int32_t* firstIndex,
                     int32_t* triangleCount) override;
-  bool submitRoomSurface(uint32_t roomId, uint32_t surfaceKind, int32_t slot, int32_t firstVertex,
-                         int32_t vertexCount, int32_t firstIndex, int32_t triangleCount, TextureHandle texture,
+  bool submitRoomSurface(uint32_t roomId, uint32_t surfaceKind, int32_t slot, int32_t firstVertex, int32_t vertexCount,
+                         int32_t firstIndex, int32_t triangleCount, TextureHandle texture,
                          const float* worldMatrix) override;
   int32_t getGeometrySlotStats(int32_t slot, int32_t* owner, uint32_t* counts) override;
   bool drawAimingMark() override;
@@ -110,8 +110,7 @@ class D3D9Renderer : public RendererBase {
   bool drawMesh(int32_t id, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangleCount, TextureHandle texture,
                 const float* worldMatrix, const float* sceneColour, const float* unitColour) override;
   void clearMeshes() override;
-  DeviceTextureId createDeviceTexture(DeviceTextureId* out, uint32_t width, uint32_t height,
-                                      uint32_t format) override;
+  DeviceTextureId createDeviceTexture(DeviceTextureId* out, uint32_t width, uint32_t height, uint32_t format) override;
   void* lockDeviceTexture(DeviceTextureId id, uint32_t width, uint32_t height) override;
   void unlockDeviceTexture(DeviceTextureId id) override;
   void deviceTextureSize(DeviceTextureId id, uint32_t* width, uint32_t* height) override;
@@ -137,9 +136,9 @@ class D3D9Renderer : public RendererBase {
                            const float* colour) override;
   void drawColourFaceQuadC(const float* worldMatrix, const float* minCorner, const float* maxCorner,
                            const float* colour) override;
-  void drawTexturedQuad(const float* worldMatrix, TextureHandle texture, const float* minCorner,
-                        const float* maxCorner, const float* colour, const float* normal, const float* inflate,
-                        float scale, float top) override;
+  void drawTexturedQuad(const float* worldMatrix, TextureHandle texture, const float* minCorner, const float* maxCorner,
+                        const float* colour, const float* normal, const float* inflate, float scale,
+                        float top) override;
   void drawTexturedFaceQuadA(const float* worldMatrix, TextureHandle texture, const float* minCorner,
                              const float* maxCorner, const float* colour, const float* normal) override;
   void drawTexturedFaceQuadB(const float* worldMatrix, TextureHandle texture, const float* minCorner,
@@ -261,8 +260,7 @@ class D3D9Renderer : public RendererBase {
   // Binds the texture and the shader set of the current draw kind and hands
   // the set its matrices and colours; false when the draw cannot be bound.
   virtual bool bindDrawShader(TextureHandle texture, const float* worldMatrix, const float* viewMatrixIn,
-                              const float* projectionMatrixIn, const float* sceneColourIn,
-                              const float* unitColourIn);
+                              const float* projectionMatrixIn, const float* sceneColourIn, const float* unitColourIn);
 
   RenderStateCache stateCache;
   platform::d3d9::VertexDeclaration9* litVertexDeclaration = nullptr;
@@ -294,9 +292,9 @@ class D3D9Renderer : public RendererBase {
   core::PtrArray<GeometryBuffers> meshTable{16};  // by mesh id; null where no mesh is
   core::BlockPool<VertexBatchWriter> writerPool{500};
   RoomGeometrySlot geometrySlots[kGeometrySlotCount];
-  int32_t lightPassSelector = 0;  // never changed
+  int32_t lightPassSelector = 0;       // never changed
   platform::d3dx::Matrix pixelMatrix;  // handed to the pixel-lit sets; nothing writes it
-  int32_t quadSlot = -1;  // the slot whose quad batch is open, -1 when closed
+  int32_t quadSlot = -1;               // the slot whose quad batch is open, -1 when closed
   DualUvVertex* quadVertexWrite = nullptr;
   uint16_t* quadIndexWrite = nullptr;
   uint32_t quadVertexCount = 0, quadIndexCount = 0, quadCount = 0, quadLimit = 0;

@@ -21,11 +21,11 @@ bool D3D9Renderer::drawScreenLine(const float*, const float*, const float*, floa
   return false;
 }
 
-bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, TextureHandle, int32_t, const float*, float, float, const float*, bool, const float*, const float*) {
+bool D3D9Renderer::drawScreenQuad(const int32_t*, int32_t, const char16_t*, TextureHandle, int32_t, const float*, float,
+                                  float, const float*, bool, const float*, const float*) {
   notAvailable(u"drawScreenQuad");
   return false;
 }
-
 
 bool D3D9Renderer::drawDebugLineStrip(const PointArray&, const float*) {
   notAvailable(u"drawDebugLineStrip");
@@ -42,15 +42,6 @@ bool D3D9Renderer::drawLine(const float*, const float*, const float*) {
   return false;
 }
 
-
-
-
-
-
-
-
-
-
 bool D3D9Renderer::drawAimingMark() {
   notAvailable(u"drawAimingMark");
   return false;
@@ -61,51 +52,13 @@ bool D3D9Renderer::restoreMainTarget() {
   return false;
 }
 
-void D3D9Renderer::beginDepthPrepass() {
-  notAvailable(u"beginDepthPrepass");
-}
+void D3D9Renderer::beginDepthPrepass() { notAvailable(u"beginDepthPrepass"); }
 
-void D3D9Renderer::beginColorPass() {
-  notAvailable(u"beginColorPass");
-}
+void D3D9Renderer::beginColorPass() { notAvailable(u"beginColorPass"); }
 
+void D3D9Renderer::setColorWrite(bool) { notAvailable(u"setColorWrite"); }
 
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-void D3D9Renderer::setColorWrite(bool) {
-  notAvailable(u"setColorWrite");
-}
-
-
-
-void D3D9Renderer::setDepthFunction(int32_t) {
-  notAvailable(u"setDepthFunction");
-}
+void D3D9Renderer::setDepthFunction(int32_t) { notAvailable(u"setDepthFunction"); }
 
 int32_t D3D9Renderer::depthFunction() {
   notAvailable(u"depthFunction");
@@ -132,11 +85,6 @@ float D3D9Renderer::depthBias() {
   return 0.0f;
 }
 
-void D3D9Renderer::setDepthBias(float) {
-  notAvailable(u"setDepthBias");
-}
-
-
-
+void D3D9Renderer::setDepthBias(float) { notAvailable(u"setDepthBias"); }
 
 }  // namespace render

@@ -221,22 +221,16 @@ float pixelToClipY(float y) {
 uint32_t formatBitsPerPixel(uint32_t format) {
   switch (format) {
     case 27:
-    case 28:
-      return 8;
+    case 28: return 8;
     case 23:
     case 25:
     case 26:
-    case 29:
-      return 16;
+    case 29: return 16;
     case 21:
-    case 22:
-      return 32;
-    case 36:
-      return 64;
-    case 116:
-      return 128;
-    default:
-      return 0;
+    case 22: return 32;
+    case 36: return 64;
+    case 116: return 128;
+    default: return 0;
   }
 }
 
@@ -259,30 +253,22 @@ uint32_t formatForBits(uint32_t bits, uint32_t alphaBits) {
       if (alphaBits <= 8) return 21;
       core::showErrorBox(u"Invalid alpha bits for 32 bpp (> 8)");
       return 21;
-    case 64:
-      return 36;
-    case 128:
-      return 116;
-    default:
-      core::showErrorBox(u"Invalid request for %ld bpp", bits);
-      return 0;
+    case 64: return 36;
+    case 128: return 116;
+    default: core::showErrorBox(u"Invalid request for %ld bpp", bits); return 0;
   }
 }
 
 uint32_t sixteenBitFormat(uint32_t format) {
   switch (format) {
     case 20:
-    case 22:
-      return 23;
-    case 21:
-      return 26;
+    case 22: return 23;
+    case 21: return 26;
     case 23:
     case 24:
     case 25:
-    case 26:
-      return format;
-    default:
-      return 0;
+    case 26: return format;
+    default: return 0;
   }
 }
 
@@ -291,12 +277,9 @@ uint32_t textureFormatForCode(uint32_t code) { return code == 2 ? 21 : 23; }
 uint32_t textureQualityForImageFormat(uint32_t imageFormat) {
   if (core::gConfig().getConfigInt(cfg::kKForce16BitTextures) == 0) return 8;
   switch (sixteenBitFormat(imageFormat)) {
-    case 23:
-      return 4;
-    case 26:
-      return 10;
-    default:
-      return 8;
+    case 23: return 4;
+    case 26: return 10;
+    default: return 8;
   }
 }
 
@@ -358,9 +341,7 @@ bool topLeftTexelRgb(const uint8_t* t, uint32_t format, uint32_t rgb[3]) {
       rgb[1] = t[1];
       rgb[2] = t[2];
       return true;
-    case d3d9::D3DFMT_R5G6B5:
-      rgb565(v16(), rgb);
-      return true;
+    case d3d9::D3DFMT_R5G6B5: rgb565(v16(), rgb); return true;
     case d3d9::D3DFMT_X1R5G5B5:
     case d3d9::D3DFMT_A1R5G5B5:
       rgb[0] = expandBits((v16() >> 10) & 31, 5);
@@ -379,24 +360,19 @@ bool topLeftTexelRgb(const uint8_t* t, uint32_t format, uint32_t rgb[3]) {
       rgb[1] = expandBits((t[0] >> 2) & 7, 3);
       rgb[2] = expandBits(t[0] & 3, 2);
       return true;
-    case d3d9::D3DFMT_A8:
-      rgb[0] = rgb[1] = rgb[2] = 0;
-      return true;
+    case d3d9::D3DFMT_A8: rgb[0] = rgb[1] = rgb[2] = 0; return true;
     case d3d9::D3DFMT_L8:
     case d3d9::D3DFMT_A8L8:  // the luminance in the low byte
       rgb[0] = rgb[1] = rgb[2] = t[0];
       return true;
-    case d3d9::D3DFMT_DXT1:
-      firstBlockTexel(t, true, rgb);
-      return true;
+    case d3d9::D3DFMT_DXT1: firstBlockTexel(t, true, rgb); return true;
     case d3d9::D3DFMT_DXT2:
     case d3d9::D3DFMT_DXT3:
     case d3d9::D3DFMT_DXT4:
     case d3d9::D3DFMT_DXT5:
       firstBlockTexel(t + 8, false, rgb);  // after the block's alpha half
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -420,11 +396,12 @@ bool readTopLeftTexelThroughCopy(d3d9::Surface9* surface, uint32_t format, uint3
     d3d9::Surface9* targetLevel = nullptr;
     d3d9::Surface9* copy = nullptr;
     const d3d9::Rect texel{0, 0, 1, 1};
-    ok = d3d9::SUCCEEDED(device->createTexture(1, 1, 1, d3d9::D3DUSAGE_RENDERTARGET, targetFormat, d3d9::D3DPOOL_DEFAULT,
-                                         &target, nullptr)) &&
+    ok = d3d9::SUCCEEDED(device->createTexture(1, 1, 1, d3d9::D3DUSAGE_RENDERTARGET, targetFormat,
+                                               d3d9::D3DPOOL_DEFAULT, &target, nullptr)) &&
          d3d9::SUCCEEDED(target->getSurfaceLevel(0, &targetLevel)) &&
          d3d9::SUCCEEDED(device->stretchRect(surface, &texel, targetLevel, nullptr, d3d9::D3DTEXF_POINT)) &&
-         d3d9::SUCCEEDED(device->createOffscreenPlainSurface(1, 1, targetFormat, d3d9::D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+         d3d9::SUCCEEDED(
+             device->createOffscreenPlainSurface(1, 1, targetFormat, d3d9::D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
          d3d9::SUCCEEDED(device->getRenderTargetData(targetLevel, copy)) && readTopLeftTexel(copy, targetFormat, rgb);
     if (copy) copy->release();
     if (targetLevel) targetLevel->release();

@@ -174,8 +174,8 @@ enum class D3dCallSite : int32_t {
 // The same line with a note after it ("... can't find player").
 void logD3dFailureNote(D3dCallSite site, const char16_t* note);
 // The line of a texture that could not be made, with its description.
-void logD3dTextureFailure(D3dCallSite site, platform::HResult result, uint32_t width, uint32_t height,
-                          uint32_t levels, uint32_t format);
+void logD3dTextureFailure(D3dCallSite site, platform::HResult result, uint32_t width, uint32_t height, uint32_t levels,
+                          uint32_t format);
 
 void logD3dError(D3dCallSite site, platform::HResult result);
 void logD3dFailure(D3dCallSite site);

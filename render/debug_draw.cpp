@@ -56,8 +56,6 @@ void clearDebugDrawList() {
 
 uint32_t debugDrawCount() { return static_cast<uint32_t>(debugDraws().size()); }
 
-DebugDraw* debugDrawAt(uint32_t index) {
-  return index < debugDraws().size() ? debugDraws()[index].get() : nullptr;
-}
+DebugDraw* debugDrawAt(uint32_t index) { return index < debugDraws().size() ? debugDraws()[index].get() : nullptr; }
 
 }  // namespace render

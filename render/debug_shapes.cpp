@@ -86,15 +86,15 @@ void D3D9Renderer::drawDebugPointMarkers() {
     const Point3& p = debugPoints[i];
     // Each axis: the stroke through the point and an arrow head at its plus end.
     const LitVertex lines[18] = {
-        lineVertex(p, -1.0f, 0.0f, 0.0f, kRed),      lineVertex(p, 1.0f, 0.0f, 0.0f, kRed),
-        lineVertex(p, 0.75f, 0.25f, 0.0f, kRed),     lineVertex(p, 1.0f, 0.0f, 0.0f, kRed),
-        lineVertex(p, 0.75f, -0.25f, 0.0f, kRed),    lineVertex(p, 1.0f, 0.0f, 0.0f, kRed),
-        lineVertex(p, 0.0f, -1.0f, 0.0f, kGreen),    lineVertex(p, 0.0f, 1.0f, 0.0f, kGreen),
-        lineVertex(p, -0.25f, 0.75f, 0.0f, kGreen),  lineVertex(p, 0.0f, 1.0f, 0.0f, kGreen),
-        lineVertex(p, 0.25f, 0.75f, 0.0f, kGreen),   lineVertex(p, 0.0f, 1.0f, 0.0f, kGreen),
-        lineVertex(p, 0.0f, 0.0f, -1.0f, kBlue),     lineVertex(p, 0.0f, 0.0f, 1.0f, kBlue),
-        lineVertex(p, 0.0f, -0.25f, 0.75f, kBlue),   lineVertex(p, 0.0f, 0.0f, 1.0f, kBlue),
-        lineVertex(p, 0.0f, 0.25f, 0.75f, kBlue),    lineVertex(p, 0.0f, 0.0f, 1.0f, kBlue),
+        lineVertex(p, -1.0f, 0.0f, 0.0f, kRed),     lineVertex(p, 1.0f, 0.0f, 0.0f, kRed),
+        lineVertex(p, 0.75f, 0.25f, 0.0f, kRed),    lineVertex(p, 1.0f, 0.0f, 0.0f, kRed),
+        lineVertex(p, 0.75f, -0.25f, 0.0f, kRed),   lineVertex(p, 1.0f, 0.0f, 0.0f, kRed),
+        lineVertex(p, 0.0f, -1.0f, 0.0f, kGreen),   lineVertex(p, 0.0f, 1.0f, 0.0f, kGreen),
+        lineVertex(p, -0.25f, 0.75f, 0.0f, kGreen), lineVertex(p, 0.0f, 1.0f, 0.0f, kGreen),
+        lineVertex(p, 0.25f, 0.75f, 0.0f, kGreen),  lineVertex(p, 0.0f, 1.0f, 0.0f, kGreen),
+        lineVertex(p, 0.0f, 0.0f, -1.0f, kBlue),    lineVertex(p, 0.0f, 0.0f, 1.0f, kBlue),
+        lineVertex(p, 0.0f, -0.25f, 0.75f, kBlue),  lineVertex(p, 0.0f, 0.0f, 1.0f, kBlue),
+        lineVertex(p, 0.0f, 0.25f, 0.75f, kBlue),   lineVertex(p, 0.0f, 0.0f, 1.0f, kBlue),
     };
     if (!drawLines(*this, lines)) return;
   }

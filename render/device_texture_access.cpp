@@ -62,8 +62,7 @@ void* D3D9Renderer::lockFontTexture(DeviceTextureId id, bool discard) {
     return nullptr;
   }
   d3d9::LockedRect locked{};
-  if (const HResult r = entry->texture->lockRect(0, &locked, nullptr, discard ? d3d9::D3DLOCK_DISCARD : 0);
-      FAILED(r)) {
+  if (const HResult r = entry->texture->lockRect(0, &locked, nullptr, discard ? d3d9::D3DLOCK_DISCARD : 0); FAILED(r)) {
     logD3dError(D3dCallSite::LockFontTexture, r);
     return nullptr;
   }

@@ -89,8 +89,7 @@ DeviceTextureId D3D9Renderer::createDeviceTexture(DeviceTextureId* out, uint32_t
     logD3dError(D3dCallSite::CreateDeviceTexture, r);
     return -1;
   }
-  const DeviceTextureId id =
-      addDeviceTexture(generatedName("tx:%ldx%ld:%ld", width, height, format).c_str(), texture);
+  const DeviceTextureId id = addDeviceTexture(generatedName("tx:%ldx%ld:%ld", width, height, format).c_str(), texture);
   if (out) *out = id;
   return id;
 }
@@ -113,8 +112,7 @@ bool D3D9Renderer::createFontTexture(DeviceTextureId* out) {
   return id != -1;
 }
 
-DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const float* box, float fogHeight,
-                                                float offset) {
+DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const float* box, float fogHeight, float offset) {
   constexpr uint32_t kSize = 512;
   constexpr uint32_t kFogUsage = 8;
   if (out) *out = -1;
@@ -123,8 +121,8 @@ DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const floa
     return -1;
   }
   d3d9::Texture9* texture = nullptr;
-  if (const HResult r = device->createTexture(kSize, kSize, 1, kFogUsage, d3d9::D3DFMT_A8R8G8B8,
-                                              d3d9::D3DPOOL_MANAGED, &texture, nullptr);
+  if (const HResult r = device->createTexture(kSize, kSize, 1, kFogUsage, d3d9::D3DFMT_A8R8G8B8, d3d9::D3DPOOL_MANAGED,
+                                              &texture, nullptr);
       FAILED(r) || !texture) {
     logD3dError(D3dCallSite::CreateFogTexture, r);
     return -1;
@@ -148,8 +146,7 @@ DeviceTextureId D3D9Renderer::createFogTextures(DeviceTextureId* out, const floa
   }
   texture->unlockRect(0);
   // Each fog texture is its own: the name carries the id it is about to get.
-  const DeviceTextureId id =
-      addDeviceTexture(generatedName("fog%ld", deviceTextureCounter + 1, 0, 0).c_str(), texture);
+  const DeviceTextureId id = addDeviceTexture(generatedName("fog%ld", deviceTextureCounter + 1, 0, 0).c_str(), texture);
   if (out) *out = id;
   return id;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/format_string.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
@@ -14,7 +15,6 @@
 #include "platform/d3dx/d3dx_texture_file.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
-#include "core/error_report.h"
 
 namespace render {
 
@@ -66,15 +66,11 @@ uint32_t fallbackFormat(uint32_t format) {
   switch (format) {
     case D3DFMT_DXT1:
     case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-      return D3DFMT_A1R5G5B5;
+    case D3DFMT_DXT3: return D3DFMT_A1R5G5B5;
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-      return D3DFMT_A4R4G4B4;
-    case D3DFMT_R8G8B8:
-      return D3DFMT_X1R5G5B5;
-    default:
-      return 0;
+    case D3DFMT_DXT5: return D3DFMT_A4R4G4B4;
+    case D3DFMT_R8G8B8: return D3DFMT_X1R5G5B5;
+    default: return 0;
   }
 }
 
@@ -152,8 +148,8 @@ DeviceTextureId D3D9Renderer::loadDeviceTexture(core::DataFileRef** file, uint32
     // An unknown format is made as the file has it, so that is what is checked.
     const uint32_t checked = format == D3DFMT_UNKNOWN ? info.format : format;
     const auto adapter = static_cast<uint32_t>(config.getConfigInt(cfg::kAdapter));
-    const HResult r = direct3D->checkDeviceFormat(adapter, D3DDEVTYPE_HAL, md3dpp.backBufferFormat, 0,
-                                                  D3DRTYPE_TEXTURE, checked);
+    const HResult r =
+        direct3D->checkDeviceFormat(adapter, D3DDEVTYPE_HAL, md3dpp.backBufferFormat, 0, D3DRTYPE_TEXTURE, checked);
     if (r == D3DERR_NOTAVAILABLE) {
       format = fallbackFormat(checked);
       if (format == 0) return -1;
@@ -166,8 +162,7 @@ DeviceTextureId D3D9Renderer::loadDeviceTexture(core::DataFileRef** file, uint32
   const uint32_t maxWidth = deviceCaps.maxTextureWidth, maxHeight = deviceCaps.maxTextureHeight;
   if (maxWidth && maxHeight && (info.width > maxWidth || info.height > maxHeight)) {
     char16_t smaller[core::kPathSize];
-    core::formatString(smaller, core::kPathSize, u"%s%s_%ld%s", folder, base, std::min(maxWidth, maxHeight),
-                       extension);
+    core::formatString(smaller, core::kPathSize, u"%s%s_%ld%s", folder, base, std::min(maxWidth, maxHeight), extension);
     core::DataFileRef* other = fileSystem.findTextureFile(smaller, environment != 0);
     std::vector<uint8_t> otherBytes;
     d3dx::ImageInfo otherInfo;
@@ -197,8 +192,8 @@ DeviceTextureId D3D9Renderer::loadDeviceTexture(core::DataFileRef** file, uint32
   if (memoryPool == 1) pool = D3DPOOL_SYSTEMMEM;
   if (memoryPool == 2) pool = D3DPOOL_SCRATCH;
 
-  const uint32_t mipFilter = skipped ? d3dx::D3DX_SKIP_DDS_MIP_LEVELS(skipped, d3dx::D3DX_FILTER_NONE)
-                                     : d3dx::D3DX_FILTER_NONE;
+  const uint32_t mipFilter =
+      skipped ? d3dx::D3DX_SKIP_DDS_MIP_LEVELS(skipped, d3dx::D3DX_FILTER_NONE) : d3dx::D3DX_FILTER_NONE;
   Texture9* texture = nullptr;
   const HResult made = d3dx::createTextureFromFileInMemoryEx(
       device, bytes.data(), static_cast<uint32_t>(bytes.size()), d3dx::D3DX_DEFAULT, d3dx::D3DX_DEFAULT, mipLevels, 0,
@@ -210,7 +205,7 @@ DeviceTextureId D3D9Renderer::loadDeviceTexture(core::DataFileRef** file, uint32
   }
   if (!core::isPowerOfTwo(info.width) || !core::isPowerOfTwo(info.height) || !core::isPowerOfTwo(info.depth)) {
     core::showErrorBox(u"Error - texture <%s> is not a power of 2! %ldx%ldx%ld", ref->name, info.width, info.height,
-                     info.depth);
+                       info.depth);
   }
   SurfaceDesc top{};
   texture->getLevelDesc(0, &top);

@@ -147,8 +147,8 @@ bool DynamicIndexBuffer::createIndexBuffer(const D3D9Renderer& renderer, uint32_
   }
   capacity = indexCapacity;
   dynamic = dynamicUsage ? 1 : 0;
-  const HResult r = device->createIndexBuffer(indexCapacity * 2, creationUsage(renderer, dynamicUsage),
-                                              D3DFMT_INDEX16, creationPool(renderer), &buffer, nullptr);
+  const HResult r = device->createIndexBuffer(indexCapacity * 2, creationUsage(renderer, dynamicUsage), D3DFMT_INDEX16,
+                                              creationPool(renderer), &buffer, nullptr);
   if (FAILED(r)) {
     buffer = nullptr;
     logD3dError(D3dCallSite::CreateIndexBuffer, r);
@@ -215,9 +215,8 @@ uint32_t packed(const float* c) { return core::packColour(c[0], c[1], c[2], c[3]
 
 // Two triangles of a triangle list over the quad (x0, y0) - (x1, y1).
 void writeGlyphQuad(LitVertex* v, float x0, float y0, float x1, float y1, uint32_t colour, const GlyphRecord& g) {
-  const float corners[6][4] = {{x0, y0, g.uLeft, g.vTop},    {x1, y0, g.uRight, g.vTop},
-                               {x0, y1, g.uLeft, g.vBottom}, {x0, y1, g.uLeft, g.vBottom},
-                               {x1, y0, g.uRight, g.vTop},   {x1, y1, g.uRight, g.vBottom}};
+  const float corners[6][4] = {{x0, y0, g.uLeft, g.vTop},    {x1, y0, g.uRight, g.vTop}, {x0, y1, g.uLeft, g.vBottom},
+                               {x0, y1, g.uLeft, g.vBottom}, {x1, y0, g.uRight, g.vTop}, {x1, y1, g.uRight, g.vBottom}};
   for (const auto& c : corners) *v++ = LitVertex{c[0], c[1], 0.0f, 0.0f, 0.0f, 0.0f, colour, c[2], c[3]};
 }
 
@@ -268,8 +267,8 @@ void drawWorldTextBatch(D3D9Renderer& r) {
   d3dx::matrixTranslation(&translation, b.worldPosition[0], b.worldPosition[1], b.worldPosition[2]);
   d3dx::matrixMultiply(&world, &rotation, &translation);
   r.drawKind = 6;
-  const bool bound = r.bindDrawShader(b.fontTexture, &world.m[0][0], &r.viewMatrix.m[0][0],
-                                      &r.projectionMatrix.m[0][0], kWhite, kWhite);
+  const bool bound = r.bindDrawShader(b.fontTexture, &world.m[0][0], &r.viewMatrix.m[0][0], &r.projectionMatrix.m[0][0],
+                                      kWhite, kWhite);
   finishTextBatch(r, bound);
   r.drawKind = -1;
 }
@@ -351,16 +350,15 @@ void D3D9Renderer::appendTextGlyphs(const GlyphRecord& glyph, uint32_t index) {
   const float height = static_cast<float>(glyph.height);
   if (b.shadow) {
     // The shadow is placed in pixels in both modes.
-    writeGlyphQuad(v, clipX(left + 1.0f), clipY(top + 1.0f), clipX(left + 1.0f + width),
-                   clipY(top + 1.0f + height), packed(b.shadowColour), glyph);
+    writeGlyphQuad(v, clipX(left + 1.0f), clipY(top + 1.0f), clipX(left + 1.0f + width), clipY(top + 1.0f + height),
+                   packed(b.shadowColour), glyph);
     v += 6;
   }
   if (b.worldMode) {
     writeGlyphQuad(v, b.worldPen, b.glyphHeight, b.worldPen + b.glyphAdvance, 0.0f, packed(b.textColour), glyph);
     b.worldPen += b.glyphAdvance;
   } else {
-    writeGlyphQuad(v, clipX(left), clipY(top), clipX(left + width), clipY(top + height), packed(b.textColour),
-                   glyph);
+    writeGlyphQuad(v, clipX(left), clipY(top), clipX(left + width), clipY(top + height), packed(b.textColour), glyph);
   }
   b.penRect[0] += glyph.width + 1;
   b.penRect[2] += glyph.width + 1;
@@ -381,8 +379,8 @@ void D3D9Renderer::drawTextBatch(uint32_t glyphsAppended) {
   d3dx::Matrix identity;
   d3dx::matrixIdentity(&identity);
   drawKind = 6;
-  const bool bound = bindDrawShader(b.fontTexture, &identity.m[0][0], &identity.m[0][0], &identity.m[0][0], kWhite,
-                                    kWhite);
+  const bool bound =
+      bindDrawShader(b.fontTexture, &identity.m[0][0], &identity.m[0][0], &identity.m[0][0], kWhite, kWhite);
   finishTextBatch(*this, bound);
   drawKind = -1;
 }

@@ -21,8 +21,8 @@ struct DynamicVertexBuffer {
   uint8_t dynamic = 0;      // created with dynamic usage: no-overwrite and discard locks are used
   uint8_t discardNext = 1;  // the next lock discards and starts at 0
   uint8_t locked = 0;
-  uint8_t stride = 0;       // bytes a vertex
-  uint32_t capacity = 0;    // vertices
+  uint8_t stride = 0;     // bytes a vertex
+  uint32_t capacity = 0;  // vertices
   uint32_t cursor = 0;
   platform::d3d9::VertexBuffer9* buffer = nullptr;
   platform::d3d9::VertexDeclaration9* declaration = nullptr;  // not held: the renderer owns it
@@ -50,8 +50,8 @@ struct DynamicIndexBuffer {
   uint8_t dynamic = 0;
   uint8_t discardNext = 1;
   uint8_t locked = 0;
-  uint8_t inUse = 0;       // set for the index buffer of a mesh from its creation
-  uint32_t capacity = 0;   // 16-bit indices
+  uint8_t inUse = 0;      // set for the index buffer of a mesh from its creation
+  uint32_t capacity = 0;  // 16-bit indices
   uint32_t cursor = 0;
   platform::d3d9::IndexBuffer9* buffer = nullptr;
 

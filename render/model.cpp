@@ -56,10 +56,10 @@ constexpr SlotNames kSlotNames[kAnimationSlotCount] = {
     {u"SwordShield Parry", u"swordshieldParry"},
 };
 
-constexpr const char16_t* kBaseAnimationNames[10] = {u"Error!", u"Idle",  u"Walk",  u"Run",  u"Attack",
-                                                     u"Death",  u"Howl",  u"Throw", u"Bash", u"Parry"};
+constexpr const char16_t* kBaseAnimationNames[10] = {u"Error!", u"Idle", u"Walk",  u"Run",  u"Attack",
+                                                     u"Death",  u"Howl", u"Throw", u"Bash", u"Parry"};
 
-constexpr const char16_t* kEventNames[10] = {u"leftFootDown", u"rightFootDown", u"blockStart",   u"attackStart",
+constexpr const char16_t* kEventNames[10] = {u"leftFootDown", u"rightFootDown", u"blockStart",    u"attackStart",
                                              u"attackSwing",  u"attackHit",     u"recoveryStart", u"growl",
                                              u"growl2",       u"howl"};
 
@@ -69,15 +69,24 @@ struct BoneRow {
 };
 
 constexpr BoneRow kBoneTable[kBoneTableSize] = {
-    {"BoneError", -1},        {"bip01 Pelvis", 0},      {"bip01 Spine", 1},       {"bip01 L Thigh", 2},
-    {"bip01 L Calf", 3},      {"bip01 L Foot", 4},      {"bip01 L Toe0", 5},      {"bip01 R Thigh", 6},
-    {"bip01 R Calf", 7},      {"bip01 R Foot", 8},      {"bip01 R Toe0", 9},      {"bip01 Neck", 10},
-    {"bip01 Head", 11},       {"bip01 L Clavicle", 12}, {"bip01 L UpperArm", 13}, {"bip01 L Forearm", 14},
-    {"bip01 L Hand", 15},     {"bip01 L Finger0", 16},  {"bip01 R Clavicle", 17}, {"bip01 R UpperArm", 18},
-    {"bip01 R Forearm", 19},  {"bip01 R Hand", 20},     {"bip01 R Finger0", 21},  {"bip01 R Finger1", 22},
-    {"bip01 R Finger2", 23},  {"flame", 24},            {"handle", 25},           {"candle", 26},
-    {"handgrip", 27},         {"backgrip", 28},         {"spewzone", 29},         {"Bip01 Spine2", 30},
-    {"Bip01 Spine1", 31},     {"palm", 32},             {"amulet", 33},           {"helm", 34},
+    {"BoneError", -1},        {"bip01 Pelvis", 0},
+    {"bip01 Spine", 1},       {"bip01 L Thigh", 2},
+    {"bip01 L Calf", 3},      {"bip01 L Foot", 4},
+    {"bip01 L Toe0", 5},      {"bip01 R Thigh", 6},
+    {"bip01 R Calf", 7},      {"bip01 R Foot", 8},
+    {"bip01 R Toe0", 9},      {"bip01 Neck", 10},
+    {"bip01 Head", 11},       {"bip01 L Clavicle", 12},
+    {"bip01 L UpperArm", 13}, {"bip01 L Forearm", 14},
+    {"bip01 L Hand", 15},     {"bip01 L Finger0", 16},
+    {"bip01 R Clavicle", 17}, {"bip01 R UpperArm", 18},
+    {"bip01 R Forearm", 19},  {"bip01 R Hand", 20},
+    {"bip01 R Finger0", 21},  {"bip01 R Finger1", 22},
+    {"bip01 R Finger2", 23},  {"flame", 24},
+    {"handle", 25},           {"candle", 26},
+    {"handgrip", 27},         {"backgrip", 28},
+    {"spewzone", 29},         {"Bip01 Spine2", 30},
+    {"Bip01 Spine1", 31},     {"palm", 32},
+    {"amulet", 33},           {"helm", 34},
     {"shield", 35},
 };
 
@@ -128,7 +137,9 @@ const char16_t* animationName(int32_t id) {
   return id >= 0 && id < 10 ? kBaseAnimationNames[id] : u"undecoded animation";
 }
 
-const char16_t* animationSlotKeyword(int32_t slot) { return isAnimationSlot(slot) ? kSlotNames[slot].keyword : nullptr; }
+const char16_t* animationSlotKeyword(int32_t slot) {
+  return isAnimationSlot(slot) ? kSlotNames[slot].keyword : nullptr;
+}
 
 int32_t animationSlotFromKeyword(const char16_t* word) {
   if (!word) return -1;
@@ -218,10 +229,8 @@ Model* AnimationSystem::createModel(int32_t kind) {
   if (kind < kGrannyModel || kind > kIkModel) return nullptr;
   if (maker_) return maker_(kind);
   switch (kind) {
-    case kAseModel:
-      return new (std::nothrow) AseModel;
-    default:
-      return new (std::nothrow) EmptyModel;
+    case kAseModel: return new (std::nothrow) AseModel;
+    default: return new (std::nothrow) EmptyModel;
   }
 }
 

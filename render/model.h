@@ -105,8 +105,8 @@ class Model {
   virtual bool loadMeshData(const core::DataFileRef* file, uint32_t* vertexCount, EntityVertex** vertices,
                             uint32_t* indexCount, uint16_t** indices, float box[6]) = 0;
   // Loads the file for drawing. Values a and b and the player flag are handed through.
-  virtual bool loadModel(const core::DataFileRef* file, uint8_t* blended, const ReplaceList* replaces,
-                         uint16_t valueB, uint16_t valueA, bool animated, bool player) = 0;
+  virtual bool loadModel(const core::DataFileRef* file, uint8_t* blended, const ReplaceList* replaces, uint16_t valueB,
+                         uint16_t valueA, bool animated, bool player) = 0;
   virtual bool setAnimationClock(int32_t slot, float clock) = 0;
   virtual void playAnimation(int32_t slot, float easeIn, float ignored) = 0;
   virtual void stopAnimation(int32_t slot, float easeOut) = 0;

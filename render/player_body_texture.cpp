@@ -30,15 +30,12 @@ struct FormatLayout {
 
 FormatLayout formatLayout(uint32_t format) {
   switch (format) {
-    case d3d9::D3DFMT_DXT1:
-      return {8, 4};
+    case d3d9::D3DFMT_DXT1: return {8, 4};
     case d3d9::D3DFMT_DXT2:
     case d3d9::D3DFMT_DXT3:
     case d3d9::D3DFMT_DXT4:
-    case d3d9::D3DFMT_DXT5:
-      return {16, 4};
-    default:
-      return {formatBitsPerPixel(format) / 8, 1};
+    case d3d9::D3DFMT_DXT5: return {16, 4};
+    default: return {formatBitsPerPixel(format) / 8, 1};
   }
 }
 
@@ -48,7 +45,9 @@ uint32_t unitsOf(uint32_t texels, uint32_t side) { return (texels + side - 1) / 
 d3d9::Rect unitRect(const d3d9::Rect* rect, uint32_t side, uint32_t w, uint32_t h) {
   if (!rect) return {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
   const auto down = [side](int32_t v) { return v < 0 ? 0 : v / static_cast<int32_t>(side); };
-  const auto up = [side](int32_t v) { return v < 0 ? 0 : (v + static_cast<int32_t>(side) - 1) / static_cast<int32_t>(side); };
+  const auto up = [side](int32_t v) {
+    return v < 0 ? 0 : (v + static_cast<int32_t>(side) - 1) / static_cast<int32_t>(side);
+  };
   d3d9::Rect r{down(rect->left), down(rect->top), up(rect->right), up(rect->bottom)};
   r.right = std::min(r.right, static_cast<int32_t>(w));
   r.bottom = std::min(r.bottom, static_cast<int32_t>(h));
@@ -62,8 +61,8 @@ struct BodyRegion {
 };
 // In texels of a 1024 x 1024 body texture.
 constexpr BodyRegion kBodyRegions[] = {
-    {1, 0, 365, 512, 686}, {2, 315, 0, 1024, 364}, {7, 0, 0, 291, 396}, {8, 0, 697, 408, 1024},
-    {11, 597, 564, 1024, 1024},
+    {1, 0, 365, 512, 686},  {2, 315, 0, 1024, 364},     {7, 0, 0, 291, 396},
+    {8, 0, 697, 408, 1024}, {11, 597, 564, 1024, 1024},
 };
 
 int32_t scaledCoordinate(int32_t v, uint32_t size) {
@@ -82,7 +81,8 @@ void copyTextureLevels(d3d9::Texture9* source, d3d9::Texture9* destination) {
   const uint32_t levels = source->getLevelCount();
   for (uint32_t level = 0; level < levels; ++level) {
     d3d9::SurfaceDesc from{}, to{};
-    if (const HResult r = source->getLevelDesc(level, &from); FAILED(r)) return logD3dError(D3dCallSite::CopyTextureLevel, r);
+    if (const HResult r = source->getLevelDesc(level, &from); FAILED(r))
+      return logD3dError(D3dCallSite::CopyTextureLevel, r);
     if (const HResult r = destination->getLevelDesc(level, &to); FAILED(r)) {
       return logD3dError(D3dCallSite::CopyTextureLevel, r);
     }

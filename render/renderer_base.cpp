@@ -14,13 +14,12 @@ RendererBase* gRenderer = nullptr;
 
 namespace {
 
-constexpr const char16_t* kGlareModeNames[kGlareModeCount] = {
-    u"disabled",    u"camera",
-    u"natural",     u"cheaplens",
-    u"cross screen", u"cross screen spectral",
-    u"snow cross",  u"snow cross spectral",
-    u"sunny cross", u"sunny cross spectral",
-    u"vertical slits", u"horizontal slits"};
+constexpr const char16_t* kGlareModeNames[kGlareModeCount] = {u"disabled",       u"camera",
+                                                              u"natural",        u"cheaplens",
+                                                              u"cross screen",   u"cross screen spectral",
+                                                              u"snow cross",     u"snow cross spectral",
+                                                              u"sunny cross",    u"sunny cross spectral",
+                                                              u"vertical slits", u"horizontal slits"};
 
 void copyColour(float* out, const float* in, int n) {
   if (in) std::copy(in, in + n, out);

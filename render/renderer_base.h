@@ -35,8 +35,7 @@ class RendererBase {
   virtual bool drawBox(const float* minCorner, const float* maxCorner, const float* colour, const float* worldMatrix,
                        float inflation) = 0;
   virtual bool drawScreenRect(const float* rect, const float* colour) = 0;  // float {left, top, right, bottom}
-  virtual bool drawScreenLine(const float* from, const float* to, const float* colour, float scaleX,
-                              float scaleY) = 0;
+  virtual bool drawScreenLine(const float* from, const float* to, const float* colour, float scaleX, float scaleY) = 0;
   virtual bool bindTexture(TextureRecord* texture) = 0;
   virtual bool createDevice() = 0;
   virtual void releaseDeviceObjects(bool keepDevice) = 0;
@@ -84,8 +83,8 @@ class RendererBase {
                             int32_t* firstIndex, int32_t* triangleCount) = 0;
   // Accepts a room surface (nine values) and ignores it.
   virtual bool submitRoomSurface(uint32_t roomId, uint32_t surfaceKind, int32_t slot, int32_t firstVertex,
-                                 int32_t vertexCount, int32_t firstIndex, int32_t triangleCount,
-                                 TextureHandle texture, const float* worldMatrix) = 0;
+                                 int32_t vertexCount, int32_t firstIndex, int32_t triangleCount, TextureHandle texture,
+                                 const float* worldMatrix) = 0;
   // The slot's owner and the vertex counts of its twelve surface kinds.
   virtual int32_t getGeometrySlotStats(int32_t slot, int32_t* owner, uint32_t* counts) = 0;
   virtual bool drawAimingMark() = 0;
@@ -105,10 +104,9 @@ class RendererBase {
                                             uint32_t cellsDown, uint8_t* squareCells, float* averageColour,
                                             const char16_t* fallbackName, uint32_t environment, uint32_t* width,
                                             uint32_t* height, uint32_t memoryPool, uint32_t pixelFormatCode) = 0;
-  virtual DeviceTextureId loadDeviceTextureArgb(core::DataFileRef* file, const char16_t* fallbackName,
-                                                float amplitude, uint32_t environment, uint32_t* width,
-                                                uint32_t* height, uint32_t flagA, uint32_t flagB,
-                                                uint32_t flagC) = 0;
+  virtual DeviceTextureId loadDeviceTextureArgb(core::DataFileRef* file, const char16_t* fallbackName, float amplitude,
+                                                uint32_t environment, uint32_t* width, uint32_t* height, uint32_t flagA,
+                                                uint32_t flagB, uint32_t flagC) = 0;
   virtual DeviceTextureId createRenderTargetTexture(DeviceTextureId* out, uint32_t width, uint32_t height) = 0;
   virtual void setRenderTargetTexture(DeviceTextureId id) = 0;
   virtual void restoreRenderTarget() = 0;
@@ -160,26 +158,24 @@ class RendererBase {
   virtual void drawColourFaceQuadC(const float* worldMatrix, const float* minCorner, const float* maxCorner,
                                    const float* colour) = 0;
   virtual void drawTexturedQuad(const float* worldMatrix, TextureHandle texture, const float* minCorner,
-                                const float* maxCorner, const float* colour, const float* normal,
-                                const float* inflate, float scale, float top) = 0;
+                                const float* maxCorner, const float* colour, const float* normal, const float* inflate,
+                                float scale, float top) = 0;
   virtual void drawTexturedFaceQuadA(const float* worldMatrix, TextureHandle texture, const float* minCorner,
                                      const float* maxCorner, const float* colour, const float* normal) = 0;
   virtual void drawTexturedFaceQuadB(const float* worldMatrix, TextureHandle texture, const float* minCorner,
                                      const float* maxCorner, const float* colour, const float* normal) = 0;
   virtual void drawTexturedFaceQuadC(const float* worldMatrix, TextureHandle texture, const float* minCorner,
                                      const float* maxCorner, const float* colour, const float* normal) = 0;
-  virtual bool drawDecalQuad(const float* worldMatrix, const float* corner0, const float* corner1,
-                             const float* corner2, const float* corner3, const float* normal,
-                             TextureHandle texture) = 0;
+  virtual bool drawDecalQuad(const float* worldMatrix, const float* corner0, const float* corner1, const float* corner2,
+                             const float* corner3, const float* normal, TextureHandle texture) = 0;
   // rgb is a packed 0x00RRGGBB colour; alpha 0 to 1.
-  virtual bool drawBillboard(TextureHandle texture, const float* position, float height, float halfWidth,
-                             float alpha, uint32_t rgb) = 0;
-  virtual bool drawParticles(const float* systemMatrix, const float* worldMatrix,
-                             std::span<Particle* const> particles, TextureHandle texture) = 0;
+  virtual bool drawBillboard(TextureHandle texture, const float* position, float height, float halfWidth, float alpha,
+                             uint32_t rgb) = 0;
+  virtual bool drawParticles(const float* systemMatrix, const float* worldMatrix, std::span<Particle* const> particles,
+                             TextureHandle texture) = 0;
   virtual void setColorWrite(bool on) = 0;
   // box: six floats {min x, y, z, max x, y, z}.
-  virtual DeviceTextureId createFogTextures(DeviceTextureId* out, const float* box, float fogHeight,
-                                            float offset) = 0;
+  virtual DeviceTextureId createFogTextures(DeviceTextureId* out, const float* box, float fogHeight, float offset) = 0;
   virtual void releaseDeviceTexture(DeviceTextureId* id) = 0;
   // 0 to 7: never, less, equal, less-or-equal, greater, not-equal, greater-or-equal, always.
   virtual void setDepthFunction(int32_t function) = 0;

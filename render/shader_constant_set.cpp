@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "platform/d3dx/d3dx_shader_profile.h"
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
-#include "core/error_report.h"
 
 namespace render {
 

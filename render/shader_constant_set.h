@@ -49,9 +49,9 @@ class ShaderConstantSet {
   bool activateShaderSet();
   // Compiles the set's shaders; true when everything asked for was compiled.
   // A failure leaves the set without shader.
-  bool compileShaderSet(D3D9Renderer* renderer, const char* name, platform::d3d9::Device9* device,
-                        uint32_t shaderMode, const char16_t* vertexFile, const char* vertexEntry,
-                        const char16_t* pixelFile, const char* pixelEntry);
+  bool compileShaderSet(D3D9Renderer* renderer, const char* name, platform::d3d9::Device9* device, uint32_t shaderMode,
+                        const char16_t* vertexFile, const char* vertexEntry, const char16_t* pixelFile,
+                        const char* pixelEntry);
   // Gives back the shaders and tables (device release and destruction).
   void releaseShaders();
 
@@ -82,8 +82,7 @@ class UnlitShaderConstants : public ShaderConstantSet {
   void setSceneColor(const platform::d3dx::Vector4& v) override { setVector(sceneColor, v); }
   void setUnitColor(const platform::d3dx::Vector4& v) override { setVector(unitColor, v); }
 
-  platform::d3dx::ConstantHandle worldView = nullptr, projection = nullptr, sceneColor = nullptr,
-                                 unitColor = nullptr;
+  platform::d3dx::ConstantHandle worldView = nullptr, projection = nullptr, sceneColor = nullptr, unitColor = nullptr;
 };
 
 class PixelLitShaderConstants : public ShaderConstantSet {
@@ -100,9 +99,9 @@ class PixelLitShaderConstants : public ShaderConstantSet {
   }
   void setLightColors(const platform::d3dx::Vector4* v, uint32_t n) override { setVectorArray(lightColors, v, n); }
 
-  platform::d3dx::ConstantHandle worldView = nullptr, projection = nullptr, sceneColor = nullptr,
-                                 unitColor = nullptr, emissive = nullptr, lightCount = nullptr,
-                                 lightColors = nullptr, lightPositions = nullptr;
+  platform::d3dx::ConstantHandle worldView = nullptr, projection = nullptr, sceneColor = nullptr, unitColor = nullptr,
+                                 emissive = nullptr, lightCount = nullptr, lightColors = nullptr,
+                                 lightPositions = nullptr;
 };
 
 class VertexLitShaderConstants : public ShaderConstantSet {

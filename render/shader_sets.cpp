@@ -28,8 +28,8 @@ int32_t D3D9Renderer::compileShaders() {
 }
 
 void D3D9Renderer::releaseShaderSets() {
-  ShaderConstantSet* sets[] = {&nolight, &playernolight, &entitynoligh, &diffuse,
-                               &playerdiffuse, &entitydiffuse, &particle, &fogOnly};
+  ShaderConstantSet* sets[] = {&nolight,       &playernolight, &entitynoligh, &diffuse,
+                               &playerdiffuse, &entitydiffuse, &particle,     &fogOnly};
   for (ShaderConstantSet* set : sets) {
     set->releaseShaders();
     set->lookUpShaderConstants();

@@ -86,8 +86,7 @@ uint32_t randomTextureCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexC
                          record->doNotFlip ? 0 : 1, record->doNotRotate ? 0 : 1);
 }
 
-uint32_t randomDirtCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d,
-                        uint32_t channel) {
+uint32_t randomDirtCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d, uint32_t channel) {
   ensureTextureLoaded(record);
   return randomAtlasCell(record->dirtCellsAcross, record->dirtCellsDown, a, b, c, d, channel, 0, 0, 0);
 }
@@ -131,8 +130,8 @@ core::Color4& randomToneColor(TextureRecord* record, uint32_t channel, float str
   }
   const float r = random.randomUniform(channel);
   const float t = 1.0f - 3.0f * r * strength;
-  out = core::Color4{t * (1.0f - strength * mean[0]), t * (1.0f - strength * mean[1]),
-                     t * (1.0f - strength * mean[2]), 0.0f};
+  out = core::Color4{t * (1.0f - strength * mean[0]), t * (1.0f - strength * mean[1]), t * (1.0f - strength * mean[2]),
+                     0.0f};
   return core::clampColour(out);
 }
 
@@ -163,8 +162,8 @@ void axisMapping(bool snap, float meters, float origin, float length, float& off
 
 }  // namespace
 
-void textureUvMapping(TextureRecord* record, float uOrigin, float uLength, float vOrigin, float vLength,
-                      float& uOffset, float& uScale, float& vOffset, float& vScale) {
+void textureUvMapping(TextureRecord* record, float uOrigin, float uLength, float vOrigin, float vLength, float& uOffset,
+                      float& uScale, float& vOffset, float& vScale) {
   ensureTextureLoaded(record);
   axisMapping(record->snapU != 0, record->metersU, uOrigin, uLength, uOffset, uScale);
   axisMapping(record->snapV != 0, record->metersV, vOrigin, vLength, vOffset, vScale);

@@ -23,10 +23,8 @@ inline constexpr uint32_t kAtlasMirrored = 8;
 // is always made, even for a single cell.
 uint32_t randomAtlasCell(int32_t across, int32_t down, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d,
                          uint32_t channel, uint8_t mayTurn, uint8_t mayMirror, uint8_t secondMayTurn);
-uint32_t randomTextureCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d,
-                           uint32_t channel);
-uint32_t randomDirtCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d,
-                        uint32_t channel);
+uint32_t randomTextureCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d, uint32_t channel);
+uint32_t randomDirtCell(TextureRecord* record, TexCoord& a, TexCoord& b, TexCoord& c, TexCoord& d, uint32_t channel);
 
 // Edge colours packed as e0 << 24 | e1 << 16 | e2 << 8 | e3.
 inline constexpr uint32_t packWangCode(uint32_t e0, uint32_t e1, uint32_t e2, uint32_t e3) {
@@ -44,7 +42,7 @@ core::Color4& randomToneColor(TextureRecord* record, uint32_t channel, float str
 core::Color4& randomAverageTone(TextureRecord* record, float amplitude, core::Color4& out, uint32_t channel);
 
 // A texture coordinate is offset + scale * the surface coordinate in metres.
-void textureUvMapping(TextureRecord* record, float uOrigin, float uLength, float vOrigin, float vLength,
-                      float& uOffset, float& uScale, float& vOffset, float& vScale);
+void textureUvMapping(TextureRecord* record, float uOrigin, float uLength, float vOrigin, float vLength, float& uOffset,
+                      float& uScale, float& vOffset, float& vScale);
 
 }  // namespace render

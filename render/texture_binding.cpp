@@ -76,11 +76,11 @@ bool D3D9Renderer::bindTexture(TextureRecord* texture) {
         uint32_t source, destination, operation;
       };
       static constexpr Row kRows[] = {
-          {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD},           // 4 add
-          {0, 0, 0},                                              // 5, above
-          {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, D3DBLENDOP_ADD},     // 6
-          {D3DBLEND_ZERO, D3DBLEND_SRCALPHA, D3DBLENDOP_ADD},     // 7
-          {D3DBLEND_SRCCOLOR, D3DBLEND_ONE, D3DBLENDOP_ADD},      // 8 add2
+          {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD},          // 4 add
+          {0, 0, 0},                                             // 5, above
+          {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, D3DBLENDOP_ADD},    // 6
+          {D3DBLEND_ZERO, D3DBLEND_SRCALPHA, D3DBLENDOP_ADD},    // 7
+          {D3DBLEND_SRCCOLOR, D3DBLEND_ONE, D3DBLENDOP_ADD},     // 8 add2
           {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT},  // 9
       };
       const Row& row = kRows[mode - 4];
@@ -90,8 +90,7 @@ bool D3D9Renderer::bindTexture(TextureRecord* texture) {
       setRenderState(D3DRS_BLENDOP, row.operation);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 
   const DeviceTextureId id = currentFrameTexture(texture);

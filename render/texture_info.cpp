@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "core/error_report.h"
 #include "core/file_stream.h"
 #include "core/game_file_system.h"
 #include "core/text_helpers.h"
 #include "render/info_file_lines.h"
 #include "render/texture_record.h"
-#include "core/error_report.h"
 
 namespace render {
 
@@ -26,9 +26,9 @@ bool startsWithNoCase(const char16_t* text, const char16_t* word, size_t n) {
   return true;
 }
 
-constexpr const char16_t* kSurfaceTypes[] = {u"stone",   u"dirt",       u"wood",     u"metal", u"water", u"leather",
-                                             u"ceramic", u"UI",         u"sky",      u"animalHide", u"particle",
-                                             u"cloth",   u"glass",      u"foliage",  u"decal", u"unlit"};
+constexpr const char16_t* kSurfaceTypes[] = {u"stone",   u"dirt",    u"wood",  u"metal",      u"water",    u"leather",
+                                             u"ceramic", u"UI",      u"sky",   u"animalHide", u"particle", u"cloth",
+                                             u"glass",   u"foliage", u"decal", u"unlit"};
 struct ShaderWord {
   const char16_t* word;
   int32_t kind;

@@ -101,10 +101,10 @@ void loadTextureImages(TextureRecord* record) {
   char16_t base[core::kPathSize];
   fileBase(files.image, base);
   if (renderer) {
-    record->imageTexture = renderer->loadDeviceTexture(
-        &files.image, static_cast<uint32_t>(mipLevels), cellsAcross, cellsDown, &record->squareCells,
-        record->averageColour, u"default.dds", environment, &record->imageWidth, &record->imageHeight, pool,
-        formatCode);
+    record->imageTexture =
+        renderer->loadDeviceTexture(&files.image, static_cast<uint32_t>(mipLevels), cellsAcross, cellsDown,
+                                    &record->squareCells, record->averageColour, u"default.dds", environment,
+                                    &record->imageWidth, &record->imageHeight, pool, formatCode);
   }
   if (record->imageTexture == -1) {
     logLine(u"error - failed to load texture '%s'", record->name);
@@ -144,11 +144,11 @@ void loadTextureImages(TextureRecord* record) {
       core::formatString(frameName, core::kPathSize, u"%s%2.2ld.dds", base, i);
       core::DataFileRef* frame = fileSystem.findTextureFile(frameName, environment);
       if (frame->source != core::kDataFileMissing) {
-        core::appendToIdArray(normals, renderer->loadDeviceTextureArgb(
-                                           frame, u"default_height.bmp", record->normalMapAmplitude, environment,
-                                           &record->normalMapWidth, &record->normalMapHeight,
-                                           record->downsampleNormalMap, record->largeNormalMap,
-                                           record->precomputedNormalMap));
+        core::appendToIdArray(
+            normals, renderer->loadDeviceTextureArgb(frame, u"default_height.bmp", record->normalMapAmplitude,
+                                                     environment, &record->normalMapWidth, &record->normalMapHeight,
+                                                     record->downsampleNormalMap, record->largeNormalMap,
+                                                     record->precomputedNormalMap));
       }
       releaseRef(&frame);
     }
@@ -168,10 +168,9 @@ void loadTextureImages(TextureRecord* record) {
       if (frame->source != core::kDataFileMissing) {
         uint8_t square = 0;
         uint32_t w = 0, h = 0;
-        core::appendToIdArray(glosses, renderer->loadDeviceTexture(&frame, static_cast<uint32_t>(mipLevels),
-                                                                   cellsAcross, cellsDown, &square, nullptr,
-                                                                   u"default.dds", environment, &w, &h, pool,
-                                                                   formatCode));
+        core::appendToIdArray(glosses, renderer->loadDeviceTexture(
+                                           &frame, static_cast<uint32_t>(mipLevels), cellsAcross, cellsDown, &square,
+                                           nullptr, u"default.dds", environment, &w, &h, pool, formatCode));
       }
       releaseRef(&frame);
     }
@@ -480,7 +479,9 @@ TextureHandle acquireTexture(const char16_t* name, uint8_t environment, int32_t 
   return handle;
 }
 
-TextureHandle acquireFullBrightTexture(const char16_t* name) { return gTextureManager().acquireFullBrightTexture(name); }
+TextureHandle acquireFullBrightTexture(const char16_t* name) {
+  return gTextureManager().acquireFullBrightTexture(name);
+}
 TextureHandle acquireDefaultTexture() { return gTextureManager().acquireDefaultTexture(); }
 
 void releaseTexture(TextureHandle* handle) {

@@ -4,8 +4,8 @@
 // and load their images on first use; animated ones are stepped each frame.
 #include <cstdint>
 
-#include "core/ptr_array.h"
 #include "core/id_array.h"
+#include "core/ptr_array.h"
 #include "render/renderer_types.h"
 
 namespace core {

@@ -35,7 +35,7 @@ struct TextureRecord {
   int32_t memoryPoolCode = 0;
   core::IdArray frameLists[3] = {core::IdArray(16), core::IdArray(16), core::IdArray(16)};
   uint8_t squareCells = 0;
-  int32_t alphaMode = 1;  // 1 none, 2 test, 3 blend, 4 add, 5 fire, 8 add2
+  int32_t alphaMode = 1;     // 1 none, 2 test, 3 blend, 4 add, 5 fire, 8 add2
   char16_t* name = nullptr;  // owned
   DeviceTextureId imageTexture = -1;
   DeviceTextureId normalTexture = -1;

@@ -60,8 +60,7 @@ int32_t D3D9Renderer::createVertexDeclarations() {
       return r;
     }
   }
-  mainVertexBuffer.createVertexBuffer(*this, kMainVertexCapacity, kLitVertexStride, litVertexDeclaration, device,
-                                      true);
+  mainVertexBuffer.createVertexBuffer(*this, kMainVertexCapacity, kLitVertexStride, litVertexDeclaration, device, true);
   colourVertexBuffer.createVertexBuffer(*this, kColourVertexCapacity, kColorVertexStride, colorVertexDeclaration,
                                         device, true);
   releaseObject(backBufferSurface);
@@ -113,8 +112,7 @@ int32_t D3D9Renderer::createDeviceResources() {
 bool D3D9Renderer::supportsLightingModel(int32_t model) {
   switch (model) {
     case 0:
-    case 3:
-      return true;
+    case 3: return true;
     case 1:
     case 2: {
       if (!direct3D) return false;
@@ -126,8 +124,7 @@ bool D3D9Renderer::supportsLightingModel(int32_t model) {
       if (ps < 0x200 || vs < 0x200) return false;
       return ps != 0x200 || caps.ps20Caps.numInstructionSlots >= 128;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -21,7 +21,7 @@ enum VisualKind : int32_t {
 };
 
 struct Decal {
-  int32_t type = 0;         // 1 floor, 2 ceiling, 3 back
+  int32_t type = 0;            // 1 floor, 2 ceiling, 3 back
   TextureHandle texture = -1;  // owned
   float offset[3] = {0.0f, 0.0f, 0.0f};
 };

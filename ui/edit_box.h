@@ -11,7 +11,10 @@ constexpr size_t kEditTypingLimit = 253;
 
 class EditBox : public Control {
  public:
-  EditBox() { fixedText = 1; textCapacity = kFixedTextCapacity; }
+  EditBox() {
+    fixedText = 1;
+    textCapacity = kFixedTextCapacity;
+  }
   ~EditBox() override;
   bool init(uint16_t id, uint32_t kind, uint32_t style, const ControlRect& rect, const char16_t* text,
             const char16_t* tooltip, Screen* screen) override;

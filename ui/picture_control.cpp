@@ -40,9 +40,7 @@ void PictureControl::copyTextureHandle(render::TextureHandle* out) {
   *out = texture;
 }
 
-bool PictureControl::drawsPicture() const {
-  return pictureOnlyWithoutText ? style == 0 : noPicture == 0;
-}
+bool PictureControl::drawsPicture() const { return pictureOnlyWithoutText ? style == 0 : noPicture == 0; }
 
 bool PictureControl::draw(const float* screenColour) {
   if (hidden || notDrawn) return true;
@@ -71,7 +69,12 @@ bool PictureControl::draw(const float* screenColour) {
 PictureControl* asPicture(Control* c) {
   if (!c) return nullptr;
   switch (c->kind) {
-    case 6: case 7: case 8: case 9: case 11: case 12: return static_cast<PictureControl*>(c);
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 12: return static_cast<PictureControl*>(c);
     default: return nullptr;
   }
 }

@@ -29,7 +29,12 @@ std::unique_ptr<Control> createControl(uint16_t controlId, uint32_t kind, uint32
     }
     case 3: c = std::make_unique<EditBox>(); break;
     case 5: c = std::make_unique<ListBox>(); break;
-    case 6: case 7: case 8: case 9: case 11: case 12: {
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 12: {
       auto p = std::make_unique<PictureControl>();
       if (kind == 6 || kind == 9) p->pictureOnlyWithoutText = 0;
       if (kind == 8) p->setFixedTextBuffers(true);

@@ -71,8 +71,8 @@ void openExitScreen() {
 // answer (yes by default).
 void showWindowQuestionDialog(platform::WindowHandle window, uintptr_t value, const char16_t* text) {
   core::recordCall("showWindowQuestionDialog " + platform::utf16ToUtf8(text ? text : u""));
-  const int answer = platform::sys().messageBox(window, text, core::kProductName,
-                                                platform::MB_YESNO | platform::MB_ICONQUESTION);
+  const int answer =
+      platform::sys().messageBox(window, text, core::kProductName, platform::MB_YESNO | platform::MB_ICONQUESTION);
   platform::win().sendMessage(window, kMsgQuestionAnswer, value, answer == platform::IDYES ? 1 : -1);
 }
 

@@ -234,7 +234,8 @@ void Unit::refreshEquipmentHook(uint32_t container) {
 
 void Unit::forgetUnit(int32_t id) {
   if (flags.isStatic || id == kNoUnit) return;
-  for (int32_t* field : {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
+  for (int32_t* field :
+       {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
     if (*field == id) *field = kNoUnit;
   }
   forgetEffectSource(*this, effects.lists[0], id);
@@ -245,7 +246,8 @@ void Unit::forgetUnit(int32_t id) {
 void Unit::forgetUnits(const std::vector<uint8_t>& deleted) {
   if (flags.isStatic) return;
   auto gone = [&](int32_t id) { return id >= 0 && static_cast<size_t>(id) < deleted.size() && deleted[id]; };
-  for (int32_t* field : {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
+  for (int32_t* field :
+       {&spawn.targetUnitId, &refs.lastBumped, &refs.lastAttacker, &spawn.creatorId, &spawn.holderId}) {
     if (gone(*field)) *field = kNoUnit;
   }
   for (int list : {0, 2}) {
@@ -261,8 +263,8 @@ void Unit::forgetUnits(const std::vector<uint8_t>& deleted) {
   }
 }
 
-void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles, const core::Vector3& position,
-                          const core::Vector3& scale) {
+void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles,
+                          const core::Vector3& position, const core::Vector3& scale) {
   platform::d3dx::Matrix s, rx, ry, rz, r, t, pivot, m;
   platform::d3dx::matrixScaling(&s, scale.x, scale.y, scale.z);
   platform::d3dx::matrixRotationX(&rx, -angles.x);

@@ -18,10 +18,10 @@ class FileStream;
 
 namespace units {
 
-inline constexpr int32_t kShelfKind = 48;     // base kind of shelves
-inline constexpr int32_t kPlayerKind = 35;    // base kind of player characters
-inline constexpr int32_t kAiEngage = 8;       // AI state: engaging its target
-inline constexpr int32_t kAiStateHidden = 28; // AI state forced for unit type 155
+inline constexpr int32_t kShelfKind = 48;      // base kind of shelves
+inline constexpr int32_t kPlayerKind = 35;     // base kind of player characters
+inline constexpr int32_t kAiEngage = 8;        // AI state: engaging its target
+inline constexpr int32_t kAiStateHidden = 28;  // AI state forced for unit type 155
 inline constexpr uint32_t kLifeUp = 0;
 inline constexpr uint32_t kLifeKnockedOut = 1;
 inline constexpr uint32_t kLifeDead = 2;
@@ -193,7 +193,7 @@ class Unit {
 
 // The world matrix from angles, position and scale: scale, then the pivot
 // moved to the origin, then the rotation, then the position.
-void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles, const core::Vector3& position,
-                          const core::Vector3& scale);
+void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles,
+                          const core::Vector3& position, const core::Vector3& scale);
 
 }  // namespace units

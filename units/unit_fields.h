@@ -164,7 +164,7 @@ struct UnitLighting {
   uint8_t alphablendbutcastsshadow = 0;
   uint8_t drawwithoutculling = 0;
   core::Color4 lightBlocks[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};  // one per lighting model
-  int32_t lightPosition = 0;  // 0..3
+  int32_t lightPosition = 0;                                                           // 0..3
   float flickerPhase = 0.0f;
 };
 
@@ -260,8 +260,8 @@ struct UnitCurrentStats {
 struct UnitAiExtra {
   core::Vector3 previousPosition{};
   float targetDistance = 0.0f;
-  uint8_t stanceHeld = 1;   // set and cleared by the death, lurk and defend handlers
-  uint8_t mayRetreat = 1;   // tested before the health tests of fleeing and retreating
+  uint8_t stanceHeld = 1;  // set and cleared by the death, lurk and defend handlers
+  uint8_t mayRetreat = 1;  // tested before the health tests of fleeing and retreating
   int32_t robStep = 0;
   float combatTimer = 0.0f;
   int32_t combatStyle = 1;

@@ -19,15 +19,15 @@ constexpr UnitKindProperties kMovingFixture{0, 0, 1, 0, 0, 0, 0, 1, 1, kClassNon
 
 // Indexed by base kind 0..57; kind 30 has no record.
 constexpr const UnitKindProperties* kTraits[58] = {
-    &kWeapon,    &kWeapon,    &kWeapon,    &kWeapon,       &kWeapon,       &kWeapon,     &kWeapon,     // 0-6
-    &kWeapon,    &kWeapon,    &kWeapon,    &kWeapon,       &kWeapon,       &kWeapon,                   // 7-12
-    &kItem,      &kItem,      &kItem,      &kItem,         &kItem,         &kItem,       &kItem,       // 13-19
-    &kItem,      &kItem,      &kItem,      &kItem,         &kItem,         &kItem,       &kItem,       // 20-26
-    &kItem,      &kItem,      &kItem,      nullptr,        &kItem,         &kItem,       &kItem,       // 27-33
-    &kItem,      &kPlayer,    &kCreature,  &kVermin,       &kCreature,     &kCreature,   &kCharacter,  // 34-40
-    &kShrine,    &kShrine,    &kShrine,    &kShrine,       &kTrap,         &kProjectile, &kFixture,    // 41-47
-    &kFixture,   &kFixture,   &kFixture,   &kBlast,        &kMovingFixture, &kFixture,   &kMovingFixture,  // 48-54
-    &kMovingFixture, &kFixture, &kFixture,                                                            // 55-57
+    &kWeapon,        &kWeapon,  &kWeapon,   &kWeapon, &kWeapon,        &kWeapon,     &kWeapon,         // 0-6
+    &kWeapon,        &kWeapon,  &kWeapon,   &kWeapon, &kWeapon,        &kWeapon,                       // 7-12
+    &kItem,          &kItem,    &kItem,     &kItem,   &kItem,          &kItem,       &kItem,           // 13-19
+    &kItem,          &kItem,    &kItem,     &kItem,   &kItem,          &kItem,       &kItem,           // 20-26
+    &kItem,          &kItem,    &kItem,     nullptr,  &kItem,          &kItem,       &kItem,           // 27-33
+    &kItem,          &kPlayer,  &kCreature, &kVermin, &kCreature,      &kCreature,   &kCharacter,      // 34-40
+    &kShrine,        &kShrine,  &kShrine,   &kShrine, &kTrap,          &kProjectile, &kFixture,        // 41-47
+    &kFixture,       &kFixture, &kFixture,  &kBlast,  &kMovingFixture, &kFixture,    &kMovingFixture,  // 48-54
+    &kMovingFixture, &kFixture, &kFixture,                                                             // 55-57
 };
 
 }  // namespace

@@ -15,8 +15,7 @@ namespace {
 
 // The parameter range [enter, leave] in which the ray is inside the unit's
 // main box at its position; false when it never is.
-bool rayThroughUnitBox(const Unit* unit, const float origin[3], const float direction[3], float* enter,
-                       float* leave) {
+bool rayThroughUnitBox(const Unit* unit, const float origin[3], const float direction[3], float* enter, float* leave) {
   const core::BoundingBox& box = unit->bounds.mainLocalBox;
   const float position[3] = {unit->spawn.position.x, unit->spawn.position.y, unit->spawn.position.z};
   const float boxMinimum[3] = {box.min.x, box.min.y, box.min.z};

@@ -72,11 +72,10 @@ int32_t UnitTable::requestCreateUnit(uint8_t secondNoUpdate, uint8_t unidentifie
                                      const core::Vector3* position, uint8_t settle, const core::Vector3* rotation,
                                      const core::Vector3* scale, uint8_t placementMode, int32_t reason,
                                      int32_t holderId, int32_t creatorId, const core::Vector3* velocity,
-                                     const core::Vector3* goalPoint, const core::Vector3* extraVector,
-                                     int32_t targetId, float targetX, float targetY, float targetZ, int32_t spellId,
-                                     int32_t spellLevel, int32_t placementId, uint32_t stackCount, int32_t affix1,
-                                     int32_t affix2, int32_t affix3, int32_t affix4, int32_t affix5, int32_t affix6,
-                                     int32_t affix7) {
+                                     const core::Vector3* goalPoint, const core::Vector3* extraVector, int32_t targetId,
+                                     float targetX, float targetY, float targetZ, int32_t spellId, int32_t spellLevel,
+                                     int32_t placementId, uint32_t stackCount, int32_t affix1, int32_t affix2,
+                                     int32_t affix3, int32_t affix4, int32_t affix5, int32_t affix6, int32_t affix7) {
   UnitSpawnRecord v;
   v.identified = unidentified ? 0 : 1;
   v.level = level;
@@ -112,8 +111,8 @@ int32_t UnitTable::requestCreateUnit(const UnitSpawnRecord& values, int32_t reas
   const int32_t baseKind = static_cast<int32_t>(type->baseunittype);
   if (reason == kReasonRoomBuilding) {
     return client->sendCreateRequestAt(baseKind, values.unitTypeId, values.dungeonIndex, values.roomIndex,
-                                       secondNoUpdate, firstNoUpdate, values.position, values.settle,
-                                       values.rotation, values.scale, values.placementMode, kReasonPlain);
+                                       secondNoUpdate, firstNoUpdate, values.position, values.settle, values.rotation,
+                                       values.scale, values.placementMode, kReasonPlain);
   }
   CreationRecord record;
   record.spawn = values;
@@ -305,9 +304,7 @@ void UnitTable::releaseAiUnits() {
   }
 }
 
-void UnitTable::pruneWorldUnits() {
-  world::releaseAllDungeonUnits();
-}
+void UnitTable::pruneWorldUnits() { world::releaseAllDungeonUnits(); }
 
 void UnitTable::clearUnitTable() {
   core::recordCall("clearUnitTable");

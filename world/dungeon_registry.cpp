@@ -5,12 +5,12 @@
 #include "core/call_trace.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
+#include "core/error_report.h"
 #include "core/log.h"
 #include "platform/system/utf8.h"
 #include "render/renderer_base.h"
-#include "core/error_report.h"
-#include "world/world_units.h"
 #include "world/world_seams.h"
+#include "world/world_units.h"
 #include "world/zone_rooms.h"
 
 namespace world {

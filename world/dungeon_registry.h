@@ -33,11 +33,13 @@ class DungeonInstance {
 
   // ---- tables: one comparison and one read, on every unit's per-frame path ----
   Room* roomAt(int32_t roomId) const {
-    return roomId >= 0 && static_cast<size_t>(roomId) < rooms.size() ? rooms[static_cast<size_t>(roomId)].get() : nullptr;
+    return roomId >= 0 && static_cast<size_t>(roomId) < rooms.size() ? rooms[static_cast<size_t>(roomId)].get()
+                                                                     : nullptr;
   }
   Portal* portalAt(int32_t portalId) const {
-    return portalId >= 0 && static_cast<size_t>(portalId) < portals.size() ? portals[static_cast<size_t>(portalId)].get()
-                                                                           : nullptr;
+    return portalId >= 0 && static_cast<size_t>(portalId) < portals.size()
+               ? portals[static_cast<size_t>(portalId)].get()
+               : nullptr;
   }
   bool roomExists(int32_t roomId) const { return roomAt(roomId) != nullptr; }
   // The first portal whose first side is the exit of that loop.

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3dx/d3dx_texture_file.h"
-#include "core/error_report.h"
 #include "world/reference_device.h"
 
 namespace world {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/log.h"
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3dx/d3dx_texture_file.h"
-#include "core/error_report.h"
 #include "world/reference_device.h"
 
 namespace world {
@@ -117,8 +117,8 @@ bool loadImagePixels(ImageMipChain& chain, const core::DataFileRef* file, uint32
   d3d9::SurfaceDesc top{};
   texture->getLevelDesc(0, &top);
   if (top.width != info.width || top.height != info.height) {
-    core::gLog().debugPrint(u"ARRGH!\nD3DX has unhelpfully resized %s!\nOriginal(%ldx%ld)  Loaded(%ldx%ld)",
-                            file->name, info.width, info.height, top.width, top.height);
+    core::gLog().debugPrint(u"ARRGH!\nD3DX has unhelpfully resized %s!\nOriginal(%ldx%ld)  Loaded(%ldx%ld)", file->name,
+                            info.width, info.height, top.width, top.height);
   }
   freeImageMipChain(chain);
   const bool ok = copyLevels(chain, texture);

@@ -105,9 +105,9 @@ void sizeRoomPlan(RoomPlan& plan, float width, float depth, float layerHeight, f
   plan.outerBox = {{-t, 0.0f, -t}, {width + t, height, depth + t}};
 }
 
-int32_t addPlanPortal(WallOpeningList& exitOpenings, Portal* portal, std::vector<int32_t>& portalIds,
-                      int32_t wallIndex, Room& room, int32_t slotIndex, float, int32_t openingKey, float lift, int32_t,
-                      float depth, bool asSecondSide, const WallSegment& wallSegment) {
+int32_t addPlanPortal(WallOpeningList& exitOpenings, Portal* portal, std::vector<int32_t>& portalIds, int32_t wallIndex,
+                      Room& room, int32_t slotIndex, float, int32_t openingKey, float lift, int32_t, float depth,
+                      bool asSecondSide, const WallSegment& wallSegment) {
   const int32_t roomId = room.id();
   // 1. Which side, decided before anything changes.
   int32_t sideIndex = -1;

@@ -23,8 +23,8 @@ void sizeRoomPlan(RoomPlan& plan, float width, float depth, float layerHeight, f
 // or -1 when the portal has no side for the room, the opening was already
 // taken, or a companion's opening cannot be copied. slotFraction and
 // reserved take no part.
-int32_t addPlanPortal(WallOpeningList& exitOpenings, Portal* portal, std::vector<int32_t>& portalIds,
-                      int32_t wallIndex, Room& room, int32_t slotIndex, float slotFraction, int32_t openingKey,
-                      float lift, int32_t reserved, float depth, bool asSecondSide, const WallSegment& wallSegment);
+int32_t addPlanPortal(WallOpeningList& exitOpenings, Portal* portal, std::vector<int32_t>& portalIds, int32_t wallIndex,
+                      Room& room, int32_t slotIndex, float slotFraction, int32_t openingKey, float lift,
+                      int32_t reserved, float depth, bool asSecondSide, const WallSegment& wallSegment);
 
 }  // namespace world

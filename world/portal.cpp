@@ -67,8 +67,8 @@ void sealPortal(Portal& portal) {
   resetPortalSide(portal.sides[1]);
 }
 
-void placePortalSide(PortalSide& side, const Room& room, const WallSegment& wall, float width, float bottom,
-                     float top, float lift, float depth) {
+void placePortalSide(PortalSide& side, const Room& room, const WallSegment& wall, float width, float bottom, float top,
+                     float lift, float depth) {
   const float b = bottom + lift;
   const float t = top + lift;
   const Vector3 p = plus(times(wall.start, wall.outwardNormal), scaled(wall.outwardNormal, depth));

@@ -36,7 +36,7 @@ struct PortalSide {
   float sill = 0.0f;
   int32_t openingTopKind = 1;
   float roomHeight = 0.5f;
-  ExtentBox ownBox{};  // this side's part of the opening; its min y is the side's base height
+  ExtentBox ownBox{};                       // this side's part of the opening; its min y is the side's base height
   Vector3 wallNormal{0.0f, 0.0f, 0.0f};     // the wall's inward normal
   Vector3 wallAcross{0.0f, 0.0f, 0.0f};     // the wall's outward normal
   Vector3 wallDirection{0.0f, 0.0f, 0.0f};  // along the wall
@@ -85,8 +85,8 @@ void sealPortal(Portal& portal);
 // The side's boxes and vectors from the wall it lies in: an opening of the
 // given width from bottom to top (both raised by lift), depth metres out
 // along the wall's outward normal.
-void placePortalSide(PortalSide& side, const Room& room, const WallSegment& wall, float width, float bottom,
-                     float top, float lift, float depth);
+void placePortalSide(PortalSide& side, const Room& room, const WallSegment& wall, float width, float bottom, float top,
+                     float lift, float depth);
 // From the side's base height up by height, no lift, no depth.
 void placePortalSideSpan(PortalSide& side, const Room& room, const WallSegment& wall, float width, float height);
 // Joins the two own boxes into both sides' opening and approach boxes;

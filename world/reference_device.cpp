@@ -1,8 +1,8 @@
 #include "world/reference_device.h"
 
+#include "core/error_report.h"
 #include "core/process_globals.h"
 #include "platform/system/builtin_exports.h"
-#include "core/error_report.h"
 
 namespace world {
 

@@ -6,10 +6,10 @@
 
 #include "core/log.h"
 #include "core/random_channels.h"
-#include "world/room_surface_builders.h"
-#include "world/world_units.h"
 #include "world/dungeon_registry.h"
+#include "world/room_surface_builders.h"
 #include "world/world_seams.h"
+#include "world/world_units.h"
 #include "world/zone_rooms.h"
 
 namespace world {
@@ -199,11 +199,14 @@ void rebuildRoomSurfaces(Room& room, bool force) {
 
 std::u16string roomDefinitionName(const Room& room) {
   if (room.plan.zoneIndex == -1) return u"AREA";
-  const DungeonDefinition* zone = core::ptrArrayAt(gDungeonRegistry().zones, static_cast<uint32_t>(room.plan.zoneIndex));
+  const DungeonDefinition* zone =
+      core::ptrArrayAt(gDungeonRegistry().zones, static_cast<uint32_t>(room.plan.zoneIndex));
   return zone ? roomDefinitionNameAt(*zone, room.plan.roomDefinitionIndex) : std::u16string();
 }
 
-void setRoomControls(Room& room, const std::vector<RoomControl>& controls) { assignControlList(room.controls, controls); }
+void setRoomControls(Room& room, const std::vector<RoomControl>& controls) {
+  assignControlList(room.controls, controls);
+}
 
 void onRoomDiscarded(int32_t) {}
 

@@ -45,8 +45,8 @@ size_t cellIndex(const Room& room, int32_t x, int32_t z, int32_t layer) {
 
 bool gridReady(const Room& room) {
   return room.voxelCounts[0] > 0 && room.voxelCounts[1] > 0 &&
-         room.voxels.size() >= static_cast<size_t>(room.voxelCounts[0]) * room.voxelCounts[1] *
-                                    static_cast<size_t>(layerCount(room));
+         room.voxels.size() >=
+             static_cast<size_t>(room.voxelCounts[0]) * room.voxelCounts[1] * static_cast<size_t>(layerCount(room));
 }
 
 bool inGrid(const Room& room, int32_t x, int32_t z, int32_t layer) {
@@ -139,8 +139,7 @@ bool cellForPosition(uint32_t bit, int32_t nx, int32_t nz, int32_t& x, int32_t& 
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

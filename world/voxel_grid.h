@@ -19,10 +19,10 @@ inline constexpr uint32_t kVoxelOutside = 1;
 inline constexpr uint32_t kVoxelInside = 2;  // inside the outline or on a wall
 
 struct Voxel {
-  uint8_t door = 0;  // at a portal opening, or one wall normal in front of or behind it
+  uint8_t door = 0;                     // at a portal opening, or one wall normal in front of or behind it
   uint32_t state = kVoxelUnclassified;  // classified on layer 0 only
   uint8_t wall = 0;
-  uint8_t playerHere = 0;  // the local player was last registered here
+  uint8_t playerHere = 0;       // the local player was last registered here
   std::vector<uint32_t> walls;  // the wall segments through the cell, each once
   BoundingBox box{};
   uint32_t extra = 0;  // the word after the box when the cell is handed out for a placement

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "world/world_units.h"
 #include "world/dungeon_registry.h"
 #include "world/room.h"
+#include "world/world_units.h"
 
 namespace world {
 

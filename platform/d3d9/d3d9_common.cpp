@@ -9,8 +9,7 @@ uint32_t formatBits(uint32_t format) {
   switch (format) {
     case D3DFMT_R3G3B2:
     case D3DFMT_A8:
-    case D3DFMT_L8:
-      return 8;
+    case D3DFMT_L8: return 8;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
@@ -22,10 +21,8 @@ uint32_t formatBits(uint32_t format) {
     case D3DFMT_D15S1:
     case D3DFMT_D16:
     case D3DFMT_INDEX16:
-    case D3DFMT_R16F:
-      return 16;
-    case D3DFMT_R8G8B8:
-      return 24;
+    case D3DFMT_R16F: return 16;
+    case D3DFMT_R8G8B8: return 24;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A2B10G10R10:
@@ -38,23 +35,17 @@ uint32_t formatBits(uint32_t format) {
     case D3DFMT_D24X8:
     case D3DFMT_INDEX32:
     case D3DFMT_G16R16F:
-    case D3DFMT_R32F:
-      return 32;
+    case D3DFMT_R32F: return 32;
     case D3DFMT_A16B16G16R16:
     case D3DFMT_A16B16G16R16F:
-    case D3DFMT_G32R32F:
-      return 64;
-    case D3DFMT_A32B32G32R32F:
-      return 128;
-    case D3DFMT_DXT1:
-      return 4;
+    case D3DFMT_G32R32F: return 64;
+    case D3DFMT_A32B32G32R32F: return 128;
+    case D3DFMT_DXT1: return 4;
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-      return 8;
-    default:
-      return 0;
+    case D3DFMT_DXT5: return 8;
+    default: return 0;
   }
 }
 
@@ -64,8 +55,8 @@ bool isBlockCompressed(uint32_t format) {
 }
 
 bool isDepthFormat(uint32_t format) {
-  return format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32 || format == D3DFMT_D15S1 ||
-         format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D16;
+  return format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32 || format == D3DFMT_D15S1 || format == D3DFMT_D24S8 ||
+         format == D3DFMT_D24X8 || format == D3DFMT_D16;
 }
 
 uint32_t formatPitch(uint32_t format, uint32_t width) {
@@ -73,9 +64,7 @@ uint32_t formatPitch(uint32_t format, uint32_t width) {
   return width * (formatBits(format) / 8);
 }
 
-uint32_t formatRows(uint32_t format, uint32_t height) {
-  return isBlockCompressed(format) ? (height + 3) / 4 : height;
-}
+uint32_t formatRows(uint32_t format, uint32_t height) { return isBlockCompressed(format) ? (height + 3) / 4 : height; }
 
 uint32_t verticesForPrimitives(uint32_t primitiveType, uint32_t primitiveCount) {
   if (primitiveCount == 0) return 0;

@@ -108,13 +108,13 @@ class Device9 : public Unknown {
   // Resources.
   virtual HResult createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                 uint32_t pool, Texture9** out, void* sharedHandle) = 0;
-  virtual HResult createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
-                                     VertexBuffer9** out, void* sharedHandle) = 0;
-  virtual HResult createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
-                                    IndexBuffer9** out, void* sharedHandle) = 0;
-  virtual HResult createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
-                                            uint32_t multiSample, uint32_t multiSampleQuality, bool discard,
-                                            Surface9** out, void* sharedHandle) = 0;
+  virtual HResult createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer9** out,
+                                     void* sharedHandle) = 0;
+  virtual HResult createIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, IndexBuffer9** out,
+                                    void* sharedHandle) = 0;
+  virtual HResult createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
+                                            uint32_t multiSampleQuality, bool discard, Surface9** out,
+                                            void* sharedHandle) = 0;
   virtual HResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
                                               Surface9** out, void* sharedHandle) = 0;
   virtual HResult createVertexDeclaration(const VertexElement* elements, VertexDeclaration9** out) = 0;
@@ -138,8 +138,7 @@ class Device9 : public Unknown {
   // Frame.
   virtual HResult beginScene() = 0;
   virtual HResult endScene() = 0;
-  virtual HResult clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z,
-                        uint32_t stencil) = 0;
+  virtual HResult clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil) = 0;
   virtual HResult setViewport(const Viewport9* viewport) = 0;
   virtual HResult getViewport(Viewport9* out) = 0;
 
@@ -194,8 +193,8 @@ class Direct3D9 : public Unknown {
   virtual MonitorHandle getAdapterMonitor(uint32_t adapter) = 0;
   // The screen rectangle of a monitor handle from getAdapterMonitor (GetMonitorInfo).
   virtual bool getMonitorRect(MonitorHandle monitor, Rect* out) = 0;
-  virtual HResult createDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
-                               uint32_t behaviorFlags, PresentParameters* parameters, Device9** out) = 0;
+  virtual HResult createDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t behaviorFlags,
+                               PresentParameters* parameters, Device9** out) = 0;
 };
 
 // Direct3DCreate9: the Direct3D object of the backing in use (the OpenGL one

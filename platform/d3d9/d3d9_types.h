@@ -63,7 +63,8 @@ constexpr bool SUCCEEDED(HResult r) { return r >= 0; }
 // ---------------------------------------------------------------- formats
 constexpr uint32_t makeFourCC(char a, char b, char c, char d) {
   return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+         (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
 }
 
 constexpr uint32_t D3DFMT_UNKNOWN = 0;

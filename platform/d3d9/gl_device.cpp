@@ -640,8 +640,8 @@ HResult GlDevice::stretchRect(Surface9* source, const Rect* sourceRect, Surface9
   GlSurface* dst = ourSurface(destination);
   if (!src || !dst) return D3DERR_INVALIDCALL;
   Rect sr, dr;
-  if (const HResult r = checkStretchRect(src->desc(), sourceRect, dst->desc(), destinationRect, src == dst, filter, sr,
-                                         dr);
+  if (const HResult r =
+          checkStretchRect(src->desc(), sourceRect, dst->desc(), destinationRect, src == dst, filter, sr, dr);
       FAILED(r)) {
     return r;
   }

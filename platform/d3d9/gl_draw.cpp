@@ -22,14 +22,22 @@ struct AttributeName {
 };
 
 constexpr AttributeName kAttributes[] = {
-    {D3DDECLUSAGE_POSITION, 0, 0, "inPosition"},     {D3DDECLUSAGE_NORMAL, 0, 1, "inNormal"},
-    {D3DDECLUSAGE_COLOR, 0, 2, "inColor"},           {D3DDECLUSAGE_COLOR, 1, 3, "inColor1"},
-    {D3DDECLUSAGE_TEXCOORD, 0, 4, "inTexCoord0"},    {D3DDECLUSAGE_TEXCOORD, 1, 5, "inTexCoord1"},
-    {D3DDECLUSAGE_TEXCOORD, 2, 6, "inTexCoord2"},    {D3DDECLUSAGE_TEXCOORD, 3, 7, "inTexCoord3"},
-    {D3DDECLUSAGE_TEXCOORD, 4, 8, "inTexCoord4"},    {D3DDECLUSAGE_TEXCOORD, 5, 9, "inTexCoord5"},
-    {D3DDECLUSAGE_TEXCOORD, 6, 10, "inTexCoord6"},   {D3DDECLUSAGE_TEXCOORD, 7, 11, "inTexCoord7"},
-    {D3DDECLUSAGE_BLENDWEIGHT, 0, 12, "inBlendWeight"}, {D3DDECLUSAGE_BLENDINDICES, 0, 13, "inBlendIndices"},
-    {D3DDECLUSAGE_TANGENT, 0, 14, "inTangent"},      {D3DDECLUSAGE_BINORMAL, 0, 15, "inBinormal"},
+    {D3DDECLUSAGE_POSITION, 0, 0, "inPosition"},
+    {D3DDECLUSAGE_NORMAL, 0, 1, "inNormal"},
+    {D3DDECLUSAGE_COLOR, 0, 2, "inColor"},
+    {D3DDECLUSAGE_COLOR, 1, 3, "inColor1"},
+    {D3DDECLUSAGE_TEXCOORD, 0, 4, "inTexCoord0"},
+    {D3DDECLUSAGE_TEXCOORD, 1, 5, "inTexCoord1"},
+    {D3DDECLUSAGE_TEXCOORD, 2, 6, "inTexCoord2"},
+    {D3DDECLUSAGE_TEXCOORD, 3, 7, "inTexCoord3"},
+    {D3DDECLUSAGE_TEXCOORD, 4, 8, "inTexCoord4"},
+    {D3DDECLUSAGE_TEXCOORD, 5, 9, "inTexCoord5"},
+    {D3DDECLUSAGE_TEXCOORD, 6, 10, "inTexCoord6"},
+    {D3DDECLUSAGE_TEXCOORD, 7, 11, "inTexCoord7"},
+    {D3DDECLUSAGE_BLENDWEIGHT, 0, 12, "inBlendWeight"},
+    {D3DDECLUSAGE_BLENDINDICES, 0, 13, "inBlendIndices"},
+    {D3DDECLUSAGE_TANGENT, 0, 14, "inTangent"},
+    {D3DDECLUSAGE_BINORMAL, 0, 15, "inBinormal"},
 };
 
 const AttributeName* attributeOf(uint8_t usage, uint8_t usageIndex) {
@@ -63,9 +71,7 @@ GlDeclaration::GlDeclaration(GlDevice* device, std::vector<VertexElement> elemen
       case D3DDECLTYPE_FLOAT3: at.size = 3; break;
       case D3DDECLTYPE_FLOAT4: at.size = 4; break;
       // 0xAARRGGBB in memory is B, G, R, A: OpenGL's BGRA order, read as 0 to 1.
-      case D3DDECLTYPE_D3DCOLOR:
-        at = {a->location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.offset, e.stream};
-        break;
+      case D3DDECLTYPE_D3DCOLOR: at = {a->location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.offset, e.stream}; break;
       case D3DDECLTYPE_UBYTE4: at = {a->location, 4, GL_UNSIGNED_BYTE, GL_FALSE, e.offset, e.stream}; break;
       case D3DDECLTYPE_SHORT2: at = {a->location, 2, GL_SHORT, GL_FALSE, e.offset, e.stream}; break;
       case D3DDECLTYPE_SHORT4: at = {a->location, 4, GL_SHORT, GL_FALSE, e.offset, e.stream}; break;
@@ -178,7 +184,15 @@ void GlDevice::destroyDrawPath() {
 namespace {
 
 enum StageSlot : uint32_t {
-  kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCoordSet, kTexture, kSrgb
+  kColorOp,
+  kColorArg1,
+  kColorArg2,
+  kAlphaOp,
+  kAlphaArg1,
+  kAlphaArg2,
+  kCoordSet,
+  kTexture,
+  kSrgb
 };
 
 std::string argument(uint32_t arg, uint32_t stage) {
@@ -206,7 +220,7 @@ std::string operation(uint32_t op, const std::string& a1, const std::string& a2,
     case D3DTOP_ADD: return "clamp(" + x + " + " + y + ", 0.0, 1.0)";
     case 8: return "clamp(" + x + " + " + y + " - 0.5, 0.0, 1.0)";  // add signed
     case 10: return "clamp(" + x + " - " + y + ", 0.0, 1.0)";       // subtract
-    default: return x + " * " + y;                                    // modulate and the rest
+    default: return x + " * " + y;                                  // modulate and the rest
   }
 }
 
@@ -276,10 +290,9 @@ GlDevice::Program* GlDevice::programFor(GLuint vertexObject, const std::vector<G
       text += "  vec4 texel" + n + " = " + (st[kTexture] ? fetch : std::string("vec4(1.0)")) + ";\n";
       text += "  vec3 colour" + n + " = " +
               operation(st[kColorOp], argument(st[kColorArg1], s), argument(st[kColorArg2], s), ".rgb") + ";\n";
-      const std::string alpha =
-          st[kAlphaOp] == D3DTOP_DISABLE
-              ? std::string("current.a")
-              : operation(st[kAlphaOp], argument(st[kAlphaArg1], s), argument(st[kAlphaArg2], s), ".a");
+      const std::string alpha = st[kAlphaOp] == D3DTOP_DISABLE ? std::string("current.a")
+                                                               : operation(st[kAlphaOp], argument(st[kAlphaArg1], s),
+                                                                           argument(st[kAlphaArg2], s), ".a");
       text += "  current = vec4(colour" + n + ", " + alpha + ");\n";
     }
     if (stage.alphaFunction != D3DCMP_ALWAYS) {
@@ -476,10 +489,9 @@ void GlDevice::applySampler(uint32_t stage) {
   }
   glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, floatOf(ss[D3DSAMP_MIPMAPLODBIAS]));
   const Color border = ss[D3DSAMP_BORDERCOLOR];
-  const GLfloat borderColour[4] = {static_cast<GLfloat>((border >> 16) & 0xFF) / 255.0f,
-                                   static_cast<GLfloat>((border >> 8) & 0xFF) / 255.0f,
-                                   static_cast<GLfloat>(border & 0xFF) / 255.0f,
-                                   static_cast<GLfloat>(border >> 24) / 255.0f};
+  const GLfloat borderColour[4] = {
+      static_cast<GLfloat>((border >> 16) & 0xFF) / 255.0f, static_cast<GLfloat>((border >> 8) & 0xFF) / 255.0f,
+      static_cast<GLfloat>(border & 0xFF) / 255.0f, static_cast<GLfloat>(border >> 24) / 255.0f};
   glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, borderColour);
   samplerDirty_[stage] = false;
 }
@@ -510,9 +522,18 @@ std::vector<GlAttribute> fvfAttributes(uint32_t fvf) {
   std::vector<GlAttribute> out;
   uint32_t offset = 0;
   switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: out.push_back({0, 3, GL_FLOAT, GL_FALSE, offset, 0}); offset += 12; break;
-    case D3DFVF_XYZRHW: out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0}); offset += 16; break;
-    case D3DFVF_XYZW: out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0}); offset += 16; break;
+    case D3DFVF_XYZ:
+      out.push_back({0, 3, GL_FLOAT, GL_FALSE, offset, 0});
+      offset += 12;
+      break;
+    case D3DFVF_XYZRHW:
+      out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0});
+      offset += 16;
+      break;
+    case D3DFVF_XYZW:
+      out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset, 0});
+      offset += 16;
+      break;
     default: return {};  // blend weights are not offered
   }
   if (fvf & D3DFVF_NORMAL) {
@@ -564,9 +585,12 @@ void GlDevice::constantsWritten(uint32_t startRegister, uint32_t count) {
 }
 
 void GlDevice::uploadConstants(Program& program) {
-  const std::array<float, 6> viewport = {static_cast<float>(viewport_.x),     static_cast<float>(viewport_.y),
-                                         static_cast<float>(viewport_.width), static_cast<float>(viewport_.height),
-                                         viewport_.minZ,                      viewport_.maxZ};
+  const std::array<float, 6> viewport = {static_cast<float>(viewport_.x),
+                                         static_cast<float>(viewport_.y),
+                                         static_cast<float>(viewport_.width),
+                                         static_cast<float>(viewport_.height),
+                                         viewport_.minZ,
+                                         viewport_.maxZ};
   if (viewport != program.viewport) {
     const float w = std::max(viewport[2], 1.0f), h = std::max(viewport[3], 1.0f);
     if (program.pixelOffset >= 0) glUniform2f(program.pixelOffset, 1.0f / w, -1.0f / h);

@@ -20,30 +20,93 @@ namespace platform::d3d9 {
 
 // Every call a device and the resources made on it answer.
 enum class DeviceCall : uint32_t {
-  TestCooperativeLevel, Reset, Present, GetDirect3D, GetDeviceCaps, GetDisplayMode, GetAvailableTextureMem,
-  SetCursorPosition, ShowCursor, SetGammaRamp, GetGammaRamp,
-  CreateTexture, CreateVertexBuffer, CreateIndexBuffer, CreateDepthStencilSurface, CreateOffscreenPlainSurface,
-  CreateVertexDeclaration, CreateVertexShader, CreatePixelShader, CreateQuery,
-  GetBackBuffer, GetRenderTarget, SetRenderTarget, GetDepthStencilSurface, SetDepthStencilSurface, StretchRect,
-  ColorFill, GetRenderTargetData,
-  BeginScene, EndScene, Clear, SetViewport, GetViewport,
-  SetRenderState, GetRenderState, SetTextureStageState, GetTextureStageState, SetSamplerState, GetSamplerState,
-  SetTexture, GetTexture,
-  SetVertexDeclaration, GetVertexDeclaration, SetFVF, GetFVF, SetStreamSource, GetStreamSource, SetIndices,
-  GetIndices, SetVertexShader, GetVertexShader, SetPixelShader, GetPixelShader, SetVertexShaderConstantF,
-  SetVertexShaderConstantI, SetVertexShaderConstantB, SetPixelShaderConstantF,
-  DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP,
+  TestCooperativeLevel,
+  Reset,
+  Present,
+  GetDirect3D,
+  GetDeviceCaps,
+  GetDisplayMode,
+  GetAvailableTextureMem,
+  SetCursorPosition,
+  ShowCursor,
+  SetGammaRamp,
+  GetGammaRamp,
+  CreateTexture,
+  CreateVertexBuffer,
+  CreateIndexBuffer,
+  CreateDepthStencilSurface,
+  CreateOffscreenPlainSurface,
+  CreateVertexDeclaration,
+  CreateVertexShader,
+  CreatePixelShader,
+  CreateQuery,
+  GetBackBuffer,
+  GetRenderTarget,
+  SetRenderTarget,
+  GetDepthStencilSurface,
+  SetDepthStencilSurface,
+  StretchRect,
+  ColorFill,
+  GetRenderTargetData,
+  BeginScene,
+  EndScene,
+  Clear,
+  SetViewport,
+  GetViewport,
+  SetRenderState,
+  GetRenderState,
+  SetTextureStageState,
+  GetTextureStageState,
+  SetSamplerState,
+  GetSamplerState,
+  SetTexture,
+  GetTexture,
+  SetVertexDeclaration,
+  GetVertexDeclaration,
+  SetFVF,
+  GetFVF,
+  SetStreamSource,
+  GetStreamSource,
+  SetIndices,
+  GetIndices,
+  SetVertexShader,
+  GetVertexShader,
+  SetPixelShader,
+  GetPixelShader,
+  SetVertexShaderConstantF,
+  SetVertexShaderConstantI,
+  SetVertexShaderConstantB,
+  SetPixelShaderConstantF,
+  DrawPrimitive,
+  DrawIndexedPrimitive,
+  DrawPrimitiveUP,
   // Calls on the device's resources.
-  TextureLockRect, TextureUnlockRect, TextureAddDirtyRect, TextureGetSurfaceLevel, SurfaceLockRect,
-  SurfaceUnlockRect, VertexBufferLock, VertexBufferUnlock, IndexBufferLock, IndexBufferUnlock, QueryIssue,
+  TextureLockRect,
+  TextureUnlockRect,
+  TextureAddDirtyRect,
+  TextureGetSurfaceLevel,
+  SurfaceLockRect,
+  SurfaceUnlockRect,
+  VertexBufferLock,
+  VertexBufferUnlock,
+  IndexBufferLock,
+  IndexBufferUnlock,
+  QueryIssue,
   QueryGetData,
   Count
 };
 const char* deviceCallName(DeviceCall call);
 
 enum class Direct3DCall : uint32_t {
-  GetAdapterIdentifier, GetAdapterModeCount, EnumAdapterModes, GetAdapterDisplayMode, CheckDeviceFormat,
-  CheckDeviceMultiSampleType, GetDeviceCaps, GetAdapterMonitor, CreateDevice,
+  GetAdapterIdentifier,
+  GetAdapterModeCount,
+  EnumAdapterModes,
+  GetAdapterDisplayMode,
+  CheckDeviceFormat,
+  CheckDeviceMultiSampleType,
+  GetDeviceCaps,
+  GetAdapterMonitor,
+  CreateDevice,
   Count
 };
 
@@ -61,7 +124,7 @@ struct AdapterScript {
   AdapterIdentifier identifier;
   Caps caps;
   DisplayMode desktop;
-  std::vector<DisplayMode> modes;     // every format's modes, in listing order
+  std::vector<DisplayMode> modes;       // every format's modes, in listing order
   std::set<uint32_t> multiSampleTypes;  // besides D3DMULTISAMPLE_NONE
   uint32_t multiSampleQualityLevels = 1;
   std::set<uint32_t> textureFormats;
@@ -118,7 +181,7 @@ struct DrawRecord {
   VertexShader9* vertexShader;
   PixelShader9* pixelShader;
   BaseTexture9* texture0;
-  std::vector<uint8_t> vertexBytes;  // the vertices the draw read, from its first vertex
+  std::vector<uint8_t> vertexBytes;   // the vertices the draw read, from its first vertex
   std::vector<uint32_t> indexValues;  // the indices it read (indexed draws)
 };
 
@@ -227,8 +290,8 @@ class RecordingDevice final : public Device9 {
   HResult createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
                                     uint32_t multiSampleQuality, bool discard, Surface9** out,
                                     void* sharedHandle) override;
-  HResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                      Surface9** out, void* sharedHandle) override;
+  HResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool, Surface9** out,
+                                      void* sharedHandle) override;
   HResult createVertexDeclaration(const VertexElement* elements, VertexDeclaration9** out) override;
   HResult createVertexShader(const void* code, uint32_t size, VertexShader9** out) override;
   HResult createPixelShader(const void* code, uint32_t size, PixelShader9** out) override;

@@ -23,37 +23,91 @@ T* asOurs(Unknown* object) {
 bool writeColour(uint8_t* texel, uint32_t format, Color c) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      std::memcpy(texel, &c, 4);
-      return true;
+    case D3DFMT_X8R8G8B8: std::memcpy(texel, &c, 4); return true;
     case D3DFMT_R5G6B5: {
       const uint16_t v = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
       std::memcpy(texel, &v, 2);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
 }  // namespace
 
 const char* deviceCallName(DeviceCall call) {
-  static const char* const names[] = {
-      "TestCooperativeLevel", "Reset", "Present", "GetDirect3D", "GetDeviceCaps", "GetDisplayMode",
-      "GetAvailableTextureMem", "SetCursorPosition", "ShowCursor", "SetGammaRamp", "GetGammaRamp", "CreateTexture",
-      "CreateVertexBuffer", "CreateIndexBuffer", "CreateDepthStencilSurface", "CreateOffscreenPlainSurface",
-      "CreateVertexDeclaration", "CreateVertexShader", "CreatePixelShader", "CreateQuery", "GetBackBuffer",
-      "GetRenderTarget", "SetRenderTarget", "GetDepthStencilSurface", "SetDepthStencilSurface", "StretchRect",
-      "ColorFill", "GetRenderTargetData", "BeginScene", "EndScene", "Clear", "SetViewport", "GetViewport",
-      "SetRenderState", "GetRenderState", "SetTextureStageState", "GetTextureStageState", "SetSamplerState",
-      "GetSamplerState", "SetTexture", "GetTexture", "SetVertexDeclaration", "GetVertexDeclaration", "SetFVF",
-      "GetFVF", "SetStreamSource", "GetStreamSource", "SetIndices", "GetIndices", "SetVertexShader",
-      "GetVertexShader", "SetPixelShader", "GetPixelShader", "SetVertexShaderConstantF", "SetVertexShaderConstantI",
-      "SetVertexShaderConstantB", "SetPixelShaderConstantF", "DrawPrimitive", "DrawIndexedPrimitive",
-      "DrawPrimitiveUP", "TextureLockRect", "TextureUnlockRect", "TextureAddDirtyRect", "TextureGetSurfaceLevel",
-      "SurfaceLockRect", "SurfaceUnlockRect", "VertexBufferLock", "VertexBufferUnlock", "IndexBufferLock",
-      "IndexBufferUnlock", "QueryIssue", "QueryGetData"};
+  static const char* const names[] = {"TestCooperativeLevel",
+                                      "Reset",
+                                      "Present",
+                                      "GetDirect3D",
+                                      "GetDeviceCaps",
+                                      "GetDisplayMode",
+                                      "GetAvailableTextureMem",
+                                      "SetCursorPosition",
+                                      "ShowCursor",
+                                      "SetGammaRamp",
+                                      "GetGammaRamp",
+                                      "CreateTexture",
+                                      "CreateVertexBuffer",
+                                      "CreateIndexBuffer",
+                                      "CreateDepthStencilSurface",
+                                      "CreateOffscreenPlainSurface",
+                                      "CreateVertexDeclaration",
+                                      "CreateVertexShader",
+                                      "CreatePixelShader",
+                                      "CreateQuery",
+                                      "GetBackBuffer",
+                                      "GetRenderTarget",
+                                      "SetRenderTarget",
+                                      "GetDepthStencilSurface",
+                                      "SetDepthStencilSurface",
+                                      "StretchRect",
+                                      "ColorFill",
+                                      "GetRenderTargetData",
+                                      "BeginScene",
+                                      "EndScene",
+                                      "Clear",
+                                      "SetViewport",
+                                      "GetViewport",
+                                      "SetRenderState",
+                                      "GetRenderState",
+                                      "SetTextureStageState",
+                                      "GetTextureStageState",
+                                      "SetSamplerState",
+                                      "GetSamplerState",
+                                      "SetTexture",
+                                      "GetTexture",
+                                      "SetVertexDeclaration",
+                                      "GetVertexDeclaration",
+                                      "SetFVF",
+                                      "GetFVF",
+                                      "SetStreamSource",
+                                      "GetStreamSource",
+                                      "SetIndices",
+                                      "GetIndices",
+                                      "SetVertexShader",
+                                      "GetVertexShader",
+                                      "SetPixelShader",
+                                      "GetPixelShader",
+                                      "SetVertexShaderConstantF",
+                                      "SetVertexShaderConstantI",
+                                      "SetVertexShaderConstantB",
+                                      "SetPixelShaderConstantF",
+                                      "DrawPrimitive",
+                                      "DrawIndexedPrimitive",
+                                      "DrawPrimitiveUP",
+                                      "TextureLockRect",
+                                      "TextureUnlockRect",
+                                      "TextureAddDirtyRect",
+                                      "TextureGetSurfaceLevel",
+                                      "SurfaceLockRect",
+                                      "SurfaceUnlockRect",
+                                      "VertexBufferLock",
+                                      "VertexBufferUnlock",
+                                      "IndexBufferLock",
+                                      "IndexBufferUnlock",
+                                      "QueryIssue",
+                                      "QueryGetData"};
   static_assert(std::size(names) == static_cast<size_t>(DeviceCall::Count));
   const auto i = static_cast<size_t>(call);
   return i < std::size(names) ? names[i] : "?";
@@ -495,8 +549,8 @@ HResult RecordingDevice::stretchRect(Surface9* source, const Rect* sourceRect, S
   auto* dst = asOurs<Surface>(destination);
   if (!src || !dst || src->owner() != this || dst->owner() != this) return D3DERR_INVALIDCALL;
   Rect sr, dr;
-  if (const HResult r = checkStretchRect(src->desc(), sourceRect, dst->desc(), destinationRect, src == dst, filter, sr,
-                                         dr);
+  if (const HResult r =
+          checkStretchRect(src->desc(), sourceRect, dst->desc(), destinationRect, src == dst, filter, sr, dr);
       FAILED(r)) {
     return r;
   }
@@ -825,9 +879,24 @@ HResult RecordingDevice::recordDraw(DeviceCall call, uint32_t primitiveType, uin
   const bool shaded = vertexShader_ && declaration_;
   if (!shaded && !(fvf_ & D3DFVF_XYZRHW)) return D3DERR_INVALIDCALL;
 
-  DrawRecord d{call, primitiveType, primitiveCount, startVertex, baseVertexIndex, minVertexIndex, numVertices,
-               startIndex, declaration_, fvf_, streams_[0].buffer, streams_[0].stride, indices_, vertexShader_,
-               pixelShader_, textures_[0], {}, {}};
+  DrawRecord d{call,
+               primitiveType,
+               primitiveCount,
+               startVertex,
+               baseVertexIndex,
+               minVertexIndex,
+               numVertices,
+               startIndex,
+               declaration_,
+               fvf_,
+               streams_[0].buffer,
+               streams_[0].stride,
+               indices_,
+               vertexShader_,
+               pixelShader_,
+               textures_[0],
+               {},
+               {}};
   if (call == DeviceCall::DrawPrimitiveUP) {
     if (!upData || upStride == 0) return D3DERR_INVALIDCALL;
     d.stream0 = nullptr;
@@ -870,12 +939,11 @@ HResult RecordingDevice::drawPrimitive(uint32_t primitiveType, uint32_t startVer
   return recordDraw(DeviceCall::DrawPrimitive, primitiveType, primitiveCount, startVertex, 0, 0, 0, 0, nullptr, 0);
 }
 
-HResult RecordingDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVertexIndex,
-                                              uint32_t minVertexIndex, uint32_t numVertices, uint32_t startIndex,
-                                              uint32_t primitiveCount) {
+HResult RecordingDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVertexIndex, uint32_t minVertexIndex,
+                                              uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
   if (auto r = enter(DeviceCall::DrawIndexedPrimitive)) return *r;
-  return recordDraw(DeviceCall::DrawIndexedPrimitive, primitiveType, primitiveCount, 0, baseVertexIndex,
-                    minVertexIndex, numVertices, startIndex, nullptr, 0);
+  return recordDraw(DeviceCall::DrawIndexedPrimitive, primitiveType, primitiveCount, 0, baseVertexIndex, minVertexIndex,
+                    numVertices, startIndex, nullptr, 0);
 }
 
 HResult RecordingDevice::drawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const void* vertexData,

@@ -49,12 +49,29 @@ AdapterScript::AdapterScript() {
     for (const auto& s : sizes) modes.push_back({s[0], s[1], 60, format});
   }
   multiSampleTypes = {2, 4};
-  textureFormats = {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-                    D3DFMT_A4R4G4B4, D3DFMT_A8,       D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A16B16G16R16,
-                    D3DFMT_R16F,     D3DFMT_G16R16F,  D3DFMT_A16B16G16R16F, D3DFMT_R32F, D3DFMT_G32R32F,
-                    D3DFMT_A32B32G32R32F, D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
-  renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A16B16G16R16F,
-                         D3DFMT_A32B32G32R32F};
+  textureFormats = {D3DFMT_R8G8B8,
+                    D3DFMT_A8R8G8B8,
+                    D3DFMT_X8R8G8B8,
+                    D3DFMT_R5G6B5,
+                    D3DFMT_X1R5G5B5,
+                    D3DFMT_A1R5G5B5,
+                    D3DFMT_A4R4G4B4,
+                    D3DFMT_A8,
+                    D3DFMT_L8,
+                    D3DFMT_A8L8,
+                    D3DFMT_A16B16G16R16,
+                    D3DFMT_R16F,
+                    D3DFMT_G16R16F,
+                    D3DFMT_A16B16G16R16F,
+                    D3DFMT_R32F,
+                    D3DFMT_G32R32F,
+                    D3DFMT_A32B32G32R32F,
+                    D3DFMT_DXT1,
+                    D3DFMT_DXT2,
+                    D3DFMT_DXT3,
+                    D3DFMT_DXT4,
+                    D3DFMT_DXT5};
+  renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F};
   depthStencilFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_D15S1};
   blendingFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A16B16G16R16F};
   monitor = {0, 0, 1280, 1024};
@@ -224,8 +241,7 @@ HResult RecordingDirect3D::createDevice(uint32_t adapter, uint32_t deviceType, W
   PresentParameters p = *parameters;
   if (const HResult r = completePresentParameters(adapter, p); FAILED(r)) return r;
   *parameters = p;
-  auto* device = new RecordingDevice(this, {adapter, deviceType, focusWindow, behaviorFlags}, p, *a,
-                                     script_->device);
+  auto* device = new RecordingDevice(this, {adapter, deviceType, focusWindow, behaviorFlags}, p, *a, script_->device);
   lastDevice_ = device;
   *out = device;
   return D3D_OK;

@@ -41,8 +41,8 @@ Surface::Surface(RecordingDevice* device, uint32_t width, uint32_t height, uint3
   if (implicit_) refs_ = 0;
 }
 
-Surface::Surface(Texture* texture, uint32_t level) : Resource(texture->owner(), texture->pool()), texture_(texture),
-                                                     level_(level) {
+Surface::Surface(Texture* texture, uint32_t level)
+    : Resource(texture->owner(), texture->pool()), texture_(texture), level_(level) {
   texture_->addRef();
   texture_->getLevelDesc(level, &desc_);
 }
@@ -75,8 +75,8 @@ HResult Surface::getDesc(SurfaceDesc* out) {
 HResult Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
   if (auto r = device_->enter(DeviceCall::SurfaceLockRect)) return *r;
   if (texture_ && pool_ == D3DPOOL_DEFAULT && !(texture_->usage() & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  if (!texture_ && !surfaceLockable(desc_, implicit_ && (desc_.usage & D3DUSAGE_RENDERTARGET),
-                                    device_->presentParameters().flags)) {
+  if (!texture_ &&
+      !surfaceLockable(desc_, implicit_ && (desc_.usage & D3DUSAGE_RENDERTARGET), device_->presentParameters().flags)) {
     return D3DERR_INVALIDCALL;
   }
   return lockLevel(pixels(), out, rect, flags);

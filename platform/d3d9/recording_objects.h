@@ -167,7 +167,8 @@ class Buffer final : public Resource<Interface> {
   std::vector<LockRecord> locks_;
 };
 
-using VertexBuffer = Buffer<VertexBuffer9, VertexBufferDesc, DeviceCall::VertexBufferLock, DeviceCall::VertexBufferUnlock>;
+using VertexBuffer =
+    Buffer<VertexBuffer9, VertexBufferDesc, DeviceCall::VertexBufferLock, DeviceCall::VertexBufferUnlock>;
 using IndexBuffer = Buffer<IndexBuffer9, IndexBufferDesc, DeviceCall::IndexBufferLock, DeviceCall::IndexBufferUnlock>;
 
 class Declaration final : public Child<VertexDeclaration9> {
@@ -185,8 +186,7 @@ template <class Interface>
 class Shader final : public Child<Interface> {
  public:
   Shader(RecordingDevice* device, const void* code, uint32_t size)
-      : Child<Interface>(device),
-        code_(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size) {}
+      : Child<Interface>(device), code_(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size) {}
   const std::vector<uint8_t>& code() const { return code_; }
 
  private:

@@ -79,8 +79,8 @@ static_assert(std::size(kNames) == 58);
 
 const char16_t* dxErrorText(int32_t code) {
   const uint32_t value = static_cast<uint32_t>(code);
-  const auto* it = std::find_if(std::begin(kNames), std::end(kNames),
-                                [value](const NamedCode& n) { return n.code == value; });
+  const auto* it =
+      std::find_if(std::begin(kNames), std::end(kNames), [value](const NamedCode& n) { return n.code == value; });
   return it == std::end(kNames) ? u"Unknown error" : it->name;
 }
 

@@ -24,7 +24,8 @@ ShaderCompiler& installedCompiler() {
 
 bool identifier(const std::string& s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool knownProfile(const std::string& p) {
@@ -173,9 +174,8 @@ void installShaderCompiler(ShaderCompiler compiler) { installedCompiler() = std:
 
 namespace {
 
-HResult compileText(const char* fileName, const char* source, uint32_t length, const Macro* defines,
-                    const char* entry, const char* profile, uint32_t flags, Buffer** code, Buffer** messages,
-                    ConstantTable** table) {
+HResult compileText(const char* fileName, const char* source, uint32_t length, const Macro* defines, const char* entry,
+                    const char* profile, uint32_t flags, Buffer** code, Buffer** messages, ConstantTable** table) {
   if (!source || !entry || !profile || !identifier(entry) || !knownProfile(profile)) return D3DERR_INVALIDCALL;
   CompileRequest request;
   if (fileName) request.fileName = fileName;

@@ -72,7 +72,7 @@ struct ConstantDesc {
   uint32_t elements = 1;       // array elements, 1 when not an array
   uint32_t rows = 1;           // registers an element takes (4 for a 4x4 matrix)
   ConstantKind kind = ConstantKind::Float;
-  uint32_t columns = 4;        // components of a row the program reads
+  uint32_t columns = 4;  // components of a row the program reads
 };
 
 // A constant handle (D3DXHANDLE); null names no constant.
@@ -108,7 +108,8 @@ class ConstantTable final : public d3d9::Unknown {
 // The text a compile hands to the device, with its table, from shader text,
 // defines and an entry: what compileShader produces before the check. Exposed
 // for the backings and tests.
-std::string composeVertexProgram(const std::string& source, const std::vector<std::pair<std::string, std::string>>& defines,
+std::string composeVertexProgram(const std::string& source,
+                                 const std::vector<std::pair<std::string, std::string>>& defines,
                                  const std::string& entry);
 // The comment lines of a table, as the device reads them.
 std::string constantTableText(const std::vector<ConstantDesc>& constants);

@@ -38,9 +38,9 @@ bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
     *format = D3DXIFF_HDR;
   } else if (startsWith(data, size, "DDS ", 4)) {
     *format = D3DXIFF_DDS;
-  } else if (startsWith(data, size, "GIF8", 4) ||
-             startsWith(data, size, "8BPS", 4) || startsWith(data, size, "\x53\x80\xF6\x34", 4) ||
-             startsWith(data, size, "PF", 2) || startsWith(data, size, "Pf", 2)) {
+  } else if (startsWith(data, size, "GIF8", 4) || startsWith(data, size, "8BPS", 4) ||
+             startsWith(data, size, "\x53\x80\xF6\x34", 4) || startsWith(data, size, "PF", 2) ||
+             startsWith(data, size, "Pf", 2)) {
     return false;
   } else {
     *format = D3DXIFF_TGA;
@@ -50,14 +50,10 @@ bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
 
 uint32_t formatOfChannels(int channels) {
   switch (channels) {
-    case 1:
-      return D3DFMT_L8;
-    case 2:
-      return D3DFMT_A8L8;
-    case 3:
-      return D3DFMT_R8G8B8;
-    default:
-      return D3DFMT_A8R8G8B8;
+    case 1: return D3DFMT_L8;
+    case 2: return D3DFMT_A8L8;
+    case 3: return D3DFMT_R8G8B8;
+    default: return D3DFMT_A8R8G8B8;
   }
 }
 
@@ -250,7 +246,8 @@ HResult createFromDds(Device9* device, const uint8_t* bytes, uint32_t size, uint
   const uint32_t filterKind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
   const uint32_t available = fileLevels - skip;
   const uint32_t chain = fullChainLevels(width, height);
-  uint32_t levels = mipLevels == 0 || mipLevels == D3DX_DEFAULT ? chain : (mipLevels == D3DX_FROM_FILE ? available : mipLevels);
+  uint32_t levels =
+      mipLevels == 0 || mipLevels == D3DX_DEFAULT ? chain : (mipLevels == D3DX_FROM_FILE ? available : mipLevels);
   if (levels > chain) levels = chain;
 
   const bool compressed = isCompressedFormat(format);

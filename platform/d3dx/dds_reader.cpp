@@ -21,7 +21,9 @@ constexpr uint32_t kFlagRgb = 0x40;
 constexpr uint32_t kFlagLuminance = 0x20000;
 constexpr uint32_t kHeaderFlagMipCount = 0x20000;
 
-uint32_t u32At(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t u32At(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 struct Masks {
   uint32_t bits, r, g, b, a;
@@ -80,12 +82,19 @@ bool isCompressedFormat(uint32_t format) { return isBlockCompressed(format); }
 
 bool isConvertibleFormat(uint32_t format) {
   switch (format) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
-    case D3DFMT_R8G8B8: case D3DFMT_R5G6B5: case D3DFMT_A1R5G5B5: case D3DFMT_X1R5G5B5:
-    case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: case D3DFMT_A8: case D3DFMT_L8:
-      return true;
-    default:
-      return isBlockCompressed(format);
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8:
+    case D3DFMT_L8: return true;
+    default: return isBlockCompressed(format);
   }
 }
 
@@ -148,42 +157,54 @@ bool decodeToArgb(uint32_t format, const uint8_t* bytes, uint32_t width, uint32_
     const uint8_t* row = bytes + size_t{y} * pitch;
     for (uint32_t x = 0; x < width; ++x) {
       uint32_t a = 255, r = 0, g = 0, b = 0;
-      const uint16_t v16 = format == D3DFMT_A8 || format == D3DFMT_L8 ? 0 : static_cast<uint16_t>(row[x * 2] | row[x * 2 + 1] << 8);
+      const uint16_t v16 =
+          format == D3DFMT_A8 || format == D3DFMT_L8 ? 0 : static_cast<uint16_t>(row[x * 2] | row[x * 2 + 1] << 8);
       switch (format) {
-        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8: {
           const uint32_t v = u32At(row + x * 4);
           a = format == D3DFMT_A8R8G8B8 ? v >> 24 : 255;
-          r = (v >> 16) & 0xFF; g = (v >> 8) & 0xFF; b = v & 0xFF;
+          r = (v >> 16) & 0xFF;
+          g = (v >> 8) & 0xFF;
+          b = v & 0xFF;
           break;
         }
-        case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8: {
+        case D3DFMT_A8B8G8R8:
+        case D3DFMT_X8B8G8R8: {
           const uint32_t v = u32At(row + x * 4);
           a = format == D3DFMT_A8B8G8R8 ? v >> 24 : 255;
-          b = (v >> 16) & 0xFF; g = (v >> 8) & 0xFF; r = v & 0xFF;
+          b = (v >> 16) & 0xFF;
+          g = (v >> 8) & 0xFF;
+          r = v & 0xFF;
           break;
         }
         case D3DFMT_R8G8B8:
-          b = row[x * 3]; g = row[x * 3 + 1]; r = row[x * 3 + 2];
+          b = row[x * 3];
+          g = row[x * 3 + 1];
+          r = row[x * 3 + 2];
           break;
         case D3DFMT_R5G6B5:
-          r = expand(v16 >> 11, 5); g = expand((v16 >> 5) & 63, 6); b = expand(v16 & 31, 5);
+          r = expand(v16 >> 11, 5);
+          g = expand((v16 >> 5) & 63, 6);
+          b = expand(v16 & 31, 5);
           break;
-        case D3DFMT_A1R5G5B5: case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_X1R5G5B5:
           a = format == D3DFMT_A1R5G5B5 ? ((v16 >> 15) ? 255 : 0) : 255;
-          r = expand((v16 >> 10) & 31, 5); g = expand((v16 >> 5) & 31, 5); b = expand(v16 & 31, 5);
+          r = expand((v16 >> 10) & 31, 5);
+          g = expand((v16 >> 5) & 31, 5);
+          b = expand(v16 & 31, 5);
           break;
-        case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4:
           a = format == D3DFMT_A4R4G4B4 ? expand(v16 >> 12, 4) : 255;
-          r = expand((v16 >> 8) & 15, 4); g = expand((v16 >> 4) & 15, 4); b = expand(v16 & 15, 4);
+          r = expand((v16 >> 8) & 15, 4);
+          g = expand((v16 >> 4) & 15, 4);
+          b = expand(v16 & 15, 4);
           break;
-        case D3DFMT_A8:
-          a = row[x];
-          break;
-        case D3DFMT_L8:
-          r = g = b = row[x];
-          break;
-        default:
-          return false;
+        case D3DFMT_A8: a = row[x]; break;
+        case D3DFMT_L8: r = g = b = row[x]; break;
+        default: return false;
       }
       argb[size_t{y} * width + x] = a << 24 | r << 16 | g << 8 | b;
     }
@@ -203,17 +224,23 @@ bool encodeFromArgb(uint32_t format, const uint32_t* argb, uint32_t width, uint3
         row[x * 2] = static_cast<uint8_t>(v);
         row[x * 2 + 1] = static_cast<uint8_t>(v >> 8);
       };
-      auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) row[x * 4 + i] = static_cast<uint8_t>(v >> (8 * i)); };
+      auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) row[x * 4 + i] = static_cast<uint8_t>(v >> (8 * i));
+      };
       switch (format) {
         case D3DFMT_A8R8G8B8: put32(p); break;
         case D3DFMT_X8R8G8B8: put32(p | 0xFF000000u); break;
         case D3DFMT_A8B8G8R8: put32(a << 24 | b << 16 | g << 8 | r); break;
         case D3DFMT_X8B8G8R8: put32(0xFF000000u | b << 16 | g << 8 | r); break;
         case D3DFMT_R8G8B8:
-          row[x * 3] = static_cast<uint8_t>(b); row[x * 3 + 1] = static_cast<uint8_t>(g); row[x * 3 + 2] = static_cast<uint8_t>(r);
+          row[x * 3] = static_cast<uint8_t>(b);
+          row[x * 3 + 1] = static_cast<uint8_t>(g);
+          row[x * 3 + 2] = static_cast<uint8_t>(r);
           break;
         case D3DFMT_R5G6B5: put16(reduce(r, 5) << 11 | reduce(g, 6) << 5 | reduce(b, 5)); break;
-        case D3DFMT_A1R5G5B5: put16((a >= 128 ? 0x8000u : 0u) | reduce(r, 5) << 10 | reduce(g, 5) << 5 | reduce(b, 5)); break;
+        case D3DFMT_A1R5G5B5:
+          put16((a >= 128 ? 0x8000u : 0u) | reduce(r, 5) << 10 | reduce(g, 5) << 5 | reduce(b, 5));
+          break;
         case D3DFMT_X1R5G5B5: put16(0x8000u | reduce(r, 5) << 10 | reduce(g, 5) << 5 | reduce(b, 5)); break;
         case D3DFMT_A4R4G4B4: put16(reduce(a, 4) << 12 | reduce(r, 4) << 8 | reduce(g, 4) << 4 | reduce(b, 4)); break;
         case D3DFMT_X4R4G4B4: put16(0xF000u | reduce(r, 4) << 8 | reduce(g, 4) << 4 | reduce(b, 4)); break;

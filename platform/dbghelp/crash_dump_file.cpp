@@ -157,8 +157,8 @@ std::optional<CrashDump> readCrashDump(const std::string& path) {
 
 const char* registerName(size_t index) {
 #if defined(__x86_64__)
-  static const char* const names[] = {"r8",  "r9",  "r10", "r11", "r12", "r13",    "r14", "r15",
-                                      "rdi", "rsi", "rbp", "rbx", "rdx", "rax",    "rcx", "rsp",
+  static const char* const names[] = {"r8",  "r9",  "r10",    "r11", "r12",    "r13",     "r14", "r15",
+                                      "rdi", "rsi", "rbp",    "rbx", "rdx",    "rax",     "rcx", "rsp",
                                       "rip", "efl", "csgsfs", "err", "trapno", "oldmask", "cr2"};
   return index < std::size(names) ? names[index] : "?";
 #else

@@ -4,8 +4,8 @@
 #include <elfutils/libdwfl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::dbghelp {
@@ -14,10 +14,10 @@ namespace {
 
 char* gDebugInfoPath = nullptr;
 
-const Dwfl_Callbacks kProcessCallbacks = {
-    dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &gDebugInfoPath};
-const Dwfl_Callbacks kOfflineCallbacks = {
-    dwfl_build_id_find_elf, dwfl_standard_find_debuginfo, dwfl_offline_section_address, &gDebugInfoPath};
+const Dwfl_Callbacks kProcessCallbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
+                                          &gDebugInfoPath};
+const Dwfl_Callbacks kOfflineCallbacks = {dwfl_build_id_find_elf, dwfl_standard_find_debuginfo,
+                                          dwfl_offline_section_address, &gDebugInfoPath};
 
 void copyName(char* out, size_t size, const char* text) {
   if (!text) text = "";

@@ -26,9 +26,7 @@ uint32_t symSetOptions(uint32_t options) {
   return gOptions;
 }
 
-bool symGetModuleInfo(uint64_t address, ModuleInfo* out) {
-  return out && symbolSource().moduleInfo(address, out);
-}
+bool symGetModuleInfo(uint64_t address, ModuleInfo* out) { return out && symbolSource().moduleInfo(address, out); }
 
 bool symGetSymFromAddr(uint64_t address, uint64_t* displacement, SymbolInfo* out) {
   return out && symbolSource().symbolFromAddress(address, displacement, out);

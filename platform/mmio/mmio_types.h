@@ -13,11 +13,11 @@ constexpr FourCC makeFourCC(char a, char b, char c, char d) {
 }
 
 // Messages of an I/O procedure.
-inline constexpr uint32_t MMIOM_READ = 0;        // param1: buffer, param2: byte count; returns the count read, -1 on error
-inline constexpr uint32_t MMIOM_WRITE = 1;       // param1: buffer, param2: byte count
-inline constexpr uint32_t MMIOM_SEEK = 2;        // param1: offset, param2: origin; returns the new offset, -1 on error
-inline constexpr uint32_t MMIOM_OPEN = 3;        // param1: file name
-inline constexpr uint32_t MMIOM_CLOSE = 4;       // param1: close flags
+inline constexpr uint32_t MMIOM_READ = 0;   // param1: buffer, param2: byte count; returns the count read, -1 on error
+inline constexpr uint32_t MMIOM_WRITE = 1;  // param1: buffer, param2: byte count
+inline constexpr uint32_t MMIOM_SEEK = 2;   // param1: offset, param2: origin; returns the new offset, -1 on error
+inline constexpr uint32_t MMIOM_OPEN = 3;   // param1: file name
+inline constexpr uint32_t MMIOM_CLOSE = 4;  // param1: close flags
 inline constexpr uint32_t MMIOM_WRITEFLUSH = 5;  // param1: buffer, param2: byte count
 inline constexpr uint32_t MMIOM_RENAME = 6;      // param1: old name, param2: new name
 inline constexpr uint32_t MMIOM_USER = 0x8000;   // first message of a procedure's own

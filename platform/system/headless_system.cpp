@@ -64,8 +64,7 @@ HResult HeadlessSystem::coInitialize() {
 
 void HeadlessSystem::coUninitialize() { ++coUninitializeCalls; }
 
-int HeadlessSystem::messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
-                               uint32_t type) {
+int HeadlessSystem::messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type) {
   int answer = defaultAnswer(type);
   if (!boxAnswers.empty()) {
     answer = boxAnswers.front();

@@ -132,9 +132,8 @@ WindowsAnswers::WindowsAnswers() {
   // Where procfs tells no clock the value reads 0, and the clock is measured.
   cpu[lower(u"~MHz")] = mhz;
 
-  modules[u"shell32.dll"].exports = {
-      {"SHGetFolderPathW", reinterpret_cast<void*>(&builtinSHGetFolderPathW)},
-      {"SHCreateDirectory", reinterpret_cast<void*>(&builtinSHCreateDirectory)}};
+  modules[u"shell32.dll"].exports = {{"SHGetFolderPathW", reinterpret_cast<void*>(&builtinSHGetFolderPathW)},
+                                     {"SHCreateDirectory", reinterpret_cast<void*>(&builtinSHCreateDirectory)}};
   modules[u"strings.dll"].exports = {{"getString", reinterpret_cast<void*>(&builtinGetString)}};
   modules[u"unicows.dll"];
   modules[u"d3d9.dll"].exports = {{"Direct3DCreate9", reinterpret_cast<void*>(&builtinDirect3DCreate9)}};
@@ -201,8 +200,7 @@ void* SystemLayer::getProcAddress(ModuleHandle module, const char* name) {
 }
 
 bool SystemLayer::freeLibrary(ModuleHandle module) {
-  const auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                               [module](const auto& m) { return m.get() == module; });
+  const auto it = std::find_if(loaded_.begin(), loaded_.end(), [module](const auto& m) { return m.get() == module; });
   if (it == loaded_.end()) return false;
   loaded_.erase(it);
   return true;
@@ -238,9 +236,7 @@ uint64_t SystemLayer::readTimeStampCounter() {
 #endif
 }
 
-void SystemLayer::sleep(uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SystemLayer::sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 uintptr_t SystemLayer::setThreadAffinityMask(uintptr_t mask) {
   if (mask == 0) return 0;
@@ -260,8 +256,7 @@ void SystemLayer::globalMemoryStatus(MemoryStatus* status) {
   status->totalVirtual = uint64_t(1) << 47;
   status->availableVirtual = status->totalVirtual;
   if (status->totalPhysical)
-    status->memoryLoad =
-        static_cast<uint32_t>(100 - (status->availablePhysical * 100) / status->totalPhysical);
+    status->memoryLoad = static_cast<uint32_t>(100 - (status->availablePhysical * 100) / status->totalPhysical);
 }
 
 uint32_t SystemLayer::getModuleFileName(char16_t* out, uint32_t size) {
@@ -344,9 +339,8 @@ bool SystemLayer::uuidCreate(Uuid* out) {
 
 std::u16string SystemLayer::uuidToString(const Uuid& id) {
   char text[40];
-  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", id.data1, id.data2,
-                id.data3, id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5],
-                id.data4[6], id.data4[7]);
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", id.data1, id.data2, id.data3,
+                id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]);
   return utf8ToUtf16(text);
 }
 
@@ -461,9 +455,8 @@ int SystemLayer::defaultAnswer(uint32_t type) {
 }
 
 int SystemLayer::answerFromWord(const std::string& word, uint32_t type) {
-  static const std::pair<const char*, int> words[] = {{"ok", IDOK},         {"cancel", IDCANCEL},
-                                                      {"abort", IDABORT},   {"retry", IDRETRY},
-                                                      {"ignore", IDIGNORE}, {"yes", IDYES},
+  static const std::pair<const char*, int> words[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
+                                                      {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
                                                       {"no", IDNO}};
   std::string w;
   for (char c : word) {
@@ -492,7 +485,10 @@ const char* answerName(int id) {
 bool nonInteractive() { return nonInteractiveRun(); }
 
 int showSdlBox(const std::string& text, const std::string& caption, uint32_t type) {
-  struct Button { int id; const char* label; };
+  struct Button {
+    int id;
+    const char* label;
+  };
   std::vector<Button> buttons;
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
@@ -512,7 +508,7 @@ int showSdlBox(const std::string& text, const std::string& caption, uint32_t typ
   }
   SDL_MessageBoxData box{};
   const uint32_t icon = type & MB_ICONMASK;
-  box.flags = icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+  box.flags = icon == MB_ICONERROR         ? SDL_MESSAGEBOX_ERROR
               : icon == MB_ICONINFORMATION ? SDL_MESSAGEBOX_INFORMATION
                                            : SDL_MESSAGEBOX_WARNING;
   box.title = caption.c_str();
@@ -550,7 +546,7 @@ int SystemLayer::messageBox(WindowHandle, const char16_t* text, const char16_t* 
 }
 
 intptr_t SystemLayer::shellExecute(const char16_t* verb, const char16_t* file, int) {
-  if (!file || !*file) return 2;  // ERROR_FILE_NOT_FOUND
+  if (!file || !*file) return 2;                  // ERROR_FILE_NOT_FOUND
   if (verb && lower(verb) != u"open") return 31;  // SE_ERR_NOASSOC
   const std::string target = utf16ToUtf8(file);
   char program[] = "xdg-open";

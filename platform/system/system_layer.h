@@ -128,8 +128,7 @@ class SystemLayer {
   static bool verQueryValue(const void* block, const char16_t* subBlock, const void** out, uint32_t* length);
 
   // MessageBox: shows the box and returns the button chosen (IDOK ...).
-  virtual int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
-                         uint32_t type);
+  virtual int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type);
 
   // ShellExecute with a verb; a value above 32 is success. Started with an
   // argument vector through xdg-open, never a shell.

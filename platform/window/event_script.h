@@ -20,12 +20,12 @@ struct ScriptEvent {
   uint32_t frame = 0;
   Kind kind = Kind::Close;
   const KeyTranslation* key = nullptr;  // Key
-  bool down = false;                     // Key; Mouse: press (false: release)
-  bool doubleClick = false;              // Mouse
-  std::u16string text;                   // Char: the UTF-16 units of one character
-  int32_t x = 0, y = 0;                  // Mouse, Move: client coordinates
-  int button = 0;                        // Mouse: 0 left, 1 right, 2 middle, 3 x1, 4 x2
-  int32_t delta = 0;                     // Wheel: notches, positive away from the user
+  bool down = false;                    // Key; Mouse: press (false: release)
+  bool doubleClick = false;             // Mouse
+  std::u16string text;                  // Char: the UTF-16 units of one character
+  int32_t x = 0, y = 0;                 // Mouse, Move: client coordinates
+  int button = 0;                       // Mouse: 0 left, 1 right, 2 middle, 3 x1, 4 x2
+  int32_t delta = 0;                    // Wheel: notches, positive away from the user
 };
 
 class EventScript {

@@ -22,8 +22,7 @@ void HeadlessWindowLayer::install() {
   installed_ = true;
 }
 
-intptr_t HeadlessWindowLayer::defWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
-                                            intptr_t lParam) {
+intptr_t HeadlessWindowLayer::defWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   defaultHandled.push_back(message);
   return WindowLayer::defWindowProc(window, message, wParam, lParam);
 }
@@ -46,9 +45,7 @@ void HeadlessWindowLayer::nativeFocus(WindowRecord& r) { calls.push_back("focus 
 void HeadlessWindowLayer::nativeMinimize(WindowRecord&) { calls.push_back("minimize"); }
 void HeadlessWindowLayer::nativeRestore(WindowRecord&) { calls.push_back("restore"); }
 
-void HeadlessWindowLayer::nativePlace(WindowRecord& r) {
-  calls.push_back("place " + rectText(clientRectOnScreen(r)));
-}
+void HeadlessWindowLayer::nativePlace(WindowRecord& r) { calls.push_back("place " + rectText(clientRectOnScreen(r))); }
 
 void HeadlessWindowLayer::nativeActivate(WindowRecord& r) { calls.push_back("activate " + utf16ToUtf8(r.title)); }
 
@@ -73,8 +70,6 @@ void HeadlessWindowLayer::nativeDialogText(WindowRecord&, int itemId, const std:
   calls.push_back("text " + std::to_string(itemId) + " " + utf16ToUtf8(text));
 }
 
-void HeadlessWindowLayer::nativeDeviceNotifications(const Uuid& classGuid) {
-  notificationClasses.push_back(classGuid);
-}
+void HeadlessWindowLayer::nativeDeviceNotifications(const Uuid& classGuid) { notificationClasses.push_back(classGuid); }
 
 }  // namespace platform

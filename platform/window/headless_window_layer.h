@@ -20,9 +20,9 @@ class HeadlessWindowLayer : public WindowLayer {
   intptr_t defWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
   // Script and records.
-  bool failCreate = false;         // the next windows cannot be created
-  Rect screen{0, 0, 1280, 1024};   // the desktop
-  std::vector<std::string> calls;  // native requests in order: "create", "show 1", "clip 0 0 10 10", ...
+  bool failCreate = false;                // the next windows cannot be created
+  Rect screen{0, 0, 1280, 1024};          // the desktop
+  std::vector<std::string> calls;         // native requests in order: "create", "show 1", "clip 0 0 10 10", ...
   std::vector<Uuid> notificationClasses;  // of every registration
   int lastShowCommand = -1;
   std::vector<uint32_t> defaultHandled;  // messages that reached the default procedure

@@ -33,14 +33,9 @@ int buttonIndex(uint8_t sdlButton) {
 
 void translateSdlEvent(WindowLayer& layer, WindowHandle window, const SDL_Event& e) {
   switch (e.type) {
-    case SDL_JOYDEVICEADDED:
-      layer.inputDeviceChange(true);
-      return;
-    case SDL_JOYDEVICEREMOVED:
-      layer.inputDeviceChange(false);
-      return;
-    default:
-      break;
+    case SDL_JOYDEVICEADDED: layer.inputDeviceChange(true); return;
+    case SDL_JOYDEVICEREMOVED: layer.inputDeviceChange(false); return;
+    default: break;
   }
   if (!window) return;
   switch (e.type) {
@@ -65,12 +60,8 @@ void translateSdlEvent(WindowLayer& layer, WindowHandle window, const SDL_Event&
         layer.inputKey(window, *k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
       }
       break;
-    case SDL_TEXTINPUT:
-      layer.inputText(window, utf8ToUtf16(e.text.text));
-      break;
-    case SDL_MOUSEMOTION:
-      layer.inputMouseMove(window, e.motion.x, e.motion.y);
-      break;
+    case SDL_TEXTINPUT: layer.inputText(window, utf8ToUtf16(e.text.text)); break;
+    case SDL_MOUSEMOTION: layer.inputMouseMove(window, e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int button = buttonIndex(e.button.button);
@@ -85,8 +76,7 @@ void translateSdlEvent(WindowLayer& layer, WindowHandle window, const SDL_Event&
       layer.inputWheel(window, notches);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -148,9 +138,9 @@ bool SdlWindowLayer::nativeCreate(WindowRecord& r) {
     return false;
   }
   if (r.icon && r.icon->pixels) {
-    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(r.icon->pixels), r.icon->width,
-                                                            r.icon->height, 32, r.icon->width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888)) {
+    if (SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(r.icon->pixels), r.icon->width, r.icon->height, 32,
+                                               r.icon->width * 4, SDL_PIXELFORMAT_ARGB8888)) {
       SDL_SetWindowIcon(w, s);
       SDL_FreeSurface(s);
     }

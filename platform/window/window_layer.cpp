@@ -216,8 +216,8 @@ uint32_t WindowLayer::setWindowStyle(WindowHandle window, uint32_t style) {
   return previous;
 }
 
-bool WindowLayer::setWindowPos(WindowHandle window, WindowHandle, int32_t x, int32_t y, int32_t width,
-                               int32_t height, uint32_t flags) {
+bool WindowLayer::setWindowPos(WindowHandle window, WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height,
+                               uint32_t flags) {
   WindowRecord* r = record(window);
   if (!r) return false;
   const bool move = !(flags & SWP_NOMOVE) && (x != r->x || y != r->y);
@@ -289,8 +289,7 @@ void WindowLayer::activate(WindowHandle window) {
   nativeActivate(*r);
   if (isWindow(previous)) sendMessage(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<intptr_t>(window));
   if ((r = record(window))) {
-    sendMessage(window, WM_ACTIVATE, makeWParam(WA_ACTIVE, r->minimized ? 1 : 0),
-                reinterpret_cast<intptr_t>(previous));
+    sendMessage(window, WM_ACTIVATE, makeWParam(WA_ACTIVE, r->minimized ? 1 : 0), reinterpret_cast<intptr_t>(previous));
   }
 }
 
@@ -531,12 +530,8 @@ intptr_t WindowLayer::defWindowProc(WindowHandle window, uint32_t message, uintp
   WindowRecord* r = record(window);
   if (!r) return 0;
   switch (message) {
-    case WM_CLOSE:
-      destroyWindow(window);
-      return 0;
-    case WM_PAINT:
-      r->needsPaint = false;
-      return 0;
+    case WM_CLOSE: destroyWindow(window); return 0;
+    case WM_PAINT: r->needsPaint = false; return 0;
     case WM_ACTIVATE:
       if (loWord(wParam) != WA_INACTIVE && !r->minimized) setFocus(window);
       return 0;
@@ -562,10 +557,8 @@ intptr_t WindowLayer::defWindowProc(WindowHandle window, uint32_t message, uintp
       if (loWord(static_cast<uintptr_t>(lParam)) == HTCLIENT && r->cursor) setCursor(r->cursor);
       return 0;
     case WM_POWERBROADCAST:
-    case WM_DEVICECHANGE:
-      return 1;
-    default:
-      return 0;
+    case WM_DEVICECHANGE: return 1;
+    default: return 0;
   }
 }
 
@@ -717,8 +710,7 @@ void WindowLayer::inputMouseMove(WindowHandle window, int32_t x, int32_t y) {
   if (isWindow(window)) post(window, WM_MOUSEMOVE, mouseKeyFlags(), makeLParam(x, y));
 }
 
-void WindowLayer::inputMouseButton(WindowHandle window, int button, bool down, bool doubleClick, int32_t x,
-                                   int32_t y) {
+void WindowLayer::inputMouseButton(WindowHandle window, int button, bool down, bool doubleClick, int32_t x, int32_t y) {
   WindowRecord* r = record(window);
   if (!r || button < 0 || button > 4) return;
   Point p{x, y};

@@ -114,8 +114,8 @@ class WindowLayer {
   bool getWindowRect(WindowHandle window, Rect* out) const;
   uint32_t getWindowStyle(WindowHandle window) const;
   uint32_t setWindowStyle(WindowHandle window, uint32_t style);  // the previous style
-  bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y, int32_t width,
-                    int32_t height, uint32_t flags);
+  bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
+                    uint32_t flags);
   static bool adjustWindowRect(Rect* rect, uint32_t style, bool menu);
   bool clientToScreen(WindowHandle window, Point* point) const;
   bool screenToClient(WindowHandle window, Point* point) const;

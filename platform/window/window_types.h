@@ -286,8 +286,8 @@ constexpr Uuid kHidClassGuid{0x4D1E55B2u, 0xF16Fu, 0x11CFu, {0x88, 0xCB, 0x00, 0
 constexpr uint16_t loWord(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
 constexpr uint16_t hiWord(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
 constexpr intptr_t makeLParam(int32_t lo, int32_t hi) {
-  return static_cast<intptr_t>(static_cast<uint32_t>((static_cast<uint32_t>(lo) & 0xFFFF) |
-                                                     ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
+  return static_cast<intptr_t>(
+      static_cast<uint32_t>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
 }
 constexpr uintptr_t makeWParam(uint32_t lo, uint32_t hi) { return (lo & 0xFFFF) | ((hi & 0xFFFF) << 16); }
 // Signed coordinates of a mouse message's lParam.

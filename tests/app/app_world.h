@@ -55,8 +55,8 @@ struct RecordingRenderer : render::D3D9Renderer {
   }
   void* lockFontTexture(render::DeviceTextureId, bool) override { return atlas.data(); }
   void unlockFontTexture(render::DeviceTextureId) override {}
-  void beginTextBatch(uint32_t, const int32_t* rect, int32_t alignment, const float* c, bool shadow,
-                      const float* s, render::TextureHandle, const int32_t*, const float*, float, float) override {
+  void beginTextBatch(uint32_t, const int32_t* rect, int32_t alignment, const float* c, bool shadow, const float* s,
+                      render::TextureHandle, const int32_t*, const float*, float, float) override {
     batchText.clear();
     char placement[200];
     std::snprintf(placement, sizeof placement, "(%d %d %d %d) %d (%g %g %g %g) %d (%g %g %g %g)", rect[0], rect[1],
@@ -98,8 +98,8 @@ struct RecordingRenderer : render::D3D9Renderer {
     rect[1] -= screenHeightOffset;
     return 0;
   }
-  bool drawScreenQuad(const int32_t* r, int32_t, const char16_t*, render::TextureHandle texture, int32_t,
-                      const float*, float, float, const float*, bool, const float*, const float*) override {
+  bool drawScreenQuad(const int32_t* r, int32_t, const char16_t*, render::TextureHandle texture, int32_t, const float*,
+                      float, float, const float*, bool, const float*, const float*) override {
     core::recordCallf("drawScreenQuad (%d %d %d %d) %d", r[0], r[1], r[2], r[3], texture);
     return true;
   }

@@ -66,8 +66,9 @@ TEST(CrashChild, CrashesAsTold) {
   static platform::HeadlessSystem system;  // outlives the crash
   system.moduleFileName = platform::utf8ToUtf16(folder + "/velmorrow");
   system.install();
-  const std::string dump = mode == "nopath" ? "" : mode == "badpath" ? folder + "/missing/crash.mdmp"
-                                                                      : folder + "/crash.mdmp";
+  const std::string dump = mode == "nopath"    ? ""
+                           : mode == "badpath" ? folder + "/missing/crash.mdmp"
+                                               : folder + "/crash.mdmp";
   const std::u16string wide = platform::utf8ToUtf16(dump);
   std::copy(wide.begin(), wide.end(), app::gCrashDumpPath);
   app::gCrashDumpPath[wide.size()] = 0;
@@ -201,8 +202,7 @@ TEST_F(CrashHandler, DumpPathProblems) {
   // A folder that does not exist: the failure is told, the process still ends by its signal.
   run = crashed("badpath");
   EXPECT_EQ(run.result.signal, SIGSEGV);
-  EXPECT_NE(run.result.errorOutput.find("Writing exception: Failed to create minidump crash file\n"),
-            std::string::npos)
+  EXPECT_NE(run.result.errorOutput.find("Writing exception: Failed to create minidump crash file\n"), std::string::npos)
       << run.result.errorOutput;
   EXPECT_EQ(run.result.errorOutput.find("has stopped because of an error"), std::string::npos);
 }

@@ -86,7 +86,8 @@ TEST_F(DirectXVersion, ProviderFailuresFallBackToFileVersions) {
       {"major signed", [](DirectXVersion& t) { t.info()[u"dwDirectXVersionMajor"].type = platform::VT_I4; }},
       {"minor missing", [](DirectXVersion& t) { t.info().erase(u"dwDirectXVersionMinor"); }},
       {"letter empty", [](DirectXVersion& t) { t.info()[u"szDirectXVersionLetter"].bstrVal.clear(); }},
-      {"letter a number", [](DirectXVersion& t) {
+      {"letter a number",
+       [](DirectXVersion& t) {
          t.info()[u"szDirectXVersionLetter"] = Variant{platform::VT_UI4, 3, {}};
        }},
   };
@@ -148,8 +149,7 @@ TEST_F(DirectXVersion, FileVersionsEncodeAndCompareAsUnsigned) {
   EXPECT_EQ(app::makeFileVersion(5, 1, 2600, 881), 0x000500010A280371ull);
   EXPECT_EQ(app::compareFileVersion(app::makeFileVersion(0xFFFF, 0, 0, 0), app::makeFileVersion(1, 0, 0, 0)), 1);
   EXPECT_EQ(app::compareFileVersion(app::makeFileVersion(4, 8, 0, 400), app::makeFileVersion(4, 8, 0, 400)), 0);
-  EXPECT_EQ(app::compareFileVersion(app::makeFileVersion(4, 7, 0xFFFF, 0xFFFF), app::makeFileVersion(4, 8, 0, 0)),
-            -1);
+  EXPECT_EQ(app::compareFileVersion(app::makeFileVersion(4, 7, 0xFFFF, 0xFFFF), app::makeFileVersion(4, 8, 0, 0)), -1);
 
   uint64_t version = 0;
   EXPECT_EQ(app::getFileVersion(nullptr, &version), platform::E_INVALIDARG);

@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include "app/crash_handler.h"
-#include "platform/dbghelp/crash_dump_file.h"
 #include "app/main_window.h"
 #include "core/config_table.h"
 #include "core/debug_stats.h"
 #include "core/process_globals.h"
+#include "platform/dbghelp/crash_dump_file.h"
 #include "platform/system/builtin_exports.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
@@ -68,8 +68,7 @@ void printBoxes(const HeadlessSystem& s, const std::string& documents) {
 // Runs the entry function with a recording layer that `setup` may change;
 // `after` may print what the test wants to see. The window is closed by the
 // user before the first frame, so the loop ends at once.
-ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)>& setup,
-                     const char* commandLine = "",
+ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)>& setup, const char* commandLine = "",
                      const std::function<void(HeadlessSystem&)>& after = nullptr, const char* events = "1 close") {
   return testing_support::runInChild([&] {
     HeadlessSystem s;
@@ -95,11 +94,19 @@ TEST(EntryFunction, RunsStartUpInOrderAndExitsWithTheLoopsCode) {
   Folders f;
   const ChildResult r = runEntry(f, nullptr);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
-  const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer",
-                         "Initializing renderer", "Initializing animation system", "Initializing input system",
-                         "Initializing database", "Creating game client", "Initializing main game loop",
-                         "Initializing console system", "Initializing UI",
-                         "Initialization complete.  Entering main game loop", "Shutting down"};
+  const char* lines[] = {"Velmorrow startup",
+                         "version Version 0.1.1.0",
+                         "Creating renderer",
+                         "Initializing renderer",
+                         "Initializing animation system",
+                         "Initializing input system",
+                         "Initializing database",
+                         "Creating game client",
+                         "Initializing main game loop",
+                         "Initializing console system",
+                         "Initializing UI",
+                         "Initialization complete.  Entering main game loop",
+                         "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
   EXPECT_TRUE(testing_support::inThisOrder(r.errorOutput, ended));
@@ -121,9 +128,10 @@ TEST(EntryFunction, WithoutADeviceTheFirstFrameEndsTheProgram) {
   const size_t noDevice = r.errorOutput.find("d3d error. d3d9_renderer.cpp(28)\n", complete);
   EXPECT_NE(noDevice, std::string::npos) << r.errorOutput;
   // The interface exists by then: the errors go to the log (and its dialog), not to boxes.
-  const size_t drawFailed = r.errorOutput.find("Draw dungeon failed\nAn unrecoverable error occurred.  The program will "
-                                               "now exit\n",
-                                               noDevice);
+  const size_t drawFailed = r.errorOutput.find(
+      "Draw dungeon failed\nAn unrecoverable error occurred.  The program will "
+      "now exit\n",
+      noDevice);
   EXPECT_NE(drawFailed, std::string::npos) << r.errorOutput;
   EXPECT_NE(r.errorOutput.find("Shutting down\n"), std::string::npos) << r.errorOutput;
 }
@@ -176,15 +184,16 @@ TEST(EntryFunction, DirectXCheckAndSetUp) {
   struct Case {
     const char* name;
     bool d3dxPresent;
-    int answer;          // to the question
-    int setupModule;     // 0 missing, 1 without the export, 2 with it
-    int result;          // of the set-up
+    int answer;       // to the question
+    int setupModule;  // 0 missing, 1 without the export, 2 with it
+    int result;       // of the set-up
     int exitCode;
-    const char* box;     // second box, or null
+    const char* box;  // second box, or null
   } cases[] = {
       {"present", true, platform::IDOK, 0, 0, 0, nullptr},
       {"cancel", false, platform::IDCANCEL, 0, 0, kFailed, nullptr},
-      {"no set-up file", false, platform::IDOK, 0, 0, kFailed, "Error - Can't find DX setup file (dxsetup\\dsetup.dll)"},
+      {"no set-up file", false, platform::IDOK, 0, 0, kFailed,
+       "Error - Can't find DX setup file (dxsetup\\dsetup.dll)"},
       {"no export", false, platform::IDOK, 1, 0, kFailed, "Error - Unable to find DirectXSetupW function in installer"},
       {"set-up ok", false, platform::IDOK, 2, 0, 0, nullptr},
       {"restart", false, platform::IDOK, 2, 1, kFailed,
@@ -355,9 +364,9 @@ TEST(EntryFunction, GameGuidIsKeptWhenValidAndReplacedAndWrittenOtherwise) {
 TEST(EntryFunction, EditorModeStartChoosesTheStartKeys) {
   auto print = [](HeadlessSystem&) {
     auto& c = core::gConfig();
-    std::fprintf(stderr, "NoAI=%d attractMode=%d UserCamera=%d editor=%d cursor=%d\n",
-                 c.getConfigInt(cfg::kNoAI), c.getConfigInt(cfg::kAttractMode), c.getConfigInt(cfg::kUserCamera),
-                 ui::editorMode ? 1 : 0, ui::gScreenManager().lastCursorMode());
+    std::fprintf(stderr, "NoAI=%d attractMode=%d UserCamera=%d editor=%d cursor=%d\n", c.getConfigInt(cfg::kNoAI),
+                 c.getConfigInt(cfg::kAttractMode), c.getConfigInt(cfg::kUserCamera), ui::editorMode ? 1 : 0,
+                 ui::gScreenManager().lastCursorMode());
   };
   Folders f1;
   ChildResult r = runEntry(f1, nullptr, "EditorModeStart=1", print);
@@ -401,10 +410,12 @@ TEST(EntryFunction, TheLastCrashsTextIsShownOnceBeforeItsDumpIsDeleted) {
 TEST(EntryFunction, StartUpRecordsAffinityCpuSpeedWindowAndNotifications) {
   Folders f;
   const ChildResult r = runEntry(
-      f, [](HeadlessSystem& s) {
+      f,
+      [](HeadlessSystem& s) {
         s.answers().registry[u"hardware\\description\\system\\centralprocessor\\0"][u"~mhz"] = 2400u;
       },
-      "", [](HeadlessSystem& s) {
+      "",
+      [](HeadlessSystem& s) {
         const auto& w = static_cast<platform::HeadlessWindowLayer&>(platform::win());
         const bool focused = std::find(w.calls.begin(), w.calls.end(), "focus Velmorrow") != w.calls.end();
         const platform::Uuid hid = w.notificationClasses.empty() ? platform::Uuid{} : w.notificationClasses[0];

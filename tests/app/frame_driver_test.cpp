@@ -128,17 +128,41 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // resources, AI for the lamp only), the update, the pair and environment
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
-  const std::vector<std::string> expected = {
-      "pollHeldKeys",          "refreshCursorMode -1",
-      "updateSoundManager",    "tickMessages",             "trimNotices",               "runDeferredActions",
-      "flushUnitDeletions 0",  "updateAnimatedTextures 0.5", "updateTriggerLists",      "updateWeatherClock",
-      "updatePlayerCamera 0",  "updateVisibleRooms",       "loadUnitResources 0",
-      "loadUnitResources 1",   "updateUnitAi 1",           "updateUnit 0",              "updateUnit 1",
-      "collideUnits 0 1",      "collideUnitWithEnvironment 0", "updateUnitAmbientAudible 1 0",
-      "updateMerchantRestock", "renderFrame 1",            "resetShaderBinding interface=0",
-      "setDepthEnabled 0",     "drawAimingMark",           "setDepthEnabled 1",         "updateMessages",
-      "drawNotices",           "showHoverTargetName ",     "showHoverTargetHealth 0",   "drawScreens",
-      "drawScreenQuad (-8 24 16 56) 7", "drawDebugScreen", "isInScene interface=0",     "endFrame"};
+  const std::vector<std::string> expected = {"pollHeldKeys",
+                                             "refreshCursorMode -1",
+                                             "updateSoundManager",
+                                             "tickMessages",
+                                             "trimNotices",
+                                             "runDeferredActions",
+                                             "flushUnitDeletions 0",
+                                             "updateAnimatedTextures 0.5",
+                                             "updateTriggerLists",
+                                             "updateWeatherClock",
+                                             "updatePlayerCamera 0",
+                                             "updateVisibleRooms",
+                                             "loadUnitResources 0",
+                                             "loadUnitResources 1",
+                                             "updateUnitAi 1",
+                                             "updateUnit 0",
+                                             "updateUnit 1",
+                                             "collideUnits 0 1",
+                                             "collideUnitWithEnvironment 0",
+                                             "updateUnitAmbientAudible 1 0",
+                                             "updateMerchantRestock",
+                                             "renderFrame 1",
+                                             "resetShaderBinding interface=0",
+                                             "setDepthEnabled 0",
+                                             "drawAimingMark",
+                                             "setDepthEnabled 1",
+                                             "updateMessages",
+                                             "drawNotices",
+                                             "showHoverTargetName ",
+                                             "showHoverTargetHealth 0",
+                                             "drawScreens",
+                                             "drawScreenQuad (-8 24 16 56) 7",
+                                             "drawDebugScreen",
+                                             "isInScene interface=0",
+                                             "endFrame"};
   EXPECT_EQ(w.trace, expected);
   // The think pass's report waits in the server's queue for the next frame.
   ASSERT_EQ(w.server.queue().count, 1u);
@@ -155,18 +179,27 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   flow::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
-  const std::vector<std::string> expected = {
-      "pollHeldKeys",       "refreshCursorMode -1",
-      "updateSoundManager", "updateWeatherClock",
-      "updatePlayerCamera 0", "updateVisibleRooms",
-      "updateUnit 0",       "renderFrame 1",
-      "resetShaderBinding interface=0", "setDepthEnabled 0",
-      "drawAimingMark",     "setDepthEnabled 1",
-      "updateMessages",     "drawNotices",
-      "showHoverTargetName ", "showHoverTargetHealth 0",
-      "drawScreens",        "drawTextBatch PAUSED (0 0 1280 100) 3 (1 0 0 1) 1 (0 0 1 1)",
-      "drawDebugScreen",    "isInScene interface=0",
-      "endFrame"};
+  const std::vector<std::string> expected = {"pollHeldKeys",
+                                             "refreshCursorMode -1",
+                                             "updateSoundManager",
+                                             "updateWeatherClock",
+                                             "updatePlayerCamera 0",
+                                             "updateVisibleRooms",
+                                             "updateUnit 0",
+                                             "renderFrame 1",
+                                             "resetShaderBinding interface=0",
+                                             "setDepthEnabled 0",
+                                             "drawAimingMark",
+                                             "setDepthEnabled 1",
+                                             "updateMessages",
+                                             "drawNotices",
+                                             "showHoverTargetName ",
+                                             "showHoverTargetHealth 0",
+                                             "drawScreens",
+                                             "drawTextBatch PAUSED (0 0 1280 100) 3 (1 0 0 1) 1 (0 0 1 1)",
+                                             "drawDebugScreen",
+                                             "isInScene interface=0",
+                                             "endFrame"};
   EXPECT_EQ(w.trace, expected);
   EXPECT_EQ(flow::gNoiseList().count, 5u);
   EXPECT_FLOAT_EQ(w.game().gameTime, 0.0f);
@@ -185,26 +218,64 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     std::string box = "";              // the failure reported, if any
     std::string last = "";             // the last call, if checked
   } cases[] = {
-      {"front-end screen open", [](FrameWorld&) { ui::gScreenManager().pushScreen(7); }, S_OK,
-       {"drawTextBatch PAUSED", "drawAimingMark"}, {"drawScreens", "drawDebugScreen"}},
-      {"screenshot pending", [](FrameWorld& w) { w.renderer.screenshotRequested = 1; }, S_OK, {"drawTextBatch PAUSED"}, {}},
-      {"third-person camera", [](FrameWorld&) {}, S_OK, {"drawAimingMark", "setDepthEnabled"}, {"drawTextBatch PAUSED"}},
-      {"no scene", [](FrameWorld& w) { w.renderer.inScene = false; }, S_OK, {"endFrame"}, {}, "",
+      {"front-end screen open",
+       [](FrameWorld&) { ui::gScreenManager().pushScreen(7); },
+       S_OK,
+       {"drawTextBatch PAUSED", "drawAimingMark"},
+       {"drawScreens", "drawDebugScreen"}},
+      {"screenshot pending",
+       [](FrameWorld& w) { w.renderer.screenshotRequested = 1; },
+       S_OK,
+       {"drawTextBatch PAUSED"},
+       {}},
+      {"third-person camera",
+       [](FrameWorld&) {},
+       S_OK,
+       {"drawAimingMark", "setDepthEnabled"},
+       {"drawTextBatch PAUSED"}},
+      {"no scene",
+       [](FrameWorld& w) { w.renderer.inScene = false; },
+       S_OK,
+       {"endFrame"},
+       {},
+       "",
        "isInScene interface=0"},
-      {"device being reset", [](FrameWorld& w) { w.instance->renderStatus = 1; }, S_OK, {"resetShaderBinding"}, {},
-       "", "renderFrame 1"},
-      {"drawing the dungeon fails", [](FrameWorld& w) { w.instance->renderStatus = 2; }, E_FAIL,
-       {"resetShaderBinding"}, {}, "Draw dungeon failed", "renderFrame 1"},
+      {"device being reset",
+       [](FrameWorld& w) { w.instance->renderStatus = 1; },
+       S_OK,
+       {"resetShaderBinding"},
+       {},
+       "",
+       "renderFrame 1"},
+      {"drawing the dungeon fails",
+       [](FrameWorld& w) { w.instance->renderStatus = 2; },
+       E_FAIL,
+       {"resetShaderBinding"},
+       {},
+       "Draw dungeon failed",
+       "renderFrame 1"},
       {"drawing the interface fails",
        [](FrameWorld& w) {
          ui::gScreenManager().standInDrawResult = false;
          w.game().noDropCursor = 1;
        },
-       E_FAIL, {"drawScreenQuad", "drawDebugScreen"}, {}, "Draw UI failed", "drawScreens"},
-      {"ending the frame fails", [](FrameWorld& w) { w.renderer.endFrameResult = false; }, E_FAIL, {}, {}, "End frame failed",
+       E_FAIL,
+       {"drawScreenQuad", "drawDebugScreen"},
+       {},
+       "Draw UI failed",
+       "drawScreens"},
+      {"ending the frame fails",
+       [](FrameWorld& w) { w.renderer.endFrameResult = false; },
+       E_FAIL,
+       {},
+       {},
+       "End frame failed",
        "endFrame"},
-      {"player slot beyond the table", [](FrameWorld& w) { w.game().playerUnits[0] = 5; }, S_OK,
-       {"updatePlayerCamera", "updateUnit"}, {"updateVisibleRooms"}},
+      {"player slot beyond the table",
+       [](FrameWorld& w) { w.game().playerUnits[0] = 5; },
+       S_OK,
+       {"updatePlayerCamera", "updateUnit"},
+       {"updateVisibleRooms"}},
       {"a step pauses the game",
        [](FrameWorld& w) {
          w.game().setPaused(false);
@@ -214,7 +285,8 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
          static PausingClient pausing;
          flow::gLocalClient = &pausing;
        },
-       S_OK, {"tickMessages", "runDeferredActions", "updateTriggerLists", "loadUnitResources", "updateUnit 1"},
+       S_OK,
+       {"tickMessages", "runDeferredActions", "updateTriggerLists", "loadUnitResources", "updateUnit 1"},
        {"updateWeatherClock", "updateUnit 0"}},
   };
   for (const Case& c : cases) {
@@ -223,12 +295,14 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     c.setup(w);
     EXPECT_EQ(w.frame(0.1), c.result);
     for (const auto& call : c.absent) {
-      EXPECT_FALSE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) { return t.rfind(call, 0) == 0; }))
-          << call;
+      EXPECT_FALSE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) {
+        return t.rfind(call, 0) == 0;
+      })) << call;
     }
     for (const auto& call : c.present) {
-      EXPECT_TRUE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) { return t.rfind(call, 0) == 0; }))
-          << call;
+      EXPECT_TRUE(std::any_of(w.trace.begin(), w.trace.end(), [&](const std::string& t) {
+        return t.rfind(call, 0) == 0;
+      })) << call;
     }
     if (!c.last.empty()) {
       ASSERT_FALSE(w.trace.empty());
@@ -381,12 +455,8 @@ TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
   struct Move {
     int32_t kind;
     const char* call;  // null: nothing
-  } moves[] = {{1, "goUpLevel"},
-               {2, "goDownLevel"},
-               {3, "useDungeonEntrance 7"},
-               {4, "useCryptEntrance 7"},
-               {5, nullptr},
-               {0, nullptr}};
+  } moves[] = {{1, "goUpLevel"},          {2, "goDownLevel"}, {3, "useDungeonEntrance 7"},
+               {4, "useCryptEntrance 7"}, {5, nullptr},       {0, nullptr}};
   for (const Move& m : moves) {
     SCOPED_TRACE(m.kind);
     FrameWorld w;
@@ -487,8 +557,8 @@ TEST(MessageLoop, AFailedFrameEndsTheProgramWithMinusOne) {
   w.instance->renderStatus = 2;
   EXPECT_EQ(w.game().runMessageLoop(), -1);
   EXPECT_EQ(w.game().frameCount, 1u) << "the failing frame does not run again";
-  EXPECT_EQ(w.boxTexts(), (std::vector<std::string>{
-                              "Draw dungeon failed", "An unrecoverable error occurred.  The program will now exit"}));
+  EXPECT_EQ(w.boxTexts(), (std::vector<std::string>{"Draw dungeon failed",
+                                                    "An unrecoverable error occurred.  The program will now exit"}));
   EXPECT_FALSE(contains(w.trace, "pushScreen 31")) << "no exit screen";
   EXPECT_FALSE(w.windows.isWindow(core::gMainWindow));
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/system/utf8.h"
 #include "database/dbase.h"
+#include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 
 using app::GameClient;
@@ -187,8 +187,8 @@ TEST(GameClient, StartingItemsByClass) {
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(w.trace, expected);
     EXPECT_EQ(w.units[1].gold, 0u);
-    EXPECT_EQ(w.boxTexts(), c.box ? std::vector<std::string>{"invalid class - defaulting to warrior"}
-                                  : std::vector<std::string>{});
+    EXPECT_EQ(w.boxTexts(),
+              c.box ? std::vector<std::string>{"invalid class - defaulting to warrior"} : std::vector<std::string>{});
   }
   ClientWorld none;
   none.client.playerUnits[0] = 9;

@@ -68,8 +68,8 @@ struct StartWorld : AppWorld {
 };
 
 std::vector<std::string> seedLines(uint32_t first, uint32_t step) {
-  const char* names[] = {"Combat", "Unit", "Terrain", "Script", "Items", "Graphics", "Sound", "Weather", "Quests",
-                         "World"};
+  const char* names[] = {"Combat",   "Unit",  "Terrain", "Script", "Items",
+                         "Graphics", "Sound", "Weather", "Quests", "World"};
   std::vector<std::string> out;
   for (uint32_t i = 0; i < 10; ++i) {
     out.push_back(std::string("Random channel '") + names[i] + "' seed(" + std::to_string(first + i * step) +
@@ -102,14 +102,34 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   // loading screen covers the whole start, the screens exist before one is
   // pushed, and the player is asked for in the entered locale, with its
   // rooms' lights already invalidated.
-  for (const char* call :
-       {"createScreens", "clearMeshes", "createLocalServer 1", "createLocalClient 0", "clearCommandHistory",
-        "initPropModelRegistry", "startAudio", "startParticlePool", "onDecorGameStart",
-        "reopenSoundSetRegistry", "initUiSounds", "startEffectPool", "startUnitTable",
-        "onGameStartLevelKinds", "startVisualSystem", "startScripts",
-        "startSession", "startLootGenerator", "startHeldItemRegistry", "startWeather", "startTriggerLists",
-        "loadHelpFile", "closeAllScreens", "soundSetIdFromName mainmenu 0", "selectBackgroundSounds 0 1 -1 0",
-        "pushScreen 0", "supportsLightingModel 0", "applyDisplaySettings"}) {
+  for (const char* call : {"createScreens",
+                           "clearMeshes",
+                           "createLocalServer 1",
+                           "createLocalClient 0",
+                           "clearCommandHistory",
+                           "initPropModelRegistry",
+                           "startAudio",
+                           "startParticlePool",
+                           "onDecorGameStart",
+                           "reopenSoundSetRegistry",
+                           "initUiSounds",
+                           "startEffectPool",
+                           "startUnitTable",
+                           "onGameStartLevelKinds",
+                           "startVisualSystem",
+                           "startScripts",
+                           "startSession",
+                           "startLootGenerator",
+                           "startHeldItemRegistry",
+                           "startWeather",
+                           "startTriggerLists",
+                           "loadHelpFile",
+                           "closeAllScreens",
+                           "soundSetIdFromName mainmenu 0",
+                           "selectBackgroundSounds 0 1 -1 0",
+                           "pushScreen 0",
+                           "supportsLightingModel 0",
+                           "applyDisplaySettings"}) {
     EXPECT_EQ(std::count(w.trace.begin(), w.trace.end(), call), 1) << call;
   }
   ASSERT_FALSE(w.trace.empty());
@@ -169,7 +189,9 @@ TEST(GameStart, TheStartVariantsChooseLocaleScreenAndPlayer) {
          core::gConfig().setConfigInt(cfg::kPlayerCharacter, 2);
          core::gConfig().setConfigString(cfg::kLocaleStart, u"crypt");
        },
-       {"enterLocaleByName crypt", "pushScreen 3"}, {"closeAllScreens", "enterLocaleByName mainmenu"}, 1,
+       {"enterLocaleByName crypt", "pushScreen 3"},
+       {"closeAllScreens", "enterLocaleByName mainmenu"},
+       1,
        "requestPlaceUnit 1 1 138 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
       {"editor start, characters 1, 3 and others",
        [](StartWorld& w) {
@@ -182,20 +204,27 @@ TEST(GameStart, TheStartVariantsChooseLocaleScreenAndPlayer) {
        },
        {"requestPlaceUnit 1 1 137 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0",
         "requestPlaceUnit 1 1 139 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
-       {}, 1, "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
+       {},
+       1,
+       "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
       {"the editor start wins over attract mode",
        [](StartWorld&) {
          core::gConfig().setConfigInt(cfg::kEditorModeStart, 1);
          core::gConfig().setConfigInt(cfg::kAttractMode, 1);
        },
-       {"enterLocaleByName ", "pushScreen 3"}, {"pushScreen 0", "enterLocaleByName mainmenu"}, 1,
+       {"enterLocaleByName ", "pushScreen 3"},
+       {"pushScreen 0", "enterLocaleByName mainmenu"},
+       1,
        "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
       {"attract mode behind the world map",
        [](StartWorld& w) {
          core::gConfig().setConfigInt(cfg::kAttractMode, 1);
          w.game->restartToWorldMap = 1;
        },
-       {"pushScreen 7", "enterLocaleByName mainmenu"}, {"pushScreen 0"}, 1, ""},
+       {"pushScreen 7", "enterLocaleByName mainmenu"},
+       {"pushScreen 0"},
+       1,
+       ""},
       {"the chosen adventure",
        [](StartWorld& w) {
          auto& map = flow::gWorldMapAdventures();
@@ -203,12 +232,22 @@ TEST(GameStart, TheStartVariantsChooseLocaleScreenAndPlayer) {
          map.chosen = 1;
          w.game->setPlayerClassAndName(app::kWizardClass, u"Ysolde");
        },
-       {"enterLocaleByName ashfall", "pushScreen 3"}, {"closeAllScreens", "selectBackgroundSounds 0 1 -1 0"}, 0,
+       {"enterLocaleByName ashfall", "pushScreen 3"},
+       {"closeAllScreens", "selectBackgroundSounds 0 1 -1 0"},
+       0,
        "requestPlaceUnit 1 1 137 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
-      {"no adventure chosen: no locale to enter", [](StartWorld&) {}, {"pushScreen 3"}, {"enterLocaleByName"}, 0,
+      {"no adventure chosen: no locale to enter",
+       [](StartWorld&) {},
+       {"pushScreen 3"},
+       {"enterLocaleByName"},
+       0,
        "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
       {"first-person camera looks with the mouse",
-       [](StartWorld&) { core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0); }, {"centreCursor"}, {}, 0, ""},
+       [](StartWorld&) { core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0); },
+       {"centreCursor"},
+       {},
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,8 +374,7 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   w.trace.clear();
   ASSERT_TRUE(w.game->startLocalGame());
   for (const char* call : {"shutdownClient", "destroyLocalServer", "destroyScreens", "clearUnitTable", "clearMessages",
-                           "clearNotices", "clearHelpTexts", "createScreens",
-                           "enterLocaleByName mainmenu"}) {
+                           "clearNotices", "clearHelpTexts", "createScreens", "enterLocaleByName mainmenu"}) {
     EXPECT_TRUE(w.traced(call)) << call;
   }
   EXPECT_FALSE(w.traced("releaseUnit 0")) << "the player's unit belonged to a dungeon";
@@ -393,14 +431,35 @@ TEST(GameReset, EmptiesEveryGlobal) {
   // before the unit table they point into, the player's unit is let go
   // before the table is emptied, the client before the server, and the
   // listed objects in their list's order.
-  for (const char* call :
-       {"shutdownClient", "destroyLocalServer", "destroyScreens", "releaseUnit 0", "releaseWeatherEffects",
-        "onGameResetLevelKinds", "releaseScreenManagerSound", "clearUnitTable",
-        "clearMerchantRestockList", "clearPropModelRegistry", "deleted first", "deleted second", "clearMessages",
-        "clearNotices", "clearVisualManager", "resetScripts", "clearNoiseList",
-        "resetLootGenerator", "resetHeldItemRegistry", "clearHelpTexts", "resetEffectPool", "resetVisualSystem",
-        "selectBackgroundSounds -1 1 -1 0", "clearSoundSets", "clearParticlePool", "clearDecorMeshCache",
-        "releaseUiSounds", "resetSoundManager 0", "shutdownSoundManager"}) {
+  for (const char* call : {"shutdownClient",
+                           "destroyLocalServer",
+                           "destroyScreens",
+                           "releaseUnit 0",
+                           "releaseWeatherEffects",
+                           "onGameResetLevelKinds",
+                           "releaseScreenManagerSound",
+                           "clearUnitTable",
+                           "clearMerchantRestockList",
+                           "clearPropModelRegistry",
+                           "deleted first",
+                           "deleted second",
+                           "clearMessages",
+                           "clearNotices",
+                           "clearVisualManager",
+                           "resetScripts",
+                           "clearNoiseList",
+                           "resetLootGenerator",
+                           "resetHeldItemRegistry",
+                           "clearHelpTexts",
+                           "resetEffectPool",
+                           "resetVisualSystem",
+                           "selectBackgroundSounds -1 1 -1 0",
+                           "clearSoundSets",
+                           "clearParticlePool",
+                           "clearDecorMeshCache",
+                           "releaseUiSounds",
+                           "resetSoundManager 0",
+                           "shutdownSoundManager"}) {
     EXPECT_EQ(std::count(w.trace.begin(), w.trace.end(), call), 1) << call;
   }
   EXPECT_TRUE(w.inOrder({"destroyScreens", "clearUnitTable"}));

@@ -96,7 +96,7 @@ TEST(CentreDialogProc, CentresOverTheParentWithIntegerHalves) {
     int32_t left, top;
   } cases[] = {
       {nullptr, 285, 179, (1281 - 285) / 2, (1025 - 179) / 2},  // the desktop: 498, 423
-      {parent, 100, 51, 11 + 100, 7 + 74},                       // (301 - 100) / 2 = 100, (200 - 51) / 2 = 74
+      {parent, 100, 51, 11 + 100, 7 + 74},                      // (301 - 100) / 2 = 100, (200 - 51) / 2 = 74
       {parent, 101, 50, 11 + 100, 7 + 75},
       {parent, 400, 301, 11 - 49, 7 - 50},  // larger than the parent: halves toward zero
   };
@@ -198,8 +198,9 @@ TEST(PerformanceDetection, ChoosesWritesAndReports) {
   // The working window: the dialog with its text, shown, then gone before the report.
   const std::string& out = r.result.errorOutput;
   const size_t created = out.find("WINDOW create Velmorrow");
-  const size_t text = out.find("WINDOW text 1027 Determining optimal performance settings.\nThis could take a few "
-                               "seconds.\n");
+  const size_t text = out.find(
+      "WINDOW text 1027 Determining optimal performance settings.\nThis could take a few "
+      "seconds.\n");
   const size_t shown = out.find("WINDOW show 1");
   const size_t destroyed = out.find("WINDOW destroy Velmorrow");
   ASSERT_NE(created, std::string::npos) << out;

@@ -65,7 +65,9 @@ struct StackDump : ::testing::Test {
   void SetUp() override {
     fake.modules = {{0x1000, 0x2000, "/usr/lib/libfake.so"}, {0x5000, 0x6000, "C:\\Games\\velmorrow.exe"}};
     fake.symbols = {{0x1100, 0x1180, "drawRoom"}, {0x1400, 0x1600, "bigFunction"}, {0x5000, 0x5100, "main"}};
-    fake.lines = {{0x1100, {"room.cpp", 12}}, {0x1400, {"big.cpp", 7}}, {0x5000, {"main.cpp", 3}},
+    fake.lines = {{0x1100, {"room.cpp", 12}},
+                  {0x1400, {"big.cpp", 7}},
+                  {0x5000, {"main.cpp", 3}},
                   {0x1500 - 99, {"big.cpp", 30}}};
     dbg::setSymbolSource(&fake);
     app::setSymbolOptions();  // source lines are looked up only with the option set

@@ -101,8 +101,8 @@ struct WatchingWindows : HeadlessWindowLayer {
 std::string boxes(const HeadlessSystem& s) {
   std::string out;
   for (const auto& b : s.boxes) {
-    out += "BOX[" + platform::utf16ToUtf8(b.caption) + "|" + std::to_string(b.type) + "|" +
-           std::to_string(b.answer) + "]" + platform::utf16ToUtf8(b.text) + "\n";
+    out += "BOX[" + platform::utf16ToUtf8(b.caption) + "|" + std::to_string(b.type) + "|" + std::to_string(b.answer) +
+           "]" + platform::utf16ToUtf8(b.text) + "\n";
   }
   return out;
 }
@@ -155,15 +155,19 @@ TEST(StartUpFailures, EachEndsWithItsTextAndExitCodeMinusOneWithoutShuttingDown)
        {"Failed to open log file 'system0'", "Log system initialization failed"},
        "client=0 renderer=0 log=0 database=0 config=0 files=1 com=1"},
       {"15: a required archive is missing",
-       [](Folders& f) { testing_support::writeWholeFile(f.game + "/config/game.cfg", "PerfInitialized=2\narchiveMustExist=1\n"); },
+       [](Folders& f) {
+         testing_support::writeWholeFile(f.game + "/config/game.cfg", "PerfInitialized=2\narchiveMustExist=1\n");
+       },
        {},
        {"Error - missing required file.  Directory '", "Game file system initialization failed"},
        "client=0 renderer=0 log=1 database=0 config=0 files=1 com=1"},
-      {"18: no window can be made", nullptr,
+      {"18: no window can be made",
+       nullptr,
        {nullptr, [](HeadlessWindowLayer& w) { w.failCreate = true; }, ""},
        {"Create window failed"},
        "client=0 renderer=0 log=1 database=0 config=1 files=1 com=1"},
-      {"20: the graphics library is missing", nullptr,
+      {"20: the graphics library is missing",
+       nullptr,
        {[](HeadlessSystem& s) { s.answers().modules[u"d3d9.dll"].present = false; }, nullptr, ""},
        {"Error - Can't load d3d9.dll.  DirectX 9 is not installed", "Initialize renderer failed"},
        "client=0 renderer=1 log=1 database=0 config=1 files=1 com=1"},

@@ -110,11 +110,10 @@ TEST(WorldPasses, ThinkCountsThePlayersAttackersAndRunsAiForNonPlayerUnits) {
   w.game.thinkUnits();
   EXPECT_EQ(u[0].engagedCount, 2u);
   EXPECT_EQ(u[4].engagedCount, 1u) << "other targets are counted too";
-  const std::vector<std::string> expected = {
-      "loadUnitResources 0", "loadUnitResources 1", "updateUnitAi 1",
-      "loadUnitResources 2",      "updateUnitAi 2",      "loadUnitResources 3", "updateUnitAi 3",
-      "loadUnitResources 4",      "updateUnitAi 4",      "loadUnitResources 5", "updateUnitAi 5",
-      "loadUnitResources 6"};
+  const std::vector<std::string> expected = {"loadUnitResources 0", "loadUnitResources 1", "updateUnitAi 1",
+                                             "loadUnitResources 2", "updateUnitAi 2",      "loadUnitResources 3",
+                                             "updateUnitAi 3",      "loadUnitResources 4", "updateUnitAi 4",
+                                             "loadUnitResources 5", "updateUnitAi 5",      "loadUnitResources 6"};
   EXPECT_EQ(w.trace, expected);
   // The player's count of attackers goes to the server as message 104.
   ASSERT_EQ(w.server.queue().count, 1u);
@@ -129,7 +128,7 @@ TEST(WorldPasses, ThinkCountsThePlayersAttackersAndRunsAiForNonPlayerUnits) {
   w.instance->activeUnitIds = {0, 1};
   w.game.thinkUnits();
   EXPECT_EQ(w.trace, (std::vector<std::string>{"loadUnitResources 0", "updateUnitAi 0", "loadUnitResources 1",
-                                                "updateUnitAi 1"}));
+                                               "updateUnitAi 1"}));
   EXPECT_EQ(w.server.queue().count, 1u) << "no second report";
 }
 
@@ -157,7 +156,7 @@ TEST(WorldPasses, EveryPairOfDifferentActiveUnitsCollidesOnceAndFixedObjectsKeep
   w.instance->activeUnitIds = {0, 1, 2, 3};
   w.game.collideAllWithEnvironment();
   EXPECT_EQ(w.trace, (std::vector<std::string>{"collideUnitWithEnvironment 0", "collideUnitWithEnvironment 1",
-                                                "collideUnitWithEnvironment 3"}));
+                                               "collideUnitWithEnvironment 3"}));
 
   // No current instance: no pass does anything.
   w.trace.clear();
@@ -228,9 +227,10 @@ TEST(WorldPasses, AimingMarkSwitchesDepthCullingAndWireframeOffAndBack) {
     std::vector<std::string> expected;
   } cases[] = {
       {0, false, {"setDepthEnabled 0", "drawAimingMark", "setDepthEnabled 1"}},
-      {1, true,
-       {"setDepthEnabled 0", "setCullMode 0", "setWireframe 0", "drawAimingMark", "setDepthEnabled 1",
-        "setCullMode 1", "setWireframe 1"}},
+      {1,
+       true,
+       {"setDepthEnabled 0", "setCullMode 0", "setWireframe 0", "drawAimingMark", "setDepthEnabled 1", "setCullMode 1",
+        "setWireframe 1"}},
       {2, false, {"setDepthEnabled 0", "setCullMode 0", "drawAimingMark", "setDepthEnabled 1", "setCullMode 2"}},
   };
   for (const Case& c : cases) {
@@ -366,8 +366,8 @@ TEST(WorldPasses, HoverPickShowsTheNameWhenSelectableAndTheHealthOfLivingKinds) 
     std::u16string name;
     float health;
   } cases[] = {
-      {true, false, 2, 30.0f, 60.0f, u"Grey Wolf", 0.5f},  {true, false, 3, 10.0f, 40.0f, u"Grey Wolf", 0.25f},
-      {false, false, 2, 30.0f, 60.0f, u"", 0.5f},          {false, true, 1, 30.0f, 60.0f, u"Grey Wolf", 0.0f},
+      {true, false, 2, 30.0f, 60.0f, u"Grey Wolf", 0.5f}, {true, false, 3, 10.0f, 40.0f, u"Grey Wolf", 0.25f},
+      {false, false, 2, 30.0f, 60.0f, u"", 0.5f},         {false, true, 1, 30.0f, 60.0f, u"Grey Wolf", 0.0f},
       {true, false, 2, 30.0f, 0.0f, u"Grey Wolf", 0.0f},
   };
   for (const Case& c : cases) {
@@ -418,10 +418,9 @@ TEST(WorldPasses, CursorIconsSitBesideThePointerAndStayOnScreen) {
   const auto noDrop = w.game.noDropCursorTexture, identify = w.game.identifyCursorTexture;
   const auto icon = w.units[7].item.iconTexture;
   EXPECT_EQ(w.trace[0], "acquireTexture ui-nodrop.tex " + std::to_string(noDrop));
-  const std::vector<std::string> quads = {
-      "drawScreenQuad (92 224 116 256) " + std::to_string(noDrop),
-      "drawScreenQuad (120 184 144 216) " + std::to_string(identify),
-      "drawScreenQuad (116 216 164 264) " + std::to_string(icon)};
+  const std::vector<std::string> quads = {"drawScreenQuad (92 224 116 256) " + std::to_string(noDrop),
+                                          "drawScreenQuad (120 184 144 216) " + std::to_string(identify),
+                                          "drawScreenQuad (116 216 164 264) " + std::to_string(icon)};
   EXPECT_EQ(withPrefix(w.trace, "drawScreenQuad"), quads);
 
   // Acquired once; the window's client area and the screen height move the pointer.

@@ -65,7 +65,7 @@ TEST(PtrArray, AtIsNullPastTheEnd) {
   int values[3] = {};
   for (int& v : values) appendToPtrArray(array, &v);
   EXPECT_EQ(ptrArrayAt(array, 2), &values[2]);
-  EXPECT_EQ(ptrArrayAt(array, 3), nullptr);  // count
+  EXPECT_EQ(ptrArrayAt(array, 3), nullptr);   // count
   EXPECT_EQ(ptrArrayAt(array, 15), nullptr);  // inside capacity, outside count
   EXPECT_EQ(ptrArrayAt(array, UINT32_MAX), nullptr);
 }

@@ -9,7 +9,9 @@ using namespace core;
 
 namespace {
 
-std::vector<uint8_t> bytes(const ByteBuffer& buffer) { return std::vector<uint8_t>(buffer.data, buffer.data + buffer.size); }
+std::vector<uint8_t> bytes(const ByteBuffer& buffer) {
+  return std::vector<uint8_t>(buffer.data, buffer.data + buffer.size);
+}
 
 }  // namespace
 
@@ -23,8 +25,8 @@ TEST(ByteBuffer, WritersStoreLittleEndian) {
   writeByteBufferFloat(buffer, 1.0f);  // 0x3F800000
   writeByteBufferId(buffer, -1);
   writeByteBufferString(buffer, u"Hi\u20AC");
-  EXPECT_EQ(bytes(buffer), (std::vector<uint8_t>{0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0x00, 0x00, 0x80, 0x3F,
-                                                  0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 'H', 0, 'i', 0, 0xAC, 0x20}));
+  EXPECT_EQ(bytes(buffer), (std::vector<uint8_t>{0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0x00, 0x00, 0x80, 0x3F, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0x03, 0x00, 'H',  0,    'i',  0,    0xAC, 0x20}));
   EXPECT_EQ(buffer.capacity, 256u);
 
   patchByteBufferU16(buffer, 1, 0xBEEF);
@@ -44,12 +46,8 @@ TEST(ByteBuffer, PlainWritesGrowWhenTheyWouldFillTheStorage) {
     int width;
     uint32_t capacity;
   } cases[] = {
-      {"first write", 0, 1, 256},
-      {"u8 at 254 fits", 254, 1, 256},
-      {"u8 at 255 grows", 255, 1, 512},
-      {"u16 at 253 fits", 253, 2, 256},
-      {"u16 at 254 grows", 254, 2, 512},
-      {"u32 at 251 fits", 251, 4, 256},
+      {"first write", 0, 1, 256},        {"u8 at 254 fits", 254, 1, 256},   {"u8 at 255 grows", 255, 1, 512},
+      {"u16 at 253 fits", 253, 2, 256},  {"u16 at 254 grows", 254, 2, 512}, {"u32 at 251 fits", 251, 4, 256},
       {"u32 at 252 grows", 252, 4, 512},
   };
   for (const Case& c : cases) {

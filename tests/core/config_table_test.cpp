@@ -384,7 +384,8 @@ TEST_F(ConfigFiles, LineRulesAndTheirErrors) {
 TEST_F(ConfigFiles, PasswordsNeverAppearInMessages) {
   gameFile("serverpassword hunter5\ngamepassword =hunter6\nGamePassword=hunter7\n");
   ConfigTable t;
-  ASSERT_TRUE(t.loadConfig("gamepassword:hunter2 serverpassword=hunter3 XgamePasswordhunter4=1 SERVERPASSWORD", u"game.cfg"));
+  ASSERT_TRUE(
+      t.loadConfig("gamepassword:hunter2 serverpassword=hunter3 XgamePasswordhunter4=1 SERVERPASSWORD", u"game.cfg"));
   // Only a value is hidden; a message that holds none keeps the key as written.
   EXPECT_EQ(boxes(), (std::vector<std::string>{
                          "Error - malformed config entry <serverpassword ***>",

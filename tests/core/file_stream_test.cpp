@@ -137,9 +137,10 @@ TEST_F(FileStreamTest, ArchiveReadsStayInsideTheEntry) {
 }
 
 TEST_F(FileStreamTest, TypedReadsAreLittleEndianAndAdvanceByTheirWidth) {
-  const std::string content("\x34\x12\x78\x56\x34\x12\xfe\xff\xff\xff\x00\x00\x80\x3f"
-                            "\x00\x00\x00\x40\x00\x00\x40\x40\x00\x00\x80\xc0",
-                            26);
+  const std::string content(
+      "\x34\x12\x78\x56\x34\x12\xfe\xff\xff\xff\x00\x00\x80\x3f"
+      "\x00\x00\x00\x40\x00\x00\x40\x40\x00\x00\x80\xc0",
+      26);
   for (bool archived : {true, false}) {
     SCOPED_TRACE(archived ? "archive" : "loose");
     auto s = archived ? entry(content) : loose(content, "rb");
@@ -174,8 +175,8 @@ TEST_F(FileStreamTest, ArchiveSeekingHasCSemanticsAndRefusesLeavingTheEntry) {
     uint32_t tellAfter;
   } cases[] = {
       // Every case starts at offset 10 of a 40-byte entry.
-      {0, 0, true, 0, 0},    {0, 40, true, 40, 40},  {0, 41, false, 0, 10}, {0, -1, false, 0, 10},
-      {1, -4, true, 6, 6},   {1, 30, true, 40, 40},  {1, -11, false, 0, 10}, {2, 0, true, 40, 40},
+      {0, 0, true, 0, 0},     {0, 40, true, 40, 40}, {0, 41, false, 0, 10},  {0, -1, false, 0, 10},
+      {1, -4, true, 6, 6},    {1, 30, true, 40, 40}, {1, -11, false, 0, 10}, {2, 0, true, 40, 40},
       {2, -15, true, 25, 25}, {2, 1, false, 0, 10},  {3, 0, false, 0, 10},
   };
   auto s = entry(std::string(40, 'z'));
@@ -249,8 +250,9 @@ TEST_F(FileStreamTest, WritesOnlyToLooseFiles) {
   EXPECT_TRUE(w->writeFileStreamFloat(1.0f));
   EXPECT_TRUE(w->writeFileStreamVector(v));
   w.reset();
-  EXPECT_EQ(testing_support::readWholeFile(pathOf("written.bin")),
-            std::string("\x42\x41\xff\xff\xff\xff\x00\x00\x80\x3f\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x40\x40", 22));
+  EXPECT_EQ(
+      testing_support::readWholeFile(pathOf("written.bin")),
+      std::string("\x42\x41\xff\xff\xff\xff\x00\x00\x80\x3f\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x40\x40", 22));
 }
 
 TEST_F(FileStreamTest, PrintedTextIsNarrowAndCutAt4095) {

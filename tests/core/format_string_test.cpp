@@ -54,9 +54,7 @@ TEST(FormatString, CutsAtTheBufferAndTerminates) {
   EXPECT_EQ(std::u16string(keep), u"old");
 }
 
-TEST(FormatString, ArgumentTextIsNeverAFormat) {
-  EXPECT_EQ(fmt(u"%s", u"%d %s %n"), "%d %s %n");
-}
+TEST(FormatString, ArgumentTextIsNeverAFormat) { EXPECT_EQ(fmt(u"%s", u"%d %s %n"), "%d %s %n"); }
 
 TEST(FormatNarrow, NarrowFormatsTakeNarrowText) {
   char out[64];

@@ -209,7 +209,8 @@ TEST_F(FileSystemTest, MeshFilesAreWrittenLooseAndReadBack) {
   // No opener makes folders.
   std::filesystem::remove_all(gameFolder + "/mesh");
   EXPECT_EQ(files().openMeshFile(u"new.inf", true, false, false), nullptr);
-  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error - unable to open mesh file <" + gameFolder + "/mesh/new.inf>"});
+  EXPECT_EQ(takeBoxes(),
+            std::vector<std::string>{"Error - unable to open mesh file <" + gameFolder + "/mesh/new.inf>"});
   EXPECT_FALSE(std::filesystem::exists(gameFolder + "/mesh"));
 }
 
@@ -362,30 +363,18 @@ TEST_F(FileSystemTest, CharacterNamesAreCheckedBeforeTheyNameASave) {
     const char16_t* name;
     bool acceptable;
   } cases[] = {
-      {u"Bob", true},
-      {u"Sir Galahad the Pure", true},
-      {u"\u00c9lodie", true},
-      {u"Mr. Smith", true},
-      {u"a", true},
-      {u"", false},
-      {u"../evil", false},
-      {u"..", false},
-      {u"a..b", false},
-      {u"a/b", false},
-      {u"a\\b", false},
-      {u"C:evil", false},
-      {u".hidden", false},
-      {u"tab\tname", false},
-      {u"bell\u0007", false},
-      {u"what?", false},
-      {u"star*", false},
-      {u"<tag>", false},
-      {u"pipe|", false},
-      {u"quote\"", false},
-      {u"CON", false},
-      {u"con.txt", false},
-      {u"Lpt1", false},
-      {u"Conan", true},
+      {u"Bob", true},         {u"Sir Galahad the Pure", true},
+      {u"\u00c9lodie", true}, {u"Mr. Smith", true},
+      {u"a", true},           {u"", false},
+      {u"../evil", false},    {u"..", false},
+      {u"a..b", false},       {u"a/b", false},
+      {u"a\\b", false},       {u"C:evil", false},
+      {u".hidden", false},    {u"tab\tname", false},
+      {u"bell\u0007", false}, {u"what?", false},
+      {u"star*", false},      {u"<tag>", false},
+      {u"pipe|", false},      {u"quote\"", false},
+      {u"CON", false},        {u"con.txt", false},
+      {u"Lpt1", false},       {u"Conan", true},
       {u"COM10", true},
   };
   for (const auto& c : cases) {

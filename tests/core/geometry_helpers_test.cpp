@@ -124,13 +124,11 @@ TEST(ColourHelpers, PackTruncatesAndSpills) {
     float r, g, b, a;
     uint32_t packed;
   } cases[] = {
-      {1, 0, 0, 1, 0xFFFF0000u},
-      {0.5f, 0.5f, 0.5f, 0.5f, 0x7F7F7F7Fu},  // 127.5 truncates to 127
-      {1, 1, 1, 1, 0xFFFFFFFFu},
-      {0.999f, 0, 0.004f, 0, 0x00FE0001u},    // 254.745 and 1.02
-      {0, 1.5f, 0, 0, 0x00017E00u},           // 382 reaches into the red byte
-      {0, 0, -0.2f, 0, 0xFFFFFFCDu},          // -51 sets every high bit
-      {0, 0, 0, 2, 0xFE000000u},              // 510 << 24 loses its top bit
+      {1, 0, 0, 1, 0xFFFF0000u},     {0.5f, 0.5f, 0.5f, 0.5f, 0x7F7F7F7Fu},  // 127.5 truncates to 127
+      {1, 1, 1, 1, 0xFFFFFFFFu},     {0.999f, 0, 0.004f, 0, 0x00FE0001u},    // 254.745 and 1.02
+      {0, 1.5f, 0, 0, 0x00017E00u},                                          // 382 reaches into the red byte
+      {0, 0, -0.2f, 0, 0xFFFFFFCDu},                                         // -51 sets every high bit
+      {0, 0, 0, 2, 0xFE000000u},                                             // 510 << 24 loses its top bit
   };
   for (const Case& c : cases) {
     EXPECT_EQ(packColour(c.r, c.g, c.b, c.a), c.packed) << c.r << " " << c.g << " " << c.b << " " << c.a;
@@ -172,13 +170,10 @@ TEST(BoxHelpers, CentreContainmentAndCorners) {
     float margin;
     bool inside;
   } cases[] = {
-      {{5, 5, 5}, 1, true},
-      {{1, 5, 5}, 1, false},  // exactly at min + margin
-      {{1.001f, 5, 5}, 1, true},
-      {{5, 9, 5}, 1, false},  // exactly at max - margin
-      {{5, 5, 8.99f}, 1, true},
-      {{0, 5, 5}, 0, false},  // on a face
-      {{5, 5, 11}, -2, true},  // a negative margin widens the box
+      {{5, 5, 5}, 1, true},      {{1, 5, 5}, 1, false},  // exactly at min + margin
+      {{1.001f, 5, 5}, 1, true}, {{5, 9, 5}, 1, false},  // exactly at max - margin
+      {{5, 5, 8.99f}, 1, true},  {{0, 5, 5}, 0, false},  // on a face
+      {{5, 5, 11}, -2, true},                            // a negative margin widens the box
   };
   for (const Case& c : cases) {
     EXPECT_EQ(boxContainsPointInset(box, c.p, c.margin), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z;

@@ -35,10 +35,10 @@ TEST(HashTable, ConstructorAndBucketFormula) {
     uint32_t bucket;
   } cases[] = {
       {0, 0},
-      {1, 64},             // 64 mod 811
-      {13, 21},            // 832 mod 811
-      {0x04000000, 0},     // the shift drops bit 26 entirely: 0 mod 811
-      {0x04000001, 64},    // and with it the top six bits of every key
+      {1, 64},           // 64 mod 811
+      {13, 21},          // 832 mod 811
+      {0x04000000, 0},   // the shift drops bit 26 entirely: 0 mod 811
+      {0x04000001, 64},  // and with it the top six bits of every key
       {0xFFFFFFFF, 4294967232u % 811},
   };
   for (const Case& c : cases) EXPECT_EQ(hashTableBucket(c.key, 811), c.bucket) << c.key;
@@ -95,7 +95,7 @@ TEST(HashTable, IterationOrderAndItsSingleWalkRule) {
   EXPECT_EQ(hashTableFirst(table), nullptr);  // a second walk before the cursor is cleared
   while (hashTableNext(table)) {
   }
-  EXPECT_EQ(hashTableNext(table), nullptr);  // stays at the end
+  EXPECT_EQ(hashTableNext(table), nullptr);   // stays at the end
   EXPECT_EQ(hashTableFirst(table), nullptr);  // still refused until the caller ends it
   endHashTableIteration(table);
   EXPECT_EQ(table.cursor.iterNode, nullptr);

@@ -66,20 +66,33 @@ TEST(TextStream, TokenTable) {
     const char* text;
     std::vector<Token> expected;
   } cases[] = {
-      {"0x1Fa 1.5 -42 7", {{kTokenHex, "0x1Fa", -1}, {kTokenFloat, "1.5", -1}, {kTokenInteger, "-42", -1},
-                           {kTokenInteger, "7", -1}}},
+      {"0x1Fa 1.5 -42 7",
+       {{kTokenHex, "0x1Fa", -1}, {kTokenFloat, "1.5", -1}, {kTokenInteger, "-42", -1}, {kTokenInteger, "7", -1}}},
       {"1.2.3", {{kTokenFloat, "1.2", -1}, {kTokenSymbol, ".", -1}, {kTokenInteger, "3", -1}}},
       {".5", {{kTokenSymbol, ".", -1}, {kTokenInteger, "5", -1}}},
       {"5-3", {{kTokenInteger, "5", -1}, {kTokenInteger, "-3", -1}}},
       {"- x", {{kTokenInteger, "-", -1}, {kTokenWord, "x", -1}}},
       {"12xg 3.x", {{kTokenHex, "12x", -1}, {kTokenWord, "g", -1}, {kTokenFloat, "3.", -1}, {kTokenWord, "x", -1}}},
       {"a>=b", {{kTokenWord, "a", -1}, {kTokenKeyword, ">=", 24}, {kTokenWord, "b", -1}}},
-      {"a<=b!=c==d<e", {{kTokenWord, "a", -1}, {kTokenSymbol, "<=", -1}, {kTokenWord, "b", -1},
-                        {kTokenSymbol, "!=", -1}, {kTokenWord, "c", -1}, {kTokenSymbol, "==", -1},
-                        {kTokenWord, "d", -1}, {kTokenSymbol, "<", -1}, {kTokenWord, "e", -1}}},
-      {"UNIT kName { x = 1; }", {{kTokenKeyword, "UNIT", 10}, {kTokenWord, "kName", -1}, {kTokenKeyword, "{", 20},
-                                 {kTokenWord, "x", -1}, {kTokenKeyword, "=", 22}, {kTokenInteger, "1", -1},
-                                 {kTokenKeyword, ";", 23}, {kTokenKeyword, "}", 21}}},
+      {"a<=b!=c==d<e",
+       {{kTokenWord, "a", -1},
+        {kTokenSymbol, "<=", -1},
+        {kTokenWord, "b", -1},
+        {kTokenSymbol, "!=", -1},
+        {kTokenWord, "c", -1},
+        {kTokenSymbol, "==", -1},
+        {kTokenWord, "d", -1},
+        {kTokenSymbol, "<", -1},
+        {kTokenWord, "e", -1}}},
+      {"UNIT kName { x = 1; }",
+       {{kTokenKeyword, "UNIT", 10},
+        {kTokenWord, "kName", -1},
+        {kTokenKeyword, "{", 20},
+        {kTokenWord, "x", -1},
+        {kTokenKeyword, "=", 22},
+        {kTokenInteger, "1", -1},
+        {kTokenKeyword, ";", 23},
+        {kTokenKeyword, "}", 21}}},
       {"\"unit base\" \"open", {{kTokenWord, "unit base", -1}, {kTokenWord, "open", -1}}},
       {"_a1_b2c unitx", {{kTokenWord, "_a1_b2c", -1}, {kTokenWord, "unitx", -1}}},
       {"/* one */ /* two */ word", {{kTokenWord, "word", -1}}},
@@ -152,8 +165,7 @@ TEST(TextStream, ALongPhysicalLineContinuesAsTheNextLine) {
 
 TEST(TextStream, TokenTextIsCutButTheTokenConsumed) {
   Text t("abcdefgh \"a quoted string\" 123456789 tail");
-  EXPECT_EQ(tokens(*t, 4),
-            (std::vector<Token>{{0, "abc", -1}, {0, "a q", -1}, {2, "123", -1}, {0, "tai", -1}}));
+  EXPECT_EQ(tokens(*t, 4), (std::vector<Token>{{0, "abc", -1}, {0, "a q", -1}, {2, "123", -1}, {0, "tai", -1}}));
   // A keyword is found by its whole text even when the copy is cut.
   Text k("unit");
   EXPECT_EQ(tokens(*k, 2), (std::vector<Token>{{5, "u", 10}}));

@@ -34,7 +34,8 @@ class DbaseTest : public database_testing::DatabaseTest {
           "unit kPotionHealth { baseunittype = kPotionHealth; sorttype = kSortPotion; engineName = \"Red Potion\"; }\n"
           "unit kPotionMana { sorttype = kSortPotion; engineName = \"Blue Potion\"; }\n"
           "unit kGold { sorttype = kSortCoin; }\n"
-          "unit kPotionStamina { baseunittype = kPotionStamina; sorttype = kSortPotion; engineName = \"red potion\"; }\n");
+          "unit kPotionStamina { baseunittype = kPotionStamina; sorttype = kSortPotion; engineName = \"red potion\"; "
+          "}\n");
     write("spells.txt", "spells.txt.data\n");
     write("spells.txt.data", "spell kFireBall { name = \"Fire Ball\"; rangeAndRate = ( 10, 1 ); }\n");
     ASSERT_TRUE(db_.loadDatabase()) << testing::PrintToString(errorLines()) << testing::PrintToString(boxes());
@@ -182,11 +183,11 @@ TEST_F(DbaseTest, LookupsById) {
     EXPECT_EQ(db_.brokenVisualNameById(id), nullptr);
     EXPECT_EQ(db_.unitKindNameById(id), nullptr);
     EXPECT_EQ(db_.unitKindById(kind, id), UnitKind::kNone);
-    EXPECT_EQ(errorLines(), (std::vector<std::string>{"Dbase(2010): error - ", "Dbase(2011): error - ",
-                                                      "Dbase(2010): error - ", "Dbase(2013): error - ",
-                                                      "Dbase(2010): error - ", "Dbase(2014): error - ",
-                                                      "Dbase(2010): error - ", "Dbase(2015): error - ",
-                                                      "Dbase(2010): error - ", "Dbase(2012): error - "}));
+    EXPECT_EQ(errorLines(),
+              (std::vector<std::string>{"Dbase(2010): error - ", "Dbase(2011): error - ", "Dbase(2010): error - ",
+                                        "Dbase(2013): error - ", "Dbase(2010): error - ", "Dbase(2014): error - ",
+                                        "Dbase(2010): error - ", "Dbase(2015): error - ", "Dbase(2010): error - ",
+                                        "Dbase(2012): error - "}));
   }
   // Both tables hold every valid id, so readers may index them directly.
   EXPECT_GE(db_.unitTypes.count, static_cast<uint32_t>(kUnitTypeIdCount));
@@ -265,8 +266,8 @@ TEST_F(DbaseTest, TheSampleDataSetLoadsEveryWordConverted) {
   }
   EXPECT_EQ(db_.categories[static_cast<int>(SortType::kSortPlayer)].count, 4u);
   // The warrior's and the wizard's starting equipment.
-  for (const char16_t* name : {u"Short Sword", u"Round Shield", u"Quilted Armor", u"Long Staff", u"Health Potion",
-                               u"Mana Potion"}) {
+  for (const char16_t* name :
+       {u"Short Sword", u"Round Shield", u"Quilted Armor", u"Long Staff", u"Health Potion", u"Mana Potion"}) {
     EXPECT_NE(db_.unitTypeByName(name), nullptr) << platform::utf16ToUtf8(name);
   }
   EXPECT_EQ(db_.unitTypeById(137)->spell[0], 38) << "the wizard's fire ball";

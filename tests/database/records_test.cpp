@@ -68,11 +68,33 @@ TEST(UnitTypeRecord, StartsAtItsDefaults) {
   EXPECT_TRUE(r.sharedvisual);
   EXPECT_TRUE(r.hasashadow);
   EXPECT_TRUE(r.collides);
-  const bool clear[] = {r.displayName, r.worldSoundCheck, r.animated, r.dummy, r.lightcaster, r.diffuselightcaster,
-                        r.ambientLightcaster, r.alwayscastlight, r.emissiveonly, r.shadowcaster,
-                        r.alphablendbutcastsshadow, r.drawwithoutculling, r.nodrop, r.cylindrical, r.lootable,
-                        r.magical, r.placeflat, r.canplaceon, r.shelf, r.overlappingobstruction, r.obb,
-                        r.animatedOBB, r.hasOpenAnimation, r.explodeOnOpen, r.hasInventory, r.pickupable, r.tumble,
+  const bool clear[] = {r.displayName,
+                        r.worldSoundCheck,
+                        r.animated,
+                        r.dummy,
+                        r.lightcaster,
+                        r.diffuselightcaster,
+                        r.ambientLightcaster,
+                        r.alwayscastlight,
+                        r.emissiveonly,
+                        r.shadowcaster,
+                        r.alphablendbutcastsshadow,
+                        r.drawwithoutculling,
+                        r.nodrop,
+                        r.cylindrical,
+                        r.lootable,
+                        r.magical,
+                        r.placeflat,
+                        r.canplaceon,
+                        r.shelf,
+                        r.overlappingobstruction,
+                        r.obb,
+                        r.animatedOBB,
+                        r.hasOpenAnimation,
+                        r.explodeOnOpen,
+                        r.hasInventory,
+                        r.pickupable,
+                        r.tumble,
                         r.questParticles};
   for (bool b : clear) EXPECT_FALSE(b);
   EXPECT_EQ(r.light[0], 0.0f);

@@ -98,13 +98,26 @@ TEST_F(SpellFileTest, SpellStatementsAndTheirValues) {
        },
        0},
       // the end-of-spell rules
-      {"spellProp = kBolt;", [](auto& r) { EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{5, 0.5f, 0})); }, 1},
+      {"spellProp = kBolt;",
+       [](auto& r) {
+         EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{5, 0.5f, 0}));
+       },
+       1},
       {"spellProp = kBoltCloud; rangeAndRate = ( 0, 1 );",
-       [](auto& r) { EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{0, 1, 0})); }, 0},
+       [](auto& r) {
+         EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{0, 1, 0}));
+       },
+       0},
       {"spellProp = kBoltFlash; playerClass = krogue;",
-       [](auto& r) { EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{0, 0, 0})); }, 0},
+       [](auto& r) {
+         EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{0, 0, 0}));
+       },
+       0},
       {"spellProp = kBolt; playerClass = kcleric;",
-       [](auto& r) { EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{0, 0, 0})); }, 0},
+       [](auto& r) {
+         EXPECT_EQ(triple(r.rangeAndRate), (std::vector<float>{0, 0, 0}));
+       },
+       0},
       {"spellProp = kCloud;",
        [](auto& r) {
          EXPECT_EQ(triple(r.durationAndRate), (std::vector<float>{5, 0.5f, 0}));
@@ -112,9 +125,15 @@ TEST_F(SpellFileTest, SpellStatementsAndTheirValues) {
        },
        1},
       {"spellProp = kMine; durationAndRate = ( 0, 0, 7 );",
-       [](auto& r) { EXPECT_EQ(triple(r.durationAndRate), (std::vector<float>{5, 0.5f, 0})); }, 1},
+       [](auto& r) {
+         EXPECT_EQ(triple(r.durationAndRate), (std::vector<float>{5, 0.5f, 0}));
+       },
+       1},
       {"spellProp = kBomb; playerClass = kwizard; durationAndRate = ( 2, 0 );",
-       [](auto& r) { EXPECT_EQ(triple(r.durationAndRate), (std::vector<float>{2, 0, 0})); }, 0},
+       [](auto& r) {
+         EXPECT_EQ(triple(r.durationAndRate), (std::vector<float>{2, 0, 0}));
+       },
+       0},
   };
   for (const SpellCase& c : cases) {
     SCOPED_TRACE(c.body);
@@ -133,7 +152,8 @@ TEST_F(SpellFileTest, EffectBlocksStartFromTheirDefaultsAndAppendInOrder) {
       "effect { effectType = kDamage; }\n"
       "effect\n{\n effectUsage = kWeHit; damageType = kFire; spell = kIceBolt;\n"
       " valueAndRate = ( 10, 3, 1 ); durationAndRate = ( 2, 0.5 ); chance = 0.25; permanent = true; price = TRUE;\n}\n"
-      "effect { effectType = kNothing; effectUsage = kNever; damageType = kAcid; permanent = yes; spell = kNoSpell; }\n");
+      "effect { effectType = kNothing; effectUsage = kNever; damageType = kAcid; permanent = yes; spell = kNoSpell; "
+      "}\n");
   ASSERT_NE(r, nullptr) << testing::PrintToString(errorLines());
   ASSERT_EQ(r->effects.size(), 3u);
   const EffectDefinition& only = r->effects[0];
@@ -165,12 +185,12 @@ TEST_F(SpellFileTest, EffectBlocksStartFromTheirDefaultsAndAppendInOrder) {
 }
 
 TEST_F(SpellFileTest, TheTemplateGivesEverySpellItsFieldsAndEffectsFirst) {
-  ASSERT_TRUE(loadFile(
-      "base { minimumLevel = 3; name = Base; effect { effectType = kLife; } }\n"
-      "spell kFireBall { effect { effectType = kDamage; } }\n"
-      "spell kIceBolt { name = \"Ice Bolt\"; }\n"
-      "base { playerClass = kwizard; }\n"
-      "spell kIceCloud { }\n"));
+  ASSERT_TRUE(
+      loadFile("base { minimumLevel = 3; name = Base; effect { effectType = kLife; } }\n"
+               "spell kFireBall { effect { effectType = kDamage; } }\n"
+               "spell kIceBolt { name = \"Ice Bolt\"; }\n"
+               "base { playerClass = kwizard; }\n"
+               "spell kIceCloud { }\n"));
   const SpellRecord* fire = db_.spellById(kFireBall);
   const SpellRecord* ice = db_.spellById(kIceBolt);
   const SpellRecord* cloud = db_.spellById(109);
@@ -201,9 +221,10 @@ TEST_F(SpellFileTest, ASecondBlockOfTheSameNameReplacesTheFirst) {
 }
 
 TEST_F(SpellFileTest, ABlockNamingNoSpellIsReportedAndSkipped) {
-  ASSERT_TRUE(loadFile("spell kNoSuchSpell\n{ name = Lost; effect { effectType = kDamage; } }\n"
-                       "spell kNone { name = Nothing; }\n"
-                       "spell kFireBall { name = Kept; }\n"));
+  ASSERT_TRUE(
+      loadFile("spell kNoSuchSpell\n{ name = Lost; effect { effectType = kDamage; } }\n"
+               "spell kNone { name = Nothing; }\n"
+               "spell kFireBall { name = Kept; }\n"));
   EXPECT_EQ(errorLines(), (std::vector<std::string>{"Dbase(2207): error - s.txt(1) 'kNoSuchSpell'",
                                                     "Dbase(2207): error - s.txt(3) 'kNone'"}));
   uint32_t stored = 0;
@@ -215,9 +236,10 @@ TEST_F(SpellFileTest, ABlockNamingNoSpellIsReportedAndSkipped) {
 }
 
 TEST_F(SpellFileTest, AnEffectKeywordOutsideItsBlockIsReportedAndSkippedToItsSemicolon) {
-  ASSERT_TRUE(loadFile("spell kFireBall\n{\n chance = 0.5 0.6;\n name = After;\n"
-                       " effect { effect = { nested }; effectType = kDamage; }\n}\n"
-                       "spell kIceBolt { name = Later; }\n"));
+  ASSERT_TRUE(
+      loadFile("spell kFireBall\n{\n chance = 0.5 0.6;\n name = After;\n"
+               " effect { effect = { nested }; effectType = kDamage; }\n}\n"
+               "spell kIceBolt { name = Later; }\n"));
   EXPECT_EQ(errorLines(), (std::vector<std::string>{"Dbase(2204): error - s.txt(3) 'chance'",
                                                     "Dbase(2204): error - s.txt(5) 'effect'"}));
   const SpellRecord* fire = db_.spellById(kFireBall);
@@ -290,8 +312,8 @@ TEST_F(SpellFileTest, SyntaxErrorsInsideABlockAreReportedAndTheRestOfTheFileLoad
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
-    EXPECT_TRUE(loadFile(std::string("spell kIceBolt { name = Before; }\n") + c.block +
-                         "spell kInferno { name = After; }\n"));
+    EXPECT_TRUE(
+        loadFile(std::string("spell kIceBolt { name = Before; }\n") + c.block + "spell kInferno { name = After; }\n"));
     EXPECT_EQ(errorLines(), c.lines);
     const SpellRecord* fire = db_.spellById(kFireBall);
     ASSERT_NE(fire, nullptr);

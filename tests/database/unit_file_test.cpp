@@ -76,8 +76,7 @@ TEST_F(UnitFileTest, StatementsConvertNormaliseAndReport) {
       {"areatype = nowhere;", [](auto& r) { EXPECT_EQ(r.areatype, 0x400000u); }, 1},
       // a comma is a word of the list too: unlisted, it adds the default 0x1
       {"roomplacement = floor, wall;", [](auto& r) { EXPECT_EQ(r.roomplacement, 0x23u); }, 1},
-      {"roomorientation = WallAligned WallPerpendicular;",
-       [](auto& r) { EXPECT_EQ(r.roomorientation, 0x18u); }, 0},
+      {"roomorientation = WallAligned WallPerpendicular;", [](auto& r) { EXPECT_EQ(r.roomorientation, 0x18u); }, 0},
       {"roomposition = Corner;", [](auto& r) { EXPECT_EQ(r.roomposition, 0x10u); }, 0},
       // integers in their widths, with their ranges
       {"level = 0;", [](auto& r) { EXPECT_EQ(r.level, 1); }, 0},
@@ -227,13 +226,20 @@ TEST_F(UnitFileTest, StatementsConvertNormaliseAndReport) {
        },
        0},
       {"hitpoints = ( 1, 2 ); attack = 7 );",
-       [](auto& r) { EXPECT_EQ(std::vector<float>(r.attack, r.attack + 3), (std::vector<float>{0, 7, 0})); }, 0},
+       [](auto& r) {
+         EXPECT_EQ(std::vector<float>(r.attack, r.attack + 3), (std::vector<float>{0, 7, 0}));
+       },
+       0},
       // spells fill the first free of five slots
       {"spell = FireBall; spell = IceBolt;",
-       [](auto& r) { EXPECT_EQ(std::vector<int32_t>(r.spell, r.spell + 5), (std::vector<int32_t>{38, 107, -1, -1, -1})); },
+       [](auto& r) {
+         EXPECT_EQ(std::vector<int32_t>(r.spell, r.spell + 5), (std::vector<int32_t>{38, 107, -1, -1, -1}));
+       },
        0},
       {"spell = FireBall; spell = IceBolt; spell = Cold1; spell = Cold2; spell = Cold3; spell = Inferno;",
-       [](auto& r) { EXPECT_EQ(std::vector<int32_t>(r.spell, r.spell + 5), (std::vector<int32_t>{38, 107, 43, 44, 45})); },
+       [](auto& r) {
+         EXPECT_EQ(std::vector<int32_t>(r.spell, r.spell + 5), (std::vector<int32_t>{38, 107, 43, 44, 45}));
+       },
        0},
       {"spell = Meteor;", [](auto& r) { EXPECT_EQ(r.spell[0], -1); }, 1},
       // empty statements and comments
@@ -340,7 +346,8 @@ TEST_F(UnitFileTest, BaseBlocksFormTheTemplateOfTheirFileOnly) {
 }
 
 TEST_F(UnitFileTest, AFileEndingInsideABlockKeepsWhatTheBlockSet) {
-  ASSERT_TRUE(loadFile("unit kGold { sorttype = kSortCoin; level = 3; lootable = true; tipangle = 30; attack = ( 4, 5"));
+  ASSERT_TRUE(
+      loadFile("unit kGold { sorttype = kSortCoin; level = 3; lootable = true; tipangle = 30; attack = ( 4, 5"));
   const UnitTypeRecord* gold = at(119);
   ASSERT_NE(gold, nullptr);
   EXPECT_EQ(gold->level, 3);
@@ -356,9 +363,10 @@ TEST_F(UnitFileTest, AFileEndingInsideABlockKeepsWhatTheBlockSet) {
 }
 
 TEST_F(UnitFileTest, ASecondBlockOfTheSameNameReplacesTheFirstAndBothStayListed) {
-  ASSERT_TRUE(loadFile("unit kGold { sorttype = kSortCoin; engineName = \"Old Gold\"; }\n"
-                       "unit kGold { sorttype = kSortCoin; engineName = \"Gold\"; }\n"
-                       "unit kGold { sorttype = kSortTreasure; engineName = \"Treasure\"; }\n"));
+  ASSERT_TRUE(
+      loadFile("unit kGold { sorttype = kSortCoin; engineName = \"Old Gold\"; }\n"
+               "unit kGold { sorttype = kSortCoin; engineName = \"Gold\"; }\n"
+               "unit kGold { sorttype = kSortTreasure; engineName = \"Treasure\"; }\n"));
   EXPECT_EQ(text(at(119)->engineName), "Treasure");
   const auto& coins = db_.categories[static_cast<int>(SortType::kSortCoin)];
   ASSERT_EQ(coins.count, 2u);

@@ -49,7 +49,7 @@ struct Case {
 };
 
 #define C(f) #f, f
-#define O(f) #f, viaOut<f>
+#define O(f) #f, viaOut < f>
 
 const Case kWorldCases[] = {
     {C(wearFromName), u"ancient", 2, false},
@@ -436,27 +436,56 @@ TEST(SpellVocabulary, SpellNamesFixTheIdsWithTheirGaps) {
 TEST(Vocabulary, UnitTypeAndSpellIdsOfTheirNames) {
   LogCapture log;
   const std::pair<const char16_t*, int32_t> unitTypes[] = {
-      {u"kNecklaceString", 0},       {u"kChestArmorQuilted", 7},    {u"kAxeBasic", 17},
-      {u"kBowShort", 23},            {u"kDaggerBasicStack", 34},    {u"kGemRuby", 44},
-      {u"kKey", 65},                 {u"kPotionHealth", 71},        {u"kPotionStamina", 72},
-      {u"kPotionMana", 73},          {u"kPotionHealthMana", 74},    {u"kGold", 119},
-      {u"kCrossbowBolt", 126},       {u"kArrow", 127},              {u"kPlayerWarrior", 136},
-      {u"kPlayerWizard", 137},       {u"kPlayerRogue", 138},        {u"kPlayerCleric", 139},
-      {u"kBeholder", 140},           {u"kTrapLightningEmitter", 203}, {u"kPoolRefillHealth", 215},
-      {u"kPoolRefillMana", 216},     {u"kPoolRefillStamina", 217},  {u"kDebugSphere", 281},
-      {u"kTradeCabinet", 396},       {u"kCryptEntry", 430},         {u"kDragon", 441},
-      {u"kDragonSnow", 442},         {u"kDragonSand", 443},
+      {u"kNecklaceString", 0},
+      {u"kChestArmorQuilted", 7},
+      {u"kAxeBasic", 17},
+      {u"kBowShort", 23},
+      {u"kDaggerBasicStack", 34},
+      {u"kGemRuby", 44},
+      {u"kKey", 65},
+      {u"kPotionHealth", 71},
+      {u"kPotionStamina", 72},
+      {u"kPotionMana", 73},
+      {u"kPotionHealthMana", 74},
+      {u"kGold", 119},
+      {u"kCrossbowBolt", 126},
+      {u"kArrow", 127},
+      {u"kPlayerWarrior", 136},
+      {u"kPlayerWizard", 137},
+      {u"kPlayerRogue", 138},
+      {u"kPlayerCleric", 139},
+      {u"kBeholder", 140},
+      {u"kTrapLightningEmitter", 203},
+      {u"kPoolRefillHealth", 215},
+      {u"kPoolRefillMana", 216},
+      {u"kPoolRefillStamina", 217},
+      {u"kDebugSphere", 281},
+      {u"kTradeCabinet", 396},
+      {u"kCryptEntry", 430},
+      {u"kDragon", 441},
+      {u"kDragonSnow", 442},
+      {u"kDragonSand", 443},
   };
   for (const auto& [name, id] : unitTypes) {
     int32_t got = -2;
     EXPECT_EQ(unitTypeFromName(got, name), id) << narrow(name);
   }
   const std::pair<const char16_t*, int32_t> spells[] = {
-      {u"kDefense", 0},          {u"kFireBall", 38},          {u"kHeal", 73},
-      {u"kIceBolt", 107},        {u"kPotionHealth", 129},     {u"kPotionMana", 130},
-      {u"kPotionStamina", 131},  {u"kPoolRefillHealth", 133}, {u"kPoolRefillMana", 134},
-      {u"kPoolRefillStamina", 135}, {u"kOfCombustion", 211},  {u"kTreasConsPlatinum", 270},
-      {u"kTreasSuffixOfBrilliance", 277}, {u"kFlickering", 303}, {u"kSummonSmallEye", 309},
+      {u"kDefense", 0},
+      {u"kFireBall", 38},
+      {u"kHeal", 73},
+      {u"kIceBolt", 107},
+      {u"kPotionHealth", 129},
+      {u"kPotionMana", 130},
+      {u"kPotionStamina", 131},
+      {u"kPoolRefillHealth", 133},
+      {u"kPoolRefillMana", 134},
+      {u"kPoolRefillStamina", 135},
+      {u"kOfCombustion", 211},
+      {u"kTreasConsPlatinum", 270},
+      {u"kTreasSuffixOfBrilliance", 277},
+      {u"kFlickering", 303},
+      {u"kSummonSmallEye", 309},
   };
   for (const auto& [name, id] : spells) {
     int32_t got = -2;

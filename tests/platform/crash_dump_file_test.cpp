@@ -73,11 +73,11 @@ TEST(CrashDumpFile, ReadsBackWhatWasWrittenAndRefusesCutFiles) {
     size_t at;
     char value;
   } changes[] = {
-      {0, 'X'},      // magic
-      {8, 2},        // version
-      {12, 1},       // header size
-      {44, 0x7F},    // module count
-      {43, 0x7F},    // 2^30 frames: refused before any is read
+      {0, 'X'},    // magic
+      {8, 2},      // version
+      {12, 1},     // header size
+      {44, 0x7F},  // module count
+      {43, 0x7F},  // 2^30 frames: refused before any is read
   };
   for (const Change& c : changes) {
     std::string bad = bytes;

@@ -53,8 +53,8 @@ struct ShaderCompile : testing::Test {
   void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
   static void compile(Compiled& out, const std::string& source, const char* entry, const char* profile = "vs_2_0") {
     const Macro defines[] = {{"COUNT", "3"}, {nullptr, nullptr}};
-    out.result = compileShader(source.data(), static_cast<uint32_t>(source.size()), defines, nullptr, entry, profile,
-                               0, &out.code, &out.messages, &out.table);
+    out.result = compileShader(source.data(), static_cast<uint32_t>(source.size()), defines, nullptr, entry, profile, 0,
+                               &out.code, &out.messages, &out.table);
   }
 };
 
@@ -126,15 +126,15 @@ TEST_F(ShaderCompile, FilesCompileFromTheirPath) {
   std::ofstream(path) << kProgram;
   const Macro defines[] = {{"COUNT", "2"}, {nullptr, nullptr}};
   Compiled c;
-  c.result = compileShaderFromFile(path.c_str(), defines, nullptr, "other", "vs_3_0", 0, &c.code, &c.messages,
-                                   &c.table);
+  c.result =
+      compileShaderFromFile(path.c_str(), defines, nullptr, "other", "vs_3_0", 0, &c.code, &c.messages, &c.table);
   ASSERT_EQ(c.result, D3D_OK) << c.log();
   EXPECT_EQ(c.table->getConstantByName(nullptr, "Colours")->elements, 2u);
   std::filesystem::remove(path);
 
   Compiled gone;
-  gone.result = compileShaderFromFile(path.c_str(), defines, nullptr, "other", "vs_3_0", 0, &gone.code,
-                                      &gone.messages, &gone.table);
+  gone.result = compileShaderFromFile(path.c_str(), defines, nullptr, "other", "vs_3_0", 0, &gone.code, &gone.messages,
+                                      &gone.table);
   EXPECT_EQ(gone.result, E_FAIL);
   EXPECT_EQ(gone.code, nullptr);
 }

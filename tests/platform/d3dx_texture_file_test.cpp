@@ -43,12 +43,8 @@ Bytes encode(Kind kind, int w, int h, const uint8_t* rgba) {
   Bytes out;
   int ok = 0;
   switch (kind) {
-    case Kind::Png:
-      ok = stbi_write_png_to_func(appendBytes, &out, w, h, 4, rgba, w * 4);
-      break;
-    case Kind::Tga:
-      ok = stbi_write_tga_to_func(appendBytes, &out, w, h, 4, rgba);
-      break;
+    case Kind::Png: ok = stbi_write_png_to_func(appendBytes, &out, w, h, 4, rgba, w * 4); break;
+    case Kind::Tga: ok = stbi_write_tga_to_func(appendBytes, &out, w, h, 4, rgba); break;
     case Kind::Bmp: {  // the common 24-bit form, without alpha
       std::vector<uint8_t> rgb;
       for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), rgba + i * 4, rgba + i * 4 + 3);

@@ -19,7 +19,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-ddsmake::Image solid(uint32_t w, uint32_t h, uint32_t argb) { return {w, h, std::vector<uint32_t>(size_t{w} * h, argb)}; }
+ddsmake::Image solid(uint32_t w, uint32_t h, uint32_t argb) {
+  return {w, h, std::vector<uint32_t>(size_t{w} * h, argb)};
+}
 
 // Red, green, blue and white quadrants, opaque: exact in every format.
 ddsmake::Image quadrants(uint32_t w, uint32_t h) {
@@ -95,8 +97,8 @@ struct DdsFileTest : testing::Test {
 };
 
 TEST_F(DdsFileTest, EveryFormatLoadsItsLevelsAsTheFileHoldsThem) {
-  for (const char* name : {"A8R8G8B8", "X8R8G8B8", "R8G8B8", "R5G6B5", "A1R5G5B5", "A4R4G4B4", "A8", "L8", "DXT1",
-                           "DXT3", "DXT5"}) {
+  for (const char* name :
+       {"A8R8G8B8", "X8R8G8B8", "R8G8B8", "R5G6B5", "A1R5G5B5", "A4R4G4B4", "A8", "L8", "DXT1", "DXT3", "DXT5"}) {
     SCOPED_TRACE(name);
     const uint32_t format = ddsmake::formatNamed(name);
     const Bytes file = ddsmake::makeDds(quadrants(16, 8), format, 0);
@@ -119,7 +121,8 @@ TEST_F(DdsFileTest, EveryFormatLoadsItsLevelsAsTheFileHoldsThem) {
     for (uint32_t level = 0; level < 5; ++level) {
       const Bytes got = levelBytes(texture.get(), level);
       ASSERT_LE(offset + got.size(), file.size());
-      EXPECT_EQ(got, Bytes(file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(offset + got.size())))
+      EXPECT_EQ(got,
+                Bytes(file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(offset + got.size())))
           << "level " << level;
       offset += got.size();
     }
@@ -238,7 +241,8 @@ TEST_F(DdsFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
       {"a mip count past the data", patched(28, 5)},
       {"more levels than the chain has", patched(28, 9)},
       {"the last level cut by a byte", Bytes(good.begin(), good.end() - 1)},
-      {"an unknown four-character code", [&] {
+      {"an unknown four-character code",
+       [&] {
          Bytes b = ddsmake::makeDds(quadrants(8, 8), D3DFMT_DXT1, 1);
          b[84 + 3] = 'X';
          return b;

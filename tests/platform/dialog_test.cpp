@@ -41,8 +41,8 @@ struct Dialogs : testing::Test {
 
 TEST_F(Dialogs, WorkingDialogFromItsTemplate) {
   EXPECT_EQ(layer.createDialogParam(nullptr, 999, nullptr, &dialogProc, 0), nullptr) << "no such template";
-  const WindowHandle d = layer.createDialogParam(nullptr, kWorkingDialogId, WindowLayer::getDesktopWindow(),
-                                                 &dialogProc, 77);
+  const WindowHandle d =
+      layer.createDialogParam(nullptr, kWorkingDialogId, WindowLayer::getDesktopWindow(), &dialogProc, 77);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(layer.windowTitle(d), u"Velmorrow");
   EXPECT_EQ(layer.getParent(d), WindowLayer::getDesktopWindow());
@@ -90,8 +90,8 @@ TEST_F(Dialogs, ScriptWaitsForTheGamesWindow) {
   c.className = u"Main";
   c.proc = &mainProc;
   ASSERT_NE(layer.registerClass(c), 0);
-  const WindowHandle main = layer.createWindowEx(0, u"Main", u"Main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                                                 nullptr, nullptr);
+  const WindowHandle main =
+      layer.createWindowEx(0, u"Main", u"Main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   while (layer.peekMessage(&m, nullptr, 0, 0, PM_REMOVE)) layer.dispatchMessage(&m);
   EXPECT_EQ(gMainCloses, 1);
   EXPECT_FALSE(layer.isWindow(main));

@@ -92,12 +92,12 @@ TEST_F(RecordingFixture, AdapterAnswersComeFromTheScript) {
   EXPECT_EQ(mode, (DisplayMode{1024, 768, 75, D3DFMT_X8R8G8B8}));
   EXPECT_EQ(d3d->enumAdapterModes(0, D3DFMT_X8R8G8B8, 2, &mode), D3DERR_INVALIDCALL);
 
-  EXPECT_EQ(d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                   D3DFMT_D15S1),
-            D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                   D3DFMT_D16),
-            D3D_OK);
+  EXPECT_EQ(
+      d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D15S1),
+      D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(
+      d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16),
+      D3D_OK);
   EXPECT_EQ(d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING,
                                    D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16F),
             D3D_OK);
@@ -142,15 +142,24 @@ TEST_F(RecordingFixture, DeviceCreationCompletesAndChecksThePresentParameters) {
       {"pure software device", windowedParameters(), D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
        D3DERR_INVALIDCALL},
       {"no vertex processing", windowedParameters(), 0, D3DERR_INVALIDCALL},
-      {"listed full-screen mode", with([](auto& p) { p.windowed = 0; p.fullScreenRefreshRateInHz = 60; }), hw,
-       D3D_OK},
-      {"unlisted full-screen mode", with([](auto& p) { p.windowed = 0; p.backBufferWidth = 1152; }), hw,
-       D3DERR_INVALIDCALL},
+      {"listed full-screen mode", with([](auto& p) {
+         p.windowed = 0;
+         p.fullScreenRefreshRateInHz = 60;
+       }),
+       hw, D3D_OK},
+      {"unlisted full-screen mode", with([](auto& p) {
+         p.windowed = 0;
+         p.backBufferWidth = 1152;
+       }),
+       hw, D3DERR_INVALIDCALL},
       {"refresh in a window", with([](auto& p) { p.fullScreenRefreshRateInHz = 60; }), hw, D3DERR_INVALIDCALL},
       {"supported multisample", with([](auto& p) { p.multiSampleType = 4; }), hw, D3D_OK},
       {"unsupported multisample", with([](auto& p) { p.multiSampleType = 8; }), hw, D3DERR_INVALIDCALL},
-      {"quality beyond the levels", with([](auto& p) { p.multiSampleType = 2; p.multiSampleQuality = 1; }), hw,
-       D3DERR_INVALIDCALL},
+      {"quality beyond the levels", with([](auto& p) {
+         p.multiSampleType = 2;
+         p.multiSampleQuality = 1;
+       }),
+       hw, D3DERR_INVALIDCALL},
       {"unsupported depth format", with([](auto& p) { p.autoDepthStencilFormat = D3DFMT_D32; }), hw,
        D3DERR_INVALIDCALL},
       {"no swap effect", with([](auto& p) { p.swapEffect = 0; }), hw, D3DERR_INVALIDCALL},
@@ -213,8 +222,7 @@ TEST_F(RecordingFixture, DeviceLossAndResetFollowTheScript) {
   // A reset waits until everything on the graphics processor is let go,
   // the back buffer included.
   Texture9* target = nullptr;
-  ASSERT_EQ(device->createTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                  nullptr),
+  ASSERT_EQ(device->createTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
             D3D_OK);
   EXPECT_EQ(device->reset(&p), D3DERR_INVALIDCALL);
   target->release();
@@ -319,8 +327,7 @@ TEST_F(RecordingFixture, StatesAreKeptCountedAndRecordedInOrder) {
 TEST_F(RecordingFixture, DrawsNeedASceneAndAProgramAndRecordWhatTheyRead) {
   ASSERT_EQ(create(), D3D_OK);
   VertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device->createVertexBuffer(12 * 8, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb,
-                                       nullptr),
+  ASSERT_EQ(device->createVertexBuffer(12 * 8, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr),
             D3D_OK);
   float* data = nullptr;
   ASSERT_EQ(vb->lock(0, 0, reinterpret_cast<void**>(&data), D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK), D3D_OK);

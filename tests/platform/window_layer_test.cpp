@@ -93,16 +93,26 @@ TEST(KeyTable, ScancodesBecomeVirtualKeysWithScanCodes) {
     uint8_t vk, scan;
     bool extended;
   } cases[] = {
-      {SDL_SCANCODE_A, 'A', 0x1E, false},           {SDL_SCANCODE_0, '0', 0x0B, false},
-      {SDL_SCANCODE_RETURN, VK_RETURN, 0x1C, false}, {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0x1C, true},
-      {SDL_SCANCODE_KP_5, 0x65, 0x4C, false},        {SDL_SCANCODE_KP_0, VK_NUMPAD0, 0x52, false},
-      {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, 0x53, false}, {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE, 0x35, true},
-      {SDL_SCANCODE_LEFT, VK_LEFT, 0x4B, true},      {SDL_SCANCODE_DELETE, VK_DELETE, 0x53, true},
-      {SDL_SCANCODE_RCTRL, VK_CONTROL, 0x1D, true},  {SDL_SCANCODE_RSHIFT, VK_SHIFT, 0x36, false},
-      {SDL_SCANCODE_RALT, VK_MENU, 0x38, true},      {SDL_SCANCODE_LALT, VK_MENU, 0x38, false},
-      {SDL_SCANCODE_F1, VK_F1, 0x3B, false},         {SDL_SCANCODE_F12, 0x7B, 0x58, false},
-      {SDL_SCANCODE_F24, VK_F24, 0x76, false},       {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0x01, false},
-      {SDL_SCANCODE_GRAVE, VK_OEM_3, 0x29, false},   {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102, 0x56, false},
+      {SDL_SCANCODE_A, 'A', 0x1E, false},
+      {SDL_SCANCODE_0, '0', 0x0B, false},
+      {SDL_SCANCODE_RETURN, VK_RETURN, 0x1C, false},
+      {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0x1C, true},
+      {SDL_SCANCODE_KP_5, 0x65, 0x4C, false},
+      {SDL_SCANCODE_KP_0, VK_NUMPAD0, 0x52, false},
+      {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, 0x53, false},
+      {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE, 0x35, true},
+      {SDL_SCANCODE_LEFT, VK_LEFT, 0x4B, true},
+      {SDL_SCANCODE_DELETE, VK_DELETE, 0x53, true},
+      {SDL_SCANCODE_RCTRL, VK_CONTROL, 0x1D, true},
+      {SDL_SCANCODE_RSHIFT, VK_SHIFT, 0x36, false},
+      {SDL_SCANCODE_RALT, VK_MENU, 0x38, true},
+      {SDL_SCANCODE_LALT, VK_MENU, 0x38, false},
+      {SDL_SCANCODE_F1, VK_F1, 0x3B, false},
+      {SDL_SCANCODE_F12, 0x7B, 0x58, false},
+      {SDL_SCANCODE_F24, VK_F24, 0x76, false},
+      {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0x01, false},
+      {SDL_SCANCODE_GRAVE, VK_OEM_3, 0x29, false},
+      {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102, 0x56, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
@@ -124,10 +134,11 @@ TEST(KeyTable, NoTwoKeysShareAScanCodeOrAVirtualKey) {
   // the two sides of a modifier and the two Enter keys share their virtual
   // key (the scan code or the extended flag tells them apart), and the
   // backslash key has two USB names, one key on any keyboard.
-  const std::set<std::set<int>> twins = {
-      {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},  {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
-      {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT},      {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},
-      {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH}};
+  const std::set<std::set<int>> twins = {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},
+                                         {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
+                                         {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT},
+                                         {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},
+                                         {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH}};
   const std::set<int> oneKey = {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH};
   std::map<std::pair<int, bool>, std::set<int>> byScanCode;
   std::map<int, std::set<int>> byVirtualKey;
@@ -161,11 +172,21 @@ TEST(KeyTable, NamesFindKeysWithoutRegardToCase) {
   struct Case {
     const char* name;
     SDL_Scancode scancode;  // UNKNOWN: no key
-  } cases[] = {{"f1", SDL_SCANCODE_F1},       {"F24", SDL_SCANCODE_F24},        {"F25", SDL_SCANCODE_UNKNOWN},
-               {"a", SDL_SCANCODE_A},         {"7", SDL_SCANCODE_7},            {"Return", SDL_SCANCODE_RETURN},
-               {"enter", SDL_SCANCODE_RETURN}, {"numpad5", SDL_SCANCODE_KP_5},  {"RALT", SDL_SCANCODE_RALT},
-               {"alt", SDL_SCANCODE_LALT},    {"Escape", SDL_SCANCODE_ESCAPE},  {"oem_3", SDL_SCANCODE_GRAVE},
-               {"nosuch", SDL_SCANCODE_UNKNOWN}, {"", SDL_SCANCODE_UNKNOWN},    {"F", SDL_SCANCODE_F}};
+  } cases[] = {{"f1", SDL_SCANCODE_F1},
+               {"F24", SDL_SCANCODE_F24},
+               {"F25", SDL_SCANCODE_UNKNOWN},
+               {"a", SDL_SCANCODE_A},
+               {"7", SDL_SCANCODE_7},
+               {"Return", SDL_SCANCODE_RETURN},
+               {"enter", SDL_SCANCODE_RETURN},
+               {"numpad5", SDL_SCANCODE_KP_5},
+               {"RALT", SDL_SCANCODE_RALT},
+               {"alt", SDL_SCANCODE_LALT},
+               {"Escape", SDL_SCANCODE_ESCAPE},
+               {"oem_3", SDL_SCANCODE_GRAVE},
+               {"nosuch", SDL_SCANCODE_UNKNOWN},
+               {"", SDL_SCANCODE_UNKNOWN},
+               {"F", SDL_SCANCODE_F}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const KeyTranslation* k = keyFromName(c.name);
@@ -190,8 +211,11 @@ TEST_F(WindowLayerTest, KeysBecomeKeyMessages) {
     std::vector<std::pair<SDL_Scancode, int>> keys;  // 1 down, 0 up, 2 repeat
     std::vector<Seen> messages;
   } cases[] = {
-      {"letter", {{SDL_SCANCODE_A, 1}, {SDL_SCANCODE_A, 2}, {SDL_SCANCODE_A, 0}},
-       {{WM_KEYDOWN, 'A', 0x001E0001}, {WM_KEYDOWN, 'A', 0x401E0001}, {WM_KEYUP, 'A', static_cast<intptr_t>(0xC01E0001u)}}},
+      {"letter",
+       {{SDL_SCANCODE_A, 1}, {SDL_SCANCODE_A, 2}, {SDL_SCANCODE_A, 0}},
+       {{WM_KEYDOWN, 'A', 0x001E0001},
+        {WM_KEYDOWN, 'A', 0x401E0001},
+        {WM_KEYUP, 'A', static_cast<intptr_t>(0xC01E0001u)}}},
       {"Alt+Enter",
        {{SDL_SCANCODE_LALT, 1}, {SDL_SCANCODE_RETURN, 1}, {SDL_SCANCODE_RETURN, 0}, {SDL_SCANCODE_LALT, 0}},
        {{WM_SYSKEYDOWN, VK_MENU, 0x20380001},
@@ -201,7 +225,8 @@ TEST_F(WindowLayerTest, KeysBecomeKeyMessages) {
       {"keypad enter is extended", {{SDL_SCANCODE_KP_ENTER, 1}}, {{WM_KEYDOWN, VK_RETURN, 0x011C0001}}},
       {"keypad digit", {{SDL_SCANCODE_KP_5, 1}}, {{WM_KEYDOWN, 0x65, 0x004C0001}}},
       {"F10 is a system key", {{SDL_SCANCODE_F10, 1}}, {{WM_SYSKEYDOWN, VK_F10, 0x00440001}}},
-      {"Ctrl+Alt is not", {{SDL_SCANCODE_LCTRL, 1}, {SDL_SCANCODE_RALT, 1}, {SDL_SCANCODE_Q, 1}},
+      {"Ctrl+Alt is not",
+       {{SDL_SCANCODE_LCTRL, 1}, {SDL_SCANCODE_RALT, 1}, {SDL_SCANCODE_Q, 1}},
        {{WM_KEYDOWN, VK_CONTROL, 0x001D0001}, {WM_SYSKEYDOWN, VK_MENU, 0x21380001}, {WM_KEYDOWN, 'Q', 0x00100001}}},
   };
   for (const Case& c : cases) {
@@ -213,8 +238,8 @@ TEST_F(WindowLayerTest, KeysBecomeKeyMessages) {
     wc.proc = recordingProc;
     wc.className = u"Test";
     fresh.registerClass(wc);
-    const WindowHandle w = fresh.createWindowEx(0, u"Test", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                                nullptr);
+    const WindowHandle w =
+        fresh.createWindowEx(0, u"Test", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (const auto& [code, action] : c.keys) {
       SDL_Event e{};
       e.type = action ? SDL_KEYDOWN : SDL_KEYUP;
@@ -242,8 +267,8 @@ TEST_F(WindowLayerTest, TextBecomesCharactersAndControlKeysAreMadeFromKeys) {
   e.type = SDL_TEXTINPUT;
   std::strcpy(e.text.text, "a\xC3\xA9\xF0\x9F\x98\x80");  // a, e acute, one character outside the BMP
   translateSdlEvent(layer, window, e);
-  EXPECT_EQ(drain(), (std::vector<Seen>{{WM_CHAR, 'a', 1}, {WM_CHAR, 0xE9, 1}, {WM_CHAR, 0xD83D, 1},
-                                        {WM_CHAR, 0xDE00, 1}}));
+  EXPECT_EQ(drain(),
+            (std::vector<Seen>{{WM_CHAR, 'a', 1}, {WM_CHAR, 0xE9, 1}, {WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xDE00, 1}}));
 
   // Backspace, Tab, Return and Escape make their characters when translated,
   // ahead of what already waits; other keys and system keys make none.
@@ -292,9 +317,15 @@ TEST_F(WindowLayerTest, MouseInputBecomesMouseMessages) {
       {"second click", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, {WM_LBUTTONDBLCLK, MK_LBUTTON, at}},
       {"third click", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, {WM_LBUTTONDOWN, MK_LBUTTON, at}},
       {"right", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, {WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, at}},
-      {"middle double", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 2,
+      {"middle double",
+       SDL_MOUSEBUTTONDOWN,
+       SDL_BUTTON_MIDDLE,
+       2,
        {WM_MBUTTONDBLCLK, MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, at}},
-      {"x2", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2, 1,
+      {"x2",
+       SDL_MOUSEBUTTONDOWN,
+       SDL_BUTTON_X2,
+       1,
        {WM_XBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON2 | (XBUTTON2 << 16), at}},
   };
   for (const Case& c : cases) {
@@ -316,8 +347,8 @@ TEST_F(WindowLayerTest, MouseInputBecomesMouseMessages) {
   e.motion.x = 5;
   e.motion.y = 6;
   translateSdlEvent(layer, window, e);
-  EXPECT_EQ(drain(), (std::vector<Seen>{{WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON2,
-                                          makeLParam(5, 6)}}));
+  EXPECT_EQ(drain(),
+            (std::vector<Seen>{{WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON2, makeLParam(5, 6)}}));
   Point p;
   layer.getCursorPos(&p);
   EXPECT_EQ(p.x, 15);  // the window's client area starts at (10, 20)
@@ -352,8 +383,7 @@ TEST_F(WindowLayerTest, WindowEventsReachTheProcedureAtOnce) {
     int32_t data1, data2;
     std::vector<Seen> sent;
   } cases[] = {
-      {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0,
-       {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
+      {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0, {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
       {"focus gained again", SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0, {}},
       {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_KILLFOCUS, 0, 0}}},
       {"minimised", SDL_WINDOWEVENT_MINIMIZED, 0, 0, {{WM_SIZE, SIZE_MINIMIZED, 0}}},
@@ -546,8 +576,8 @@ TEST_F(WindowLayerTest, ActivationFocusAndCreation) {
   EXPECT_TRUE(gSent.empty()) << "focus on the focused window sends nothing";
 
   // Creation: WM_CREATE, then the size and position of the client area.
-  const WindowHandle framed = layer.createWindowEx(0, u"test", u"F", WS_OVERLAPPEDWINDOW, 100, 100, 208, 227,
-                                                   nullptr, nullptr, nullptr, nullptr);
+  const WindowHandle framed = layer.createWindowEx(0, u"test", u"F", WS_OVERLAPPEDWINDOW, 100, 100, 208, 227, nullptr,
+                                                   nullptr, nullptr, nullptr);
   ASSERT_TRUE(framed) << "class names compare without regard to case";
   Rect client, outer;
   layer.getClientRect(framed, &client);

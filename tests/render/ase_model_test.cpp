@@ -60,11 +60,12 @@ std::string num(float v) {
 }
 
 std::string geomObject(const Geom& g) {
-  std::string s = "*GEOMOBJECT {\n\t*NODE_NAME \"part\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"part\"\n"
-                  "\t\t*INHERIT_POS 0 0 0\n\t\t*TM_ROW0 1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n"
-                  "\t\t*TM_ROW2 0.0 0.0 1.0\n\t\t*TM_ROW3 7.0 8.0 9.0\n\t\t*TM_ROTANGLE 0.0\n\t}\n"
-                  "\t*MESH {\n\t\t*TIMEVALUE 0\n\t\t*MESH_NUMVERTEX " +
-                  std::to_string(g.positions.size()) + "\n\t\t*MESH_VERTEX_LIST {\n";
+  std::string s =
+      "*GEOMOBJECT {\n\t*NODE_NAME \"part\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"part\"\n"
+      "\t\t*INHERIT_POS 0 0 0\n\t\t*TM_ROW0 1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n"
+      "\t\t*TM_ROW2 0.0 0.0 1.0\n\t\t*TM_ROW3 7.0 8.0 9.0\n\t\t*TM_ROTANGLE 0.0\n\t}\n"
+      "\t*MESH {\n\t\t*TIMEVALUE 0\n\t\t*MESH_NUMVERTEX " +
+      std::to_string(g.positions.size()) + "\n\t\t*MESH_VERTEX_LIST {\n";
   for (size_t i = 0; i < g.positions.size(); ++i) {
     s += "\t\t\t*MESH_VERTEX " + std::to_string(i);
     for (float v : g.positions[i]) s += "\t" + num(v);
@@ -144,8 +145,8 @@ TEST_F(AseFiles, TwoMaterialsAndAPartInTheYUpFrame) {
   AseModel model;
   Geom g = triangle();
   g.material = 1;
-  ASSERT_TRUE(load(model, kHeader + materialList({"C:\\art\\maps\\wood.dds", "maps/Iron.Rough.tga"}, 2) +
-                              geomObject(g)));
+  ASSERT_TRUE(
+      load(model, kHeader + materialList({"C:\\art\\maps\\wood.dds", "maps/Iron.Rough.tga"}, 2) + geomObject(g)));
   const render::AseMesh& mesh = model.aseMesh();
   ASSERT_EQ(mesh.textures.count, 2u);
   EXPECT_EQ(platform::utf16ToUtf8(mesh.textureNames[0]), "wood");
@@ -190,11 +191,13 @@ TEST_F(AseFiles, MaterialIdsPickTexturesByModuloAndAReplacePairRenames) {
     EXPECT_EQ(part(model, 0).texture, model.aseMesh().textures.items[c.picked]) << c.material;
   }
   render::ReplaceList replaces;
-  core::appendToPtrArray(replaces, new render::ReplacePair{new char16_t[2]{u'x', 0}, new char16_t[6]{u's', u'k', u'i', u'n', u'2', 0}});
-  core::appendToPtrArray(replaces, new render::ReplacePair{new char16_t[2]{u'B', 0}, new char16_t[4]{u'r', u'u', u'g', 0}});
+  core::appendToPtrArray(
+      replaces, new render::ReplacePair{new char16_t[2]{u'x', 0}, new char16_t[6]{u's', u'k', u'i', u'n', u'2', 0}});
+  core::appendToPtrArray(replaces,
+                         new render::ReplacePair{new char16_t[2]{u'B', 0}, new char16_t[4]{u'r', u'u', u'g', 0}});
   AseModel renamed;
-  ASSERT_TRUE(load(renamed, kHeader + materialList({"a.dds", "b.dds"}, 2) + geomObject(triangle()), u"r.ase",
-                   &replaces));
+  ASSERT_TRUE(
+      load(renamed, kHeader + materialList({"a.dds", "b.dds"}, 2) + geomObject(triangle()), u"r.ase", &replaces));
   EXPECT_EQ(platform::utf16ToUtf8(renamed.aseMesh().textureNames[1]), "rug");
   EXPECT_EQ(platform::utf16ToUtf8(renamed.aseMesh().textureNames[0]), "a");
   render::freeReplaceList(replaces);
@@ -253,8 +256,8 @@ TEST_F(AseFiles, MaterialsMissingOrMiscountedOrUnread) {
 TEST_F(AseFiles, NothingIsReadBeforeTheFirstIntegerAndABadBlockEndsOnlyItself) {
   {
     AseModel model;
-    ASSERT_TRUE(load(model, "*GEOMOBJECT {\n}\n" + materialList({"a.dds"}, 1) + "*VERSION 1\n" +
-                                geomObject(triangle())));
+    ASSERT_TRUE(
+        load(model, "*GEOMOBJECT {\n}\n" + materialList({"a.dds"}, 1) + "*VERSION 1\n" + geomObject(triangle())));
     EXPECT_EQ(model.aseMesh().parts.count, 1u) << "only the object after the integer";
     EXPECT_EQ(model.aseMesh().textures.count, 0u);
   }
@@ -276,7 +279,7 @@ TEST_F(AseFiles, DamagedIndicesAreCheckedWithOneLinePerPart) {
   g.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   g.faces = {{0, 1, 2}, {0, 7, 2}, {-1, 1, 2}, {2, 1, 0}, {0, 2, 1}};
   g.uvs = {{0.5f, 0.25f, 0}};
-  g.tfaces = {{0, 9, 0}, {0, 0, 0}};  // faces 2 to 4 have none
+  g.tfaces = {{0, 9, 0}, {0, 0, 0}};                // faces 2 to 4 have none
   g.normals = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};  // faces 1 to 4 have none
   ASSERT_TRUE(load(model, kHeader + geomObject(g) + geomObject(g)));
   for (uint32_t i = 0; i < 2; ++i) {

@@ -89,8 +89,8 @@ TEST_F(MadeTexturesTest, LocksCheckTheSizeAskedForAndMissingIdsLogOnlyForLocks) 
   struct Case {
     uint32_t width, height;
     bool locks;
-  } cases[] = {{0, 0, true}, {128, 0, true}, {0, 64, true}, {128, 64, true}, {256, 0, false}, {0, 1, false},
-               {128, 32, false}};
+  } cases[] = {{0, 0, true},    {128, 0, true}, {0, 64, true},   {128, 64, true},
+               {256, 0, false}, {0, 1, false},  {128, 32, false}};
   const std::string before = output();
   for (const Case& c : cases) {
     void* texels = renderer->lockDeviceTexture(id, c.width, c.height);
@@ -135,10 +135,13 @@ TEST_F(MadeTexturesTest, MinimapBlendPinsItsStatesInOrderAndBindsTheMaskOncePerD
   std::vector<std::pair<uint32_t, uint32_t>> states;
   for (const auto& c : device->stateCalls())
     if (c.kind == StateCall::Kind::Render) states.push_back({c.type, c.value});
-  const std::vector<std::pair<uint32_t, uint32_t>> pinned = {
-      {D3DRS_ALPHATESTENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-      {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_BLENDOP, D3DBLENDOP_ADD}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-      {D3DRS_ALPHAREF, 0}};
+  const std::vector<std::pair<uint32_t, uint32_t>> pinned = {{D3DRS_ALPHATESTENABLE, 0},
+                                                             {D3DRS_ALPHABLENDENABLE, 1},
+                                                             {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                                             {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                                             {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+                                                             {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+                                                             {D3DRS_ALPHAREF, 0}};
   EXPECT_EQ(states, pinned);
   for (const auto& [state, value] : pinned) EXPECT_TRUE(renderer->stateCache.pinned(state)) << state;
   EXPECT_EQ(device->textureStageState(1, D3DTSS_COLOROP), D3DTOP_MODULATE2X);

@@ -43,8 +43,7 @@ struct DeviceTextureFixture : render_test::DrawingFixture {
     return d;
   }
 
-  void writeTexture(const std::string& name, const std::string& texText, const ddsmake::Image& image,
-                    uint32_t levels) {
+  void writeTexture(const std::string& name, const std::string& texText, const ddsmake::Image& image, uint32_t levels) {
     for (const char* folder : {"materials", "texturesEntity", "texturesEnv"}) {
       std::filesystem::create_directories(game + "/" + folder);
     }

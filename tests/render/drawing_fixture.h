@@ -50,8 +50,8 @@ struct TestRenderer : render::D3D9Renderer {
                       const float*, float u, float v, const float*, bool flip, const float*, const float*) override {
     calls.push_back("drawScreenQuad " + std::to_string(texture) + " " + std::to_string(rect[2]) + "x" +
                     std::to_string(rect[3]) + " align " + std::to_string(alignment) + " uv " +
-                    std::to_string(static_cast<int>(u)) + std::to_string(static_cast<int>(v)) +
-                    (flip ? " flip" : "") + (inScene ? " in scene" : ""));
+                    std::to_string(static_cast<int>(u)) + std::to_string(static_cast<int>(v)) + (flip ? " flip" : "") +
+                    (inScene ? " in scene" : ""));
     return true;
   }
   void applyGamma(uint32_t level) override { calls.push_back("applyGamma " + std::to_string(level)); }

@@ -34,14 +34,13 @@ TEST_F(RingBuffers, DynamicVertexLocksAppendAndDiscardOnlyWhenTheyMust) {
   DynamicVertexBuffer b;
   ASSERT_TRUE(b.createVertexBuffer(*renderer, 8192, 36, renderer->litVertexDeclaration, device, true));
   const Step steps[] = {
-      {100, false, 0, kDiscard, 100, 100},    // the first lock after creation discards though it fits
-      {50, false, 100, kAppend, 50, 150},     // then appends behind the cursor
-      {10, true, 0, kDiscard, 10, 10},        // a forced discard starts at the front
-      {7990, false, 10, kAppend, 7990, 8000},
-      {192, false, 8000, kAppend, 192, 8192},  // exactly to the end still fits
-      {1, false, 0, kDiscard, 1, 1},           // one more does not: the front, discarded
-      {8191, false, 1, kAppend, 7999, 8000},   // fewer written than locked: the cursor follows the count
-      {200, false, 0, kDiscard, 200, 200},     // 8000 + 200 overflows
+      {100, false, 0, kDiscard, 100, 100},  // the first lock after creation discards though it fits
+      {50, false, 100, kAppend, 50, 150},   // then appends behind the cursor
+      {10, true, 0, kDiscard, 10, 10},      // a forced discard starts at the front
+      {7990, false, 10, kAppend, 7990, 8000}, {192, false, 8000, kAppend, 192, 8192},  // exactly to the end still fits
+      {1, false, 0, kDiscard, 1, 1},          // one more does not: the front, discarded
+      {8191, false, 1, kAppend, 7999, 8000},  // fewer written than locked: the cursor follows the count
+      {200, false, 0, kDiscard, 200, 200},    // 8000 + 200 overflows
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "lock of " << s.count);

@@ -132,8 +132,7 @@ struct GlPipeline : render_test::RenderFixture {
   // A device texture of the renderer's table from 0xAARRGGBB texels, row by row.
   render::DeviceTextureId addTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels) {
     Texture9* texture = nullptr;
-    EXPECT_EQ(device->createTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
-              D3D_OK);
+    EXPECT_EQ(device->createTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
     LockedRect locked;
     EXPECT_EQ(texture->lockRect(0, &locked, nullptr, 0), D3D_OK);
     for (uint32_t y = 0; y < height; ++y) {
@@ -179,9 +178,9 @@ struct GlPipeline : render_test::RenderFixture {
 };
 
 TEST_F(GlPipeline, TheEightSetsCompileFromTheSampleFiles) {
-  render::ShaderConstantSet* sets[] = {&renderer->nolight,     &renderer->playernolight, &renderer->entitynoligh,
-                                       &renderer->diffuse,     &renderer->playerdiffuse, &renderer->entitydiffuse,
-                                       &renderer->particle,    &renderer->fogOnly};
+  render::ShaderConstantSet* sets[] = {&renderer->nolight,  &renderer->playernolight, &renderer->entitynoligh,
+                                       &renderer->diffuse,  &renderer->playerdiffuse, &renderer->entitydiffuse,
+                                       &renderer->particle, &renderer->fogOnly};
   for (render::ShaderConstantSet* set : sets) EXPECT_NE(set->vertexShader, nullptr);
   EXPECT_EQ(output().find("d3d error"), std::string::npos) << output();
   EXPECT_TRUE(system.boxes.empty());
@@ -227,8 +226,7 @@ TEST_F(GlPipeline, BlendRowsGiveDirect3DsResults) {
     SCOPED_TRACE(c.mode);
     const Rgb want = {channel(c.blend(s[0], d[0])), channel(c.blend(s[1], d[1])), channel(c.blend(s[2], d[2]))};
     const uint32_t got = picture[1 * kSize + column + 1];
-    EXPECT_TRUE(near(got, want)) << std::hex << got << std::dec << " want " << want.r << " " << want.g << " "
-                                 << want.b;
+    EXPECT_TRUE(near(got, want)) << std::hex << got << std::dec << " want " << want.r << " " << want.g << " " << want.b;
     column += 3;
   }
   // Below the quads the background is untouched.
@@ -346,7 +344,7 @@ TEST_F(GlPipeline, ParticleFogReachesTheFogColourFarOff) {
     ASSERT_EQ(device->setVertexDeclaration(renderer->colorVertexDeclaration), D3D_OK);
     ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex)), D3D_OK);
   };
-  quad(-1.0f, 0.0f, 0.0f);    // at the eye: no fog
+  quad(-1.0f, 0.0f, 0.0f);   // at the eye: no fog
   quad(0.0f, 1.0f, 0.999f);  // far off
   EXPECT_TRUE(near(pixel(8, 16), {255, 0, 0}, 1));
   EXPECT_TRUE(near(pixel(24, 16), {0, 255, 0}, 1));
@@ -449,7 +447,8 @@ TEST_F(GlPipeline, LoadedImageFilesOfEveryFormatDrawTheirColours) {
   const ddsmake::Image image = quadrantImage();
   std::vector<uint8_t> png;
   std::vector<uint8_t> rgba;
-  for (uint32_t p : image.argb) rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+  for (uint32_t p : image.argb)
+    rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
   ASSERT_TRUE(stbi_write_png_to_func(appendPng, &png, 8, 8, 4, rgba.data(), 32));
   const File files[] = {
       {"DXT1", ddsmake::makeDds(image, D3DFMT_DXT1, 0), D3DFMT_DXT1},

@@ -255,7 +255,7 @@ TEST_F(GlRingDraw, TheFixedPixelStageModulatesTheTextureAndTestsAlpha) {
   const std::vector<uint32_t> p = picture();
   ASSERT_EQ(p.size(), kWidth * kHeight);
   auto at = [&](uint32_t x, uint32_t y) { return p[y * kWidth + x]; };
-  EXPECT_EQ(at(16, 12), 0xFF0000u);  // red texel, top left
+  EXPECT_EQ(at(16, 12), 0xFF0000u);              // red texel, top left
   EXPECT_EQ(at(48, 12) & 0x00FF00u, 0x008000u);  // green texel times half green
   EXPECT_EQ(at(48, 12) & 0xFF00FFu, 0u);
   EXPECT_EQ(at(16, 36), 0x0000FFu);  // blue texel, bottom left

@@ -4,11 +4,11 @@
 #include "platform/gdi/fake_glyph_source.h"
 #include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"
-#include "render/font_cache.h"
-#include "render/room_geometry.h"
 #include "render/device_listeners.h"
+#include "render/font_cache.h"
 #include "render/glare_definitions.h"
 #include "render/renderer_base.h"
+#include "render/room_geometry.h"
 #include "render/window_queries.h"
 #include "tests/support/headless_world.h"
 

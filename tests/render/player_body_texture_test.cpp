@@ -18,7 +18,9 @@ bool bodySource(TextureHandle* visual) {
   return true;
 }
 
-ddsmake::Image solid(uint32_t w, uint32_t h, uint32_t argb) { return {w, h, std::vector<uint32_t>(size_t{w} * h, argb)}; }
+ddsmake::Image solid(uint32_t w, uint32_t h, uint32_t argb) {
+  return {w, h, std::vector<uint32_t>(size_t{w} * h, argb)};
+}
 
 struct PlayerBodyTest : render_test::DeviceTextureFixture {
   Texture9* body = nullptr;
@@ -45,7 +47,8 @@ struct PlayerBodyTest : render_test::DeviceTextureFixture {
   uint32_t texel(Texture9* t, uint32_t level, uint32_t x, uint32_t y) {
     LockedRect locked{};
     EXPECT_EQ(t->lockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const uint32_t v = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch)[x];
+    const uint32_t v =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch)[x];
     t->unlockRect(level);
     return v;
   }
@@ -150,7 +153,8 @@ struct SurfaceCopyTest : render_test::DeviceTextureFixture {
     LockedRect l{};
     t->lockRect(n, &l, nullptr, 0);
     for (uint32_t r = 0; r < rows; ++r)
-      for (uint32_t c = 0; c < rowBytes; ++c) static_cast<uint8_t*>(l.bits)[r * l.pitch + c] = uint8_t(seed + r * 31 + c);
+      for (uint32_t c = 0; c < rowBytes; ++c)
+        static_cast<uint8_t*>(l.bits)[r * l.pitch + c] = uint8_t(seed + r * 31 + c);
     t->unlockRect(n);
   }
   void TearDown() override {

@@ -11,8 +11,8 @@
 
 #include "core/call_trace.h"
 #include "core/config_table.h"
-#include "platform/d3dx/scripted_shader_compiler.h"
 #include "platform/d3d9/recording_d3d9.h"
+#include "platform/d3dx/scripted_shader_compiler.h"
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/debug_draw.h"

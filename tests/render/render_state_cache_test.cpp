@@ -89,8 +89,10 @@ TEST_F(StateCache, ShadowSequencesLeaveTheStencilDefaultsAndDepthOn) {
   device->clearRecords();
   r.endShadowDraw();
   const std::vector<StateCall> expected = {
-      {StateCall::Kind::Render, 0, D3DRS_ZWRITEENABLE, 1}, {StateCall::Kind::Render, 0, D3DRS_ZENABLE, 1},
-      {StateCall::Kind::Render, 0, D3DRS_STENCILFUNC, D3DCMP_ALWAYS}, {StateCall::Kind::Render, 0, D3DRS_STENCILREF, 0},
+      {StateCall::Kind::Render, 0, D3DRS_ZWRITEENABLE, 1},
+      {StateCall::Kind::Render, 0, D3DRS_ZENABLE, 1},
+      {StateCall::Kind::Render, 0, D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+      {StateCall::Kind::Render, 0, D3DRS_STENCILREF, 0},
   };
   // Fail, depth-fail and pass are unchanged since the defaults and not sent again.
   EXPECT_EQ(device->stateCalls(), expected);
@@ -104,14 +106,19 @@ TEST_F(StateCache, ANewDeviceGetsItsDefaultsEachOnce) {
   r.applyDefaultDeviceStates();
   struct Stage {
     uint32_t type, value;
-  } stages[] = {{D3DTSS_COLORARG1, D3DTA_TEXTURE}, {D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {D3DTSS_COLOROP, D3DTOP_MODULATE},
-                {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAOP, D3DTOP_MODULATE}};
+  } stages[] = {{D3DTSS_COLORARG1, D3DTA_TEXTURE}, {D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                {D3DTSS_COLOROP, D3DTOP_MODULATE}, {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAOP, D3DTOP_MODULATE}};
   struct State {
     uint32_t state, value;
-  } states[] = {{D3DRS_ZFUNC, D3DCMP_LESSEQUAL},         {D3DRS_DEPTHBIAS, 0},
-                {D3DRS_STENCILENABLE, 1},                {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
-                {D3DRS_STENCILREF, 0},                   {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
-                {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP}, {D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE}};
+  } states[] = {{D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                {D3DRS_DEPTHBIAS, 0},
+                {D3DRS_STENCILENABLE, 1},
+                {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+                {D3DRS_STENCILREF, 0},
+                {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+                {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},
+                {D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE}};
   // Each state is sent once with its value, whatever the order.
   using K = StateCall::Kind;
   std::vector<StateCall> expected;

@@ -82,17 +82,17 @@ TEST_F(RendererState, GlareModesCycleAndWrapBothWays) {
   struct Case {
     int32_t from, direction, to;
   };
-  for (const Case c : {Case{11, 1, 0}, Case{11, 7, 0}, Case{0, 0, 11}, Case{0, -3, 11}, Case{5, 1, 6},
-                       Case{5, 0, 4}, Case{6, -1, 5}}) {
+  for (const Case c : {Case{11, 1, 0}, Case{11, 7, 0}, Case{0, 0, 11}, Case{0, -3, 11}, Case{5, 1, 6}, Case{5, 0, 4},
+                       Case{6, -1, 5}}) {
     r.glareMode = c.from;
     r.cycleGlareMode(c.direction);
     EXPECT_EQ(r.glareMode, c.to) << c.from << " by " << c.direction;
   }
-  const char* names[] = {"disabled",    "camera",
-                         "natural",     "cheaplens",
-                         "cross screen", "cross screen spectral",
-                         "snow cross",  "snow cross spectral",
-                         "sunny cross", "sunny cross spectral",
+  const char* names[] = {"disabled",       "camera",
+                         "natural",        "cheaplens",
+                         "cross screen",   "cross screen spectral",
+                         "snow cross",     "snow cross spectral",
+                         "sunny cross",    "sunny cross spectral",
                          "vertical slits", "horizontal slits"};
   for (int32_t mode = 0; mode < 12; ++mode) EXPECT_EQ(text(RendererBase::glareModeNameOf(mode)), names[mode]);
   for (int32_t mode : {-1, 12, 1000}) {
@@ -195,8 +195,7 @@ TEST_F(RendererState, PickRayRunsFromTheCameraThroughTheCursor) {
   namespace d3dx = platform::d3dx;
   const d3dx::Vector3 up{0, 1, 0}, target{0, 0, 0}, behind{0, 0, -5};
   d3dx::matrixLookAtLH(&r.viewMatrix, &behind, &target, &up);
-  d3dx::matrixPerspectiveFovLH(&r.projectionMatrix, std::numbers::pi_v<float> / 2, 800.0f / 600.0f, 0.01f,
-                               10000.0f);
+  d3dx::matrixPerspectiveFovLH(&r.projectionMatrix, std::numbers::pi_v<float> / 2, 800.0f / 600.0f, 0.01f, 10000.0f);
   window.cursor = {800, 0};
   expectRay(4.0f / 3.0f, 1, 1, 0, 0, -5);
   window.cursor = {0, 600};
@@ -345,8 +344,8 @@ TEST_F(DebugDrawList, OnlyAPendingScreenshotWithNoClutterSuppressesDrawing) {
   struct Case {
     bool screenshot, noClutter, drawn;
   };
-  for (const Case c : {Case{false, false, true}, Case{true, false, true}, Case{false, true, true},
-                       Case{true, true, false}}) {
+  for (const Case c :
+       {Case{false, false, true}, Case{true, false, true}, Case{false, true, true}, Case{true, true, false}}) {
     r.calls.clear();
     r.screenshotRequested = c.screenshot ? 1 : 0;
     core::gConfig().setConfigInt(cfg::kNoscreenshotclutter, c.noClutter ? 1 : 0);

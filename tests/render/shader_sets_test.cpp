@@ -47,8 +47,7 @@ struct ShaderSets : DrawingFixture {
     p.backBufferFormat = D3DFMT_X8R8G8B8;
     p.swapEffect = D3DSWAPEFFECT_DISCARD;
     Device9* made = nullptr;
-    EXPECT_EQ(ownD3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made),
-              D3D_OK);
+    EXPECT_EQ(ownD3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
     ownDevice = static_cast<RecordingDevice*>(made);
     return ownDevice;
   }
@@ -69,8 +68,8 @@ TEST_F(ShaderSets, LightCountDefineFollowsTheKeyAndTheDevice) {
     int32_t keyAfter;
   };
   const Case cases[] = {
-      {D3DVS_VERSION(1, 1), false, 16, "4", 4},   // weak hardware: capped and written back
-      {D3DVS_VERSION(3, 0), true, 8, "4", 4},     // software processing likewise
+      {D3DVS_VERSION(1, 1), false, 16, "4", 4},  // weak hardware: capped and written back
+      {D3DVS_VERSION(3, 0), true, 8, "4", 4},    // software processing likewise
       {D3DVS_VERSION(1, 1), false, 3, std::nullopt, 3},
       {D3DVS_VERSION(3, 0), false, 16, "16", 16},
       {D3DVS_VERSION(2, 0), false, 12, "12", 12},
@@ -153,13 +152,12 @@ TEST_F(ShaderSets, CompileShadersBuildsTheEightSetsInOrder) {
   for (const CompileRequest& r : shaderCompiler.requests) {
     compiled.push_back(r.fileName.substr(r.fileName.rfind('/') + 1) + " " + r.entry);
   }
-  EXPECT_EQ(compiled, (std::vector<std::string>{"nolight.vsh main", "nolight.vsh playerMain",
-                                                "nolight.vsh entityMain", "diffuse.vsh main",
-                                                "diffuse.vsh playerMain", "diffuse.vsh entityMain",
+  EXPECT_EQ(compiled, (std::vector<std::string>{"nolight.vsh main", "nolight.vsh playerMain", "nolight.vsh entityMain",
+                                                "diffuse.vsh main", "diffuse.vsh playerMain", "diffuse.vsh entityMain",
                                                 "particle.vsh particleMain", "decal.vsh decalMain"}));
-  for (ShaderConstantSet* set : {static_cast<ShaderConstantSet*>(&renderer->nolight),
-                                 static_cast<ShaderConstantSet*>(&renderer->particle),
-                                 static_cast<ShaderConstantSet*>(&renderer->fogOnly)}) {
+  for (ShaderConstantSet* set :
+       {static_cast<ShaderConstantSet*>(&renderer->nolight), static_cast<ShaderConstantSet*>(&renderer->particle),
+        static_cast<ShaderConstantSet*>(&renderer->fogOnly)}) {
     EXPECT_NE(set->vertexShader, nullptr);
     EXPECT_EQ(set->pixelShader, nullptr);
   }
@@ -214,8 +212,8 @@ TEST_F(ShaderSets, AMissingFileWritesTheErrorLineOnly) {
   std::filesystem::remove(game + "/shaders/particle.vsh");
   shaderCompiler.requests.clear();
   VertexLitShaderConstants set;
-  EXPECT_FALSE(set.compileShaderSet(renderer.get(), "particle", device, 1, u"particle.vsh", "particleMain", nullptr,
-                                    nullptr));
+  EXPECT_FALSE(
+      set.compileShaderSet(renderer.get(), "particle", device, 1, u"particle.vsh", "particleMain", nullptr, nullptr));
   EXPECT_TRUE(shaderCompiler.requests.empty());
   EXPECT_NE(output().find("d3d error. d3d9_renderer.cpp(601)"), std::string::npos) << output();
   EXPECT_TRUE(system.boxes.empty());

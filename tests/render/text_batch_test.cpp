@@ -140,10 +140,10 @@ TEST_F(TextBatchTest, PlacementByAlignment) {
     int32_t pen[4];
   };
   const Case cases[] = {
-      {{0, 0, 101, 51}, 3, {0, 0, 21, 11}, {40, 20, 60, 30}},        // centred: halves 50, 25, 10, 5
-      {{0, 0, -3, -3}, 3, {0, 0, -5, -5}, {1, 1, -5, -5}},           // halvings toward minus infinity
-      {{0, 0, 100, 20}, 2, {0, 0, 30, 12}, {70, 0, 100, 20}},        // right-aligned
-      {{5, 6, 7, 8}, 1, {0, 0, 30, 12}, {5, 6, 7, 8}},               // as handed in
+      {{0, 0, 101, 51}, 3, {0, 0, 21, 11}, {40, 20, 60, 30}},  // centred: halves 50, 25, 10, 5
+      {{0, 0, -3, -3}, 3, {0, 0, -5, -5}, {1, 1, -5, -5}},     // halvings toward minus infinity
+      {{0, 0, 100, 20}, 2, {0, 0, 30, 12}, {70, 0, 100, 20}},  // right-aligned
+      {{5, 6, 7, 8}, 1, {0, 0, 30, 12}, {5, 6, 7, 8}},         // as handed in
       {{5, 6, 7, 8}, 0, {0, 0, 30, 12}, {5, 6, 7, 8}},
   };
   TestRenderer& r = *renderer;

@@ -53,9 +53,18 @@ TEST_F(TextureAtlasTest, CellsFollowTheChannelAndEveryOrientationKeepsTheCell) {
   // Each orientation as (u, v) of A, B, C, D, 0 standing for the cell's low
   // edge and 1 for its high edge.
   const int shapes[16][8] = {
-      {0, 0, 1, 0, 0, 1, 1, 1}, {1, 0, 1, 1, 0, 0, 0, 1}, {1, 1, 0, 1, 1, 0, 0, 0}, {0, 1, 0, 0, 1, 1, 1, 0},
-      {}, {}, {}, {},
-      {1, 0, 0, 0, 1, 1, 0, 1}, {0, 0, 0, 1, 1, 0, 1, 1}, {0, 1, 1, 1, 0, 0, 1, 0}, {1, 1, 1, 0, 0, 1, 0, 0},
+      {0, 0, 1, 0, 0, 1, 1, 1},
+      {1, 0, 1, 1, 0, 0, 0, 1},
+      {1, 1, 0, 1, 1, 0, 0, 0},
+      {0, 1, 0, 0, 1, 1, 1, 0},
+      {},
+      {},
+      {},
+      {},
+      {1, 0, 0, 0, 1, 1, 0, 1},
+      {0, 0, 0, 1, 1, 0, 1, 1},
+      {0, 1, 1, 1, 0, 0, 1, 0},
+      {1, 1, 1, 0, 0, 1, 0, 0},
   };
   std::set<uint32_t> seen;
   core::RandomChannels& random = core::gRandomChannels();
@@ -224,7 +233,7 @@ TEST_F(TextureAtlasTest, UvMappingWithAndWithoutSnap) {
     float uOffset, uScale, vOffset, vScale;
   } cases[] = {
       {0, 0, 2.0f, 4.0f, 3.0f, 9.0f, 2.0f, 9.0f, 1.5f, 0.5f, -0.5f, -0.25f},
-      {1, 1, 1.0f, 2.0f, 7.0f, 2.9f, 5.0f, 4.0f, 0.0f, 3.0f / 2.9f, 0.0f, -0.5f},  // 3 and 2 whole repeats
+      {1, 1, 1.0f, 2.0f, 7.0f, 2.9f, 5.0f, 4.0f, 0.0f, 3.0f / 2.9f, 0.0f, -0.5f},     // 3 and 2 whole repeats
       {1, 1, 0.00005f, 0.0001f, 1.0f, 4.0f, 1.0f, 8.0f, 0.0f, 0.25f, 0.0f, -0.125f},  // no metres: one repeat
       {1, 0, 3.0f, 1.0f, 1.0f, 1.0f, -2.0f, 1.0f, 0.0f, 0.0f, 2.0f, -1.0f},  // a third of a repeat rounds to none
   };

@@ -19,7 +19,9 @@ using namespace platform::d3d9;
 
 namespace {
 
-ddsmake::Image solid(uint32_t w, uint32_t h, uint32_t argb) { return {w, h, std::vector<uint32_t>(size_t{w} * h, argb)}; }
+ddsmake::Image solid(uint32_t w, uint32_t h, uint32_t argb) {
+  return {w, h, std::vector<uint32_t>(size_t{w} * h, argb)};
+}
 
 struct TextureManagerTest : render_test::DrawingFixture {
   TextureManager manager;
@@ -133,7 +135,8 @@ TEST_F(TextureManagerTest, TheDefaultTextureLoadsAtOnceAndIsNeverReleasedByCalle
 
 TEST_F(TextureManagerTest, AnimationFramesAreLoadedAndTheFrameIsClampedToTheLast) {
   for (const char* name : {"fire.dds", "fire001.dds", "fire002.dds", "fire003.dds"}) {
-    writeDds(std::string("texturesEntity/") + name, solid(4, 4, 0xFFFF0000 + static_cast<uint32_t>(name[5])), D3DFMT_A8R8G8B8);
+    writeDds(std::string("texturesEntity/") + name, solid(4, 4, 0xFFFF0000 + static_cast<uint32_t>(name[5])),
+             D3DFMT_A8R8G8B8);
   }
   TextureRecord* record = loaded("fire.tex", "texture=fire.dds\nanimations=3\nanimationcycle=2\n");
   ASSERT_EQ(record->frameCounts[0], 4);
@@ -204,10 +207,14 @@ TEST_F(TextureManagerTest, AlphaModesByPrefixAndByAlphaBits) {
     int32_t mode;
   };
   const Case cases[] = {
-      {"alphaMode=firework\n", 5},          {"alphaMode=add2\n", 8},
-      {"alphaMode=addition\n", 4},          {"alphaMode=TEST\n", 2},
-      {"alphabits=1\nalphaMode=blend\n", 3}, {"alphaMode=none\nalphabits=8\n", 1},
-      {"alphabits=4\n", 3},                 {"alphabits=1\n", 2},
+      {"alphaMode=firework\n", 5},
+      {"alphaMode=add2\n", 8},
+      {"alphaMode=addition\n", 4},
+      {"alphaMode=TEST\n", 2},
+      {"alphabits=1\nalphaMode=blend\n", 3},
+      {"alphaMode=none\nalphabits=8\n", 1},
+      {"alphabits=4\n", 3},
+      {"alphabits=1\n", 2},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -229,10 +236,10 @@ TEST_F(TextureManagerTest, BadLinesAreReportedAndReadingGoesOn) {
   TextureRecord* r = loaded("bad.tex",
                             "texture = default.dds\nno equals sign\nanimations=1\nglossAnimations=65\n"
                             "alphaMode=sideways\nalphabits=3\numeters=2\n");
-  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Invalid line <texture > in bad.tex",
-                                                  "Error - malformed config entry <no equals sign> in <bad.tex>",
-                                                  "Invalid alpha mode in bad.tex",
-                                                  "Invalid number of alpha bits in bad.tex"}));
+  EXPECT_EQ(boxTexts(),
+            (std::vector<std::string>{"Invalid line <texture > in bad.tex",
+                                      "Error - malformed config entry <no equals sign> in <bad.tex>",
+                                      "Invalid alpha mode in bad.tex", "Invalid number of alpha bits in bad.tex"}));
   EXPECT_EQ(r->frameCounts[0], 0);
   EXPECT_EQ(r->frameCounts[2], 0);
   EXPECT_EQ(r->alphaMode, 1);
@@ -293,9 +300,9 @@ TEST_F(TextureManagerTest, TheFormatFollowsForce16BitAndTheFormatKey) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {"argb.dds", 0, "", D3DFMT_A8R8G8B8},   {"argb.dds", 1, "", D3DFMT_A4R4G4B4},
-      {"rgb.dds", 1, "", D3DFMT_R5G6B5},      {"xrgb.dds", 1, "", D3DFMT_R5G6B5},
-      {"dxt.dds", 1, "", D3DFMT_DXT1},        {"low.dds", 1, "", D3DFMT_R5G6B5},
+      {"argb.dds", 0, "", D3DFMT_A8R8G8B8},     {"argb.dds", 1, "", D3DFMT_A4R4G4B4},
+      {"rgb.dds", 1, "", D3DFMT_R5G6B5},        {"xrgb.dds", 1, "", D3DFMT_R5G6B5},
+      {"dxt.dds", 1, "", D3DFMT_DXT1},          {"low.dds", 1, "", D3DFMT_R5G6B5},
       {"argb.dds", 1, "8888", D3DFMT_A8R8G8B8}, {"dxt.dds", 0, "8888", D3DFMT_A8R8G8B8},
       {"argb.dds", 0, "x565", D3DFMT_R5G6B5},
   };
@@ -305,13 +312,13 @@ TEST_F(TextureManagerTest, TheFormatFollowsForce16BitAndTheFormatKey) {
     core::gConfig().setConfigInt(cfg::kKForce16BitTextures, c.force16);
     // Each its own file, so that no case shares the device texture of another.
     writeDds("texturesEntity/case" + std::to_string(n) + ".dds", solid(4, 4, 0xFF102030),
-             ddsmake::formatNamed(c.file == std::string("argb.dds")  ? "A8R8G8B8"
-                                  : c.file == std::string("rgb.dds") ? "R8G8B8"
+             ddsmake::formatNamed(c.file == std::string("argb.dds")   ? "A8R8G8B8"
+                                  : c.file == std::string("rgb.dds")  ? "R8G8B8"
                                   : c.file == std::string("xrgb.dds") ? "X8R8G8B8"
-                                  : c.file == std::string("dxt.dds") ? "DXT1"
-                                                                     : "R5G6B5"));
-    TextureRecord* r = loaded("case" + std::to_string(n) + ".tex", "texture=case" + std::to_string(n) +
-                                                                   ".dds\nformat=" + c.formatKey + "\n");
+                                  : c.file == std::string("dxt.dds")  ? "DXT1"
+                                                                      : "R5G6B5"));
+    TextureRecord* r = loaded("case" + std::to_string(n) + ".tex",
+                              "texture=case" + std::to_string(n) + ".dds\nformat=" + c.formatKey + "\n");
     ++n;
     EXPECT_EQ(topLevel(r->imageTexture).format, c.expected);
   }

@@ -85,8 +85,8 @@ TEST_F(DeviceResources, AFailedDeclarationShowsItsTextAndStopsThere) {
     // The box comes first, then the error line.
     const std::string out = output();
     EXPECT_LT(out.find(c.box), out.find(c.line)) << out;
-    VertexDeclaration9* const made[] = {r.litVertexDeclaration, r.entityVertexDeclaration,
-                                        r.colorVertexDeclaration, r.dualUvVertexDeclaration};
+    VertexDeclaration9* const made[] = {r.litVertexDeclaration, r.entityVertexDeclaration, r.colorVertexDeclaration,
+                                        r.dualUvVertexDeclaration};
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(made[i] != nullptr, i < c.failing) << i;  // earlier ones stay
     EXPECT_EQ(device->calls(DeviceCall::CreateVertexDeclaration), c.failing + 1);
     // Nothing after the failure: no buffers, no back buffer, no shaders.
@@ -109,11 +109,15 @@ TEST_F(DeviceResources, ResourcesResetTheCachesAndSetEachDefaultOnce) {
   EXPECT_EQ(r.createDeviceResources(), 0);
   using K = StateCall::Kind;
   std::vector<StateCall> expected = {
-      {K::Sampler, 0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR}, {K::Sampler, 0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-      {K::Sampler, 0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}, {K::Sampler, 0, D3DSAMP_MAXANISOTROPY, 3},
+      {K::Sampler, 0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+      {K::Sampler, 0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+      {K::Sampler, 0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
+      {K::Sampler, 0, D3DSAMP_MAXANISOTROPY, 3},
   };
   for (uint32_t s = 0; s < 8; ++s) expected.push_back({K::Sampler, s, D3DSAMP_SRGBTEXTURE, 0});
-  for (auto [state, value] : {std::pair{D3DRS_LIGHTING, 0u}, {D3DRS_ZWRITEENABLE, 1u}, {D3DRS_ZENABLE, 1u},
+  for (auto [state, value] : {std::pair{D3DRS_LIGHTING, 0u},
+                              {D3DRS_ZWRITEENABLE, 1u},
+                              {D3DRS_ZENABLE, 1u},
                               {D3DRS_FILLMODE, D3DFILL_SOLID}}) {
     expected.push_back({K::Render, 0, state, value});
   }

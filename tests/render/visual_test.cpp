@@ -25,11 +25,8 @@ TEST(ExtentBoxes, InvertedBoxesAreDroppedFlatOnesKept) {
     ExtentBox box;
     bool kept;
   } cases[] = {
-      {{{1, 0, 0}, {0, 1, 1}, 0}, false},
-      {{{0, 2, 0}, {1, 1, 1}, 0}, false},
-      {{{0, 0, 5}, {1, 1, 4.9f}, 0}, false},
-      {{{2, 2, 2}, {2, 2, 2}, 7}, true},
-      {{{-1, -1, -1}, {1, 1, 1}, 3}, true},
+      {{{1, 0, 0}, {0, 1, 1}, 0}, false}, {{{0, 2, 0}, {1, 1, 1}, 0}, false},   {{{0, 0, 5}, {1, 1, 4.9f}, 0}, false},
+      {{{2, 2, 2}, {2, 2, 2}, 7}, true},  {{{-1, -1, -1}, {1, 1, 1}, 3}, true},
   };
   uint32_t expected = 0;
   for (const auto& c : cases) {
@@ -99,8 +96,8 @@ struct LoggingVisual : render::InertVisual {
   bool initVisual(const char16_t* text, int32_t a, int32_t b) override {
     if (text && std::u16string(text) == u"refused") return false;
     if (text) setVisualName(*this, text);
-    if (gLog) gLog->push_back("init " + label() + (text ? "" : " rebuild") + " " + std::to_string(a) + " " +
-                              std::to_string(b));
+    if (gLog)
+      gLog->push_back("init " + label() + (text ? "" : " rebuild") + " " + std::to_string(a) + " " + std::to_string(b));
     return true;
   }
   void emptyVirtualHook() override {

@@ -3,11 +3,11 @@
 // event script and ends at the frame of the script's close.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <signal.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -98,19 +98,19 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   const std::string log = run.log();
   const std::vector<std::string> lines = {"Initializing main game loop",
-                         "d3d initializing device. d3d9_renderer.cpp(4)",
-                         "window mode",
-                         "desktop matches game bpp",
-                         "md3dpp.Windowed = 0x1",
-                         "md3dpp.hDeviceWindow = 0x",
-                         "md3dpp.BackBufferWidth = 0x320",
-                         "md3dpp.BackBufferHeight = 0x258",
-                         "new backbuffer size and format: 800 x 600, 0x16",
-                         "md3dpp.BackBufferFormat = 0x16",
-                         "md3dpp.AutoDepthStencilFormat = 0x4B",
-                         "shader version 0xFFFE0300 - hardware shader support",
-                         "Initialization complete.  Entering main game loop",
-                         "Shutting down"};
+                                          "d3d initializing device. d3d9_renderer.cpp(4)",
+                                          "window mode",
+                                          "desktop matches game bpp",
+                                          "md3dpp.Windowed = 0x1",
+                                          "md3dpp.hDeviceWindow = 0x",
+                                          "md3dpp.BackBufferWidth = 0x320",
+                                          "md3dpp.BackBufferHeight = 0x258",
+                                          "new backbuffer size and format: 800 x 600, 0x16",
+                                          "md3dpp.BackBufferFormat = 0x16",
+                                          "md3dpp.AutoDepthStencilFormat = 0x4B",
+                                          "shader version 0xFFFE0300 - hardware shader support",
+                                          "Initialization complete.  Entering main game loop",
+                                          "Shutting down"};
   EXPECT_TRUE(testing_support::inThisOrder(log, lines));
   EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
   EXPECT_EQ(log.find("failed"), std::string::npos) << log;
@@ -125,8 +125,8 @@ TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
   const std::string frame = run.docs + "/frame30.png";
   auto environment = run.environment();
   environment.push_back("VELMORROW_CAPTURE=30:" + frame);
-  const auto r = testing_support::runProgram(
-      programPath(), {"Window=1", "Width=800", "Height=600", "EditorModeStart=1"}, environment);
+  const auto r = testing_support::runProgram(programPath(),
+                                             {"Window=1", "Width=800", "Height=600", "EditorModeStart=1"}, environment);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
   int w = 0, h = 0, n = 0;
@@ -207,8 +207,8 @@ TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon)
   EXPECT_LT(notFound, start);
 
   // The ten channels in their order, each seeded once, then the start completes.
-  const char* names[] = {"Combat", "Unit", "Terrain", "Script", "Items", "Graphics", "Sound", "Weather", "Quests",
-                         "World"};
+  const char* names[] = {"Combat",   "Unit",  "Terrain", "Script", "Items",
+                         "Graphics", "Sound", "Weather", "Quests", "World"};
   size_t at = start;
   for (const char* name : names) {
     const std::string head = std::string("\nRandom channel '") + name + "' seed(";

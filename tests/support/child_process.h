@@ -8,8 +8,8 @@
 namespace testing_support {
 
 struct ChildResult {
-  int exitCode = -1000;  // the child's exit status, 0..255; -1000 when it died of a signal
-  int signal = 0;        // the signal that ended it, if one did
+  int exitCode = -1000;     // the child's exit status, 0..255; -1000 when it died of a signal
+  int signal = 0;           // the signal that ended it, if one did
   std::string errorOutput;  // what it wrote to standard error
 };
 

@@ -4,9 +4,9 @@
 // clockwise as Direct3D draws them; and modelinfo's listing of them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 

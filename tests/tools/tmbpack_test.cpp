@@ -34,7 +34,6 @@ class TmbpackTest : public testing_support::HeadlessTest {
     while (s.readFileStreamLine(line, 256)) out.push_back(platform::utf16ToUtf8(line));
     return out;
   }
-
 };
 
 TEST_F(TmbpackTest, PacksTheFolderSortedWithStampsFromSourceDateEpoch) {
@@ -89,7 +88,8 @@ TEST_F(TmbpackTest, RefusesABadEpochOrFolderAndLeavesNoArchive) {
     EXPECT_NE(r.errorOutput.find("SOURCE_DATE_EPOCH"), std::string::npos) << r.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(gameFolder + "/bad.tmb"));
   }
-  const auto missing = testing_support::runProgram(TMBPACK_PROGRAM, {gameFolder + "/none", gameFolder + "/bad.tmb"}, {});
+  const auto missing =
+      testing_support::runProgram(TMBPACK_PROGRAM, {gameFolder + "/none", gameFolder + "/bad.tmb"}, {});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(gameFolder + "/bad.tmb"));
   EXPECT_EQ(testing_support::runProgram(TMBPACK_PROGRAM, {gameFolder + "/in"}, {}).exitCode, 2);

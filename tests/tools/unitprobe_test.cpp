@@ -48,23 +48,23 @@ std::string firstSlots(const std::string& out) {
 }
 
 TEST_F(UnitprobeTest, UnitsArriveAtThePumpAndDieInTheFlush) {
-  const auto result = run(
-      "create kChest\n"
-      "create kPotionHealth reason 9 holder 1\n"
-      "print\n"
-      "pump\n"
-      "print\n"
-      "release 1\n"
-      "pump\n"
-      "print\n"
-      "flush\n"
-      "pump\n"
-      "flush\n"
-      "print\n"
-      "reset\n"
-      "create kGolemRock\n"
-      "pump\n"
-      "print\n");
+  const auto result =
+      run("create kChest\n"
+          "create kPotionHealth reason 9 holder 1\n"
+          "print\n"
+          "pump\n"
+          "print\n"
+          "release 1\n"
+          "pump\n"
+          "print\n"
+          "flush\n"
+          "pump\n"
+          "flush\n"
+          "print\n"
+          "reset\n"
+          "create kGolemRock\n"
+          "pump\n"
+          "print\n");
   EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
   EXPECT_EQ(firstSlots(result.output),
             "count=0\n"

@@ -30,9 +30,9 @@ TEST_F(ControlsTest, FactoryMakesEachKindWithItsFlags) {
     bool made;
     int castTo;  // 0 button, 1 edit, 2 list, 3 picture
   };
-  const Case cases[] = {{1, true, 0}, {2, true, 0}, {3, true, 1}, {4, false, 0}, {5, true, 2},  {6, true, 3},
-                        {7, true, 3}, {8, true, 3}, {9, true, 3}, {10, false, 0}, {11, true, 3}, {12, true, 3},
-                        {0, false, 0}, {13, false, 0}};
+  const Case cases[] = {{1, true, 0},  {2, true, 0},  {3, true, 1},  {4, false, 0}, {5, true, 2},
+                        {6, true, 3},  {7, true, 3},  {8, true, 3},  {9, true, 3},  {10, false, 0},
+                        {11, true, 3}, {12, true, 3}, {0, false, 0}, {13, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     auto ctl = createControl(3, c.kind, 1, {0, 0, 10, 10}, u"t", nullptr, nullptr);
@@ -70,7 +70,7 @@ TEST_F(ControlsTest, HitTestIncludesBordersAndRespectsDisabled) {
     ControlPoint p;
     bool disabled, force, inside;
   };
-  const Case cases[] = {{{10, 20}, false, false, true},  {{110, 60}, false, false, true},
+  const Case cases[] = {{{10, 20}, false, false, true},   {{110, 60}, false, false, true},
                         {{111, 60}, false, false, false}, {{110, 61}, false, false, false},
                         {{9, 30}, false, false, false},   {{50, 40}, true, false, false},
                         {{50, 40}, true, true, true}};

@@ -20,16 +20,64 @@ class UnitFactory : public units_testing::UnitWorld {};
 // Every base kind 0..57, created through the request path.
 TEST_F(UnitFactory, EveryKindArrivesAsItsClass) {
   const char* const expected[58] = {
-      "WeaponUnit",   "WeaponUnit",   "WeaponUnit",     "WeaponUnit",     "WeaponUnit",   "WeaponUnit",     // 0-5
-      nullptr,        "WeaponUnit",   "WeaponUnit",     "WeaponUnit",     "WeaponUnit",   "WeaponUnit",     // 6-11
-      "WeaponUnit",   "QuiverUnit",   "QuiverUnit",     "WearableUnit",   "WearableUnit", "WearableUnit",   // 12-17
-      "WearableUnit", "WearableUnit", "ItemUnit",       "ItemUnit",       "ItemUnit",     "ItemUnit",       // 18-23
-      "ItemUnit",     "ItemUnit",     "ItemUnit",       "ItemUnit",       "ItemUnit",     "TreasureUnit",   // 24-29
-      nullptr,        "GoldUnit",     "ItemUnit",       nullptr,          nullptr,        "PlayerUnit",     // 30-35
-      "CreatureUnit", "VerminUnit",   "AnkleBiterUnit", "CreatureUnit",   "CharacterUnit", "ShrineUnit",   // 36-41
-      "SingleShotShrineUnit", "PoolUnit", "ForgeUnit",  "TrapUnit",       "ProjectileUnit", "ContainerUnit",  // 42-47
-      "PropUnit",     "PropUnit",     "TradeCabinetUnit", "BlastUnit",    "DoorUnit",     "VerticalDoorUnit",  // 48-53
-      "ExplodeUnit",  "LeverUnit",    "PropUnit",       "PropUnit",                                         // 54-57
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",  // 0-5
+      nullptr,
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",
+      "WeaponUnit",  // 6-11
+      "WeaponUnit",
+      "QuiverUnit",
+      "QuiverUnit",
+      "WearableUnit",
+      "WearableUnit",
+      "WearableUnit",  // 12-17
+      "WearableUnit",
+      "WearableUnit",
+      "ItemUnit",
+      "ItemUnit",
+      "ItemUnit",
+      "ItemUnit",  // 18-23
+      "ItemUnit",
+      "ItemUnit",
+      "ItemUnit",
+      "ItemUnit",
+      "ItemUnit",
+      "TreasureUnit",  // 24-29
+      nullptr,
+      "GoldUnit",
+      "ItemUnit",
+      nullptr,
+      nullptr,
+      "PlayerUnit",  // 30-35
+      "CreatureUnit",
+      "VerminUnit",
+      "AnkleBiterUnit",
+      "CreatureUnit",
+      "CharacterUnit",
+      "ShrineUnit",  // 36-41
+      "SingleShotShrineUnit",
+      "PoolUnit",
+      "ForgeUnit",
+      "TrapUnit",
+      "ProjectileUnit",
+      "ContainerUnit",  // 42-47
+      "PropUnit",
+      "PropUnit",
+      "TradeCabinetUnit",
+      "BlastUnit",
+      "DoorUnit",
+      "VerticalDoorUnit",  // 48-53
+      "ExplodeUnit",
+      "LeverUnit",
+      "PropUnit",
+      "PropUnit",  // 54-57
   };
   for (int32_t kind = 0; kind < 58; ++kind) {
     SCOPED_TRACE(kind);
@@ -53,8 +101,11 @@ TEST_F(UnitFactory, EveryKindArrivesAsItsClass) {
 }
 
 TEST_F(UnitFactory, VerminOfTheDragonTypesAreDragons) {
-  for (auto [type, name] : {std::pair{441, "DragonUnit"}, {442, "DragonUnit"}, {443, "DragonUnit"},
-                            {440, "VerminUnit"}, {typeOfKind(37), "VerminUnit"}}) {
+  for (auto [type, name] : {std::pair{441, "DragonUnit"},
+                            {442, "DragonUnit"},
+                            {443, "DragonUnit"},
+                            {440, "VerminUnit"},
+                            {typeOfKind(37), "VerminUnit"}}) {
     std::unique_ptr<units::Unit> unit(units::createUnitObject(37, type, 1));
     ASSERT_NE(unit, nullptr);
     EXPECT_STREQ(unit->className(), name) << type;

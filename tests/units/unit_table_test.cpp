@@ -20,9 +20,7 @@ namespace {
 
 class UnitTableTest : public units_testing::UnitWorld {
  protected:
-  bool traced(const std::string& call) const {
-    return std::find(trace_.begin(), trace_.end(), call) != trace_.end();
-  }
+  bool traced(const std::string& call) const { return std::find(trace_.begin(), trace_.end(), call) != trace_.end(); }
 };
 
 const int32_t kMonster = typeOfKind(39);
@@ -192,17 +190,16 @@ TEST_F(UnitTableTest, TheCreationReasonsActOnTheNewUnit) {
   const int32_t ware = make(kPotion, units::kReasonMerchantStock, cabinet);
   const int32_t plain = make(kMonster, units::kReasonProjectile);
 
-  EXPECT_EQ(services_.calls, (std::vector<std::string>{
-                                 "noteHudUnit " + std::to_string(needle),
-                                 "addMessage You find <color:1,0,0>poison</color> in this plant",
-                                 "addMessage You find <color:1,0,0>essence of death</color> on this body",
-                                 "setPetUnit " + std::to_string(pet)}));
+  EXPECT_EQ(services_.calls,
+            (std::vector<std::string>{"noteHudUnit " + std::to_string(needle),
+                                      "addMessage You find <color:1,0,0>poison</color> in this plant",
+                                      "addMessage You find <color:1,0,0>essence of death</color> on this body",
+                                      "setPetUnit " + std::to_string(pet)}));
   EXPECT_FLOAT_EQ(unit(ettin).ai.alertnessLevel, 1.0f);
   EXPECT_EQ(unit(ettin).ai.targetSeen, 1);
   EXPECT_FLOAT_EQ(unit(plain).ai.alertnessLevel, 0.0f);
   const core::IdArray& pack = unit(holder).containers[12];
-  EXPECT_EQ(std::vector<int32_t>(pack.items, pack.items + pack.count),
-            (std::vector<int32_t>{item, poison, essence}));
+  EXPECT_EQ(std::vector<int32_t>(pack.items, pack.items + pack.count), (std::vector<int32_t>{item, poison, essence}));
   EXPECT_EQ(unit(item).holder(), holder);
   const auto& stock = static_cast<units::TradeCabinetUnit&>(unit(cabinet)).stock;
   ASSERT_EQ(stock.count, 1u);
@@ -216,7 +213,7 @@ TEST_F(UnitTableTest, AHolderGoneBeforeTheItemArrivesLeavesItWithoutHolder) {
   pump();  // the holder is queued
   request(kPotion, units::kReasonPoisonFind, holder);
   table().flushUnitDeletions(false);  // and deleted
-  pump();  // the item arrives
+  pump();                             // the item arrives
   const int32_t item = units::lastUnitId();
   ASSERT_NE(table().unitAt(item), nullptr);
   EXPECT_EQ(unit(item).holder(), -1);
@@ -264,8 +261,7 @@ TEST_F(UnitTableTest, RoomBuildingRequestsArriveAsPlainPlacedUnits) {
                                 uint8_t first, const core::Vector3& p, uint8_t settle, const core::Vector3& r,
                                 const core::Vector3& s, uint32_t mode, int32_t reason) override {
       atReasons.push_back(reason);
-      return LocalClient::sendCreateRequestAt(kind, type, dungeon, room, second, first, p, settle, r, s, mode,
-                                                     reason);
+      return LocalClient::sendCreateRequestAt(kind, type, dungeon, room, second, first, p, settle, r, s, mode, reason);
     }
     int32_t sendCreateRequestFull(const units::CreationRecord& values) override {
       ++full;
@@ -298,8 +294,8 @@ TEST_F(UnitTableTest, TheFullRequestCarriesEveryValue) {
       extra{10, 11, 12};
   table().requestCreateUnit(0, 1, 7, kPotion, 0, 1, 0, &position, 0, &rotation, &scale, 2, 0, -1, 42, &velocity, &goal,
                             &extra, 43, 13.0f, 14.0f, 15.0f, 17, 3, 4, 25, 101, 102, 103, 104, 105, 106, 107);
-  table().requestCreateUnit(0, 0, 1, kPotion, -1, -1, 0, nullptr, 1, nullptr, nullptr, 0, 0, -1, -1, nullptr,
-                            nullptr, nullptr, -1, 0, 0, 0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1);
+  table().requestCreateUnit(0, 0, 1, kPotion, -1, -1, 0, nullptr, 1, nullptr, nullptr, 0, 0, -1, -1, nullptr, nullptr,
+                            nullptr, -1, 0, 0, 0, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1);
   pump();
   const units::UnitSpawnRecord& s = unit(units::lastUnitId() - 1).spawn;
   EXPECT_EQ(s.identified, 0);

@@ -34,11 +34,11 @@ TEST_F(UnitObject, AFreshUnitStartsAtItsConstructionValues) {
   EXPECT_EQ(u.current.dirty, 1);
   EXPECT_EQ(u.spawn.level, 1);
   for (float s : {u.spawn.scale.x, u.spawn.scale.y, u.spawn.scale.z}) EXPECT_EQ(s, 1.0f);
-  const int32_t ids[] = {u.spawn.holderId, u.spawn.creatorId, u.spawn.targetUnitId, u.spawn.dungeonIndex,
-                         u.spawn.roomIndex, u.spawn.placementId, u.spawn.spellId, u.refs.defendedUnitId,
-                         u.refs.lastBumped, u.refs.lastAttacker, u.refs.entryPortal, u.audibleSetId,
-                         u.scripts.worldScript, u.scripts.playerScript, u.travel.previousDungeon,
-                         u.travel.previousRoom, u.item.iconTexture, u.shadow.texture, u.animation.visual};
+  const int32_t ids[] = {u.spawn.holderId,      u.spawn.creatorId,      u.spawn.targetUnitId,     u.spawn.dungeonIndex,
+                         u.spawn.roomIndex,     u.spawn.placementId,    u.spawn.spellId,          u.refs.defendedUnitId,
+                         u.refs.lastBumped,     u.refs.lastAttacker,    u.refs.entryPortal,       u.audibleSetId,
+                         u.scripts.worldScript, u.scripts.playerScript, u.travel.previousDungeon, u.travel.previousRoom,
+                         u.item.iconTexture,    u.shadow.texture,       u.animation.visual};
   for (int32_t id : ids) EXPECT_EQ(id, -1);
   for (int32_t id : u.item.sockets) EXPECT_EQ(id, -1);
   for (int32_t id : u.spawn.affixIds) EXPECT_EQ(id, -1);
@@ -48,14 +48,22 @@ TEST_F(UnitObject, AFreshUnitStartsAtItsConstructionValues) {
   const struct {
     const char* name;
     uint8_t value, expected;
-  } flags[] = {{"visible", u.flags.visible, 1},         {"shared visual", u.flags.sharedVisual, 1},
-               {"rigid body", u.flags.rigidBody, 1},    {"hears", u.flags.hearsNoises, 1},
-               {"takes hits", u.flags.takesHitEffects, 1}, {"perceives", u.flags.perceives, 1},
-               {"collides", u.flags.collides, 1},       {"hold at goal", u.flags.holdAtGoal, 1},
-               {"has a shadow", u.lighting.hasashadow, 1}, {"self-propelled", u.flags.selfPropelled, 0},
-               {"static", u.flags.isStatic, 0},         {"selectable", u.flags.selectable, 0},
-               {"inventory", u.flags.hasInventory, 0},  {"dummy", u.flags.dummy, 0},
-               {"action pending", u.flags.actionPending, 0}, {"lightcaster", u.lighting.lightcaster, 0}};
+  } flags[] = {{"visible", u.flags.visible, 1},
+               {"shared visual", u.flags.sharedVisual, 1},
+               {"rigid body", u.flags.rigidBody, 1},
+               {"hears", u.flags.hearsNoises, 1},
+               {"takes hits", u.flags.takesHitEffects, 1},
+               {"perceives", u.flags.perceives, 1},
+               {"collides", u.flags.collides, 1},
+               {"hold at goal", u.flags.holdAtGoal, 1},
+               {"has a shadow", u.lighting.hasashadow, 1},
+               {"self-propelled", u.flags.selfPropelled, 0},
+               {"static", u.flags.isStatic, 0},
+               {"selectable", u.flags.selectable, 0},
+               {"inventory", u.flags.hasInventory, 0},
+               {"dummy", u.flags.dummy, 0},
+               {"action pending", u.flags.actionPending, 0},
+               {"lightcaster", u.lighting.lightcaster, 0}};
   for (const auto& f : flags) EXPECT_EQ(f.value, f.expected) << f.name;
   for (const core::IdArray& c : u.containers) {
     EXPECT_EQ(c.count, 0u);

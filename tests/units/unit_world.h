@@ -9,10 +9,10 @@
 
 #include "core/call_trace.h"
 #include "database/dbase.h"
-#include "platform/system/headless_system.h"
-#include "platform/system/utf8.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"

@@ -38,7 +38,7 @@ TEST(DungeonInstanceTables, RoomIdsAreUniqueAcrossInstancesAndIndexTheirTables) 
     int32_t id;
     Room* inA;
   } cases[] = {
-      {first->id(), first}, {second->id(), nullptr}, {third->id(), third},
+      {first->id(), first}, {second->id(), nullptr},    {third->id(), third},
       {-1, nullptr},        {third->id() + 1, nullptr}, {1 << 30, nullptr},
   };
   for (const Case& c : cases) {

@@ -190,8 +190,9 @@ TEST_F(ImageMapLoading, WithoutADeviceGivenAReferenceDeviceOfItsOwnIsMade) {
   // Without Direct3D the library's box comes first, then the loader's.
   system_.answers().modules[u"d3d9.dll"].present = false;
   EXPECT_FALSE(world::loadImageMap(map_, world::kEnvironmentImage, u"floor.png"));
-  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Error - Can't load d3d9.dll.  DirectX 9 is not installed",
-                                                   "Loading texture <floor.png> failed D3DERR_INVALIDCALL: 0x8876086C"}));
+  EXPECT_EQ(takeBoxes(),
+            (std::vector<std::string>{"Error - Can't load d3d9.dll.  DirectX 9 is not installed",
+                                      "Loading texture <floor.png> failed D3DERR_INVALIDCALL: 0x8876086C"}));
   platform::d3d9::installDirect3DFactory(nullptr);
 }
 

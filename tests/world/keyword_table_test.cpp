@@ -37,10 +37,24 @@ TEST(LevelKeywords, WordsReadAsTheirIdsInAnyLetterCase) {
     int32_t id;
   };
   const Case cases[] = {
-      {";", 0},          {"}", 6},          {"+", 7},           {"RANDOM", 8},      {"Vector", 10},
-      {"startingzone", 12}, {"ANKLEBITER", 46}, {"noCaveat", 72}, {"type", 80},      {"STARTSTORY", 82},
-      {"length", 97},    {"MUSIC", 107},    {"floorheightfield", 129}, {"culdesac", 136}, {"wallTopMaterial", 156},
-      {"PARENTZONE", 159}, {"name", 163},   {"metersz", 166},
+      {";", 0},
+      {"}", 6},
+      {"+", 7},
+      {"RANDOM", 8},
+      {"Vector", 10},
+      {"startingzone", 12},
+      {"ANKLEBITER", 46},
+      {"noCaveat", 72},
+      {"type", 80},
+      {"STARTSTORY", 82},
+      {"length", 97},
+      {"MUSIC", 107},
+      {"floorheightfield", 129},
+      {"culdesac", 136},
+      {"wallTopMaterial", 156},
+      {"PARENTZONE", 159},
+      {"name", 163},
+      {"metersz", 166},
   };
   for (const Case& c : cases) {
     world_testing::StyleText text(c.text);

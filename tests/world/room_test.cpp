@@ -157,7 +157,8 @@ TEST(RoomGeometry, TilesGridAndColours) {
   EXPECT_EQ(cell.box.min.y, 2.0f) << "one layer is the first wall's panel height";
   EXPECT_EQ(cell.box.max.y, 4.0f);
   EXPECT_EQ(cell.box.max.x, 3.5f);
-  EXPECT_EQ(std::vector<float>(f.room->floorColor, f.room->floorColor + 4), (std::vector<float>{0.1f, 0.2f, 0.3f, 1.0f}));
+  EXPECT_EQ(std::vector<float>(f.room->floorColor, f.room->floorColor + 4),
+            (std::vector<float>{0.1f, 0.2f, 0.3f, 1.0f}));
   EXPECT_EQ(std::vector<float>(f.room->ceilingColor, f.room->ceilingColor + 4),
             (std::vector<float>{0.4f, 0.5f, 0.6f, 1.0f}));
   EXPECT_EQ(f.builders.ceilingStyles, std::vector<uint32_t>{0x100000u});

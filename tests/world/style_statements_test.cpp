@@ -43,22 +43,27 @@ const Statement kStatements[] = {
     {"wallThickness = -0.3 ;", 10, "float 0.3", {}},
     {"stairtrend = -0.3 ;", 8, "float -0.3", {}},
     {"ceilingSpanAngle = range ( -1 , 2.5 ) ;", 3, "range -1 2.5", {}},
-    {"panelwidth = random ( 1 ( 0 ) , 2 ) ;", 19, "list float 1@0.5 float 2@0.5",
+    {"panelwidth = random ( 1 ( 0 ) , 2 ) ;",
+     19,
+     "list float 1@0.5 float 2@0.5",
      {"percentage 0 outside valid range (0, 1]"}},
     {"archheight = range ( 3 , 2 ) ;", 24, "range 3 3", {"second range value larger than first"}},
     // fractions and slopes
     {"clutter = 1.5 ;", 64, "float 0", {"expected value in range [0,1]"}},
     {"wallCoarseness = 0.25 ;", 44, "float 0.25", {}},
-    {"wallSlope = range ( -2.0 , 0.5 ) ;", 11, "range 1 1",
+    {"wallSlope = range ( -2.0 , 0.5 ) ;",
+     11,
+     "range 1 1",
      {"value -2.0 is outside valid range [-1.000,  1.000]", "second range value larger than first"}},
-    {"wallSlope = random ( 0.5 , -3 ) ;", 11, "list float 0.5@0.5 float 1@0.5",
+    {"wallSlope = random ( 0.5 , -3 ) ;",
+     11,
+     "list float 0.5@0.5 float 1@0.5",
      {"value -3 is outside valid range [-1.000,  1.000]"}},
     {"tidiness = range ( -2.0 , 0.5 ) ;", 65, "range -2 0.5", {}},
     // texts, flags, and words that are text alone but flags in a list
     {"floormaterial = \"stone floor\" ;", 35, "string stone floor", {}},
     {"wallTopmaterial = random ( a , b ) ;", 36, "list string a@0.5 string b@0.5", {}},
-    {"floormaterial = random ( a ( 0.5 ) , b , c ) ;", 35,
-     "list string a@0.4286 string b@0.2857 string c@0.2857", {}},
+    {"floormaterial = random ( a ( 0.5 ) , b , c ) ;", 35, "list string a@0.4286 string b@0.2857 string c@0.2857", {}},
     {"quality = hewn ;", 62, "string hewn", {}},
     {"quality = random ( hewn , dressed ) ;", 62, "list int 2@0.5 int 4@0.5", {}},
     {"ceilingstyle = CrossBarrel ;", 2, "int 128", {}},
@@ -68,11 +73,15 @@ const Statement kStatements[] = {
     // vectors
     {"fogcolor = vector ( 0.1 , 0.2 , 0.3 ) ;", 26, "vector 0.1 0.2 0.3 0", {}},
     {"playerStart = range ( vector ( 0 , 0 , 0 ) , vector ( 1 , 2 , 3 , 4 ) ) ;", 74, "vrange 0 0 0 0 1 2 3 4", {}},
-    {"fogcolor = random ( vector ( 1 , 0 , 0 ) ( 0.3 ) , vector ( 0 , 1 , 0 ) ( 0.3 ) ) ;", 26,
-     "list vector 1 0 0 0@0.3 vector 0 1 0 0@0.3", {}},
+    {"fogcolor = random ( vector ( 1 , 0 , 0 ) ( 0.3 ) , vector ( 0 , 1 , 0 ) ( 0.3 ) ) ;",
+     26,
+     "list vector 1 0 0 0@0.3 vector 0 1 0 0@0.3",
+     {}},
     {"roomcolor = random ( vector ( 1 ) , vector ( 2 ) ) ;", 28, "list vector 1 0 0 0@0.5 vector 2 0 0 0@0.5", {}},
-    {"roomcolor = random ( vector ( 1 ) ( 0.7 ) , vector ( 2 ) ( 0.6 ) ) ;", 28,
-     "list vector 1 0 0 0@0.7 vector 2 0 0 0@0.6", {"percentages add up to more than 1"}},
+    {"roomcolor = random ( vector ( 1 ) ( 0.7 ) , vector ( 2 ) ( 0.6 ) ) ;",
+     28,
+     "list vector 1 0 0 0@0.7 vector 2 0 0 0@0.6",
+     {"percentages add up to more than 1"}},
     {"globalAmbient = vector ( 1 , 2 , 3 , 4 , 5 ) ;", 71, "unset", {"invalid vector declaration", kInvalid}},
     {"skyAmbient = range ( 1 , 2 ) ;", 72, "unset", {"expected 'vector'", kInvalid, kInvalid, kInvalid}},
     {"fogcolor = 0.5 ;", 26, "unset", {kInvalid}},
@@ -131,7 +140,8 @@ TEST(RoomStyle, AStatementWithoutItsSemicolonSwallowsTheNextOne) {
 TEST(RoomStyle, ARefusedSemicolonStillEndsItsStatement) {
   ErrorSink sink;
   world::StyleBlock block;
-  StyleText text("panelsX = ;\npanelsZ = 3 ;\nwallThickness ;\nstories = 2 ;\nfloormaterial = random ( a , ;\nquad = 1 ;");
+  StyleText text(
+      "panelsX = ;\npanelsZ = 3 ;\nwallThickness ;\nstories = 2 ;\nfloormaterial = random ( a , ;\nquad = 1 ;");
   ASSERT_TRUE(text.parseInto(block));
   std::vector<std::string> stored;
   for (uint32_t k = 0; k < block.params.count; ++k) {

@@ -43,13 +43,18 @@ TEST(TrimBlock, CodesFollowPlacementAndAttribute) {
   const Block cases[] = {
       {"trim walltop { width = 0.2 ; }", true, {"81 float 0.2"}, {}},
       {"trim flooredge { profile = round ; }", true, {"128 int 8"}, {}},
-      {"trim wallbase { depth = -0.5 ; thickness = range ( 0.1 , 0.2 ) ; }", true,
-       {"88 float -0.5", "89 range 0.1 0.2"}, {}},
-      {"trim archvertical { material = \"arch.tex\" ; bevel = random ( 0.1 , 2.0 ) ; }", true,
+      {"trim wallbase { depth = -0.5 ; thickness = range ( 0.1 , 0.2 ) ; }",
+       true,
+       {"88 float -0.5", "89 range 0.1 0.2"},
+       {}},
+      {"trim archvertical { material = \"arch.tex\" ; bevel = random ( 0.1 , 2.0 ) ; }",
+       true,
        {"97 string arch.tex", "96 list float 0.1@0.5 float 1@0.5"},
        {"value 2.0 is outside valid range [-1.000,  1.000]"}},
-      {"trim vault { profile = random ( slope , gable ) ; material = random ( a , b ) ; }", true,
-       {"116 list int 4@0.5 int 64@0.5", "115 list string a@0.5 string b@0.5"}, {}},
+      {"trim vault { profile = random ( slope , gable ) ; material = random ( a , b ) ; }",
+       true,
+       {"116 list int 4@0.5 int 64@0.5", "115 list string a@0.5 string b@0.5"},
+       {}},
       {"trim Unknownplace { width = 0.1 ; }", true, {"81 float 0.1"}, {}},  // counts as walltop
       {"trim walltop { width = 0.2 0.3 ; depth = 0.1 ; }", true, {"81 float 0.2", "82 float 0.1"}, {"invalid line"}},
       {"trim walltop { width = 0.2 ;", true, {"81 float 0.2"}, {}},  // the file ends
@@ -81,17 +86,19 @@ TEST(ChannelBlock, EachAttributeStoresItsCodeAndValue) {
       "waterstyle = none ; widthpercent = 0.33 ; alignment = left ; style = farend ; depth = 0.4 ; }\n"
       "channel { style = random ( nearend , endtoend ) ; widthpercent = range ( 0.2 , 0.3 ) ; }");
   ASSERT_TRUE(text.parseInto(block));
-  EXPECT_EQ(stored(block), (std::vector<std::string>{"129 string side.tex", "130 string cap",
-                                                     "131 list string c@0.5 string d@0.5", "132 int 1",
-                                                     "133 float 0.33", "134 int 2", "135 int 4", "136 float 0.4",
-                                                     "135 list int 2@0.5 int 1@0.5", "133 range 0.2 0.3"}));
+  EXPECT_EQ(stored(block),
+            (std::vector<std::string>{"129 string side.tex", "130 string cap", "131 list string c@0.5 string d@0.5",
+                                      "132 int 1", "133 float 0.33", "134 int 2", "135 int 4", "136 float 0.4",
+                                      "135 list int 2@0.5 int 1@0.5", "133 range 0.2 0.3"}));
   EXPECT_TRUE(sink.lines().empty());
 }
 
 TEST(ChannelBlock, RefusedValuesAndWhereTheBlockGivesUp) {
   const Block cases[] = {
       {"channel { widthpercent = 1.5 ; }", true, {"133 float 0"}, {"expected value in range [0,1]"}},
-      {"channel { widthpercent = random ( 0.5 , -2 ) ; }", true, {"133 list float 0.5@0.5 float 1@0.5"},
+      {"channel { widthpercent = random ( 0.5 , -2 ) ; }",
+       true,
+       {"133 list float 0.5@0.5 float 1@0.5"},
        {"value -2 is outside valid range [-1.000,  1.000]"}},
       {"channel { waterstyle 3 ; depth = 0.5 ; }", true, {"132 unset", "136 float 0.5"}, {"invalid line"}},
       {"channel waterstyle = none ; }", true, {}, {"invalid line", "invalid line", "invalid line"}},

@@ -211,13 +211,13 @@ TEST(FreeVoxel, CornerCellsAndTheirDirections) {
     bool u1High, u2High;
     int32_t x, z, direction;
   } cases[] = {
-      {18.5f, 8.5f, false, false, 1, 1, 0},   // 20 x 10: fx 0.05 < fz 0.1
-      {8.5f, 8.5f, false, false, 1, 1, 3},    // 10 x 10: fx = fz below a half
-      {18.5f, 8.5f, false, true, 1, 8, 1},    // low x, high z
-      {18.5f, 8.5f, true, false, 18, 1, 2},   // high x, low z
-      {18.5f, 8.5f, true, true, 18, 8, 1},    // both high, fx 0.9 > fz 0.8
-      {8.5f, 8.5f, true, true, 8, 8, 2},      // both high and equal
-      {1.5f, 1.5f, false, false, 1, 1, 3},    // nx = 3: x = 1 on either draw
+      {18.5f, 8.5f, false, false, 1, 1, 0},  // 20 x 10: fx 0.05 < fz 0.1
+      {8.5f, 8.5f, false, false, 1, 1, 3},   // 10 x 10: fx = fz below a half
+      {18.5f, 8.5f, false, true, 1, 8, 1},   // low x, high z
+      {18.5f, 8.5f, true, false, 18, 1, 2},  // high x, low z
+      {18.5f, 8.5f, true, true, 18, 8, 1},   // both high, fx 0.9 > fz 0.8
+      {8.5f, 8.5f, true, true, 8, 8, 2},     // both high and equal
+      {1.5f, 1.5f, false, false, 1, 1, 3},   // nx = 3: x = 1 on either draw
       {1.5f, 1.5f, true, true, 1, 1, 3},
   };
   for (const Case& c : cases) {
@@ -245,8 +245,10 @@ TEST(FreeVoxel, WallRulesDrawTheirCells) {
     float draw;  // the uniform draw that picks the side
     int32_t x, z;
   } cases[] = {
-      {world::kPositionCenterOfWall, 0.1f, 1, 5},  {world::kPositionCenterOfWall, 0.3f, 6, 1},
-      {world::kPositionCenterOfWall, 0.6f, 11, 5}, {world::kPositionCenterOfWall, 0.9f, 6, 9},
+      {world::kPositionCenterOfWall, 0.1f, 1, 5},
+      {world::kPositionCenterOfWall, 0.3f, 6, 1},
+      {world::kPositionCenterOfWall, 0.6f, 11, 5},
+      {world::kPositionCenterOfWall, 0.9f, 6, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.draw);
@@ -294,9 +296,12 @@ TEST(FreeVoxel, RefusedCellsAndUnhandledPositionsFail) {
     uint32_t flags;
     bool allowOccupied, strict, ok;
   } occupied[] = {
-      {world::kPlacementFloor, false, true, false}, {world::kPlacementFloor, true, true, false},
-      {world::kPlacementFloor, false, false, false}, {world::kPlacementFloor, true, false, true},
-      {0x8, false, false, true},                     {0x8, false, true, false},
+      {world::kPlacementFloor, false, true, false},
+      {world::kPlacementFloor, true, true, false},
+      {world::kPlacementFloor, false, false, false},
+      {world::kPlacementFloor, true, false, true},
+      {0x8, false, false, true},
+      {0x8, false, true, false},
   };
   for (const Case& c : occupied) {
     SCOPED_TRACE(testing::Message() << c.flags << c.allowOccupied << c.strict);

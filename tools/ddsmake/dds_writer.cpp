@@ -47,7 +47,9 @@ std::vector<uint8_t> levelBytes(const Image& image, uint32_t format) {
       rgba[i * 4 + 2] = static_cast<uint8_t>(p);
       rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
     }
-    const int flags = (format == D3DFMT_DXT1 ? squish::kDxt1 : format == D3DFMT_DXT3 ? squish::kDxt3 : squish::kDxt5) |
+    const int flags = (format == D3DFMT_DXT1   ? squish::kDxt1
+                       : format == D3DFMT_DXT3 ? squish::kDxt3
+                                               : squish::kDxt5) |
                       squish::kColourRangeFit;
     squish::CompressImage(rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height), bytes.data(),
                           flags);
@@ -107,7 +109,8 @@ std::vector<uint8_t> makeDds(const Image& top, uint32_t format, uint32_t levels)
   put32(out, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | (compressed ? 0x80000 : 0x8));  // caps, height, width, format, mips
   put32(out, top.height);
   put32(out, top.width);
-  put32(out, compressed ? formatPitch(format, top.width) * formatRows(format, top.height) : formatPitch(format, top.width));
+  put32(out,
+        compressed ? formatPitch(format, top.width) * formatRows(format, top.height) : formatPitch(format, top.width));
   put32(out, 0);  // depth
   put32(out, levels);
   for (int i = 0; i < 11; ++i) put32(out, 0);
@@ -131,11 +134,17 @@ std::vector<uint8_t> makeDds(const Image& top, uint32_t format, uint32_t levels)
 }
 
 uint32_t formatNamed(const std::string& name) {
-  static const std::pair<const char*, uint32_t> kNames[] = {
-      {"A8R8G8B8", D3DFMT_A8R8G8B8}, {"X8R8G8B8", D3DFMT_X8R8G8B8}, {"R8G8B8", D3DFMT_R8G8B8},
-      {"R5G6B5", D3DFMT_R5G6B5},     {"A1R5G5B5", D3DFMT_A1R5G5B5}, {"A4R4G4B4", D3DFMT_A4R4G4B4},
-      {"A8", D3DFMT_A8},             {"L8", D3DFMT_L8},             {"DXT1", D3DFMT_DXT1},
-      {"DXT3", D3DFMT_DXT3},         {"DXT5", D3DFMT_DXT5}};
+  static const std::pair<const char*, uint32_t> kNames[] = {{"A8R8G8B8", D3DFMT_A8R8G8B8},
+                                                            {"X8R8G8B8", D3DFMT_X8R8G8B8},
+                                                            {"R8G8B8", D3DFMT_R8G8B8},
+                                                            {"R5G6B5", D3DFMT_R5G6B5},
+                                                            {"A1R5G5B5", D3DFMT_A1R5G5B5},
+                                                            {"A4R4G4B4", D3DFMT_A4R4G4B4},
+                                                            {"A8", D3DFMT_A8},
+                                                            {"L8", D3DFMT_L8},
+                                                            {"DXT1", D3DFMT_DXT1},
+                                                            {"DXT3", D3DFMT_DXT3},
+                                                            {"DXT5", D3DFMT_DXT5}};
   for (const auto& [n, f] : kNames) {
     if (name == n) return f;
   }
@@ -170,7 +179,10 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     *error = "checker needs a cell size";
     return false;
   }
-  const size_t wanted = pattern == "solid" ? 1 : pattern == "quadrants" ? 4 : (pattern == "checker" || pattern == "crosshair") ? 2 : 0;
+  const size_t wanted = pattern == "solid"                                 ? 1
+                        : pattern == "quadrants"                           ? 4
+                        : (pattern == "checker" || pattern == "crosshair") ? 2
+                                                                           : 0;
   if (wanted == 0) {
     *error = "unknown pattern " + pattern;
     return false;

@@ -27,7 +27,7 @@ uint32_t formatNamed(const std::string& name);
 // <pattern> <colours...>" with the patterns
 //   solid C | quadrants C C C C | checker <cell> C C | crosshair C C
 // and colours as AARRGGBB hex. False with a message for a malformed line.
-bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format,
-                        uint32_t* levels, std::string* error);
+bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format, uint32_t* levels,
+                        std::string* error);
 
 }  // namespace ddsmake

@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty()) {
-    std::fprintf(stderr, "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]] | <file.ase> [--vertices]\n");
+    std::fprintf(stderr,
+                 "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]] | <file.ase> [--vertices]\n");
     return 2;
   }
   granny_log_callback callback{&logToStderr, nullptr};

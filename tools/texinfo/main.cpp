@@ -217,11 +217,11 @@ int main(int argc, char** argv) {
           render::surfaceColour(smallest, average);
           smallest->release();
         }
-        std::printf("  image entry: id %d, references %d, name %s, format %s (%u), %u x %u, levels %u, average %.4f "
-                    "%.4f %.4f %.4f\n",
-                    entry->id, entry->references, narrow(entry->name).c_str(), formatName(d.format), d.format,
-                    d.width, d.height, entry->texture->getLevelCount(), average[0], average[1], average[2],
-                    average[3]);
+        std::printf(
+            "  image entry: id %d, references %d, name %s, format %s (%u), %u x %u, levels %u, average %.4f "
+            "%.4f %.4f %.4f\n",
+            entry->id, entry->references, narrow(entry->name).c_str(), formatName(d.format), d.format, d.width,
+            d.height, entry->texture->getLevelCount(), average[0], average[1], average[2], average[3]);
         if (!png.empty() && &name == &names.back() && !writePng(entry->texture, png)) {
           std::fprintf(stderr, "texinfo: cannot write %s\n", png.c_str());
           status = 1;

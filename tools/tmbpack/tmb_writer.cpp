@@ -69,8 +69,8 @@ void stampWords(int64_t epoch, uint32_t* stampA, uint32_t* stampB) {
   const std::time_t t = static_cast<std::time_t>(epoch);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  *stampA = (uint32_t(tm.tm_hour) << 24) | (uint32_t(tm.tm_min) << 16) | (uint32_t(tm.tm_sec) << 8) |
-            uint32_t(tm.tm_mon + 1);
+  *stampA =
+      (uint32_t(tm.tm_hour) << 24) | (uint32_t(tm.tm_min) << 16) | (uint32_t(tm.tm_sec) << 8) | uint32_t(tm.tm_mon + 1);
   *stampB = (uint32_t(tm.tm_mday) << 24) | ((uint32_t(tm.tm_year) & 0xFFu) << 16);
 }
 

@@ -18,10 +18,10 @@
 
 #include "core/game_file_system.h"
 #include "database/dbase.h"
-#include "platform/system/headless_system.h"
-#include "platform/system/utf8.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
 #include "units/unit_table.h"
 
 namespace {

@@ -117,8 +117,7 @@ const ParamChoice* ParamValue::drawWeightedChoice() {
 
 int32_t ParamValue::paramInt() {
   switch (kind) {
-    case kParamInt:
-      return value.i;
+    case kParamInt: return value.i;
     case kParamRange: {
       const float low = value.v[0], high = value.v[1];
       float f = core::gRandomChannels().randomFloat(core::kRandomTerrain, low, high);
@@ -131,24 +130,20 @@ int32_t ParamValue::paramInt() {
       const ParamChoice* choice = drawWeightedChoice();
       return choice->kind == kParamInt ? choice->value.i : 0;
     }
-    default:
-      return 1;
+    default: return 1;
   }
 }
 
 float ParamValue::paramFloat() {
   switch (kind) {
-    case kParamFloat:
-      return value.f;
-    case kParamRange:
-      return core::gRandomChannels().randomFloat(core::kRandomTerrain, value.v[0], value.v[1]);
+    case kParamFloat: return value.f;
+    case kParamRange: return core::gRandomChannels().randomFloat(core::kRandomTerrain, value.v[0], value.v[1]);
     case kParamList: {
       if (!listServes(*this, kParamFloat)) return 0.0f;
       const ParamChoice* choice = drawWeightedChoice();
       return choice->kind == kParamFloat ? choice->value.f : 0.0f;
     }
-    default:
-      return 0.0f;
+    default: return 0.0f;
   }
 }
 
@@ -171,8 +166,7 @@ void ParamValue::paramVector(float out[4]) {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

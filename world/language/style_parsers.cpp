@@ -13,17 +13,17 @@ namespace world {
 namespace {
 
 enum class Form {
-  kNone,       // not a statement
-  kText,       // a word, or a list of texts
-  kFlag,       // a converted word, or a list of them
-  kTextOrFlag, // a word kept as text, or a list of converted words
-  kSize,       // a number taken without its sign, a range or a list
-  kSigned,     // the same keeping the sign
-  kFraction,   // a number in [0, 1], a range or a list
-  kSlope,      // as a fraction, with ranges and lists checked in [-1, 1]
-  kCount,      // an integer taken without its sign, or a range
-  kVector,     // a vector, a vector range or a list of vectors
-  kSound,      // a sound-set name
+  kNone,        // not a statement
+  kText,        // a word, or a list of texts
+  kFlag,        // a converted word, or a list of them
+  kTextOrFlag,  // a word kept as text, or a list of converted words
+  kSize,        // a number taken without its sign, a range or a list
+  kSigned,      // the same keeping the sign
+  kFraction,    // a number in [0, 1], a range or a list
+  kSlope,       // as a fraction, with ranges and lists checked in [-1, 1]
+  kCount,       // an integer taken without its sign, or a range
+  kVector,      // a vector, a vector range or a list of vectors
+  kSound,       // a sound-set name
 };
 
 struct StatementRule {
@@ -183,18 +183,12 @@ bool parseStyleValue(TokenReader& reader, ParamValue& value, const StatementRule
   const Form form = rule ? rule->form : Form::kNone;
   const WordConverter converter = rule ? rule->converter : nullptr;
   switch (form) {
-    case Form::kNone:
-      return false;
-    case Form::kText:
-      return parseWords(reader, value, nullptr, false);
-    case Form::kFlag:
-      return parseWords(reader, value, converter, true);
-    case Form::kTextOrFlag:
-      return parseWords(reader, value, converter, false);
-    case Form::kSize:
-      return parseNumeric(reader, value, std::fabs(reader.number()), false, 0.0f, 0.0f);
-    case Form::kSigned:
-      return parseNumeric(reader, value, reader.number(), false, 0.0f, 0.0f);
+    case Form::kNone: return false;
+    case Form::kText: return parseWords(reader, value, nullptr, false);
+    case Form::kFlag: return parseWords(reader, value, converter, true);
+    case Form::kTextOrFlag: return parseWords(reader, value, converter, false);
+    case Form::kSize: return parseNumeric(reader, value, std::fabs(reader.number()), false, 0.0f, 0.0f);
+    case Form::kSigned: return parseNumeric(reader, value, reader.number(), false, 0.0f, 0.0f);
     case Form::kFraction:
     case Form::kSlope: {
       const bool slope = form == Form::kSlope;
@@ -238,44 +232,28 @@ bool parseStyleValue(TokenReader& reader, ParamValue& value, const StatementRule
 int32_t trimAttribute(const TokenReader& reader) {
   if (reader.type != core::kTokenKeyword) return -1;
   switch (reader.id) {
-    case kKwWidth:
-      return 0;
-    case kKwDepth:
-      return 1;
-    case kKwThickness:
-      return 2;
-    case kKwBevel:
-      return 3;
-    case kKwMaterial:
-      return 4;
-    case kKwProfile:
-      return 5;
-    default:
-      return -1;
+    case kKwWidth: return 0;
+    case kKwDepth: return 1;
+    case kKwThickness: return 2;
+    case kKwBevel: return 3;
+    case kKwMaterial: return 4;
+    case kKwProfile: return 5;
+    default: return -1;
   }
 }
 
 uint32_t channelCode(const TokenReader& reader) {
   if (reader.type != core::kTokenKeyword) return 0;
   switch (reader.id) {
-    case kKwSidewallmaterial:
-      return 129;
-    case kKwEndcapmaterial:
-      return 130;
-    case kKwFloormaterial:
-      return 131;
-    case kKwWaterstyle:
-      return 132;
-    case kKwWidthpercent:
-      return 133;
-    case kKwAlignment:
-      return 134;
-    case kKwStyle:
-      return 135;
-    case kKwDepth:
-      return 136;
-    default:
-      return 0;
+    case kKwSidewallmaterial: return 129;
+    case kKwEndcapmaterial: return 130;
+    case kKwFloormaterial: return 131;
+    case kKwWaterstyle: return 132;
+    case kKwWidthpercent: return 133;
+    case kKwAlignment: return 134;
+    case kKwStyle: return 135;
+    case kKwDepth: return 136;
+    default: return 0;
   }
 }
 
@@ -382,15 +360,9 @@ bool parseChannelBlock(TokenReader& reader, StyleBlock& block) {
         accepted = parseNumeric(reader, *value, number, true, -1.0f, 1.0f);
         break;
       }
-      case 134:
-        accepted = parseWords(reader, *value, database::channelAlignmentFromName, true);
-        break;
-      case 135:
-        accepted = parseWords(reader, *value, database::channelStyleFromName, true);
-        break;
-      default:
-        accepted = parseNumeric(reader, *value, reader.number(), true, 0.0f, FLT_MAX);
-        break;
+      case 134: accepted = parseWords(reader, *value, database::channelAlignmentFromName, true); break;
+      case 135: accepted = parseWords(reader, *value, database::channelStyleFromName, true); break;
+      default: accepted = parseNumeric(reader, *value, reader.number(), true, 0.0f, FLT_MAX); break;
     }
     if (!accepted) {
       reader.error(refusal);

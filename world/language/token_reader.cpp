@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 
-#include "core/format_string.h"
 #include "core/error_report.h"
+#include "core/format_string.h"
 #include "world/language/keyword_table.h"
 
 namespace world {

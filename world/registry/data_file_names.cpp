@@ -9,7 +9,7 @@ namespace {
 bool acceptName(const char16_t* name) {
   if (isBareDataFileName(name)) return true;
   core::showErrorBox(u"Error - refused data file name <%s>: a data file is named without '/', '\\', ':' or '..'",
-                   name ? name : u"");
+                     name ? name : u"");
   return false;
 }
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/text_stream.h"
 #include "database/world_vocabulary.h"
-#include "core/error_report.h"
 #include "world/language/keyword_table.h"
 #include "world/registry/dungeon_registry.h"
 

@@ -2,13 +2,13 @@
 
 #include <cfloat>
 
+#include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
 #include "core/text_helpers.h"
 #include "core/text_stream.h"
 #include "database/world_vocabulary.h"
 #include "render/model.h"
-#include "core/error_report.h"
 #include "world/registry/data_file_names.h"
 
 namespace world {

@@ -20,24 +20,15 @@ inline std::string number(float f) {
 inline std::string describeChoice(const world::ParamChoice& c) {
   std::string out;
   switch (c.kind) {
-    case world::kParamName:
-      out = "name " + std::to_string(c.name);
-      break;
-    case world::kParamInt:
-      out = "int " + std::to_string(c.value.i);
-      break;
-    case world::kParamFloat:
-      out = "float " + number(c.value.f);
-      break;
+    case world::kParamName: out = "name " + std::to_string(c.name); break;
+    case world::kParamInt: out = "int " + std::to_string(c.value.i); break;
+    case world::kParamFloat: out = "float " + number(c.value.f); break;
     case world::kParamVector:
       out = "vector " + number(c.value.v[0]) + " " + number(c.value.v[1]) + " " + number(c.value.v[2]) + " " +
             number(c.value.v[3]);
       break;
-    case world::kParamString:
-      out = "string " + platform::utf16ToUtf8(c.value.text);
-      break;
-    default:
-      out = "kind " + std::to_string(c.kind);
+    case world::kParamString: out = "string " + platform::utf16ToUtf8(c.value.text); break;
+    default: out = "kind " + std::to_string(c.kind);
   }
   return out + "@" + number(c.weight);
 }
@@ -46,14 +37,10 @@ inline std::string describe(const world::ParamValue* p) {
   if (!p) return "(none)";
   const auto& v = p->value;
   switch (p->kind) {
-    case world::kParamUnset:
-      return "unset";
-    case world::kParamName:
-      return "name " + std::to_string(p->name);
-    case world::kParamInt:
-      return "int " + std::to_string(v.i);
-    case world::kParamFloat:
-      return "float " + number(v.f);
+    case world::kParamUnset: return "unset";
+    case world::kParamName: return "name " + std::to_string(p->name);
+    case world::kParamInt: return "int " + std::to_string(v.i);
+    case world::kParamFloat: return "float " + number(v.f);
     case world::kParamVector:
       return "vector " + number(v.v[0]) + " " + number(v.v[1]) + " " + number(v.v[2]) + " " + number(v.v[3]);
     case world::kParamVectorRange: {
@@ -61,17 +48,14 @@ inline std::string describe(const world::ParamValue* p) {
       for (int k = 0; k < 8; ++k) out += " " + number(v.v[k]);
       return out;
     }
-    case world::kParamRange:
-      return "range " + number(v.v[0]) + " " + number(v.v[1]);
-    case world::kParamString:
-      return "string " + platform::utf16ToUtf8(v.text);
+    case world::kParamRange: return "range " + number(v.v[0]) + " " + number(v.v[1]);
+    case world::kParamString: return "string " + platform::utf16ToUtf8(v.text);
     case world::kParamList: {
       std::string out = "list";
       for (uint32_t k = 0; k < p->choices.count; ++k) out += " " + describeChoice(*p->choices.items[k]);
       return out;
     }
-    default:
-      return "kind " + std::to_string(p->kind);
+    default: return "kind " + std::to_string(p->kind);
   }
 }
 

@@ -12,13 +12,13 @@
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "core/random_channels.h"
-#include "world/room_surface_builders.h"
 #include "render/d3d9_renderer.h"
 #include "tests/world/support/error_sink.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
+#include "world/room_surface_builders.h"
 #include "world/world_seams.h"
 
 namespace world_testing {
