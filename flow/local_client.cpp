@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "core/call_trace.h"
-#include "core/log.h"
 #include "flow/local_server.h"
 #include "flow/message_clock.h"
 #include "flow/message_trace.h"
@@ -160,17 +159,7 @@ int32_t LocalClient::sendItemSkillUse(int32_t caster, int32_t source, int32_t us
 }
 
 void LocalClient::receiveMessage(const uint8_t* message) {
-  uint8_t* copy = pools_.copyOf(message);
-  if (!copy) {
-    if (!refusalLogged_) {
-      refusalLogged_ = true;
-      auto& log = core::gLog();
-      log.selectLog(0);
-      log.logWrite(u"receiveMessage: a message of type %u with size %u dropped", message[0], message[2]);
-    }
-    return;
-  }
-  core::appendToPtrArray(received_, copy);
+  pools_.acceptMessage(message, received_, u"receiveMessage");
 }
 
 void LocalClient::processClientMessages() {

@@ -89,7 +89,6 @@ class LocalClient : public ClientConnection {
   MessagePools pools_;
   core::PtrArray<uint8_t> received_{1024};
   units::CreationRecord creation_;
-  bool refusalLogged_ = false;
 };
 
 // Game start: with remote false a local client becomes the one client and

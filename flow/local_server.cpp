@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/call_trace.h"
-#include "core/log.h"
 #include "flow/local_client.h"
 #include "flow/message_clock.h"
 #include "flow/message_trace.h"
@@ -44,19 +43,7 @@ LocalServer::~LocalServer() {
   if (gLocalServer == this) gLocalServer = nullptr;
 }
 
-void LocalServer::postToServer(const uint8_t* message) {
-  uint8_t* copy = pools_.copyOf(message);
-  if (!copy) {
-    if (!refusalLogged_) {
-      refusalLogged_ = true;
-      auto& log = core::gLog();
-      log.selectLog(0);
-      log.logWrite(u"postToServer: a message of type %u with size %u dropped", message[0], message[2]);
-    }
-    return;
-  }
-  core::appendToPtrArray(queue_, copy);
-}
+void LocalServer::postToServer(const uint8_t* message) { pools_.acceptMessage(message, queue_, u"postToServer"); }
 
 void LocalServer::processServerMessages() {
   // Answers go to the client, never into this queue, so the queue stands

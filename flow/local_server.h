@@ -49,7 +49,6 @@ class LocalServer {
   uint32_t sequence_ = 0;
   MessagePools pools_;
   core::PtrArray<uint8_t> queue_{1024};
-  bool refusalLogged_ = false;
 };
 
 // What the client's sending slots call: into the one server's queue;

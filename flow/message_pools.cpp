@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/log.h"
+
 namespace flow {
 
 MessagePools::MessagePools() {
@@ -18,6 +20,19 @@ uint8_t* MessagePools::copyOf(const uint8_t* message) {
   uint8_t* record = take(message[2]);
   if (record) std::memcpy(record, message, message[2]);
   return record;
+}
+
+void MessagePools::acceptMessage(const uint8_t* message, core::PtrArray<uint8_t>& into, const char16_t* receiver) {
+  uint8_t* copy = copyOf(message);
+  if (copy) {
+    core::appendToPtrArray(into, copy);
+    return;
+  }
+  if (refusalLogged_) return;
+  refusalLogged_ = true;
+  auto& log = core::gLog();
+  log.selectLog(0);
+  log.logWrite(u"%s: a message of type %u with size %u dropped", receiver, message[0], message[2]);
 }
 
 void MessagePools::grow(core::RecordPool& pool) {

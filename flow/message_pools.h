@@ -4,6 +4,7 @@
 // took it.
 #include <cstdint>
 
+#include "core/ptr_array.h"
 #include "core/record_pool.h"
 #include "flow/game_message.h"
 
@@ -30,6 +31,10 @@ class MessagePools {
   // A copy of the message's bytes (its size byte many) in a record of this
   // endpoint; null for a size that has no pool.
   uint8_t* copyOf(const uint8_t* message);
+  // Appends a copy of the message to the endpoint's list; a message of a
+  // size that has no pool is dropped, and the first such drop of this
+  // endpoint is logged under the receiving call's name.
+  void acceptMessage(const uint8_t* message, core::PtrArray<uint8_t>& into, const char16_t* receiver);
 
   const core::RecordPool& pool(int32_t sizeClass) const { return pools_[sizeClass]; }
   // Frees every block.
@@ -41,6 +46,7 @@ class MessagePools {
   static void grow(core::RecordPool& pool);
 
   core::RecordPool pools_[3];
+  bool refusalLogged_ = false;
 };
 
 }  // namespace flow
