@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "bench/support/offscreen_gl_device.h"
 #include "platform/d3d9/gl_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/dynamic_buffers.h"
@@ -45,31 +46,13 @@ void writeQuad(render::ColorVertex* v, uint32_t i) {
 }
 
 void ringQuads(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const uint32_t batch = static_cast<uint32_t>(state.range(0));
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  setNativeWindowResolver([](WindowHandle h) { return static_cast<SDL_Window*>(h); });
-  Direct3D9* d3d = createGlDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = p.backBufferHeight = kSize;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.backBufferCount = 1;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  p.enableAutoDepthStencil = 1;
-  p.autoDepthStencilFormat = D3DFMT_D24S8;
-  p.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  p.deviceWindow = window;
-  Device9* device = nullptr;
+  bench_support::OffscreenGlDevice gl(kSize);
+  Direct3D9* d3d = gl.d3d;
+  Device9* device = gl.device;
   VertexShader9* program = nullptr;
   VertexDeclaration9* declaration = nullptr;
-  if (!window || !d3d ||
-      d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) != D3D_OK ||
-      device->createVertexShader(kPassThrough, sizeof kPassThrough, &program) != D3D_OK ||
+  if (gl.error || device->createVertexShader(kPassThrough, sizeof kPassThrough, &program) != D3D_OK ||
       device->createVertexDeclaration(render::vertex_elements::kColor, &declaration) != D3D_OK) {
     state.SkipWithError("no OpenGL device");
   } else {
@@ -108,9 +91,6 @@ void ringQuads(benchmark::State& state) {
   if (program) program->release();
   if (device) device->release();
   if (d3d) d3d->release();
-  setNativeWindowResolver(nullptr);
-  if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The same frames without the layer: one buffer, appends written through

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "bench/support/offscreen_gl_device.h"
 #include "core/ptr_array.h"
 #include "platform/d3d9/gl_d3d9.h"
 #include "render/d3d9_renderer.h"
@@ -60,30 +61,12 @@ Texture9* makeTexture(Device9* device, uint32_t colour) {
 }
 
 void texturedQuads(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const bool switching = state.range(0) != 0;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  setNativeWindowResolver([](WindowHandle h) { return static_cast<SDL_Window*>(h); });
-  Direct3D9* d3d = createGlDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = p.backBufferHeight = kSize;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.backBufferCount = 1;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  p.enableAutoDepthStencil = 1;
-  p.autoDepthStencilFormat = D3DFMT_D24S8;
-  p.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  p.deviceWindow = window;
-  Device9* device = nullptr;
-  if (!window || !d3d ||
-      d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) != D3D_OK) {
-    state.SkipWithError("no OpenGL device");
-    if (d3d) d3d->release();
+  bench_support::OffscreenGlDevice gl(kSize);
+  Direct3D9* d3d = gl.d3d;
+  Device9* device = gl.device;
+  if (gl.error) {
+    state.SkipWithError(gl.error);
   } else {
     VertexShader9* program = nullptr;
     VertexDeclaration9* declaration = nullptr;
@@ -134,9 +117,6 @@ void texturedQuads(benchmark::State& state) {
       if (program) program->release();
     }
   }
-  setNativeWindowResolver(nullptr);
-  if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
