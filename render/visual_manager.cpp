@@ -24,6 +24,15 @@ char16_t* copyName(const char16_t* name) {
   if (copy) core::copyText(copy, n + 1, name);
   return copy;
 }
+// FNV-1a over the name with ASCII letters folded, as names compare.
+uint32_t foldedNameHash(const char16_t* name) {
+  uint32_t h = 2166136261u;
+  for (; *name; ++name) {
+    const char16_t c = (*name >= u'A' && *name <= u'Z') ? static_cast<char16_t>(*name + 32) : *name;
+    h = (h ^ c) * 16777619u;
+  }
+  return h;
+}
 }  // namespace
 
 VisualManager::VisualManager() { setVisualMaker(kMeshVisual, makeMeshVisual); }
@@ -93,10 +102,11 @@ VisualRef* VisualManager::acquireVisualModel(const char16_t* name, bool share, i
                                              int32_t valueB, int32_t valueA, bool animated, bool player,
                                              int32_t ignored2, bool structureOnly, int32_t parameterB) {
   if (!name) return nullptr;
+  const uint32_t hash = foldedNameHash(name);
   if (share) {
     for (uint32_t i = 0; i < visualModels.count; ++i) {
       VisualModelRecord* record = visualModels.items[i];
-      if (!core::equalNoCase(record->name, name)) continue;
+      if (record->nameHash != hash || !core::equalNoCase(record->name, name)) continue;
       ++record->count;
       return record->ref;
     }
@@ -120,6 +130,7 @@ VisualRef* VisualManager::acquireVisualModel(const char16_t* name, bool share, i
   record->ref = ref;
   record->name = copyName(name);
   record->count = 1;
+  record->nameHash = hash;
   core::appendToPtrArray(visualModels, record);
   return ref;
 }

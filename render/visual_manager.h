@@ -28,6 +28,7 @@ struct VisualModelRecord {
   VisualRef* ref = nullptr;  // owned
   char16_t* name = nullptr;  // owned; the name as first asked for
   int32_t count = 0;
+  uint32_t nameHash = 0;  // of the name without regard to case, so lookups compare few names
 };
 
 // Makes the visual of an effect kind 1 to 3; a later subsystem (or a test)
