@@ -83,6 +83,8 @@ TEST_F(VisFiles, WhatEndsTheReadAndWhatOnlyReports) {
       {"model { visual particle fire.prt }", true, "", render::kParticleSystem},
       {"model { visual engine pillar }", true, "", render::kPillarVisual},
       {"model { visual mesh \"box.ase\" }", true, "", render::kMeshVisual},
+      // A second visual takes the first one's place; the first is released.
+      {"model { visual mesh box.ase visual particle fire.prt }", true, "", render::kParticleSystem},
       {"model\nvisual mesh box.ase\n", false, "invalid .vis file keyword <mesh> ", -1},
       {"jump { }", false, "invalid .vis file keyword <jump> ", -1},
       {"model { visual sprite box.ase }", false, "invalid .vis file keyword <sprite> ", -1},
