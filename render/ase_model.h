@@ -107,6 +107,7 @@ class AseModel : public Model {
   const float* boneWorldMatrix(int32_t) override { return nullptr; }
   bool materialColor(float* rgba) override;
   void firstMaterialTexture(TextureHandle* out) override;
+  const AnimationSlot* animationSlotSettings(int32_t s) override { return isAnimationSlot(s) ? &slots_[s] : nullptr; }
 
   AseMesh& aseMesh() { return mesh_; }
   const AnimationSlot& slot(int32_t s) const { return slots_[s]; }

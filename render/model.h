@@ -132,6 +132,9 @@ class Model {
   virtual const float* boneWorldMatrix(int32_t index) = 0;
   virtual bool materialColor(float* rgba) = 0;
   virtual void firstMaterialTexture(TextureHandle* out) = 0;
+  // What a slot holds, for listings; null for a kind that keeps its slots
+  // in a layout of its own, and outside 0..36.
+  virtual const AnimationSlot* animationSlotSettings(int32_t) { return nullptr; }
 
  protected:
   // What deleteModel releases; kinds run it from their destructors too.

@@ -16,10 +16,13 @@ void releaseSharedGrannyPose() {
   system.sharedLocalPose = nullptr;
 }
 
-// The visual-model half, the prop models and the particle pool have no
-// runtime yet: their game start and reset are recorded.
+// The visual models need nothing at game start or reset (the manager is
+// emptied by clearVisualManager); the steps are named on the call trace.
 void startVisualSystem() { core::recordCall("startVisualSystem"); }
 void resetVisualSystem() { core::recordCall("resetVisualSystem"); }
+
+// The prop models and the particle pool have no runtime yet: their game
+// start and reset are recorded.
 void initPropModelRegistry() { core::recordCall("initPropModelRegistry"); }
 void clearPropModelRegistry() { core::recordCall("clearPropModelRegistry"); }
 void startParticlePool() { core::recordCall("startParticlePool"); }

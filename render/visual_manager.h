@@ -16,8 +16,20 @@ struct EffectInstanceRecord {
   int32_t id = 0;
 };
 
-// A shared visual model of a ".vis" file; its reader fills the records.
-struct VisualModelRecord;
+// What the manager hands out for a visual model: the visual the file
+// created last (null for a file that created none).
+struct VisualRef {
+  Visual* visual = nullptr;
+};
+
+// One loaded ".vis" file, shared by name with a reference count.
+struct VisualModelRecord {
+  int32_t id = 0;
+  VisualRef* ref = nullptr;  // owned
+  char16_t* name = nullptr;  // owned; the name as first asked for
+  int32_t count = 0;
+  uint32_t nameHash = 0;  // of the name without regard to case, so lookups compare few names
+};
 
 // Makes the visual of an effect kind 1 to 3; a later subsystem (or a test)
 // installs the real kinds here.
@@ -25,7 +37,7 @@ using VisualMaker = Visual* (*)();
 
 class VisualManager {
  public:
-  VisualManager() = default;
+  VisualManager();
   VisualManager(const VisualManager&) = delete;
   VisualManager& operator=(const VisualManager&) = delete;
   ~VisualManager();
@@ -41,7 +53,23 @@ class VisualManager {
   // After the device was re-created: every instance in order, the hook first
   // when asked, then initVisual with a null name and -1, -1. True.
   bool reinitEffectInstances(bool callHook);
-  // Empties both lists without destroying their objects.
+
+  // With share, a record of the same name (ignoring case) gains a reference.
+  // Otherwise the ".vis" file (or "debugsphere.vis" in its place) is read
+  // into a new record. Null when no file opens or the file does not read.
+  VisualRef* acquireVisualModel(const char16_t* name, bool share, int32_t ignored, int32_t parameterA, int32_t valueB,
+                                int32_t valueA, bool animated, bool player, int32_t ignored2, bool structureOnly,
+                                int32_t parameterB);
+  // The unit type's main visual name, or for variants 1 to 7 its broken,
+  // warrior, wizard, cleric, thief, left and right names (an empty one
+  // falls back to the main name). Null without a type or a name.
+  VisualRef* acquireUnitTypeVisual(int32_t unitTypeId, int32_t variant, bool share, int32_t ignored, int32_t parameterA,
+                                   int32_t valueB, int32_t valueA, bool animated, bool player, int32_t parameterB);
+  // One reference fewer; the last destroys the record and its visual (the
+  // others keep their order). The holder becomes null in every case.
+  void releaseVisualModel(VisualRef** holder);
+  // Game reset and exit: destroys the visual models and effect instances
+  // still alive (their number is logged) and frees both lists' storage.
   void clearVisualManager();
 
   void setVisualMaker(int32_t kind, VisualMaker maker);
@@ -52,6 +80,8 @@ class VisualManager {
   int32_t visualModelIdCounter = 0;
 
  private:
+  void destroyVisualModelRecord(VisualModelRecord* record);
+
   VisualMaker makers_[4] = {};
 };
 

@@ -7,8 +7,10 @@
 #include "render/device_listeners.h"
 #include "render/font_cache.h"
 #include "render/glare_definitions.h"
+#include "render/model.h"
 #include "render/renderer_base.h"
 #include "render/room_geometry.h"
+#include "render/visual_attachments.h"
 #include "render/window_queries.h"
 #include "tests/support/headless_world.h"
 
@@ -28,5 +30,7 @@ const testing_support::GlobalReset reset([] {
   render::gRenderer = nullptr;
   render::gMeshIdCounter = 0;
   render::installRoomRenderDataReleaser(nullptr);
+  render::gAnimationSystem().setModelMaker(nullptr);
+  render::installAttachedUnitDrawer(nullptr);
 });
 }  // namespace

@@ -1,21 +1,39 @@
 // modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]]
 // modelinfo <file.ase> [--vertices]
+// modelinfo --vis <name> [--animated] [--game <folder>]
 // Lists a model file as the runtime reads it: models, bones, meshes,
 // triangle groups, bone bindings with their boxes, animations and the bounds
 // of the vertices skinned at rest; with --pose, each bone's world position
 // with the animation (the file's own first one, or --anim's) at that time.
+// --vis reads a visual definition as a unit would ask for it, over the game
+// folder's file system (the build's game folder by default), and lists what
+// the visual holds.
+#include <unistd.h>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file_stream.h"
+#include "core/game_file_system.h"
+#include "core/process_globals.h"
 #include "core/text_stream.h"
 #include "platform/granny/granny.h"
+#include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "render/ase_model.h"
+#include "render/mesh_visual.h"
+#include "render/texture_manager.h"
+#include "render/texture_record.h"
+#include "render/visual_manager.h"
+
+#ifndef VELMORROW_GAME_DIR
+#define VELMORROW_GAME_DIR "game"
+#endif
 
 using namespace platform::granny;
 
@@ -170,11 +188,100 @@ int listAseFile(const std::string& path, bool vertices) {
   return 0;
 }
 
+std::string narrow(const char16_t* text) { return text ? platform::utf16ToUtf8(text) : std::string(); }
+
+const char* kindName(int32_t kind) {
+  switch (kind) {
+    case render::kMeshVisual: return "mesh";
+    case render::kPillarVisual: return "engine";
+    case render::kParticleSystem: return "particle";
+    default: return "unknown";
+  }
+}
+
+void listVisual(render::Visual& visual) {
+  std::printf("visual %s \"%s\"\n", kindName(visual.visualKind), narrow(visual.name).c_str());
+  for (uint32_t i = 0; i < visual.replaces.count; ++i) {
+    const render::ReplacePair* pair = visual.replaces.items[i];
+    std::printf("replace \"%s\" with \"%s\"\n", narrow(pair->from).c_str(), narrow(pair->to).c_str());
+  }
+  for (uint32_t i = 0; i < visual.decals.count; ++i) {
+    const render::Decal& decal = visual.decals.items[i];
+    const render::TextureRecord* texture = render::textureAt(decal.texture);
+    std::printf("decal %d \"%s\" offset %g %g %g\n", decal.type, texture ? narrow(texture->name).c_str() : "",
+                decal.offset[0], decal.offset[1], decal.offset[2]);
+  }
+  auto* mesh = dynamic_cast<render::MeshVisual*>(&visual);
+  render::Model* model = mesh ? mesh->model : nullptr;
+  for (int32_t s = 0; model && s < render::kAnimationSlotCount; ++s) {
+    const render::AnimationSlot* slot = model->animationSlotSettings(s);
+    if (!slot) continue;
+    bool markers = false;
+    for (const render::AnimationMarker& m : slot->markers) markers = markers || m.fraction >= 0.0f;
+    if (!slot->file[0] && slot->loop && !markers) continue;
+    std::printf("slot %d %s file \"%s\" loop %d distance %g\n", s, narrow(render::animationSlotKeyword(s)).c_str(),
+                narrow(slot->file).c_str(), slot->loop ? 1 : 0, visual.visualMoveDistance(s));
+    for (int32_t e = 0; e < render::kAnimationEventCount; ++e) {
+      const float fraction = slot->markers[e].fraction;
+      if (fraction >= 0.0f && render::animationEventName(e))
+        std::printf("event %s %g\n", narrow(render::animationEventName(e)).c_str(), fraction);
+    }
+  }
+  if (!mesh || !visual.loadVisual(true)) return;
+  const render::ExtentBoxList* boxes = visual.visualExtentBoxes();
+  for (uint32_t i = 0; i < boxes->count; ++i) {
+    const render::ExtentBox& b = boxes->items[i];
+    std::printf("box %u %g %g %g %g %g %g\n", i, b.min[0], b.min[1], b.min[2], b.max[0], b.max[1], b.max[2]);
+  }
+}
+
+// Acquires the visual as a unit's room build would, unshared; what the game
+// would show in a box goes to standard error.
+int listVisFile(const std::string& name, bool animated, const std::string& game) {
+  if (!std::filesystem::is_directory(game)) {
+    std::fprintf(stderr, "modelinfo: no game folder %s\n", game.c_str());
+    return 1;
+  }
+  const std::filesystem::path user = std::filesystem::temp_directory_path() / ("modelinfo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(user);
+  int status = 0;
+  {
+    platform::HeadlessSystem system;
+    system.moduleFileName = platform::utf8ToUtf16(std::filesystem::absolute(game).string() + "/velmorrow");
+    system.documentsFolder = platform::utf8ToUtf16(user.string());
+    system.install();
+    auto& files = core::gGameFileSystem();
+    files.findUserFolder(core::kProductName);
+    files.openArchives();
+    render::VisualManager& manager = render::gVisualManager();
+    const std::u16string wide = platform::utf8ToUtf16(name);
+    render::VisualRef* ref =
+        manager.acquireVisualModel(wide.c_str(), false, 0, 99, 99, 99, animated, false, 0, false, 99);
+    if (!ref) {
+      status = 1;
+      std::fprintf(stderr, "modelinfo: no visual for %s\n", name.c_str());
+    } else if (ref->visual) {
+      listVisual(*ref->visual);
+    } else {
+      std::printf("visual none\n");
+    }
+    manager.releaseVisualModel(&ref);
+    manager.clearVisualManager();
+    for (const platform::BoxRecord& box : system.boxes) std::fprintf(stderr, "%s\n", narrow(box.text.c_str()).c_str());
+    if (!system.debugOutput.empty()) std::fprintf(stderr, "%s", narrow(system.debugOutput.c_str()).c_str());
+    files.closeArchives();
+    platform::installSystemLayer(nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(user, ignored);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path, animPath;
-  bool pose = false, vertices = false;
+  std::string path, animPath, visName, game = VELMORROW_GAME_DIR;
+  bool pose = false, vertices = false, animated = false;
   float seconds = 0.0f;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -185,6 +292,12 @@ int main(int argc, char** argv) {
       vertices = true;
     } else if (a == "--anim" && i + 1 < argc) {
       animPath = argv[++i];
+    } else if (a == "--vis" && i + 1 < argc) {
+      visName = argv[++i];
+    } else if (a == "--animated") {
+      animated = true;
+    } else if (a == "--game" && i + 1 < argc) {
+      game = argv[++i];
     } else if (path.empty() && a.rfind("--", 0) != 0) {
       path = a;
     } else {
@@ -192,9 +305,11 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  if (!visName.empty() && path.empty()) return listVisFile(visName, animated, game);
   if (path.empty()) {
     std::fprintf(stderr,
-                 "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]] | <file.ase> [--vertices]\n");
+                 "usage: modelinfo <file.gr2> [--pose <seconds> [--anim <file.gr2>]] | <file.ase> [--vertices] | "
+                 "--vis <name> [--animated] [--game <folder>]\n");
     return 2;
   }
   granny_log_callback callback{&logToStderr, nullptr};
