@@ -7,6 +7,8 @@
 #include "render/device_listeners.h"
 #include "render/font_cache.h"
 #include "render/glare_definitions.h"
+#include "render/model.h"
+#include "render/model_system.h"
 #include "render/renderer_base.h"
 #include "render/room_geometry.h"
 #include "render/window_queries.h"
@@ -28,5 +30,7 @@ const testing_support::GlobalReset reset([] {
   render::gRenderer = nullptr;
   render::gMeshIdCounter = 0;
   render::installRoomRenderDataReleaser(nullptr);
+  render::releaseSharedGrannyPose();
+  render::gAnimationSystem().largestBoneCount = 0;
 });
 }  // namespace
