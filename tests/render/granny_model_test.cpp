@@ -26,6 +26,7 @@
 #include "render/texture_record.h"
 #include "tests/render/render_fixture.h"
 #include "tools/modelgen/gltf_builder.h"
+#include "tools/modelgen/sample_models.h"
 
 namespace {
 
@@ -449,6 +450,29 @@ TEST_F(GrannyModels, TheGripsMatrixFollowsTheArmsTurn) {
   // The grip's axes turned with the arm: glTF's x became glTF's y, so the game's x axis (glTF -x) is now -y.
   const float* m = model.boneWorldMatrix(2);
   expectNear({m[0], m[1], m[2]}, {0, -1, 0});
+}
+
+TEST_F(GrannyModels, TheWarriorsSwordBoneIsInItsRightHand) {
+  for (const auto& file : modelgen::sampleModelFiles()) {
+    if (file.name.starts_with("warrior")) writeGameFile("mesh/" + file.name, bytesOf(file.bytes));
+  }
+  GrannyModel model;
+  ASSERT_TRUE(load(model, u"warrior.gr2"));
+  // The table's "handgrip" (27) sits 0.06 past the right hand, which is at +x: the figure faces +z.
+  const int32_t grip = model.findBoneById(27, 0);
+  ASSERT_GE(grip, 0);
+  EXPECT_EQ(grip, model.findBone(u"HANDGRIP", 0));
+  expectNear(place(model.boneWorldMatrix(grip)), {0.79f, 1.5f, 0});
+  expectNear(place(model.boneWorldMatrix(model.findBoneById(20, 0))), {0.73f, 1.5f, 0});
+  EXPECT_EQ(model.findBoneById(27, 1), -1) << "one grip";
+  // Lowering the arm carries the grip down with the hand.
+  model.setAnimationFile(0, u"warrior_idle.gr2");
+  model.playAnimation(0, 0.0f, 0.0f);
+  model.sampleAnimations();
+  const float* m = model.boneWorldMatrix(grip);
+  ASSERT_NE(m, nullptr);
+  EXPECT_GT(m[12], 0.0f);
+  EXPECT_LT(m[13], 1.2f);
 }
 
 // ---------------------------------------------------------------- slots
