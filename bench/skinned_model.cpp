@@ -1,13 +1,28 @@
 // The skinned-model runtime's per-frame work and its load: deforming a
 // 5,000-vertex mesh of four weights a vertex (under 0.5 ms), posing 30 bones
 // under two controls (under 20 us, no allocation), and reading the warrior
-// from memory (under 5 ms).
+// from memory (under 5 ms). Then the skinned model's own frame: the warrior
+// under two animations posed and drawn through the renderer's mesh calls
+// onto a recording device.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "core/config_ids.h"
+#include "core/config_table.h"
+#include "core/game_file_system.h"
+#include "platform/d3d9/recording_d3d9.h"
 #include "platform/granny/granny.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
+#include "render/d3d9_renderer.h"
+#include "render/granny_model.h"
+#include "render/model_system.h"
+#include "render/texture_manager.h"
 #include "tools/modelgen/gltf_builder.h"
 #include "tools/modelgen/sample_models.h"
 
@@ -142,5 +157,95 @@ void BM_ReadWarriorFromMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadWarriorFromMemory)->Unit(benchmark::kMicrosecond);
+
+// A game folder of the warrior's files, on the headless system (boxes and
+// debugger lines are kept, not shown).
+struct WarriorFolder {
+  std::string folder;
+  platform::HeadlessSystem system;
+  WarriorFolder() {
+    char pattern[] = "/tmp/velmorrow-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    std::system(("mkdir -p '" + folder + "/mesh' '" + folder + "/materials'").c_str());
+    for (const modelgen::SampleFile& s : modelgen::sampleModelFiles()) {
+      if (s.name.rfind("warrior", 0) != 0) continue;
+      std::FILE* f = std::fopen((folder + "/mesh/" + s.name).c_str(), "wb");
+      std::fwrite(s.bytes.data(), 1, s.bytes.size(), f);
+      std::fclose(f);
+    }
+    for (const char* name : {"warrior.tex", "metal.tex"}) {
+      std::FILE* f = std::fopen((folder + "/materials/" + name).c_str(), "wb");
+      std::fputs("alphaMode=none\n", f);
+      std::fclose(f);
+    }
+    system.moduleFileName = platform::utf8ToUtf16(folder + "/velmorrow");
+    system.documentsFolder = platform::utf8ToUtf16(folder);
+    system.install();
+    core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  }
+  ~WarriorFolder() { std::system(("rm -rf '" + folder + "'").c_str()); }
+};
+
+void BM_GrannyModelWarriorPoseAndDraw(benchmark::State& state) {
+  static WarriorFolder folder;
+  using namespace platform::d3d9;
+  auto* d3d = new RecordingDirect3D();
+  PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = p.backBufferHeight = 64;
+  p.backBufferFormat = D3DFMT_X8R8G8B8;
+  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  Device9* made = nullptr;
+  d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
+  auto* device = static_cast<RecordingDevice*>(made);
+  {
+    render::D3D9Renderer renderer(d3d, device);
+    render::gRenderer = &renderer;
+    renderer.createVertexDeclarations();
+    renderer.createDeviceResources();
+    core::gConfig().setConfigInt(cfg::kLightingModel, 0);
+    // The entity set with a program of its own, as the compile would leave it.
+    const uint32_t code = 0x12345678;
+    VertexShader9* program = nullptr;
+    device->createVertexShader(&code, sizeof code, &program);
+    renderer.entitydiffuse.device = device;
+    renderer.entitydiffuse.vertexShader = program;
+    render::TextureHandle texture = render::gTextureManager().registerDeviceTexture(u"bench", -1);
+    {
+      render::GrannyModel model;
+      core::DataFileRef* ref = core::gGameFileSystem().findMeshFile(u"warrior.gr2");
+      const bool loaded = model.loadModel(ref, nullptr, nullptr, 0, 0, true, false);
+      ref->releaseDataFileRef();
+      model.setAnimationFile(0, u"warrior_idle.gr2");
+      model.setAnimationFile(1, u"warrior_walk.gr2");
+      model.playAnimation(0, 0.0f, 0.0f);
+      model.playAnimation(1, 0.5f, 0.0f);
+      device->beginScene();
+      const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      const float white[4] = {1, 1, 1, 1};
+      float clock = 0.0f;
+      uint64_t draws = 0;
+      for (auto _ : state) {
+        clock += 0.016f;
+        model.setAnimationClock(0, clock);
+        model.setAnimationClock(1, clock);
+        model.sampleAnimations();
+        model.drawModel(world, white, white, texture, 0, 0, false);
+        draws += device->draws().size();
+        device->clearRecords();
+      }
+      if (!loaded || draws == 0) state.SkipWithError("the warrior did not load or draw");
+      state.counters["draws/frame"] =
+          state.iterations() ? static_cast<double>(draws) / static_cast<double>(state.iterations()) : 0.0;
+      device->endScene();
+    }
+    render::gTextureManager().releaseTexture(&texture);
+    renderer.entitydiffuse.releaseShaders();
+    renderer.shutdownRenderer();
+    render::gRenderer = nullptr;
+    render::releaseSharedGrannyPose();
+  }
+}
+BENCHMARK(BM_GrannyModelWarriorPoseAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/text_helpers.h"
 #include "render/ase_model.h"
 #include "render/extent_box.h"
+#include "render/granny_model.h"
 #include "render/renderer_base.h"
 
 namespace render {
@@ -229,6 +230,7 @@ Model* AnimationSystem::createModel(int32_t kind) {
   if (kind < kGrannyModel || kind > kIkModel) return nullptr;
   if (maker_) return maker_(kind);
   switch (kind) {
+    case kGrannyModel: return new (std::nothrow) GrannyModel;
     case kAseModel: return new (std::nothrow) AseModel;
     default: return new (std::nothrow) EmptyModel;
   }

@@ -8,6 +8,7 @@
 #include "render/font_cache.h"
 #include "render/glare_definitions.h"
 #include "render/model.h"
+#include "render/model_system.h"
 #include "render/renderer_base.h"
 #include "render/room_geometry.h"
 #include "render/visual_attachments.h"
@@ -32,5 +33,7 @@ const testing_support::GlobalReset reset([] {
   render::installRoomRenderDataReleaser(nullptr);
   render::gAnimationSystem().setModelMaker(nullptr);
   render::installAttachedUnitDrawer(nullptr);
+  render::releaseSharedGrannyPose();
+  render::gAnimationSystem().largestBoneCount = 0;
 });
 }  // namespace

@@ -86,14 +86,14 @@ TEST(AnimationSystem, MakesEachKindAndNothingElse) {
   for (int32_t kind : {0, 1, 2}) {
     render::Model* model = system.createModel(kind);
     ASSERT_NE(model, nullptr) << kind;
-    // Without a mesh the ASCII-scene kind answers black, the stand-in kinds orange.
+    // Without a mesh the ASCII-scene kind answers black, the skinned and legged kinds orange.
     float colour[4] = {};
     EXPECT_FALSE(model->materialColor(colour));
     EXPECT_EQ(colour[0], kind == 1 ? 0.0f : 1.0f) << kind;
     model->deleteModel(1);
   }
-  // The stand-in kinds answer as models without a mesh.
-  render::Model* empty = system.createModel(render::kGrannyModel);
+  // The legged stand-in answers as a model without a mesh.
+  render::Model* empty = system.createModel(render::kIkModel);
   float colour[4] = {};
   EXPECT_FALSE(empty->materialColor(colour));
   EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{1, 0.5f, 0, 1}));
