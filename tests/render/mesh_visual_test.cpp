@@ -171,14 +171,17 @@ TEST_F(MeshVisuals, AMissingMeshIsReportedAndRenamedToTheSword) {
   ASSERT_NE(dynamic_cast<ProbeModel*>(visual.model), nullptr);
   EXPECT_EQ(dynamic_cast<ProbeModel*>(visual.model)->loads, (std::vector<std::string>{"swordlong.gr2"}));
 
-  // Until the skinned kind lands the sword is a model that loads and draws nothing.
+  // With the real skinned kind the fixture's four-byte sword is refused, and that is reported too.
   render::gAnimationSystem().setModelMaker(nullptr);
   MeshVisual real;
   ASSERT_TRUE(real.initVisual(u"gone.ase", 0, 0));
   render::ExtentBoxList boxes;
-  EXPECT_TRUE(draw(real, translation(0, 0, 0), &boxes));
+  EXPECT_FALSE(draw(real, translation(0, 0, 0), &boxes));
   EXPECT_EQ(boxes.count, 0u);
-  EXPECT_EQ(testing_support::boxTexts(system).size(), 2u);
+  EXPECT_EQ(testing_support::boxTexts(system),
+            (std::vector<std::string>{"Error - unable to find mesh gone.ase", "Error - unable to find mesh gone.ase",
+                                      "Granny error! <file too short for a glTF binary header>",
+                                      "Error - can't find or load file swordlong.gr2"}));
 }
 
 TEST_F(MeshVisuals, AVisualThatCannotLoadAnswersAsEmpty) {

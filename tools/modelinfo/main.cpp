@@ -22,10 +22,12 @@
 #include "core/game_file_system.h"
 #include "core/process_globals.h"
 #include "core/text_stream.h"
+#include "platform/d3d9/recording_d3d9.h"
 #include "platform/granny/granny.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "render/ase_model.h"
+#include "render/d3d9_renderer.h"
 #include "render/mesh_visual.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
@@ -253,6 +255,26 @@ int listVisFile(const std::string& name, bool animated, const std::string& game)
     auto& files = core::gGameFileSystem();
     files.findUserFolder(core::kProductName);
     files.openArchives();
+    // Skinned models read their textures' alpha while loading, so textures need a device: a recording one.
+    auto* d3d = new platform::d3d9::RecordingDirect3D();
+    platform::d3d9::PresentParameters p;
+    p.windowed = 1;
+    p.backBufferWidth = 640;
+    p.backBufferHeight = 480;
+    p.backBufferFormat = platform::d3d9::D3DFMT_X8R8G8B8;
+    p.swapEffect = platform::d3d9::D3DSWAPEFFECT_DISCARD;
+    platform::d3d9::Device9* device = nullptr;
+    if (platform::d3d9::FAILED(d3d->createDevice(0, platform::d3d9::D3DDEVTYPE_HAL, nullptr,
+                                                 platform::d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device))) {
+      std::fprintf(stderr, "modelinfo: no device\n");
+      files.closeArchives();
+      platform::installSystemLayer(nullptr);
+      return 1;
+    }
+    auto* renderer = new render::D3D9Renderer(d3d, device);
+    renderer->md3dpp = p;
+    device->getDeviceCaps(&renderer->deviceCaps);
+    render::gRenderer = renderer;
     render::VisualManager& manager = render::gVisualManager();
     const std::u16string wide = platform::utf8ToUtf16(name);
     render::VisualRef* ref =
@@ -267,6 +289,10 @@ int listVisFile(const std::string& name, bool animated, const std::string& game)
     }
     manager.releaseVisualModel(&ref);
     manager.clearVisualManager();
+    render::gTextureManager().destroyAllTextures();
+    render::gRenderer = nullptr;
+    renderer->shutdownRenderer();
+    delete renderer;
     for (const platform::BoxRecord& box : system.boxes) std::fprintf(stderr, "%s\n", narrow(box.text.c_str()).c_str());
     if (!system.debugOutput.empty()) std::fprintf(stderr, "%s", narrow(system.debugOutput.c_str()).c_str());
     files.closeArchives();
