@@ -48,8 +48,9 @@ class MeshCheck {
 
   Bounds bounds() const;
   uint32_t triangleCount() const { return static_cast<uint32_t>(triangles_.size() / 3); }
-  // Positions of the triangle's corners.
+  // The triangle's corners, and where they sit in the kind's vertices.
   const render::LitVertex& corner(uint32_t triangle, int k) const;
+  uint32_t cornerIndex(uint32_t triangle, int k) const { return triangles_[3 * triangle + static_cast<uint32_t>(k)]; }
 
   // Vertical rays down through the centres of an nx x nz grid over the box.
   static std::vector<Ray> downwardGrid(const float box[6], int nx, int nz);
