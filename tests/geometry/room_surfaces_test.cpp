@@ -78,7 +78,7 @@ bool standInWalls(world::Room& room, uint32_t flags) {
   return gFailing != "walls";
 }
 
-struct RoomSurfaces : testing::Test {
+struct SurfaceBuildsOfARoom : testing::Test {
   void SetUp() override {
     gBuilds.clear();
     gFailing.clear();
@@ -111,7 +111,7 @@ struct RoomSurfaces : testing::Test {
 
 using Surfaces = std::vector<std::string>;
 
-TEST_F(RoomSurfaces, FloorCeilingWallsInOrderStoppingAtTheFirstFailure) {
+TEST_F(SurfaceBuildsOfARoom, FloorCeilingWallsInOrderStoppingAtTheFirstFailure) {
   struct Case {
     std::string failing;
     bool finished;
@@ -133,14 +133,14 @@ TEST_F(RoomSurfaces, FloorCeilingWallsInOrderStoppingAtTheFirstFailure) {
   }
 }
 
-TEST_F(RoomSurfaces, NoCeilingStillBuildsTheWalls) {
+TEST_F(SurfaceBuildsOfARoom, NoCeilingStillBuildsTheWalls) {
   world::Room& r = room("box 0 0 0 12 4 8\nceilingstyle = none ;\n");
   EXPECT_TRUE(w.finish(r, true));
   EXPECT_EQ(surfaces(), (Surfaces{"floor", "walls"}));
   EXPECT_EQ(r.drawRanges[world::kCeilingRange], world::DrawRange{});
 }
 
-TEST_F(RoomSurfaces, ADeferredRoomBuildsAtItsFirstDrawFromItsSavedStateWithAWhiteTint) {
+TEST_F(SurfaceBuildsOfARoom, ADeferredRoomBuildsAtItsFirstDrawFromItsSavedStateWithAWhiteTint) {
   world::Room& r = room("box 0 0 0 12 4 8\nterrain 424242\n");
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 777);
   ASSERT_TRUE(w.finish(r, false));
@@ -162,7 +162,7 @@ TEST_F(RoomSurfaces, ADeferredRoomBuildsAtItsFirstDrawFromItsSavedStateWithAWhit
   EXPECT_EQ(gBuilds.size(), 3u) << "nothing pending, nothing built";
 }
 
-TEST_F(RoomSurfaces, TheStandInFloorPassesTheMeshChecks) {
+TEST_F(SurfaceBuildsOfARoom, TheStandInFloorPassesTheMeshChecks) {
   world::Room& r = room("box 0 0 0 12 4 8\n");
   ASSERT_TRUE(w.finish(r, true));
   const world::DrawRange& range = r.drawRanges[world::kFloorRange];
@@ -176,7 +176,7 @@ TEST_F(RoomSurfaces, TheStandInFloorPassesTheMeshChecks) {
   EXPECT_EQ(check.withinBox(box, 0.0f), std::vector<std::string>{});
 }
 
-TEST_F(RoomSurfaces, ARoomWhoseSlotIsTakenGoesPendingAndRebuildsByteForByte) {
+TEST_F(SurfaceBuildsOfARoom, ARoomWhoseSlotIsTakenGoesPendingAndRebuildsByteForByte) {
   world::Room& r = room("box 0 0 0 12 4 8\nterrain 99\n");
   ASSERT_TRUE(w.finish(r, false));
   w.drawPending(r);
@@ -208,7 +208,7 @@ TEST_F(RoomSurfaces, ARoomWhoseSlotIsTakenGoesPendingAndRebuildsByteForByte) {
   EXPECT_TRUE(geometry_testing::sameRangeBytes(first, before, w.surfaceData(r, geometry::kSurfaceMain), after));
 }
 
-TEST_F(RoomSurfaces, AnImmediateBuildRebuildsFromTheStateItStartedAt) {
+TEST_F(SurfaceBuildsOfARoom, AnImmediateBuildRebuildsFromTheStateItStartedAt) {
   world::Room& r = room("box 0 0 0 12 4 8\nterrain 1\n");
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 31337);
   ASSERT_TRUE(w.finish(r, true));
