@@ -2,6 +2,7 @@
 
 #include "core/error_report.h"
 #include "flow/room_hooks.h"
+#include "geometry/surfaces/room_surface_entry.h"
 #include "render/device_listeners.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
@@ -34,9 +35,11 @@ void linkSubsystems() {
   core::setErrorReporter(&ui::errorBoxReporter());
   render::addDeviceListener(&listener);
   world::setRoomHookRunner(&flow::runRoomHook);
+  geometry::installRoomSurfaceBuilders();
 }
 
 void unlinkSubsystems() {
+  geometry::removeRoomSurfaceBuilders();
   world::setRoomHookRunner(nullptr);
   render::removeDeviceListener(&listener);
   core::setErrorReporter(nullptr);

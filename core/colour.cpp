@@ -6,12 +6,14 @@ namespace {
 
 float clampUnit(float v) { return v > 1.0f ? 1.0f : (v < 0.0f ? 0.0f : v); }
 
-// Truncation toward zero; a product outside the 32-bit range (or NaN) gives
-// 0x80000000, as the processor's conversion does, instead of undefined behaviour.
+// Clamped to 0..255, then truncated toward zero: a component outside 0 to 1
+// (or NaN, which gives 0) stays in its own byte instead of spilling into its
+// neighbours through an undefined conversion.
 uint32_t truncateProduct(float component) {
   const float product = component * 255.0f;
-  if (!(product > -2147483904.0f && product < 2147483648.0f)) return 0x80000000u;
-  return static_cast<uint32_t>(static_cast<int32_t>(product));
+  if (!(product > 0.0f)) return 0;
+  if (product >= 255.0f) return 255;
+  return static_cast<uint32_t>(product);
 }
 
 }  // namespace

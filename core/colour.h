@@ -70,8 +70,7 @@ inline Color4& divideAlpha(Color4& out, const Color4& c, float s) { return out =
 Color4& clampColour(Color4& c);
 
 // ((a*255) << 24) | ((r*255) << 16) | ((g*255) << 8) | (b*255), each product
-// truncated toward zero. Nothing is clamped or masked: a component outside
-// 0 to 1 spills into the neighbouring bytes.
+// limited to 0..255 and truncated toward zero; NaN gives 0.
 uint32_t packColour(float r, float g, float b, float a);
 inline uint32_t colourToArgb(const Color4& c) { return packColour(c.r, c.g, c.b, c.a); }
 

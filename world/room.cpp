@@ -175,6 +175,7 @@ bool buildRoomGeometry(Room& room, bool buildNow) {
 void rebuildRoomSurfaces(Room& room, bool force) {
   if (!force && !room.plan.geometryPending) return;
   room.plan.geometryPending = 0;
+  std::fill(room.plan.stripColor, room.plan.stripColor + 4, 1.0f);
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room.surfaceState);
   // A surface that fails here would leave the room drawn incomplete without a word.
   auto start = std::chrono::steady_clock::now();

@@ -28,6 +28,18 @@ inline constexpr uint32_t kCeilingNone = 1;     // ceilingStyle: the room has no
 inline constexpr uint32_t kTrimBatchSlots = 6;
 inline constexpr uint32_t kDrawRangeGroups = 8;
 
+// The room's draw ranges by index, in the order the room draws them.
+enum RoomRange : uint32_t {
+  kChannelWallRange = 0,   // surface kind 1, the channel's side wall material
+  kChannelFloorRange = 1,  // kind 3, the channel's floor material
+  kFloorRange = 2,         // kind 0, floor material
+  kWallRange = 3,          // kind 0, wall material
+  kCeilingRange = 4,       // kind 0, ceiling material; drawn only without the third-person camera
+  kGrassRange = 5,         // the grass layer
+  kWallCapRange = 6,       // kind 0, wall cap material
+  kThirdWallRange = 7,     // kind 0, wall material; drawn only while hasTerrainWalls is set
+};
+
 // A unit queued to enter the room.
 struct RoomArrival {
   uint32_t unitId = 0;
@@ -113,7 +125,9 @@ struct Room {
   float blendedColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float blendedValue = 0.0f;
   uint8_t lightsValid = 0;
-  uint8_t hasTerrainWalls = 0;
+  uint8_t hasTerrainWalls = 0;            // builders: the flag that draws the third wall range
+  uint8_t hasWindows = 0;                 // written by the wall build
+  Vector3 floorNormal{0.0f, 1.0f, 0.0f};  // written by the floor builders
   float viewTime = 7.0f;
   float lastPreparedTime = 0.0f;
   std::vector<int32_t> portalIds;
@@ -126,7 +140,7 @@ struct Room {
   WallOpeningList exitOpenings{16};
   WallOpeningList terrainOpenings{16};
   render::VertexBatchWriter* trimBatches[kTrimBatchSlots] = {};
-  DrawRange drawRanges[kDrawRangeGroups];
+  DrawRange drawRanges[kDrawRangeGroups];  // by RoomRange
   ImageMap ceilingHeightImage;
   int32_t voxelCounts[2] = {0, 0};  // along x, along z
   std::vector<Voxel> voxels;        // x fastest, then z, then layer

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "core/error_report.h"
+#include "platform/system/utf8.h"
 #include "render/device_listeners.h"
 #include "tests/app/app_world.h"
+#include "world/room.h"
+#include "world/room_surface_builders.h"
 
 namespace {
 
@@ -45,6 +48,25 @@ TEST(SubsystemLinks, UnlinkingTakesReporterAndListenerBack) {
   EXPECT_TRUE(w.trace.empty());
   core::showErrorBox(u"plain");
   EXPECT_EQ(w.boxTexts(), std::vector<std::string>{"plain"});
+}
+
+TEST(SubsystemLinks, RoomsGetTheGeometryLayersSurfaceBuilders) {
+  world::Room room;
+  {
+    AppWorld w;
+    w.system.debugOutput.clear();
+    EXPECT_TRUE(world::buildFloor(room));
+    EXPECT_NE(platform::utf16ToUtf8(w.system.debugOutput).find("geometry: buildTiledFloor is not available"),
+              std::string::npos)
+        << "the floor style's builder was asked";
+  }
+  // Unlinked: the world's own builders, which say nothing.
+  AppWorld w;
+  app::unlinkSubsystems();
+  w.system.debugOutput.clear();
+  EXPECT_TRUE(world::buildTerrainWalls(room));
+  EXPECT_TRUE(w.system.debugOutput.empty());
+  app::linkSubsystems();
 }
 
 }  // namespace

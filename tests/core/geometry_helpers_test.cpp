@@ -119,24 +119,25 @@ TEST(ColourHelpers, ComponentOperations) {
   expectColour(c, 1, 0, 0.3f, 1, "clamp");
 }
 
-TEST(ColourHelpers, PackTruncatesAndSpills) {
+TEST(ColourHelpers, PackTruncatesAndClampsEachByte) {
   struct Case {
     float r, g, b, a;
     uint32_t packed;
   } cases[] = {
-      {1, 0, 0, 1, 0xFFFF0000u},     {0.5f, 0.5f, 0.5f, 0.5f, 0x7F7F7F7Fu},  // 127.5 truncates to 127
-      {1, 1, 1, 1, 0xFFFFFFFFu},     {0.999f, 0, 0.004f, 0, 0x00FE0001u},    // 254.745 and 1.02
-      {0, 1.5f, 0, 0, 0x00017E00u},                                          // 382 reaches into the red byte
-      {0, 0, -0.2f, 0, 0xFFFFFFCDu},                                         // -51 sets every high bit
-      {0, 0, 0, 2, 0xFE000000u},                                             // 510 << 24 loses its top bit
+      {1, 0, 0, 1, 0xFFFF0000u},
+      {0.5f, 0.5f, 0.5f, 0.5f, 0x7F7F7F7Fu},  // 127.5 truncates to 127
+      {1, 1, 1, 1, 0xFFFFFFFFu},
+      {0.999f, 0, 0.004f, 0, 0x00FE0001u},  // 254.745 and 1.02
+      {0, 1.5f, 0, 0, 0x0000FF00u},         // 382 stays in the green byte
+      {0, 0, -0.2f, 0, 0x00000000u},        // -51 is 0, no high bits set
+      {0, 0, 0, 2, 0xFF000000u},            // 510 is 255
+      {0.2f, 0.4f, 1e30f, -1e30f, 0x003366FFu},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(packColour(c.r, c.g, c.b, c.a), c.packed) << c.r << " " << c.g << " " << c.b << " " << c.a;
     EXPECT_EQ(colourToArgb(Color4{c.r, c.g, c.b, c.a}), c.packed);
   }
-  // Out of the 32-bit range: the processor's answer, not undefined behaviour.
-  EXPECT_EQ(packColour(0, 0, std::numeric_limits<float>::quiet_NaN(), 0), 0x80000000u);
-  EXPECT_EQ(packColour(0, 0, 1e30f, 0), 0x80000000u);
+  EXPECT_EQ(packColour(1, 1, std::numeric_limits<float>::quiet_NaN(), 1), 0xFFFFFF00u) << "NaN gives 0";
 }
 
 TEST(ScalarHelpers, NearEqualityLevelsAndCurves) {

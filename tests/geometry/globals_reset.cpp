@@ -1,0 +1,7 @@
+// geometry's globals as a fresh process has them.
+#include "geometry/surfaces/surface_dispatch.h"
+#include "tests/support/headless_world.h"
+
+namespace {
+const testing_support::GlobalReset reset([] { geometry::resetSurfaceBuilders(); });
+}  // namespace

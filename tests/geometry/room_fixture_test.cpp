@@ -1,0 +1,115 @@
+// The room fixtures of the surface tests and the viewer: the outline the
+// plan completion lays out, the style statements applied by their codes,
+// and a bad line named.
+#include "tests/geometry/support/room_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/geometry/support/geometry_world.h"
+
+namespace {
+
+using geometry_testing::RoomFixture;
+
+TEST(RoomFixture, RectangleWallsRunFromTheMinimumCornerWithTheRoomInside) {
+  RoomFixture f;
+  std::string error;
+  ASSERT_TRUE(geometry_testing::parseRoomFixture("box 1 0 2 13 4 10\nsegment 2.5 3 2 0.25\n", f, error)) << error;
+  world::WallSegmentList walls{16};
+  geometry_testing::rectangleOutline(f.box, f.segment, walls);
+  ASSERT_EQ(walls.count, 4u);
+  struct Expected {
+    float start[2], end[2], inward[2];
+    int32_t panels;
+  } expected[] = {
+      {{1, 2}, {1, 10}, {1, 0}, 3},     // +z, 8 m: 3 panels of 2.5
+      {{1, 10}, {13, 10}, {0, -1}, 4},  // +x, 12 m
+      {{13, 10}, {13, 2}, {-1, 0}, 3},  // -z
+      {{13, 2}, {1, 2}, {0, 1}, 4},     // -x
+  };
+  for (int32_t id = 0; id < 4; ++id) {
+    SCOPED_TRACE(id);
+    const world::WallSegment& w = walls.items[id];
+    const Expected& e = expected[id];
+    EXPECT_EQ(w.index, id);
+    EXPECT_EQ(w.panelCount, e.panels);
+    EXPECT_FLOAT_EQ(w.panelWidth, 2.5f);
+    EXPECT_FLOAT_EQ(w.thickness, 0.25f);
+    EXPECT_EQ(std::vector<float>({w.start.x, w.start.z, w.end.x, w.end.z}),
+              std::vector<float>({e.start[0], e.start[1], e.end[0], e.end[1]}));
+    EXPECT_EQ(std::vector<float>({w.inwardNormal.x, w.inwardNormal.z}), std::vector<float>({e.inward[0], e.inward[1]}));
+    EXPECT_FLOAT_EQ(w.outwardNormal.x, -e.inward[0]);
+    // The plane through the start point with the inward normal: the room's centre is in front.
+    EXPECT_GT(w.plane[0] * 7.0f + w.plane[2] * 6.0f + w.plane[3], 0.0f);
+    EXPECT_FLOAT_EQ(w.plane[0] * w.start.x + w.plane[2] * w.start.z + w.plane[3], 0.0f);
+  }
+}
+
+TEST(RoomFixture, StyleStatementsReachThePlanByTheirCodes) {
+  geometry_testing::GeometryWorld w;
+  RoomFixture f;
+  std::string error;
+  ASSERT_TRUE(
+      geometry_testing::parseRoomFixture("# a vaulted hall\n"
+                                         "box 0 0 0 12 5 8\n"
+                                         "terrain 4000000000\n"
+                                         "ceilingstyle = PartBarrel ;\n"
+                                         "floorstyle = stairs ;\n"
+                                         "floorCoarseness = 0.5 ;\n"
+                                         "stories = 2 ;\n"
+                                         "trim walltop {\n  width = 0.3 ;\n  depth = 0.1 ;\n}\n"
+                                         "channel { depth = 0.4 ; }\n",
+                                         f, error))
+      << error;
+  world::Room* room = w.addRoom(f, error);
+  ASSERT_NE(room, nullptr) << error;
+  const world::RoomPlan& plan = room->plan;
+  EXPECT_EQ(plan.terrainState, 4000000000u);
+  EXPECT_EQ(plan.ceilingStyle, 0x200u);
+  EXPECT_EQ(plan.floorStyle, 8u);
+  EXPECT_FLOAT_EQ(plan.floorCoarseness, 0.5f);
+  EXPECT_EQ(plan.storeys, 2);
+  EXPECT_FLOAT_EQ(plan.trims[0].sizes[0], 0.3f);
+  EXPECT_FLOAT_EQ(plan.trims[0].sizes[1], 0.1f);
+  EXPECT_FLOAT_EQ(plan.channelDepth, 0.4f);
+  EXPECT_FLOAT_EQ(plan.springAngle, std::numbers::pi_v<float> / 6.0f) << "PartBarrel";
+  EXPECT_FLOAT_EQ(plan.box.max.y, 5.0f);
+
+  ASSERT_TRUE(w.finish(*room, false));
+  EXPECT_EQ(plan.floorTilesX, 6);
+  EXPECT_EQ(plan.floorTilesZ, 4);
+  EXPECT_EQ(room->wallSegments.count, 4u);
+}
+
+TEST(RoomFixture, ABadLineIsNamed) {
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"box 0 0 0 1 2\n", "line 1: box 0 0 0 1 2"},           {"\nbox 0 0 0 1 2 3 4\n", "line 2: box 0 0 0 1 2 3 4"},
+      {"box 5 0 0 1 2 3\n", "line 1: box 5 0 0 1 2 3"},       {"segment 2 3 x 0.5\n", "line 1: segment 2 3 x 0.5"},
+      {"segment 0 3 2 0.5\n", "line 1: segment 0 3 2 0.5"},   {"terrain -4\n", "line 1: terrain -4"},
+      {"terrain 4294967296\n", "line 1: terrain 4294967296"},
+  };
+  for (const Case& c : cases) {
+    RoomFixture f;
+    std::string error;
+    EXPECT_FALSE(geometry_testing::parseRoomFixture(c.text, f, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(RoomFixture, AStyleErrorNamesItsLine) {
+  geometry_testing::GeometryWorld w;
+  RoomFixture f;
+  std::string error;
+  ASSERT_TRUE(geometry_testing::parseRoomFixture("box 0 0 0 4 3 4\n\nceilingstyle flat ;\n", f, error));
+  EXPECT_EQ(w.addRoom(f, error), nullptr);
+  EXPECT_NE(error.find("(3)"), std::string::npos) << error;
+  EXPECT_TRUE(w.boxes().empty()) << "kept for the caller, not shown";
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "tests/geometry/support/geometry_world.h"
+
+#include <cstring>
+
+#include "core/random_channels.h"
+#include "geometry/surfaces/room_surface_entry.h"
+#include "platform/system/utf8.h"
+#include "render/room_geometry.h"
+#include "render/texture_manager.h"
+#include "world/registry/dungeon_registry.h"
+#include "world/room_geometry_eviction.h"
+#include "world/world_seams.h"
+
+namespace geometry_testing {
+
+namespace d3d9 = platform::d3d9;
+
+GeometryWorld::GeometryWorld() {
+  system.install();
+  direct3D = new d3d9::RecordingDirect3D();
+  d3d9::PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 64;
+  p.backBufferFormat = d3d9::D3DFMT_X8R8G8B8;
+  p.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
+  d3d9::Device9* made = nullptr;
+  direct3D->createDevice(0, d3d9::D3DDEVTYPE_HAL, nullptr, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
+  device = static_cast<d3d9::RecordingDevice*>(made);
+  renderer = std::make_unique<render::D3D9Renderer>(direct3D, made);
+  renderer->createVertexDeclarations();
+  // The declarations' shader look-ups find no shader files here and say so;
+  // no build draws, so those lines are dropped.
+  system.debugOutput.clear();
+  render::gRenderer = renderer.get();
+  world::installRoomGeometryEviction();
+  instance = new world::DungeonInstance;
+  world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);
+  geometry::installRoomSurfaceBuilders();
+}
+
+GeometryWorld::~GeometryWorld() {
+  geometry::removeRoomSurfaceBuilders();
+  world::clearDungeonRegistry();
+  render::installRoomRenderDataReleaser(nullptr);
+  renderer->shutdownRenderer();
+  render::gRenderer = nullptr;
+  renderer.reset();
+  core::gRandomChannels().clearRandomChannels();
+}
+
+world::Room* GeometryWorld::addRoom(const RoomFixture& fixture, std::string& error) {
+  world::Room* room = instance->createRoom();
+  auto walls = std::make_unique<world::WallSegmentList>(16);
+  if (!room || !applyRoomFixture(fixture, *room, *walls, error)) return nullptr;
+  rooms_.push_back(room);
+  walls_.push_back(std::move(walls));
+  return room;
+}
+
+bool GeometryWorld::finish(world::Room& room, bool buildNow) {
+  for (size_t i = 0; i < rooms_.size(); ++i) {
+    if (rooms_[i] != &room) continue;
+    world::WallOpeningList openings{16};
+    return world::finishRoom(room, {}, openings, *walls_[i], buildNow);
+  }
+  return false;
+}
+
+SurfaceData GeometryWorld::surfaceData(const world::Room& room, uint32_t surfaceKind) {
+  SurfaceData out;
+  const int32_t slot = room.renderCacheId;
+  if (slot < 0 || slot >= render::kGeometrySlotCount || surfaceKind >= render::kSurfaceKindCount) return out;
+  render::GeometryBuffers& buffers = renderer->geometrySlots[slot].surfaces[render::surfaceRecordIndex(surfaceKind)];
+  void* data = nullptr;
+  if (buffers.vertices.buffer && buffers.vertices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
+    out.vertices.resize(buffers.vertices.cursor);
+    if (!out.vertices.empty()) std::memcpy(out.vertices.data(), data, out.vertices.size() * sizeof(render::LitVertex));
+    buffers.vertices.buffer->unlock();
+  }
+  if (buffers.indices.buffer && buffers.indices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
+    out.indices.resize(buffers.indices.cursor);
+    if (!out.indices.empty()) std::memcpy(out.indices.data(), data, out.indices.size() * sizeof(uint16_t));
+    buffers.indices.buffer->unlock();
+  }
+  return out;
+}
+
+std::string GeometryWorld::logText() const { return platform::utf16ToUtf8(system.debugOutput); }
+
+std::vector<std::string> GeometryWorld::boxes() const {
+  std::vector<std::string> out;
+  for (const auto& box : system.boxes) out.push_back(platform::utf16ToUtf8(box.text));
+  return out;
+}
+
+}  // namespace geometry_testing

@@ -1,0 +1,41 @@
+#pragma once
+// A room described by a few lines of text, for the surface tests and the
+// geometry viewer:
+//   box x0 y0 z0 x1 y1 z1
+//   segment <panel width> <story height> <cap height> <thickness>   (2 3 2 0.5)
+//   terrain <u32>                                                   (the Terrain state saved at creation)
+// Every other line is a room-style statement of the level description
+// (such as "ceilingstyle = flat ;", trim and channel blocks), applied to the
+// room's plan by its code. "#" starts a comment line.
+//
+// The outline is a rectangle: walls 0 to 3 run from the box's minimum corner
+// along +z, +x, -z and -x. Panel counts and the spring angle are set as the
+// plan completion sets them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/room.h"
+
+namespace geometry_testing {
+
+struct RoomFixture {
+  float box[6] = {0.0f, 0.0f, 0.0f, 12.0f, 4.0f, 8.0f};
+  float segment[4] = {2.0f, 3.0f, 2.0f, 0.5f};
+  uint32_t terrain = 12345u;
+  std::string styleText;  // the style lines, others blanked, so line numbers match the fixture's
+};
+
+// False with error naming the line ("line 3: box 1 2: six numbers expected").
+bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& error);
+bool readRoomFixtureFile(const std::string& path, RoomFixture& out, std::string& error);
+
+// Sets the room's box, Terrain state and plan from the fixture and fills
+// walls with its outline. False with error when a style statement fails to
+// parse or has no plan field here.
+bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::WallSegmentList& walls, std::string& error);
+
+// The rectangle's four walls, as the plan completion lays them out.
+void rectangleOutline(const float box[6], const float segment[4], world::WallSegmentList& walls);
+
+}  // namespace geometry_testing

@@ -1,0 +1,67 @@
+// The geometry viewer as the build runs it: a sample fixture room gives a
+// summary, one mesh per range and the pictures; a bad fixture line is named.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+using testing_support::readWholeFile;
+
+std::string sample(const std::string& name) {
+  return std::string(VELMORROW_SOURCE_DIR) + "/tools/geomview/fixtures/" + name;
+}
+
+TEST(Geomview, WritesSummaryMeshesAndPicturesOfASampleRoom) {
+  const std::string out = testing_support::makeTempFolder("geomview");
+  const auto result = testing_support::runProgram(GEOMVIEW_PROGRAM,
+                                                  {"--game", testing_support::builtGameFolder(), "--room",
+                                                   sample("hall.room"), "--out", out, "--views", "--rebuild"},
+                                                  {});
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+  const std::string summary = readWholeFile(out + "/summary.json");
+  for (const char* part : {"\"results\": {\"floor\": true, \"ceiling\": true, \"walls\": true}", "\"floor\": [",
+                           "\"walltop\": [", "\"vault\": [", "\"terrainDraws\": {", "\"springAngle\": 1.57079637",
+                           "\"messages\": []", "\"rebuildIdentical\": true"}) {
+    EXPECT_NE(summary.find(part), std::string::npos) << part << "\n" << summary;
+  }
+  for (const char* range : {"floor", "ceiling", "channelFloor", "channelWall", "wall", "wallCap", "thirdWall",
+                            "walltop", "wallbase", "archvertical", "archhorizontal", "archthreshold", "vault"}) {
+    const std::string obj = readWholeFile(out + "/" + range + ".obj");
+    EXPECT_NE(obj.find(std::string("mtllib ") + range + ".mtl"), std::string::npos) << range;
+    EXPECT_TRUE(std::filesystem::exists(out + "/" + range + ".mtl")) << range;
+  }
+  EXPECT_NE(readWholeFile(out + "/floor.mtl").find("map_Kd floor.tex"), std::string::npos);
+  EXPECT_EQ(readWholeFile(out + "/room.ply").rfind("ply\nformat binary_little_endian 1.0\n", 0), 0u);
+  for (const char* view : {"top", "bottom", "inside", "outside"}) {
+    for (const char* mode : {"lit", "normals", "wireframe", "uv"}) {
+      const std::string png = readWholeFile(out + "/" + view + "_" + mode + ".png");
+      EXPECT_EQ(png.substr(0, 4), "\x89PNG") << view << " " << mode;
+    }
+  }
+  testing_support::removeFolder(out);
+}
+
+TEST(Geomview, NamesABadFixtureLineAndEndsWithOne) {
+  const std::string out = testing_support::makeTempFolder("geomview-bad");
+  testing_support::writeWholeFile(out + "/bad.room", "box 0 0 0 4 3 4\nsegment 2 three 2 0.5\n");
+  const auto result =
+      testing_support::runProgram(GEOMVIEW_PROGRAM, {"--room", out + "/bad.room", "--out", out + "/o"}, {});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errorOutput.find("bad.room: line 2: segment 2 three 2 0.5"), std::string::npos)
+      << result.errorOutput;
+  EXPECT_FALSE(std::filesystem::exists(out + "/o/summary.json"));
+
+  testing_support::writeWholeFile(out + "/style.room", "box 0 0 0 4 3 4\nceilingstyle flat ;\n");
+  const auto style =
+      testing_support::runProgram(GEOMVIEW_PROGRAM, {"--room", out + "/style.room", "--out", out + "/o"}, {});
+  EXPECT_EQ(style.exitCode, 1);
+  EXPECT_NE(style.errorOutput.find("(2)"), std::string::npos) << style.errorOutput;
+  EXPECT_EQ(testing_support::runProgram(GEOMVIEW_PROGRAM, {"--room"}, {}).exitCode, 2);
+  testing_support::removeFolder(out);
+}
+
+}  // namespace
