@@ -1,7 +1,9 @@
 #pragma once
 // The game client's answers to rooms and dungeon instances: its player and
-// selected units, the device-reset pause.
+// selected units, the device-reset pause, the heads-up display's
+// announcements.
 #include "app/game_client.h"
+#include "ui/hud_screen.h"
 #include "world/world_seams.h"
 
 namespace app {
@@ -11,6 +13,14 @@ class GameWorldSeams : public world::WorldSeams {
   explicit GameWorldSeams(GameClient& client) : client_(client) {}
   int32_t playerUnitId() const override { return client_.playerUnits[0]; }
   int32_t selectedUnitId() const override { return client_.selectedUnit; }
+  int32_t companionUnitId() const override { return client_.petUnit; }
+  int32_t pendingItemUnitId() const override { return client_.pendingItem; }
+  void forgetHoverAndSelection() override {
+    client_.hoverUnit = -1;
+    client_.cursorRoom = -1;
+    client_.selectUnit(-1);
+  }
+  void addHudAnnouncement(const char16_t* text) override { ui::gHudScreen().addHudAnnouncement(text); }
   bool deviceUnavailable() const override { return client_.pausedForDeviceReset != 0; }
   void setDeviceUnavailable(bool flag) override { client_.pausedForDeviceReset = flag ? 1 : 0; }
   void setPaused(bool paused) override { client_.setPaused(paused); }

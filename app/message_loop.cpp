@@ -167,6 +167,16 @@ platform::HResult GameClient::runFrame() {
       core::showErrorBox(u"Draw dungeon failed");
       return platform::E_FAIL;
     }
+  } else if (render::gRenderer) {
+    // No locale was entered: no world to draw, but the interface draws in a
+    // frame all the same.
+    int32_t began = 0;
+    render::gRenderer->beginFrame(&began);
+    if (began == 1) return platform::S_OK;
+    if (began != 0) {
+      core::showErrorBox(u"Begin renderering failed");
+      return platform::E_FAIL;
+    }
   }
 
   render::RendererBase* renderer = render::gRenderer;

@@ -1,6 +1,7 @@
 #pragma once
 // The heads-up display (screen 3): the name and health bar of the unit under the cursor.
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -8,9 +9,12 @@ struct HudScreen {
   // Until the display lands it keeps what it was told.
   std::u16string hoverName;
   float hoverHealth = 0.0f;
+  std::vector<std::u16string> announcements;  // the queue, oldest first
 
   void showHoverTargetName(const char16_t* text);
   void showHoverTargetHealth(float fraction);
+  // Queues a copy of the text.
+  void addHudAnnouncement(const char16_t* text);
 };
 
 HudScreen& gHudScreen();

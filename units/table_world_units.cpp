@@ -34,6 +34,11 @@ class TableWorldUnits final : public world::WorldUnits {
   void voxelCell(const Unit& unit, int32_t out[3]) const override { std::copy_n(unit.voxelCell, 3, out); }
   void setVoxelCell(Unit& unit, const int32_t cell[3]) override { std::copy_n(cell, 3, unit.voxelCell); }
   void setDoorPortal(Unit& door, int32_t portalId) override { door.doorPortalId = portalId; }
+  void moveUnitToDungeon(Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
+                         int32_t roomId) override {
+    WorldUnits::moveUnitToDungeon(unit, unitId, fromInstance, toInstance, roomId);
+    unit.spawn.dungeonIndex = toInstance;
+  }
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "core/config_table.h"
 #include "core/error_report.h"
 #include "core/log.h"
-#include "platform/system/utf8.h"
 #include "render/renderer_base.h"
 #include "world/world_seams.h"
 #include "world/world_units.h"
@@ -317,25 +316,6 @@ void DungeonInstance::freeDungeonInstance() {
   for (auto* list : {&pendingRooms, &unitIds, &scriptedUnits, &furtherIds, &visibleRooms, &activeUnitIds}) {
     std::vector<int32_t>().swap(*list);
   }
-}
-
-// Until the dungeon world lands, entering a locale makes an empty instance of
-// that name current, reusing one entered before.
-void enterLocaleByName(const char16_t* localeName) {
-  const std::u16string locale = localeName ? localeName : u"";
-  core::recordCall("enterLocaleByName " + platform::utf16ToUtf8(locale));
-  auto& registry = gDungeonRegistry();
-  for (uint32_t i = 0; i < registry.instances.count; ++i) {
-    if (registry.instances.items[i] && registry.instances.items[i]->name == locale) {
-      registry.currentIndex = static_cast<int32_t>(i);
-      return;
-    }
-  }
-  auto* instance = new DungeonInstance;
-  const size_t n = std::min<size_t>(locale.size(), kInstanceNameSize - 1);
-  std::copy(locale.begin(), locale.begin() + static_cast<ptrdiff_t>(n), instance->name);
-  instance->name[n] = 0;
-  registry.currentIndex = storeDungeonInstance(instance);
 }
 
 Room* roomAcrossPortal(const Portal* portal, int32_t roomId) {

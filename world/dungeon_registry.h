@@ -12,6 +12,7 @@
 #include "world/levels/level_generator.h"
 #include "world/portal.h"
 #include "world/registry/dungeon_registry.h"
+#include "world/registry/locale_entry.h"
 #include "world/room.h"
 
 namespace units {
@@ -106,6 +107,8 @@ class DungeonInstance {
 
   uint32_t id = 0;
   int32_t descriptionId = -1;
+  // The locale entered, kept for the way back after its description is gone.
+  int32_t localeIndex = -1;
   int32_t cultureIndex = -1;
   int32_t deadMonsters = 0;
   int32_t liveMonsters = 0;
@@ -132,9 +135,6 @@ class DungeonInstance {
  private:
   void releaseRoomsForLevelMove(const char* move, int32_t argument);
 };
-
-// Makes the named locale current and enters it.
-void enterLocaleByName(const char16_t* name);
 
 // The room stored under the id, null for no instance, an empty slot or an id out of range.
 inline Room* roomAt(const DungeonInstance* instance, int32_t roomId) {

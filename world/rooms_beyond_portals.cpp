@@ -99,7 +99,7 @@ int32_t DungeonInstance::createRoomBeyondPortal(Room* fromRoom, Portal* portal, 
 
   // 2. A zone.
   const int32_t zone = fromRoom ? fromRoom->plan.zoneIndex : zoneIndex;
-  const DungeonDefinition* definition =
+  DungeonDefinition* definition =
       zone >= 0 ? core::ptrArrayAt(gDungeonRegistry().zones, static_cast<uint32_t>(zone)) : nullptr;
   if (!definition) return -1;
 

@@ -13,11 +13,15 @@ WorldSeams::~WorldSeams() = default;
 
 int32_t WorldSeams::playerUnitId() const { return -1; }
 int32_t WorldSeams::selectedUnitId() const { return -1; }
+int32_t WorldSeams::companionUnitId() const { return -1; }
+int32_t WorldSeams::pendingItemUnitId() const { return -1; }
+void WorldSeams::forgetHoverAndSelection() {}
 bool WorldSeams::deviceUnavailable() const { return false; }
 void WorldSeams::setDeviceUnavailable(bool) {}
 void WorldSeams::setPaused(bool) {}
 void WorldSeams::sleepMilliseconds(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void WorldSeams::drawWeather() {}
+void WorldSeams::addHudAnnouncement(const char16_t*) {}
 
 render::TextureHandle WorldSeams::acquireTexture(const char16_t* name, int32_t, int32_t) {
   return render::acquireTexture(name);

@@ -24,12 +24,21 @@ class WorldSeams {
   virtual int32_t playerUnitId() const;
   // The unit the client has selected, -1 none.
   virtual int32_t selectedUnitId() const;
+  // The unit that travels with the player, and the item the client holds
+  // for the player; -1 each for none.
+  virtual int32_t companionUnitId() const;
+  virtual int32_t pendingItemUnitId() const;
+  // The player left an instance: the unit under the cursor, the room under
+  // the cursor and the selection name nothing any more.
+  virtual void forgetHoverAndSelection();
   virtual bool deviceUnavailable() const;
   virtual void setDeviceUnavailable(bool flag);
   virtual void setPaused(bool paused);
   // The frame waits while the device is being restored.
   virtual void sleepMilliseconds(uint32_t ms);
   virtual void drawWeather();
+  // A line for the heads-up display's announcements.
+  virtual void addHudAnnouncement(const char16_t* text);
 
   // ---- textures ----
   virtual render::TextureHandle acquireTexture(const char16_t* name, int32_t flagA, int32_t flagB);

@@ -1,5 +1,7 @@
 #include "world/world_units.h"
 
+#include "world/dungeon_registry.h"
+
 namespace world {
 
 WorldUnits::~WorldUnits() = default;
@@ -19,6 +21,12 @@ void WorldUnits::voxelCell(const units::Unit&, int32_t out[3]) const { out[0] = 
 void WorldUnits::setVoxelCell(units::Unit&, const int32_t*) {}
 void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
 void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
+
+void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
+                                   int32_t roomId) {
+  if (DungeonInstance* from = dungeonAt(fromInstance)) from->removeUnitFromDungeon(unitId);
+  if (DungeonInstance* to = dungeonAt(toInstance)) to->addUnitToDungeon(unitId, &unit, roomId);
+}
 
 namespace {
 WorldUnits gNoUnits;

@@ -39,6 +39,12 @@ class WorldUnits {
   virtual void voxelCell(const units::Unit& unit, int32_t out[3]) const;
   virtual void setVoxelCell(units::Unit& unit, const int32_t cell[3]);
 
+  // ---- instances ----
+  // Moves the unit (and what is bound to it) from one instance's unit list
+  // into the other's, in the given room of the other.
+  virtual void moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
+                                 int32_t roomId);
+
   // ---- doors ----
   virtual void setDoorPortal(units::Unit& door, int32_t portalId);
   virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);

@@ -107,6 +107,11 @@ struct RecordingRenderer : render::D3D9Renderer {
     core::recordCallf("setViewMatrix eye-row (%g %g %g)", m[12], m[13], m[14]);
     D3D9Renderer::setViewMatrix(m);
   }
+  // A frame begins on the device the recording renderer stands for.
+  void beginFrame(int32_t* status) override {
+    core::recordCall("beginFrame");
+    *status = 0;
+  }
   bool loadDirect3D() override { return true; }
   bool createDevice() override { return true; }
   void shutdownRenderer() override {}

@@ -48,6 +48,11 @@ struct Folders : testing_support::HeadlessWorld {
     writeGameFile("database/directory.txt", "// no unit files\n");
     writeGameFile("database/spells.txt", "// no spell files\n");
     writeGameFile("database/compat.txt", "// no card is marked\n");
+    // The attract-mode locale: a zone whose rooms are not built yet.
+    writeGameFile("dungeon/dungeon.txt",
+                  "zone \"hall\" \"hall.txt\" \"Hall\" ;\nlocale \"mainmenu\" \"mainmenu.txt\" \"Main Menu\" ;\n");
+    writeGameFile("dungeon/mainmenu.txt", "parentZone \"hall\" ;\n");
+    writeGameFile("dungeon/hall.txt", "room \"hall\" house GENERAL { }\n");
     // The default texture's info file (its image may be missing: that is only logged).
     writeGameFile("materials/default.tex", "texture=default.dds\n");
   }

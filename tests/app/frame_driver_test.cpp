@@ -113,6 +113,11 @@ bool contains(const std::vector<std::string>& trace, const std::string& call) {
   return std::find(trace.begin(), trace.end(), call) != trace.end();
 }
 
+bool calledBefore(const std::vector<std::string>& trace, const std::string& first, const std::string& second) {
+  const auto a = std::find(trace.begin(), trace.end(), first);
+  return a != trace.end() && std::find(a, trace.end(), second) != trace.end();
+}
+
 }  // namespace
 
 TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
@@ -319,6 +324,7 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     EXPECT_FALSE(contains(empty.trace, call)) << call;
   }
   EXPECT_TRUE(contains(empty.trace, "drawScreens"));
+  EXPECT_TRUE(calledBefore(empty.trace, "beginFrame", "drawScreens")) << "the interface draws in a begun frame";
 }
 
 TEST(FrameDriver, TimingPausedRunningCappedAndNeverBackwards) {
@@ -435,7 +441,7 @@ TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
     EXPECT_EQ(w.game().levelMoveRequested, 0);
     EXPECT_EQ(w.game().levelMoveKind, 0);
     EXPECT_EQ(w.game().levelMoveArgument, -1);
-    EXPECT_EQ(std::u16string(world::gDungeonRegistry().current()->name), u"town");
+    EXPECT_EQ(world::gDungeonRegistry().current(), w.instance) << "no locale of that name: the player stays";
   }
   {
     SCOPED_TRACE("requests wait while paused");

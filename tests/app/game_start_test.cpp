@@ -18,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "units/unit_services.h"
 #include "world/registry/dungeon_registry.h"
+#include "world/registry/locale_description.h"
 #include "world/registry/wall_construction.h"
 
 using app::GameClient;
@@ -164,7 +165,13 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   EXPECT_TRUE(ui::gScreenManager().interfaceExists());
   EXPECT_TRUE(ui::gScreenManager().isScreenOpen(0));
   ASSERT_NE(world::gDungeonRegistry().current(), nullptr);
-  EXPECT_EQ(std::u16string(world::gDungeonRegistry().current()->name), u"mainmenu");
+  EXPECT_EQ(std::u16string(world::gDungeonRegistry().current()->name), u"menuhall") << "the locale's zone";
+  // Its description and the zone's dungeon file were read, without a line (above).
+  const auto* menu =
+      world::findLocaleDescription(static_cast<uint32_t>(world::gDungeonRegistry().currentDescriptionId));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->loaded());
+  EXPECT_EQ(world::gDungeonRegistry().zones.items[world::findZoneIndex(u"menuhall")]->loaded, 1);
   EXPECT_GE(world::findLocaleIndex(u"mainmenu"), 0) << "dungeon.txt declares the attract-mode locale";
   EXPECT_NE(flow::gLocalClient, nullptr);
   EXPECT_NE(flow::gLocalServer, nullptr);

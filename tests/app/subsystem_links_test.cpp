@@ -31,7 +31,7 @@ TEST(SubsystemLinks, DeviceEventsReachTheInterfaceAndTheWorld) {
   w.trace.clear();
   render::notifyLightingModelChanged();
   EXPECT_TRUE(w.trace.empty()) << "no current instance";
-  world::enterLocaleByName(u"town");
+  world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(new world::DungeonInstance);
   w.trace.clear();
   render::notifyLightingModelChanged();
   EXPECT_EQ(w.trace, Trace{"invalidateRoomLights"});

@@ -34,7 +34,7 @@ struct FakeZoneBuilder : world::ZoneRoomBuilder {
   FakeZoneBuilder() { world::setZoneRoomBuilder(this); }
   ~FakeZoneBuilder() override { world::setZoneRoomBuilder(nullptr); }
 
-  bool instantiateRoom(const world::DungeonDefinition&, world::RoomPlan& plan, Portal* portal,
+  bool instantiateRoom(world::DungeonDefinition&, world::RoomPlan& plan, Portal* portal,
                        std::vector<int32_t>& portalIds, Room& room, Room*, world::WallOpeningList&,
                        world::WallSegmentList&, int32_t) override {
     ++instantiations;

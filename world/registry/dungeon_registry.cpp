@@ -7,6 +7,7 @@
 #include "world/registry/dungeon_txt.h"
 #include "world/registry/locale_description.h"
 #include "world/room_geometry_eviction.h"
+#include "world/zones/room_definition.h"
 
 namespace world {
 
@@ -37,14 +38,15 @@ int32_t findByName(const core::PtrArray<T>& list, const char16_t* name, bool nam
 
 DungeonDefinition::~DungeonDefinition() { freeDungeonDefinition(*this); }
 
-// The rules, room definitions and quest sections come with the dungeon-file
-// readers, which free their own elements; nothing else fills these lists.
+// The rules and quest sections come with their readers, which free their
+// own elements; nothing else fills these lists.
 void freeDungeonDefinition(DungeonDefinition& zone) {
   zone.name.clear();
   zone.fileName.clear();
   zone.displayName.clear();
   core::freeArrayStorage(zone.randomZones);
   core::freeArrayStorage(zone.questSections);
+  for (uint32_t k = 0; k < zone.roomDefinitions.count; ++k) delete zone.roomDefinitions.items[k];
   core::freeArrayStorage(zone.roomDefinitions);
   core::freeArrayStorage(zone.transitionRules);
 }

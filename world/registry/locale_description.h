@@ -28,4 +28,15 @@ class LocaleDescription : public StyleBlock {
   char16_t displayName[kNameUnits] = {};
 };
 
+// A new empty description of the locale with that index, in the
+// descriptions table under a new id; its names are the locale's, cut to 63
+// characters. Returns the id.
+uint32_t createLocaleDescription(int32_t localeIndex);
+
+// Reads the locale's description file unless the description is loaded;
+// true when it is loaded. A read that stops on an error leaves it unloaded,
+// with what was read so far, and the next entry reads it again from empty
+// lists.
+bool parseDungeonDescription(LocaleDescription& description);
+
 }  // namespace world
