@@ -7,6 +7,7 @@
 #include "render/device_listeners.h"
 #include "render/font_cache.h"
 #include "render/glare_definitions.h"
+#include "render/light_set.h"
 #include "render/renderer_base.h"
 #include "render/room_geometry.h"
 #include "render/window_queries.h"
@@ -25,6 +26,7 @@ const testing_support::GlobalReset reset([] {
   render::removeAllDeviceListeners();
   render::clearDebugDrawList();
   render::freeGlareLibrary();
+  render::releaseInterfaceLight();
   render::gRenderer = nullptr;
   render::gMeshIdCounter = 0;
   render::installRoomRenderDataReleaser(nullptr);
