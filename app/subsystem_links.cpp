@@ -3,6 +3,8 @@
 #include "core/error_report.h"
 #include "flow/room_hooks.h"
 #include "render/device_listeners.h"
+#include "render/particle_system.h"
+#include "render/visual_manager.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -33,6 +35,7 @@ InterfaceAndWorldListener listener;
 void linkSubsystems() {
   core::setErrorReporter(&ui::errorBoxReporter());
   render::addDeviceListener(&listener);
+  render::gVisualManager().setVisualMaker(render::kParticleSystem, &render::makeParticleSystem);
   world::setRoomHookRunner(&flow::runRoomHook);
 }
 

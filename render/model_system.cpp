@@ -16,13 +16,11 @@ void releaseSharedGrannyPose() {
   system.sharedLocalPose = nullptr;
 }
 
-// The visual-model half, the prop models and the particle pool have no
-// runtime yet: their game start and reset are recorded.
+// The visual-model half and the prop models have no runtime yet: their
+// game start and reset are recorded.
 void startVisualSystem() { core::recordCall("startVisualSystem"); }
 void resetVisualSystem() { core::recordCall("resetVisualSystem"); }
 void initPropModelRegistry() { core::recordCall("initPropModelRegistry"); }
 void clearPropModelRegistry() { core::recordCall("clearPropModelRegistry"); }
-void startParticlePool() { core::recordCall("startParticlePool"); }
-void clearParticlePool() { core::recordCall("clearParticlePool"); }
 
 }  // namespace render

@@ -8,6 +8,7 @@
 #include "render/font_cache.h"
 #include "render/glare_definitions.h"
 #include "render/light_set.h"
+#include "render/particle_pool.h"
 #include "render/renderer_base.h"
 #include "render/room_geometry.h"
 #include "render/window_queries.h"
@@ -27,6 +28,7 @@ const testing_support::GlobalReset reset([] {
   render::clearDebugDrawList();
   render::freeGlareLibrary();
   render::releaseInterfaceLight();
+  render::gParticlePool().clearParticlePool();
   render::gRenderer = nullptr;
   render::gMeshIdCounter = 0;
   render::installRoomRenderDataReleaser(nullptr);
