@@ -115,3 +115,29 @@ TEST_F(ScreenDraws, AScreenLineIsScaledInClipSpaceAtDepthOne) {
   EXPECT_EQ(v[0].z, 1.0f);
   EXPECT_EQ(v[1].colour, 0xFF0000FFu);
 }
+
+TEST_F(ScreenDraws, ADeviceTextureViewStretchesTheTextureAndLabelsItOnTheLeft) {
+  TestRenderer& r = *renderer;
+  Texture9* texture = nullptr;
+  ASSERT_EQ(device->createTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  const DeviceTextureId id = ++r.deviceTextureCounter;
+  core::setPtrArrayAt(r.deviceTextures, static_cast<uint32_t>(id),
+                      new D3D9Renderer::DeviceTextureRecord{nullptr, texture, 1, id});
+  const int32_t rect[4] = {200, 10, 264, 74};
+  gFontCache().createFonts(renderer.get());
+  device->clearRecords();
+  ASSERT_TRUE(r.drawDeviceTextureView(id, rect, u"shadow map"));
+  ASSERT_EQ(device->draws().size(), 2u) << "the picture, then its label";
+  EXPECT_EQ(device->draws()[0].texture0, texture);
+  const std::vector<LitVertex> v = litVertices(device->draws()[0]);
+  EXPECT_NEAR(pixelX(v[3].x), 264, 1e-3);
+  EXPECT_NEAR(pixelY(v[3].y), 74, 1e-3);
+  // The label's glyphs sit in the 128 pixels left of the picture.
+  const std::vector<LitVertex> label = litVertices(device->draws()[1]);
+  ASSERT_FALSE(label.empty());
+  for (const LitVertex& g : label) {
+    EXPECT_GE(pixelX(g.x), 72.0f - 1.0f);
+    EXPECT_LE(pixelX(g.x), 200.0f + 1.0f);
+  }
+  EXPECT_FALSE(r.drawDeviceTextureView(9999, rect, nullptr)) << "no such texture";
+}
