@@ -140,6 +140,8 @@ TEST_F(DebugShapes, StripsAndCrossesDrawTheirPointsThroughTheMainBuffer) {
   EXPECT_EQ(device->calls(DeviceCall::VertexBufferLock), 0u);
 
   points.append({0, 0, 0});
+  EXPECT_TRUE(r.drawDebugLineStrip(points, colour));
+  EXPECT_TRUE(device->draws().empty()) << "one point makes no line, and a draw of none is refused";
   points.append({1, 2, 3});
   ASSERT_TRUE(r.drawDebugLineStrip(points, colour));
   ASSERT_EQ(device->draws().size(), 1u);
