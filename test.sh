@@ -8,7 +8,9 @@ velmorrow_install_packages
 
 jobs=$(nproc)
 export VELMORROW_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LP_NUM_THREADS=2
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1"
+# The leak checker's thread walk can fault on dynamic TLS entries the GL
+# driver leaves behind; without its __tls_get_addr hook it does not read them.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 

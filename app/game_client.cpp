@@ -29,7 +29,7 @@ GameClient::GameClient()
   setPaused(true);
   units::setUnitServices(unitServices_.get());
   world::setWorldSeams(worldSeams_.get());
-  render::setClientPassFlags({&roomPrepass, &drawingInterface});
+  render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
 

@@ -4,6 +4,8 @@
 #include "flow/room_hooks.h"
 #include "geometry/surfaces/room_surface_entry.h"
 #include "render/device_listeners.h"
+#include "render/particle_system.h"
+#include "render/visual_manager.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -34,6 +36,7 @@ InterfaceAndWorldListener listener;
 void linkSubsystems() {
   core::setErrorReporter(&ui::errorBoxReporter());
   render::addDeviceListener(&listener);
+  render::gVisualManager().setVisualMaker(render::kParticleSystem, &render::makeParticleSystem);
   world::setRoomHookRunner(&flow::runRoomHook);
   geometry::installRoomSurfaceBuilders();
 }

@@ -15,6 +15,7 @@ namespace d3d9 = platform::d3d9;
 
 D3D9Renderer::D3D9Renderer() {
   platform::d3dx::matrixIdentity(&savedViewMatrix);
+  savedProjectionMatrix = projectionMatrix;
   core::copyText(vertexShaderMode, kRendererTextSize, u"Hardware");
   core::copyText(pixelShaderMode, kRendererTextSize, u"Hardware");
   readRuntimeKind();

@@ -194,6 +194,8 @@ class D3D9Renderer : public RendererBase {
   };
 
   platform::d3dx::Matrix savedViewMatrix;
+  platform::d3dx::Matrix savedProjectionMatrix;  // the projection at construction until a pre-pass records one
+  int32_t savedLightingModel = 0;                // the key LightingModel as the depth pre-pass found it
   uint32_t shaderModeSetting = 1;
   uint8_t inScene = 0;
   platform::d3d9::AdapterIdentifier adapterIdentifier{};
@@ -245,7 +247,16 @@ class D3D9Renderer : public RendererBase {
   // diffuse, depth less-or-equal without bias, stencil on with its defaults.
   void applyDefaultDeviceStates();
   void setWireframe(bool on) override;
+  void setCullMode(int32_t mode) override;
   bool isInScene() override;
+  // Records the render target, depth surface, view and projection in force,
+  // which restoreMainTarget sets back after the pre-pass.
+  bool beginRoomPrepass() override;
+  // A debug view of a render target: the device texture stretched over the
+  // pixel rectangle, the label in a 128-pixel column left of it. Unused.
+  bool drawDeviceTextureView(DeviceTextureId id, const int32_t* rect, const char16_t* label);
+  // Empties both debug point lists and frees their storage. Unused.
+  void clearDebugPointLists();
 
   // Made with the device, right after it: the four declarations, the two
   // dynamic vertex buffers, the back-buffer surface and the shaders; a

@@ -93,6 +93,18 @@ enum class D3dCallSite : int32_t {
   DebugShapeStream = 504,
   DebugShapeDraw = 505,
 
+  // Screen draws and the main target of the room pre-pass.
+  ScreenDrawWithoutDevice = 511,
+  ScreenDrawBinding = 512,
+  ScreenDrawDeclaration = 513,
+  ScreenDrawStream = 514,
+  ScreenDrawDraw = 515,
+  TextureViewMissing = 516,
+  SaveMainTarget = 517,
+  SaveMainDepth = 518,
+  RestoreMainTarget = 519,
+  RestoreMainDepth = 520,
+
   // Shader sets and texture binding.
   ShaderFileMissing = 601,
   CompileVertexShader = 602,

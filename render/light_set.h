@@ -23,11 +23,40 @@ struct ViewLights {
 
 class LightSet {
  public:
+  LightSet() = default;
+  LightSet(const LightSet&) = delete;
+  LightSet& operator=(const LightSet&) = delete;
+
+  // Into pixelLights when forced, or when the light is not a vertex light
+  // and the lighting model (key LightingModel) is neither 0 nor 3; into
+  // vertexLights otherwise. Red, green and blue are scaled by intensity now.
+  void addLight(bool vertexLight, const float* position, const float* colour, bool forcePixel);
+  // Both lists and both view arrays emptied; the storage is kept.
+  void clearLights();
+  // The first 24 lights of each list into view space by the renderer's
+  // current view matrix (identity without a renderer).
+  void transformLightsToView();
+  // Frees both lists' storage.
+  void freeLightLists();
+  // Called before a room rebuilds its lights; nothing to do here.
+  void prepareLightSet() {}
+
   float intensity = 1.0f;  // scales the rgb of lights added from now on
   GrowableArray<LightRecord> pixelLights{16};
   GrowableArray<LightRecord> vertexLights{16};
   ViewLights viewPixelLights;
   ViewLights viewVertexLights;
 };
+
+// Appends a record to a list, growing its storage by the grow step when full.
+void appendLight(GrowableArray<LightRecord>& list, const LightRecord& record);
+
+// The one set that lights the models shown inside interface pictures.
+LightSet& interfaceLightSet();
+// Puts the interface set's one light in, the first time only: position
+// (1, 1, -1), colour (1, 1, 1, 400), always pixel-lit.
+void addInterfaceLight();
+// Empties the interface set and frees its storage, so that the next picture adds its light again.
+void releaseInterfaceLight();
 
 }  // namespace render

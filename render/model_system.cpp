@@ -25,7 +25,7 @@ void releaseSharedGrannyPose() {
 void startVisualSystem() { core::recordCall("startVisualSystem"); }
 void resetVisualSystem() { core::recordCall("resetVisualSystem"); }
 
-// The prop models and the particle pool have no runtime yet: their game
+// The prop models have no runtime yet: their game
 // start and reset are recorded.
 void initPropModelRegistry() { core::recordCall("initPropModelRegistry"); }
 
@@ -52,7 +52,5 @@ int32_t findOrAddPropModel(const char16_t* name) {
   gPropModels.push_back({text, ++gPropModelIds});
   return gPropModels.back().id;
 }
-void startParticlePool() { core::recordCall("startParticlePool"); }
-void clearParticlePool() { core::recordCall("clearParticlePool"); }
 
 }  // namespace render

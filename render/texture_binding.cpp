@@ -27,6 +27,7 @@ constexpr uint32_t kGammaLevels = 17;
 void setClientPassFlags(ClientPassFlags flags) { gPassFlags = flags; }
 bool clientRoomPrepass() { return gPassFlags.roomPrepass && *gPassFlags.roomPrepass; }
 bool clientDrawingInterface() { return gPassFlags.drawingInterface && *gPassFlags.drawingInterface; }
+float clientGameTime() { return gPassFlags.gameTime ? *gPassFlags.gameTime : 0.0f; }
 
 bool D3D9Renderer::bindTexture(TextureRecord* texture) {
   if (!texture) return false;

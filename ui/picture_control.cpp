@@ -1,9 +1,13 @@
 #include "ui/picture_control.h"
 
+#include "render/light_set.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 
 namespace ui {
+
+// The first picture puts the light of the interface's model views in.
+PictureControl::PictureControl() { render::addInterfaceLight(); }
 
 PictureControl::~PictureControl() { render::releaseTexture(&texture); }
 

@@ -6,6 +6,7 @@ namespace ui {
 
 class PictureControl : public Control {
  public:
+  PictureControl();
   ~PictureControl() override;
   bool init(uint16_t id, uint32_t kind, uint32_t style, const ControlRect& rect, const char16_t* text,
             const char16_t* tooltip, Screen* screen) override;

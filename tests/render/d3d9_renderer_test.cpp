@@ -66,15 +66,12 @@ TEST_F(Direct3DRenderer, FailingDeviceCallsWriteTheirFixedErrorLines) {
   r.shutdownRenderer();
 }
 
-TEST_F(Direct3DRenderer, OperationsNotAvailableLogOnceAndFail) {
+TEST_F(Direct3DRenderer, WithoutADeviceDrawsFailAndStateOperationsWriteNothing) {
   D3D9Renderer r;
-  EXPECT_FALSE(r.drawLine(nullptr, nullptr, nullptr));
-  EXPECT_FALSE(r.drawLine(nullptr, nullptr, nullptr));
-  EXPECT_EQ(occurrences("renderer: drawLine is not available"), 1u);
-  EXPECT_FALSE(r.drawBox(nullptr, nullptr, nullptr, nullptr, 0.0f));
-  for (const char* line : {"renderer: drawBox is not available"}) {
-    EXPECT_EQ(occurrences(line), 1u) << line;
-  }
+  const float p[3] = {0, 0, 0}, colour[4] = {1, 1, 1, 1};
+  EXPECT_FALSE(r.drawLine(p, p, colour));
+  EXPECT_FALSE(r.drawBox(p, p, colour, nullptr, 0.0f));
+  EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(501)\n"), 2u) << output();
   // What this renderer does itself needs no device and writes nothing.
   const size_t before = output().size();
   EXPECT_TRUE(r.submitRoomSurface(1, 0, 0, 0, 3, -1, 1, -1, nullptr));

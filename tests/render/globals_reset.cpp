@@ -9,6 +9,8 @@
 #include "render/glare_definitions.h"
 #include "render/model.h"
 #include "render/model_system.h"
+#include "render/light_set.h"
+#include "render/particle_pool.h"
 #include "render/renderer_base.h"
 #include "render/room_geometry.h"
 #include "render/visual_attachments.h"
@@ -28,6 +30,8 @@ const testing_support::GlobalReset reset([] {
   render::removeAllDeviceListeners();
   render::clearDebugDrawList();
   render::freeGlareLibrary();
+  render::releaseInterfaceLight();
+  render::gParticlePool().clearParticlePool();
   render::gRenderer = nullptr;
   render::gMeshIdCounter = 0;
   render::installRoomRenderDataReleaser(nullptr);

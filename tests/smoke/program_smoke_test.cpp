@@ -420,3 +420,39 @@ TEST(ProgramSmoke, TheMessageTraceShowsThePlayersUnitArrivingInTheNextPump) {
   EXPECT_NE(lines.find(" server type=91 size=52 ", answered), std::string::npos);
   EXPECT_NE(lines.find(" client type=104 size=28 "), std::string::npos) << "the think pass reports every frame";
 }
+
+TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
+  ScriptedRun run("40 close\n");
+  const std::string frame = run.docs + "/frame20.png";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_CAPTURE=20:" + frame);
+  const auto r = testing_support::runProgram(
+      programPath(), {"Window=1", "Width=800", "Height=600", "EditorModeStart=1", "3rdPersonCamera=0"}, environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
+  int w = 0, h = 0, n = 0;
+  unsigned char* image = stbi_load(frame.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(image, nullptr) << r.errorOutput;
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  // The lit pixels: the reticle's cross, 32 pixels across, on the black clear colour.
+  int lit = 0, left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = image + (static_cast<size_t>(y) * w + x) * 4;
+      if (p[0] < 48 && p[1] < 48 && p[2] < 48) continue;
+      ++lit;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  stbi_image_free(image);
+  ASSERT_GT(lit, 0) << "no aiming mark";
+  EXPECT_NEAR(right - left + 1, 32, 2);
+  EXPECT_NEAR(bottom - top + 1, 32, 2);
+  EXPECT_NEAR((left + right) / 2.0, 400, 1.5);
+  EXPECT_NEAR((top + bottom) / 2.0, 300, 1.5);
+  EXPECT_LT(lit, 32 * 32 / 2) << "a cross of thin lines, not a filled square";
+}

@@ -83,6 +83,23 @@ TEST(DdsMake, GivesTheSameFilesEveryTimeAndRefusesBadLines) {
   // 128 header bytes, then 4 x 2 texels of two bytes: one level.
   EXPECT_EQ(testing_support::readWholeFile(folder + "/one/sub/b.dds").size(), 128u + 16);
 
+  // A spot is its second colour in the middle and its first at the edge.
+  std::ofstream(folder + "/spot.txt") << "s.dds 8 8 A8R8G8B8 1 spot 00000000 FFFF8000\n";
+  ASSERT_EQ(runJoined(DDSMAKE_PROGRAM, folder + "/spot.txt " + folder + "/four").exitCode, 0);
+  const std::string spot = testing_support::readWholeFile(folder + "/four/s.dds");
+  ASSERT_EQ(spot.size(), 128u + 8 * 8 * 4);
+  auto texel = [&spot](int x, int y) {
+    const size_t at = 128 + (static_cast<size_t>(y) * 8 + x) * 4;  // B, G, R, A
+    return std::vector<int>{static_cast<unsigned char>(spot[at + 2]), static_cast<unsigned char>(spot[at + 1]),
+                            static_cast<unsigned char>(spot[at]), static_cast<unsigned char>(spot[at + 3])};
+  };
+  EXPECT_EQ(texel(0, 0), (std::vector<int>{0, 0, 0, 0})) << "a corner lies outside the circle";
+  const std::vector<int> middle = texel(3, 3), between = texel(3, 1);
+  EXPECT_GT(middle[3], 200);
+  EXPECT_GT(middle[3], between[3]);
+  EXPECT_GT(between[3], 0);
+  EXPECT_EQ(middle[2], 0) << "blue stays 0 all the way";
+
   struct Case {
     const char* line;
     const char* message;

@@ -2,6 +2,8 @@
 
 #include <squish.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -64,6 +66,20 @@ bool parseColour(const std::string& word, uint32_t* out) {
   if (word.size() != 8 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
   *out = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 16));
   return true;
+}
+
+// The second colour at the centre fading linearly into the first at the
+// edge of the inscribed circle, and beyond it.
+uint32_t spotColour(uint32_t outer, uint32_t inner, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  const double dx = (x + 0.5) - width / 2.0, dy = (y + 0.5) - height / 2.0;
+  const double radius = std::min(width, height) / 2.0;
+  const double t = std::clamp(1.0 - std::sqrt(dx * dx + dy * dy) / radius, 0.0, 1.0);
+  uint32_t c = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const double a = (outer >> shift) & 0xFF, b = (inner >> shift) & 0xFF;
+    c |= static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
+  }
+  return c;
 }
 
 }  // namespace
@@ -179,10 +195,10 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     *error = "checker needs a cell size";
     return false;
   }
-  const size_t wanted = pattern == "solid"                                 ? 1
-                        : pattern == "quadrants"                           ? 4
-                        : (pattern == "checker" || pattern == "crosshair") ? 2
-                                                                           : 0;
+  const size_t wanted = pattern == "solid"                                                      ? 1
+                        : pattern == "quadrants"                                                ? 4
+                        : (pattern == "checker" || pattern == "crosshair" || pattern == "spot") ? 2
+                                                                                                : 0;
   if (wanted == 0) {
     *error = "unknown pattern " + pattern;
     return false;
@@ -211,6 +227,8 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
         c = colours[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
       } else if (pattern == "checker") {
         c = colours[((x / cell) + (y / cell)) % 2];
+      } else if (pattern == "spot") {
+        c = spotColour(colours[0], colours[1], x, y, width, height);
       } else if (pattern == "crosshair") {
         const bool line = x == width / 2 || x + 1 == width / 2 || y == height / 2 || y + 1 == height / 2;
         c = colours[line ? 1 : 0];

@@ -23,7 +23,7 @@ started=$SECONDS
 # Without EditorModeStart the game starts in attract mode.
 env XDG_DOCUMENTS_DIR="$work" VELMORROW_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
   LP_NUM_THREADS=2 VELMORROW_EVENTS="$work/events.txt" VELMORROW_DEVICE_LOSS="$loss" \
-  ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1" \
+  ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:intercept_tls_get_addr=0" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   timeout 300 "$program" Window=1 Width=640 Height=480 >"$work/stdout" 2>"$work/stderr"
