@@ -174,10 +174,23 @@ uint32_t blendColours(uint32_t a, uint32_t b, float weight) {
   return out;
 }
 
+// The edge number the texel shows: the edge of its cell whose triangle
+// (between the cell's diagonals) holds it.
+uint32_t wangEdgeColour(uint32_t x, uint32_t y, uint32_t width, uint32_t height, std::span<const uint32_t> codes) {
+  const uint32_t column = std::min(3u, x * 4 / width), row = std::min(2u, y * 3 / height);
+  const uint32_t code = codes[row * 4 + column];
+  // The texel centre within its cell, from 0 to 1 each way.
+  const float u = (static_cast<float>(x) + 0.5f) * 4.0f / static_cast<float>(width) - static_cast<float>(column);
+  const float v = (static_cast<float>(y) + 0.5f) * 3.0f / static_cast<float>(height) - static_cast<float>(row);
+  const bool belowFalling = v > u, belowRising = v > 1.0f - u;
+  const int edge = !belowFalling && !belowRising ? 0 : !belowFalling ? 1 : belowRising ? 2 : 3;
+  return (code >> (24 - 8 * edge)) & 0xFF;
+}
+
 }  // namespace
 
 bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format, uint32_t* levels,
-                        std::string* error) {
+                        std::string* error, std::span<const uint32_t> wangCodes) {
   std::istringstream in(line);
   std::string formatName, levelWord, pattern;
   uint32_t width = 0, height = 0;
@@ -204,7 +217,12 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     *error = "checker needs a cell size";
     return false;
   }
-  const size_t wanted = pattern == "solid"                                                      ? 1
+  if (pattern == "wang" && wangCodes.size() != 12) {
+    *error = "wang needs the table of the twelve tiles";
+    return false;
+  }
+  const size_t wanted = pattern == "wang"                                                       ? 4
+                        : pattern == "solid"                                                    ? 1
                         : pattern == "quadrants"                                                ? 4
                         : (pattern == "checker" || pattern == "crosshair" || pattern == "blob") ? 2
                                                                                                 : 0;
@@ -239,6 +257,8 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
       } else if (pattern == "crosshair") {
         const bool line = x == width / 2 || x + 1 == width / 2 || y == height / 2 || y + 1 == height / 2;
         c = colours[line ? 1 : 0];
+      } else if (pattern == "wang") {
+        c = colours[wangEdgeColour(x, y, width, height, wangCodes) & 3];
       } else if (pattern == "blob") {
         c = blendColours(colours[0], colours[1], blobWeight(x, y, width, height));
       }
