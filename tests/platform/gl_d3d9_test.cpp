@@ -556,6 +556,27 @@ TEST_F(GlFixture, ATextureDrawnIntoSamplesReadsAndCopiesTopRowFirst) {
   for (Unknown* u : std::initializer_list<Unknown*>{main, level, texture}) u->release();
 }
 
+// A viewport's top is counted from the target's top row: pre-transformed
+// vertices inside the lower-right quarter's viewport land there.
+TEST_F(GlFixture, AViewportPlacesDrawsFromTheTopRow) {
+  ASSERT_EQ(create(), D3D_OK);
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  const Viewport9 quarter{32, 24, 32, 24, 0.0f, 1.0f};
+  ASSERT_EQ(device->setViewport(&quarter), D3D_OK);
+  ASSERT_EQ(device->setFVF(kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+  std::vector<ScreenVertex> v;
+  appendRect(v, 32, 24, 64, 48, 0xFFFF8000);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+  const std::vector<uint32_t> px = readBackBuffer();
+  ASSERT_EQ(px.size(), 64u * 48u);
+  EXPECT_EQ(rgb(px[36 * 64 + 48]), 0xFF8000u);  // lower right
+  EXPECT_EQ(rgb(px[12 * 64 + 48]), 0u);         // upper right
+  EXPECT_EQ(rgb(px[36 * 64 + 16]), 0u);         // lower left
+}
+
 TEST_F(GlFixture, TheCaptureHookWritesTheFrameOfItsNumber) {
   const std::string folder = std::filesystem::temp_directory_path() / ("gl_capture_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
