@@ -153,8 +153,9 @@ TEST_F(GlDrawScene, ShadowQuadAndDecalLieOnTheFloorWhereTheyWereAsked) {
   EXPECT_TRUE(near(p.at(beside.x, beside.y), kGrey));
 }
 
-// A line that cannot be read is reported by its number and skipped; the
-// lines around it still draw and the tool still succeeds.
+// A line that cannot be read is reported by its number and skipped, and a
+// draw that fails is reported; the other lines still draw and the tool
+// still succeeds.
 TEST_F(GlDrawScene, UnreadableLinesAreReportedByNumberAndSkipped) {
   const Picture p = draw(
       "view 0 0 -10  0 0 0  0 1 0\n"
@@ -164,13 +165,16 @@ TEST_F(GlDrawScene, UnreadableLinesAreReportedByNumberAndSkipped) {
       "drawBillboard billboard.tex  2 -1 zero  2 1  1 0xFFFFFF\n"
       "drawBillboard billboard.tex  2 -1 0  2 1  1 -5\n"
       "\n"
-      "drawBillboard billboard.tex  2 -1 0  2 1  1 0xFFFFFF\n");
+      "drawBillboard billboard.tex  2 -1 0  2 1  1 0xFFFFFF\n"
+      "drawMesh 999 3 0 1 billboard.tex  1 1 1 1  1 1 1 1\n");
   ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
   for (const char* line : {"scene.txt:3: unknown call drawNothing", "scene.txt:4: drawBillboard takes",
                            "scene.txt:5: drawBillboard takes", "scene.txt:6: drawBillboard takes"}) {
     EXPECT_NE(result.errorOutput.find(line), std::string::npos) << line << "\n" << result.errorOutput;
   }
   EXPECT_EQ(result.errorOutput.find("scene.txt:8:"), std::string::npos) << result.errorOutput;
+  // A draw that refuses (no mesh 999 was made) is reported, and the scene still succeeds.
+  EXPECT_NE(result.errorOutput.find("scene.txt:9: drawMesh returned false"), std::string::npos) << result.errorOutput;
   EXPECT_NE(result.errorOutput.find("bad vector (3 numbers) zero"), std::string::npos) << result.errorOutput;
   ASSERT_EQ(p.width, kWidth) << result.errorOutput;
   const Pixel board = pixelOfView(1.5f, 0.5f, 10.0f);

@@ -79,6 +79,17 @@ bool billboard(SceneContext& c, const SceneArg* a) {
   return c.renderer->drawBillboard(a[0].texture, a[1].v, a[2].v[0], a[3].v[0], a[4].v[0], a[5].word);
 }
 
+// Meshes and geometry slots come from what builds them; a scene names them
+// by id and slot, and a draw of one it never made is refused by the renderer.
+bool mesh(SceneContext& c, const SceneArg* a) {
+  return c.renderer->drawMesh(a[0].integer, a[1].word, a[2].word, a[3].word, a[4].texture, identity(), a[5].v, a[6].v);
+}
+
+bool geometryBatch(SceneContext& c, const SceneArg* a) {
+  return c.renderer->drawGeometryBatch(a[0].word, a[1].integer, a[2].integer, a[3].integer, a[4].integer, a[5].integer,
+                                       a[6].texture, identity(), a[7].v, a[8].v);
+}
+
 using R = render::D3D9Renderer;
 
 const SceneCall kCalls[] = {
@@ -102,6 +113,10 @@ const SceneCall kCalls[] = {
      texturedQuad},
     {"drawDecalQuad", {K::Vector, K::Vector, K::Vector, K::Vector, K::Vector, K::Texture}, decalQuad},
     {"drawBillboard", {K::Texture, K::Vector, K::Number, K::Number, K::Number, K::Word}, billboard},
+    {"drawMesh", {K::Integer, K::Word, K::Word, K::Word, K::Texture, K::Colour, K::Colour}, mesh},
+    {"drawGeometryBatch",
+     {K::Word, K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::Texture, K::Colour, K::Colour},
+     geometryBatch},
 };
 
 }  // namespace

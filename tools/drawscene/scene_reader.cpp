@@ -1,7 +1,9 @@
 #include "tools/drawscene/scene_reader.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -27,6 +29,7 @@ const char* kindName(ArgKind kind) {
     case ArgKind::Colour: return "colour (4 numbers)";
     case ArgKind::Texture: return "texture name";
     case ArgKind::Word: return "unsigned number";
+    case ArgKind::Integer: return "whole number";
   }
   return "";
 }
@@ -54,6 +57,15 @@ bool readWord(const std::string& token, uint32_t* out) {
   const unsigned long long value = std::strtoull(token.c_str(), &end, 0);
   if (end == token.c_str() || *end != '\0' || errno == ERANGE || value > UINT32_MAX) return false;
   *out = static_cast<uint32_t>(value);
+  return true;
+}
+
+bool readInteger(const std::string& token, int32_t* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(token.c_str(), &end, 0);
+  if (end == token.c_str() || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return false;
+  *out = static_cast<int32_t>(value);
   return true;
 }
 
@@ -105,9 +117,10 @@ ParsedLine parseSceneLine(const std::string& line, SceneContext& context) {
     SceneArg& arg = parsed.args[i];
     for (int k = 0; k < valuesOf(kind); ++k) {
       const std::string& token = tokens[next++];
-      const bool ok = kind == ArgKind::Texture ? true
-                      : kind == ArgKind::Word  ? readWord(token, &arg.word)
-                                               : readFloat(token, &arg.v[k]);
+      const bool ok = kind == ArgKind::Texture   ? true
+                      : kind == ArgKind::Word    ? readWord(token, &arg.word)
+                      : kind == ArgKind::Integer ? readInteger(token, &arg.integer)
+                                                 : readFloat(token, &arg.v[k]);
       if (!ok) {
         parsed.args.clear();
         parsed.error = usageOf(*call) + ": bad " + kindName(kind) + " " + token;

@@ -24,12 +24,14 @@ enum class ArgKind {
   Colour,   // four floats
   Texture,  // a .tex name, acquired once per scene
   Word,     // an unsigned 32-bit number, decimal or 0x hexadecimal
+  Integer,  // a signed 32-bit number, decimal or 0x hexadecimal
 };
 
 struct SceneArg {
   float v[4] = {};
   render::TextureHandle texture = -1;
   uint32_t word = 0;
+  int32_t integer = 0;
 };
 
 // What the calls of one scene share.
