@@ -73,6 +73,7 @@ platform::HResult GameClient::runFrame() {
     restartToWorldMap = 0;
   }
   ++frameCount;
+  if (render::gRenderer) render::gRenderer->clientFrameNumber = frameCount;
 
   // Both frequencies are read on the first frame and then every ten seconds
   // of frame time.

@@ -309,9 +309,6 @@ class D3D9Renderer : public RendererBase {
   DualUvVertex* quadVertexWrite = nullptr;
   uint16_t* quadIndexWrite = nullptr;
   uint32_t quadVertexCount = 0, quadIndexCount = 0, quadCount = 0, quadLimit = 0;
-  // The game client's frame number, kept up to date by the frame driver;
-  // the shared dynamic mesh is stamped with it.
-  uint32_t clientFrameNumber = 0;
 
   // A writer from the pool with its counters zeroed; null when none can be made.
   VertexBatchWriter* takeWriter();

@@ -253,6 +253,9 @@ class RendererBase {
   GlareDefinition glareDefinition;
   int32_t glareMode = 5;
   uint32_t clearColour = 0;
+  // The game client's frame number, set by the frame driver at the start of
+  // each frame; the shared dynamic mesh is stamped with it.
+  uint32_t clientFrameNumber = 0;
   int32_t desktopWidth = -1;
   int32_t desktopHeight = -1;
   int32_t desktopBitsPerPixel = -1;

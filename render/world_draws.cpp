@@ -169,6 +169,14 @@ void texturedFace(D3D9Renderer& r, const float* world, TextureHandle texture, co
 
 float metres(float m) { return m != 0.0f ? m : 1.0f; }
 
+// The record with its .tex file read: the metres it repeats by come from
+// there, and the first draw of a texture may come before any binding loaded it.
+const TextureRecord* loadedTexture(TextureHandle texture) {
+  TextureRecord* record = textureAt(texture);
+  ensureTextureLoaded(record);
+  return record;
+}
+
 }  // namespace
 
 void D3D9Renderer::drawColourFaceQuadA(const float* w, const float* a, const float* b, const float* colour) {
@@ -188,7 +196,7 @@ void D3D9Renderer::drawColourFaceQuadC(const float* w, const float* a, const flo
 
 void D3D9Renderer::drawTexturedFaceQuadA(const float* w, TextureHandle texture, const float* a, const float* b,
                                          const float* colour, const float* n) {
-  const TextureRecord* t = textureAt(texture);
+  const TextureRecord* t = loadedTexture(texture);
   const float du = t ? (b[2] - a[2]) / metres(t->metersU) : 0.0f;
   const float dv = t ? (b[1] - a[1]) / metres(t->metersV) : 0.0f;
   const float p[4][3] = {{a[0], b[1], a[2]}, {b[0], b[1], b[2]}, {a[0], a[1], a[2]}, {a[0], a[1], b[2]}};
@@ -206,7 +214,7 @@ void D3D9Renderer::drawTexturedFaceQuadB(const float* w, TextureHandle texture, 
 
 void D3D9Renderer::drawTexturedFaceQuadC(const float* w, TextureHandle texture, const float* a, const float* b,
                                          const float* colour, const float* n) {
-  const TextureRecord* t = textureAt(texture);
+  const TextureRecord* t = loadedTexture(texture);
   const float du = t ? (b[0] - a[0]) / metres(t->metersU) : 0.0f;
   const float dv = t ? (b[1] - a[1]) / metres(t->metersV) : 0.0f;
   const float p[4][3] = {{a[0], b[1], a[2]}, {b[0], b[1], b[2]}, {a[0], a[1], a[2]}, {b[0], a[1], a[2]}};
@@ -224,7 +232,7 @@ void D3D9Renderer::drawTexturedQuad(const float* w, TextureHandle texture, const
     b[i] = maxCorner[i] + e;
   }
   const float t = b[1] + top;
-  const TextureRecord* record = textureAt(texture);
+  const TextureRecord* record = loadedTexture(texture);
   const float um = record ? metres(record->metersU) : 1.0f, vm = record ? metres(record->metersV) : 1.0f;
   const float uRepeat = std::max(b[0] - a[0], b[2] - a[2]) / um;
   const float vRepeat = (t - a[1]) / vm;

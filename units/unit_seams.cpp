@@ -70,5 +70,6 @@ void releaseVisual(int32_t& visual) { visual = kNoHandle; }
 void recomputeUnitBounds(Unit&) {}
 float thrownAttackBonus(const Unit&) { return 0.0f; }
 bool playIdleAnimation(Unit& unit) { return unit.animation.visual != kNoHandle; }
+render::TextureHandle unitVisualTexture(const Unit& unit) { return unit.animation.texture; }
 
 }  // namespace units

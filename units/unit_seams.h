@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/id_array.h"
+#include "render/renderer_types.h"
 #include "units/unit_spawn_record.h"
 
 namespace units {
@@ -37,5 +38,8 @@ void recomputeUnitBounds(Unit& unit);
 float thrownAttackBonus(const Unit& unit);
 // Restarts the idle action; false without a loaded visual.
 bool playIdleAnimation(Unit& unit);
+// The texture of the unit's visual, -1 without one. Until visuals are
+// loaded for units, the texture the animation state holds.
+render::TextureHandle unitVisualTexture(const Unit& unit);
 
 }  // namespace units

@@ -383,9 +383,10 @@ void startUnitTable() { core::recordCall("startUnitTable"); }
 void clearUnitTable() { gUnitTable().clearUnitTable(); }
 
 UnitTable& gUnitTable() {
-  // The world reaches its units through the table from its first use on.
+  // The world and the renderer reach their units through the table from its first use on.
   static UnitTable table = [] {
     installTableWorldUnits();
+    installPlayerBodySource();
     return UnitTable();
   }();
   return table;

@@ -112,5 +112,9 @@ void clearUnitTable();
 UnitTable& gUnitTable();
 // Lets the world reach the table's units (done on the table's first use).
 void installTableWorldUnits();
+// Lets the renderer find the texture of the player's model: the game
+// client's player unit (through the world's seams) in the table, and its
+// visual's texture (done on the table's first use).
+void installPlayerBodySource();
 
 }  // namespace units

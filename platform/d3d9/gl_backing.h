@@ -1,11 +1,13 @@
 #pragma once
 // The objects of the OpenGL backing. Internal to the graphics layer.
 //
-// Orientation: render targets keep OpenGL's rows (row 0 at the bottom), so
-// Direct3D's top-down rectangles (viewport, clear rectangles, copies) are
-// turned over on the way in, and pixels read back are turned over on the way
-// out. Textures are uploaded as their rows come, so texture coordinate v = 0
-// is the first row, as in Direct3D.
+// Orientation: every target, the back buffer included, holds Direct3D's
+// rows (row 0 at the top): the clip control's upper-left origin puts clip
+// y = +1 at row 0. Direct3D's rectangles (viewport, scissor, clear
+// rectangles, copies) and pixels read back need no turning over, and a
+// texture drawn into samples with v = 0 at the top row drawn, as uploaded
+// textures do (their rows go up as they come). Only present turns the
+// picture over onto the window, whose rows run bottom first.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>

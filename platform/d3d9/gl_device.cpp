@@ -89,8 +89,11 @@ HResult GlDevice::initialise() {
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) return D3DERR_NOTAVAILABLE;
   makeCurrent();
-  // Direct3D's depth runs from 0 to 1 in clip space.
-  glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  // Direct3D's depth runs from 0 to 1 in clip space, and its targets keep
+  // their top row first: with the upper-left origin, window row 0 is the
+  // top of the picture in every target, so what is drawn into a texture
+  // samples the right way up and rectangles need no turning over.
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   glGenFramebuffers(1, &targetFbo_);
   glGenFramebuffers(1, &readFbo_);
   glGenFramebuffers(1, &resolveFbo_);
@@ -281,6 +284,8 @@ bool GlDevice::readPixels(GlSurface* surface, std::vector<uint8_t>& out, uint32_
   const GlFormat* f = glFormatOf(surface->desc().format);
   if (!f || f->compressed || f->depth) return false;
   const uint32_t w = surface->desc().width, h = surface->desc().height;
+  const uint32_t texel = formatPitch(surface->desc().format, 1);
+  if (texel == 0 || pitch % texel != 0 || pitch / texel < w) return false;
   makeCurrent();
   GLuint source = readFbo_;
   if (surface->desc().multiSampleType != D3DMULTISAMPLE_NONE) {
@@ -297,15 +302,12 @@ bool GlDevice::readPixels(GlSurface* surface, std::vector<uint8_t>& out, uint32_
     return false;
   }
   (void)source;
-  std::vector<uint8_t> rows(static_cast<size_t>(pitch) * h);
+  // Rows come top first, as targets hold them, each at the caller's pitch.
+  out.resize(static_cast<size_t>(pitch) * h);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / texel));
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), f->format, f->type, out.data());
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), f->format, f->type, rows.data());
-  // OpenGL's first row is the bottom one.
-  out.resize(rows.size());
-  for (uint32_t y = 0; y < h; ++y) {
-    std::memcpy(&out[static_cast<size_t>(y) * pitch], &rows[static_cast<size_t>(h - 1 - y) * pitch], pitch);
-  }
   restoreFixedState();
   return glGetError() == GL_NO_ERROR;
 }
@@ -388,7 +390,8 @@ HResult GlDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
   glDrawBuffer(GL_BACK);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+  // The window's rows run bottom first: the picture is turned over onto it.
+  glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
   // The offscreen driver never waits for the frame: without a bound a second
   // of frames queues far more work than a second. Waiting for the previous
@@ -401,13 +404,11 @@ HResult GlDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
 
 void GlDevice::capture(const char* path) {
   const uint32_t w = parameters_.backBufferWidth, h = parameters_.backBufferHeight;
-  std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+  std::vector<uint8_t> image(static_cast<size_t>(w) * h * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  std::vector<uint8_t> image(rows.size());
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, image.data());
   const size_t stride = static_cast<size_t>(w) * 4;
-  for (uint32_t y = 0; y < h; ++y) std::memcpy(&image[y * stride], &rows[(h - 1 - y) * stride], stride);
   for (size_t i = 3; i < image.size(); i += 4) image[i] = 0xFF;  // the screen has no alpha
   if (!stbi_write_png(path, static_cast<int>(w), static_cast<int>(h), 4, image.data(), static_cast<int>(stride))) {
     std::fprintf(stderr, "capture: cannot write %s\n", path);
@@ -652,10 +653,9 @@ HResult GlDevice::stretchRect(Surface9* source, const Rect* sourceRect, Surface9
     restoreFixedState();
     return D3DERR_INVALIDCALL;
   }
-  const auto sh = static_cast<GLint>(src->desc().height), dh = static_cast<GLint>(dst->desc().height);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBlitFramebuffer(sr.left, sh - sr.bottom, sr.right, sh - sr.top, dr.left, dh - dr.bottom, dr.right, dh - dr.top,
+  glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
                     depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                     !depth && filter != D3DTEXF_POINT && filter != D3DTEXF_NONE ? GL_LINEAR : GL_NEAREST);
   restoreFixedState();
@@ -673,11 +673,10 @@ HResult GlDevice::colorFill(Surface9* surface, const Rect* rect, Color color) {
     restoreFixedState();
     return D3DERR_INVALIDCALL;
   }
-  const auto h = static_cast<GLint>(s->desc().height);
   GLfloat c[4];
   colourOf(color, c);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(area.left, h - area.bottom, area.right - area.left, area.bottom - area.top);
+  glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearBufferfv(GL_COLOR, 0, c);
   restoreFixedState();
@@ -735,10 +734,9 @@ HResult GlDevice::clear(uint32_t count, const Rect* rects, uint32_t flags, Color
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
   glEnable(GL_SCISSOR_TEST);
-  const auto height = static_cast<int32_t>(colour->desc().height);
   for (const Rect& a : areas) {
     if (a.right <= a.left || a.bottom <= a.top) continue;
-    glScissor(a.left, height - a.bottom, a.right - a.left, a.bottom - a.top);
+    glScissor(a.left, a.top, a.right - a.left, a.bottom - a.top);
     glClear(bits);
   }
   restoreFixedState();
@@ -752,8 +750,8 @@ HResult GlDevice::setViewport(const Viewport9* viewport) {
   }
   if (rt) {
     makeCurrent();
-    glViewport(static_cast<GLint>(viewport->x), static_cast<GLint>(rt->desc().height - viewport->y - viewport->height),
-               static_cast<GLsizei>(viewport->width), static_cast<GLsizei>(viewport->height));
+    glViewport(static_cast<GLint>(viewport->x), static_cast<GLint>(viewport->y), static_cast<GLsizei>(viewport->width),
+               static_cast<GLsizei>(viewport->height));
     glDepthRange(viewport->minZ, viewport->maxZ);
   }
   viewport_ = *viewport;

@@ -655,9 +655,8 @@ HResult GlDevice::prepareDraw() {
   makeCurrent();
   if (targetsDirty_) {
     if (!bindTargets()) return D3DERR_INVALIDCALL;
-    if (GlSurface* rt = ourSurface(renderTarget_)) {
-      glViewport(static_cast<GLint>(viewport_.x),
-                 static_cast<GLint>(rt->desc().height - viewport_.y - viewport_.height),
+    if (ourSurface(renderTarget_)) {
+      glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
                  static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
       glDepthRange(viewport_.minZ, viewport_.maxZ);
     }

@@ -363,6 +363,17 @@ TEST(FrameDriver, TimingPausedRunningCappedAndNeverBackwards) {
   EXPECT_FLOAT_EQ(w.game().gameTime, 0.78f);
 }
 
+// The renderer stamps the shared dynamic mesh with the frame it is used in.
+TEST(FrameDriver, EachFrameHandsItsNumberToTheRenderer) {
+  FrameWorld w;
+  w.renderer.clientFrameNumber = 77;
+  for (uint32_t n = 1; n <= 3; ++n) {
+    w.frame(0.1);
+    EXPECT_EQ(w.game().frameCount, n);
+    EXPECT_EQ(w.renderer.clientFrameNumber, n);
+  }
+}
+
 TEST(FrameDriver, FrequenciesAreReadOnTheFirstFrameAndAfterTenSeconds) {
   FrameWorld w;
   w.game().setPaused(false);

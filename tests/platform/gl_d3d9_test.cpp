@@ -468,6 +468,115 @@ TEST_F(GlFixture, GammaRampIsKeptAndEventQueriesComplete) {
   EXPECT_EQ(device->createQuery(99, &query), D3DERR_NOTAVAILABLE);
 }
 
+namespace {
+
+struct ScreenVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+  float u, v;
+};
+constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// Two triangles over the pixels [l, r) x [t, b), turning clockwise on screen
+// (the way culling keeps) unless asked otherwise.
+void appendRect(std::vector<ScreenVertex>& out, float l, float t, float r, float b, uint32_t colour,
+                bool clockwise = true) {
+  const ScreenVertex tl{l, t, 0, 1, colour, 0, 0}, tr{r, t, 0, 1, colour, 1, 0}, bl{l, b, 0, 1, colour, 0, 1},
+      br{r, b, 0, 1, colour, 1, 1};
+  if (clockwise) {
+    out.insert(out.end(), {tl, tr, bl, tr, br, bl});
+  } else {
+    out.insert(out.end(), {tl, bl, tr, tr, bl, br});
+  }
+}
+
+}  // namespace
+
+// What is drawn into a texture's level keeps Direct3D's rows: sampled onto
+// the back buffer, copied, or read back, its top row is the top row drawn,
+// and culling keeps the faces it keeps on the back buffer.
+TEST_F(GlFixture, ATextureDrawnIntoSamplesReadsAndCopiesTopRowFirst) {
+  ASSERT_EQ(create(), D3D_OK);
+  Texture9* texture = nullptr;
+  ASSERT_EQ(
+      device->createTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+      D3D_OK);
+  Surface9* level = nullptr;
+  ASSERT_EQ(texture->getSurfaceLevel(0, &level), D3D_OK);
+  Surface9* main = nullptr;
+  ASSERT_EQ(device->getRenderTarget(0, &main), D3D_OK);
+  constexpr uint32_t kQuarters[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};  // TL, TR, BL, BR
+
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  ASSERT_EQ(device->setRenderTarget(0, level), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->setFVF(kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+  std::vector<ScreenVertex> picture;
+  for (int q = 0; q < 4; ++q) {
+    const float x = (q % 2) * 8.0f, y = (q / 2) * 8.0f;
+    appendRect(picture, x, y, x + 8, y + 8, kQuarters[q]);
+  }
+  appendRect(picture, 0, 0, 16, 16, 0xFF808080, false);  // turning the other way: culled
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(picture.size() / 3), picture.data(),
+                                    sizeof(ScreenVertex)),
+            D3D_OK);
+
+  ASSERT_EQ(device->setRenderTarget(0, main), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->setTexture(0, texture), D3D_OK);
+  ASSERT_EQ(device->setSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+  ASSERT_EQ(device->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+  std::vector<ScreenVertex> screen;
+  appendRect(screen, 0, 0, 64, 48, 0xFFFFFFFF);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, screen.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->setTexture(0, nullptr), D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+
+  const std::vector<uint32_t> sampled = readBackBuffer();
+  ASSERT_EQ(sampled.size(), 64u * 48u);
+  for (int q = 0; q < 4; ++q) {
+    const int x = 16 + (q % 2) * 32, y = 12 + (q / 2) * 24;
+    EXPECT_EQ(rgb(sampled[static_cast<size_t>(y) * 64 + x]), rgb(kQuarters[q])) << "sampled quarter " << q;
+  }
+  const std::vector<uint32_t> drawn = readTarget(level);
+  ASSERT_EQ(drawn.size(), 256u);
+  for (int q = 0; q < 4; ++q) {
+    const int x = 4 + (q % 2) * 8, y = 4 + (q / 2) * 8;
+    EXPECT_EQ(drawn[static_cast<size_t>(y) * 16 + x], kQuarters[q]) << "read back quarter " << q;
+  }
+  // The texture's top-left quarter copied onto the back buffer's bottom left.
+  const Rect from{0, 0, 8, 8}, to{0, 24, 32, 48};
+  ASSERT_EQ(device->stretchRect(level, &from, main, &to, D3DTEXF_POINT), D3D_OK);
+  const std::vector<uint32_t> copied = readBackBuffer();
+  EXPECT_EQ(rgb(copied[36 * 64 + 16]), rgb(kQuarters[0]));
+  EXPECT_EQ(rgb(copied[12 * 64 + 16]), rgb(kQuarters[0]));  // the sampled picture above it is left
+  EXPECT_EQ(rgb(copied[36 * 64 + 48]), rgb(kQuarters[3]));
+
+  for (Unknown* u : std::initializer_list<Unknown*>{main, level, texture}) u->release();
+}
+
+// A viewport's top is counted from the target's top row: pre-transformed
+// vertices inside the lower-right quarter's viewport land there.
+TEST_F(GlFixture, AViewportPlacesDrawsFromTheTopRow) {
+  ASSERT_EQ(create(), D3D_OK);
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  const Viewport9 quarter{32, 24, 32, 24, 0.0f, 1.0f};
+  ASSERT_EQ(device->setViewport(&quarter), D3D_OK);
+  ASSERT_EQ(device->setFVF(kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+  std::vector<ScreenVertex> v;
+  appendRect(v, 32, 24, 64, 48, 0xFFFF8000);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+  const std::vector<uint32_t> px = readBackBuffer();
+  ASSERT_EQ(px.size(), 64u * 48u);
+  EXPECT_EQ(rgb(px[36 * 64 + 48]), 0xFF8000u);  // lower right
+  EXPECT_EQ(rgb(px[12 * 64 + 48]), 0u);         // upper right
+  EXPECT_EQ(rgb(px[36 * 64 + 16]), 0u);         // lower left
+}
+
 TEST_F(GlFixture, TheCaptureHookWritesTheFrameOfItsNumber) {
   const std::string folder = std::filesystem::temp_directory_path() / ("gl_capture_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/d3d9/gl_d3d9.h"
 #include "platform/d3dx/d3dx_texture_file.h"
 #include "render/d3d9_renderer.h"
+#include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/vertex_formats.h"
 #include "tests/render/render_fixture.h"
@@ -516,4 +518,48 @@ TEST_F(GlPipeline, FormatsWithoutAlphaSampleAsOpaque) {
   }
   EXPECT_TRUE(near(pixel(1, 1), {0, 255, 0}, 0)) << "X8R8G8B8 reads alpha 1";
   EXPECT_TRUE(near(pixel(9, 1), {64, 96, 128}, 0)) << "A8R8G8B8 keeps its zero alpha";
+}
+
+// The minimap blend over a map texture, with the sample mask acquired as
+// the game acquires it: twice the mask times the map's colour, laid over
+// the background by the mask's alpha; after the blend the map draws as it is.
+TEST_F(GlPipeline, TheMinimapBlendDoublesTheMaskOverTheMapByTheMaskAlpha) {
+  render::RendererBase* saved = render::gRenderer;
+  render::gRenderer = renderer.get();
+  const uint32_t mapColour = 0xFF4080C0;
+  const render::DeviceTextureId map = addTexture(2, 2, std::vector<uint32_t>(4, mapColour));
+  useUnlit();
+  bindMode(1, map, true);
+  renderer->beginMinimapBlend();
+  drawColourQuad(0.0f, 0.0f, 16.0f, 16.0f, 0xFFFFFFFF);
+  renderer->endMinimapBlend();
+  drawColourQuad(16.0f, 0.0f, 32.0f, 16.0f, 0xFFFFFFFF);
+
+  // The mask's texel as the device holds it.
+  render::TextureRecord* record = render::textureAt(renderer->minimapBlendTexture);
+  ASSERT_NE(record, nullptr);
+  const render::DeviceTextureId maskId = render::currentFrameTexture(record);
+  ASSERT_GE(maskId, 0);
+  Texture9* maskTexture = core::ptrArrayAt(renderer->deviceTextures, static_cast<uint32_t>(maskId))->texture;
+  LockedRect locked;
+  ASSERT_EQ(maskTexture->lockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  uint32_t mask = 0;
+  std::memcpy(&mask, locked.bits, 4);
+  maskTexture->unlockRect(0);
+  ASSERT_GT(mask >> 24, 0u);
+  ASSERT_LT(mask >> 24, 255u) << "the sample mask lets the background through";
+
+  const double alpha = (mask >> 24) / 255.0;
+  const Rgb m = rgbOf(mask), c = rgbOf(mapColour), bg = rgbOf(kBackground);
+  auto blended = [&](int maskChannel, int mapChannel, int background) {
+    const double doubled = std::min(255.0, 2.0 * maskChannel * mapChannel / 255.0);
+    return static_cast<int>(std::lround(doubled * alpha + background * (1.0 - alpha)));
+  };
+  const Rgb want{blended(m.r, c.r, bg.r), blended(m.g, c.g, bg.g), blended(m.b, c.b, bg.b)};
+  EXPECT_TRUE(near(pixel(8, 8), want, 3)) << std::hex << pixel(8, 8);
+  EXPECT_TRUE(near(pixel(24, 8), c, 0)) << std::hex << pixel(24, 8);
+  EXPECT_TRUE(near(pixel(8, 24), bg, 0));
+  render::gTextureManager().destroyAllTextures();
+  renderer->minimapBlendTexture = -1;
+  render::gRenderer = saved;
 }

@@ -7,6 +7,7 @@
 #include "render/particle.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
+#include "tests/render/device_texture_fixture.h"
 #include "tests/render/drawing_fixture.h"
 
 using namespace render;
@@ -24,6 +25,14 @@ struct WorldDraws : DrawingFixture {
     std::vector<ColorVertex> v(d.vertexBytes.size() / sizeof(ColorVertex));
     std::memcpy(v.data(), d.vertexBytes.data(), v.size() * sizeof(ColorVertex));
     return v;
+  }
+};
+
+// Textures read from their .tex files, as a scene draws them.
+struct WorldDrawsOfTextureFiles : render_test::DeviceTextureFixture {
+  void SetUp() override {
+    DeviceTextureFixture::SetUp();
+    device->beginScene();
   }
 };
 
@@ -132,4 +141,28 @@ TEST_F(WorldDraws, ShadowQuadSpreadsAroundTheCentreOnTheFloor) {
   EXPECT_EQ(v[3].z, 1.0f);
   EXPECT_EQ(v[3].u, 1.0f);
   for (const LitVertex& x : v) EXPECT_EQ(x.y, 0.0f);  // the centre's height is not used
+}
+
+// The first draw of a texture repeats it by the metres of its .tex file,
+// though nothing has loaded the record before the draw.
+TEST_F(WorldDrawsOfTextureFiles, FirstDrawOfATextureRepeatsItByItsFile) {
+  ddsmake::Image image{4, 4, std::vector<uint32_t>(16, 0xFF808080u)};
+  writeTexture("quadwall", "umeters=2.0\nvmeters=0.5\n", image, 1);
+  writeTexture("facewall", "umeters=4.0\nvmeters=0.25\n", image, 1);
+  TextureHandle quad = manager.acquireTexture(u"quadwall", 0, 0);
+  TextureHandle face = manager.acquireTexture(u"facewall", 0, 0);
+  const float a[3] = {0, 0, 0}, b[3] = {4, 2, 0}, n[3] = {0, 0, -1}, white[4] = {1, 1, 1, 1};
+  renderer->drawTexturedQuad(nullptr, quad, a, b, white, n, nullptr, 0.0f, 0.0f);
+  renderer->drawTexturedFaceQuadC(nullptr, face, a, b, white, n);
+  ASSERT_EQ(device->draws().size(), 2u);
+  const auto q = litVertices(device->draws()[0]);
+  const auto f = litVertices(device->draws()[1]);
+  ASSERT_EQ(q.size(), 4u);
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_EQ(q[3].u, 2.0f);  // 4 m across at 2 m a repeat
+  EXPECT_EQ(q[3].v, 4.0f);  // 2 m up at 0.5 m
+  EXPECT_EQ(f[3].u, 1.0f);
+  EXPECT_EQ(f[3].v, 8.0f);
+  manager.releaseTexture(&quad);
+  manager.releaseTexture(&face);
 }

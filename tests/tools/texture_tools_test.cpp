@@ -1,9 +1,13 @@
 // The texture tools as the build runs them: ddsmake over descriptions, and
 // texinfo over the build's game folder with its sample textures.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,150 @@ TEST(TexInfo, WritesTheTopLevelAsAPng) {
   const std::string png = testing_support::readWholeFile(folder + "/red.png");
   EXPECT_EQ(png.rfind("\x89PNG", 0), 0u);
   EXPECT_EQ(runJoined(TEXINFO_PROGRAM, "").exitCode, 2);
+  testing_support::removeFolder(folder);
+}
+
+// The lines of the output that start (after blanks) with the prefix.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.compare(first, prefix.size(), prefix) == 0)
+      out.push_back(line.substr(first));
+  }
+  return out;
+}
+
+TEST(TexInfo, WangEdgesBecomeTheNearestTileOfTheTable) {
+  struct Case {
+    const char* edges;
+    const char* line;
+  };
+  // From the twelve-tile table: an exact tile stands; else e0 and e3 are
+  // kept with e1 first, then e2, then the first tile matching only them.
+  const Case cases[] = {
+      {"1,0,0,3",
+       "wang 1,0,0,3 (0x01000003) -> 1,0,0,3 (0x01000003): corners (0.0000, 0.6667) (0.2500, 0.6667) "
+       "(0.0000, 1.0000) (0.2500, 1.0000)"},
+      {"0,3,0,2",
+       "wang 0,3,0,2 (0x00030002) -> 0,3,1,2 (0x00030102): corners (0.0000, 0.0000) (0.2500, 0.0000) "
+       "(0.0000, 0.3333) (0.2500, 0.3333)"},
+      {"1,2,1,2",
+       "wang 1,2,1,2 (0x01020102) -> 1,3,0,2 (0x01030002): corners (0.2500, 0.0000) (0.5000, 0.0000) "
+       "(0.2500, 0.3333) (0.5000, 0.3333)"},
+      {"1,1,1,1", "wang 1,1,1,1 (0x01010101) -> 1,1,1,1 (0x01010101): no tile has it, corners unchanged"},
+  };
+  for (const Case& c : cases) {
+    const auto r = runJoined(TEXINFO_PROGRAM, std::string("--wang ") + c.edges);
+    EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+    EXPECT_EQ(r.errorOutput, std::string(c.line) + "\n");
+  }
+}
+
+TEST(TexInfo, AtlasDrawsFollowTheSeedAndTheTexturesCells) {
+  // The sample Wang atlas: 4 x 3 cells that are not square, never mirrored.
+  const std::string args = "--env --cells 6 --dirt 2 --tone 0 3 --uvmap 1 2.9 3 4 wang.tex";
+  const auto first = runJoined(TEXINFO_PROGRAM, "--seed 7 " + args);
+  ASSERT_EQ(first.exitCode, 0) << first.errorOutput;
+  const std::vector<std::string> cells = linesStarting(first.errorOutput, "code ");
+  ASSERT_EQ(cells.size(), 8u) << first.errorOutput;
+  for (size_t i = 0; i < 6; ++i) {
+    float c[8];
+    unsigned code = 99;
+    ASSERT_EQ(std::sscanf(cells[i].c_str(), "code %u corners (%f, %f) (%f, %f) (%f, %f) (%f, %f)", &code, &c[0], &c[1],
+                          &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]),
+              9)
+        << cells[i];
+    EXPECT_EQ(code, 0u) << cells[i];
+    // A = (i/4, j/3), B one column on, C one row down, D both.
+    const float column = std::round(c[0] * 4), row = std::round(c[1] * 3);
+    EXPECT_NEAR(c[0], column / 4, 1e-4) << cells[i];
+    EXPECT_NEAR(c[1], row / 3, 1e-4) << cells[i];
+    EXPECT_NEAR(c[2], (column + 1) / 4, 1e-4) << cells[i];
+    EXPECT_NEAR(c[5], (row + 1) / 3, 1e-4) << cells[i];
+    EXPECT_NEAR(c[6], (column + 1) / 4, 1e-4) << cells[i];
+    EXPECT_NEAR(c[7], (row + 1) / 3, 1e-4) << cells[i];
+  }
+  // The dirt atlas is one cell.
+  EXPECT_EQ(cells[6], "code 0 corners (0.0000, 0.0000) (1.0000, 0.0000) (0.0000, 1.0000) (1.0000, 1.0000)");
+  // Strength 0: white with alpha 0.
+  const std::vector<std::string> tones = linesStarting(first.errorOutput, "1.0000 1.0000 1.0000 0.0000");
+  EXPECT_EQ(tones.size(), 3u) << first.errorOutput;
+  // 2 m a repeat both ways, no snap: u = (x + 1) / 2, v = -(y + 3) / 2.
+  EXPECT_NE(first.errorOutput.find("uv mapping: u offset 0.500000, u scale 0.500000, v offset -1.500000, v scale "
+                                   "-0.500000"),
+            std::string::npos)
+      << first.errorOutput;
+
+  const auto again = runJoined(TEXINFO_PROGRAM, "--seed 7 " + args);
+  EXPECT_EQ(linesStarting(again.errorOutput, "code "), cells) << "the same seed draws the same cells";
+  const auto other = runJoined(TEXINFO_PROGRAM, "--seed 8 " + args);
+  EXPECT_NE(linesStarting(other.errorOutput, "code "), cells) << "another seed draws others";
+}
+
+TEST(TexInfo, RefusesMalformedOptions) {
+  for (const char* args : {"--tone 0.5", "--wang 1,2,3 red.tex", "--wang 1,2,3,4,5", "--cells x red.tex",
+                           "--uvmap 1 2 3 red.tex", "--target red.tex", "--seed -1 red.tex"}) {
+    EXPECT_EQ(runJoined(TEXINFO_PROGRAM, args).exitCode, 2) << args;
+  }
+}
+
+// The sample Wang atlas shows each tile's edges in their colours: near the
+// middle of edge e of tile k, the colour of the edge's number.
+TEST(TexInfo, TheWangSampleShowsEachTilesEdgeColours) {
+  // Edges e0 (top) to e3 (left) of the twelve tiles, and the four colours.
+  const uint32_t table[12][4] = {{0, 3, 1, 2}, {1, 3, 0, 2}, {0, 2, 0, 3}, {1, 0, 1, 3}, {0, 3, 1, 0}, {1, 2, 0, 0},
+                                 {0, 0, 1, 2}, {0, 0, 0, 2}, {1, 0, 0, 3}, {0, 2, 1, 3}, {1, 2, 1, 0}, {1, 3, 0, 0}};
+  const uint32_t palette[4] = {0x3060C0, 0xE0A020, 0x40B040, 0xC04080};
+  const std::string folder = testing_support::makeTempFolder("texinfo");
+  const auto r = runJoined(TEXINFO_PROGRAM, "--env --png " + folder + "/wang.png wang.tex");
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("wangTile 1"), std::string::npos) << r.errorOutput;
+  int w = 0, h = 0, n = 0;
+  unsigned char* image = stbi_load((folder + "/wang.png").c_str(), &w, &h, &n, 4);
+  ASSERT_NE(image, nullptr);
+  // Points a tenth of a cell in from each edge's middle, in cell units.
+  const float inside[4][2] = {{0.5f, 0.1f}, {0.9f, 0.5f}, {0.5f, 0.9f}, {0.1f, 0.5f}};
+  for (int k = 0; k < 12; ++k) {
+    for (int e = 0; e < 4; ++e) {
+      const int x = static_cast<int>((static_cast<float>(k % 4) + inside[e][0]) * static_cast<float>(w) / 4.0f);
+      const int y = static_cast<int>((static_cast<float>(k / 4) + inside[e][1]) * static_cast<float>(h) / 3.0f);
+      const unsigned char* p = image + (static_cast<size_t>(y) * w + x) * 4;
+      const uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      EXPECT_EQ(rgb, palette[table[k][e]]) << "tile " << k << " edge " << e;
+    }
+  }
+  stbi_image_free(image);
+  testing_support::removeFolder(folder);
+}
+
+// On Mesa: the picture drawn into a render-target texture and that texture
+// onto the back buffer comes out as the picture itself, the right way up.
+TEST(GlTexInfo, TheTargetPathKeepsThePictureTheRightWayUp) {
+  const std::string folder = testing_support::makeTempFolder("texinfo");
+  for (const bool target : {false, true}) {
+    const std::string png = folder + (target ? "/target.png" : "/plain.png");
+    const auto r =
+        runJoined(TEXINFO_PROGRAM, std::string(target ? "--target " : "") + "--png " + png + " billboard.tex");
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    int w = 0, h = 0, n = 0;
+    unsigned char* image = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(image, nullptr) << png;
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    // The sample billboard's quarters: red, green over blue, yellow.
+    const uint32_t quarters[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (int q = 0; q < 4; ++q) {
+      for (const int inset : {1, 16, 30}) {
+        const int x = (q % 2) * 32 + (q % 2 ? 31 - inset : inset), y = (q / 2) * 32 + (q / 2 ? 31 - inset : inset);
+        const unsigned char* p = image + (static_cast<size_t>(y) * w + x) * 4;
+        const uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        EXPECT_EQ(rgb, quarters[q]) << (target ? "target" : "plain") << " quarter " << q << " at " << x << ", " << y;
+      }
+    }
+    stbi_image_free(image);
+  }
   testing_support::removeFolder(folder);
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/recording_d3d9.h"
+#include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "render/vertex_formats.h"
 
 namespace {
 
@@ -210,37 +214,75 @@ TEST(RoomPlanRecords, ReleasingATrimsTextureClearsItsHandle) {
   EXPECT_EQ(trim.texture, -1);
 }
 
-struct DrawLog : world::GeometryBatchDrawer {
-  std::vector<std::string> draws;
-  bool answer = true;
-  bool drawGeometryBatch(uint32_t kind, int32_t slot, int32_t firstVertex, int32_t vertexCount, int32_t firstIndex,
-                         int32_t triangleCount, render::TextureHandle texture, const float* matrix, const float* scene,
-                         const float* unit) override {
-    draws.push_back(std::to_string(kind) + " " + std::to_string(slot) + " " + std::to_string(firstVertex) + " " +
-                    std::to_string(vertexCount) + " " + std::to_string(firstIndex) + " " +
-                    std::to_string(triangleCount) + " tex " + std::to_string(texture) + " m " +
-                    std::to_string(matrix[12]) + " scene " + std::to_string(scene[0]) + std::to_string(scene[3]) +
-                    " unit " + std::to_string(unit[0]));
-    return answer;
+// A renderer over a recording device whose binding always succeeds (the
+// texture is not what these draws are about); the room geometry is real.
+struct TrimRenderer : render::D3D9Renderer {
+  using D3D9Renderer::D3D9Renderer;
+  bool bindDrawShader(render::TextureHandle, const float*, const float*, const float*, const float*,
+                      const float*) override {
+    return true;
   }
 };
 
-TEST(RoomPlanRecords, ATrimIsDrawnOnlyWhenItHasARange) {
-  DrawLog drawer;
+TEST(RoomPlanRecords, ATrimIsDrawnFromItsSlotOnlyWhenItHasARange) {
+  using namespace platform::d3d9;
+  auto* d3d = new RecordingDirect3D();
+  PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 64;
+  p.backBufferFormat = D3DFMT_X8R8G8B8;
+  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  Device9* made = nullptr;
+  ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
+  auto* device = static_cast<RecordingDevice*>(made);
+  TrimRenderer renderer(d3d, device);
+  ASSERT_EQ(renderer.createVertexDeclarations(), 0);
+  const uint32_t code = 0x12345678;
+  VertexShader9* program = nullptr;
+  ASSERT_EQ(device->createVertexShader(&code, sizeof code, &program), D3D_OK);
+  device->setVertexShader(program);
+  device->beginScene();
+
+  // Six vertices of kind 6 in the slot the room acquires, after three of another batch.
+  constexpr uint32_t kRoom = 41, kKind = 6;
+  int32_t slot = -1;
+  ASSERT_NE(renderer.acquireRoomGeometrySlot(&slot, kRoom), nullptr);
+  for (int batch = 0; batch < 2; ++batch) {
+    render::VertexBatchWriter* writer = renderer.lockGeometryBatch(kKind, slot, kRoom);
+    ASSERT_NE(writer, nullptr);
+    for (int i = 0; i < (batch == 0 ? 3 : 6); ++i) {
+      ASSERT_TRUE(writer->appendVertex(static_cast<float>(batch * 10 + i), 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu,
+                                       0.0f, 0.0f));
+    }
+    ASSERT_TRUE(renderer.commitGeometryBatch(kKind, writer, kRoom));
+  }
+
   float side[16] = {};
-  side[12] = 4.0f;
+  for (int i = 0; i < 4; ++i) side[i * 5] = 1.0f;
   const float unit[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   world::RoomTrim trim;
-  trim.texture = 33;
-  EXPECT_TRUE(world::drawRoomTrim(trim, drawer, 6, 2, side, unit));
-  EXPECT_TRUE(drawer.draws.empty());
+  EXPECT_TRUE(world::drawRoomTrim(trim, &renderer, kKind, slot, side, unit));
+  EXPECT_TRUE(device->draws().empty()) << "no range, no draw";
 
-  trim.meshRange = {10, 24, 30, 12};
-  EXPECT_TRUE(world::drawRoomTrim(trim, drawer, 6, 2, side, unit));
-  ASSERT_EQ(drawer.draws.size(), 1u);
-  EXPECT_EQ(drawer.draws[0], "6 2 10 24 30 12 tex 33 m 4.000000 scene 1.0000001.000000 unit 0.500000");
-  drawer.answer = false;
-  EXPECT_FALSE(world::drawRoomTrim(trim, drawer, 6, 2, side, unit)) << "a refused draw is passed on";
+  trim.meshRange = {3, 6, -1, 2};
+  EXPECT_TRUE(world::drawRoomTrim(trim, &renderer, kKind, slot, side, unit));
+  ASSERT_EQ(device->draws().size(), 1u);
+  const DrawRecord& draw = device->draws()[0];
+  EXPECT_EQ(draw.primitiveType, D3DPT_TRIANGLELIST);
+  EXPECT_EQ(draw.primitiveCount, 2u);
+  EXPECT_EQ(draw.declaration, renderer.litVertexDeclaration);
+  ASSERT_GE(draw.vertexBytes.size(), sizeof(render::LitVertex));
+  render::LitVertex first;
+  std::memcpy(&first, draw.vertexBytes.data(), sizeof first);
+  EXPECT_EQ(first.x, 10.0f) << "the trim's range starts at the second batch";
+
+  EXPECT_FALSE(world::drawRoomTrim(trim, &renderer, kKind, 15, side, unit)) << "a refused draw is passed on";
+  EXPECT_FALSE(world::drawRoomTrim(trim, nullptr, kKind, slot, side, unit));
+  EXPECT_EQ(device->draws().size(), 1u);
+  device->endScene();
+  program->release();
+  renderer.shutdownRenderer();
 }
 
 }  // namespace

@@ -167,8 +167,44 @@ uint32_t formatNamed(const std::string& name) {
   return 0;
 }
 
+namespace {
+
+// How far a texel centre lies from the image centre, as a share of the
+// distance to the nearest edge's middle: 0 at the centre, 1 and beyond
+// outside the inscribed ellipse.
+float blobWeight(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
+  const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+  return std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+}
+
+// Each channel from a (weight 0) to b (weight 1), rounded.
+uint32_t blendColours(uint32_t a, uint32_t b, float weight) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float from = static_cast<float>((a >> shift) & 0xFF), to = static_cast<float>((b >> shift) & 0xFF);
+    out |= static_cast<uint32_t>(std::lround(from + (to - from) * weight)) << shift;
+  }
+  return out;
+}
+
+// The edge number the texel shows: the edge of its cell whose triangle
+// (between the cell's diagonals) holds it.
+uint32_t wangEdgeColour(uint32_t x, uint32_t y, uint32_t width, uint32_t height, std::span<const uint32_t> codes) {
+  const uint32_t column = std::min(3u, x * 4 / width), row = std::min(2u, y * 3 / height);
+  const uint32_t code = codes[row * 4 + column];
+  // The texel centre within its cell, from 0 to 1 each way.
+  const float u = (static_cast<float>(x) + 0.5f) * 4.0f / static_cast<float>(width) - static_cast<float>(column);
+  const float v = (static_cast<float>(y) + 0.5f) * 3.0f / static_cast<float>(height) - static_cast<float>(row);
+  const bool belowFalling = v > u, belowRising = v > 1.0f - u;
+  const int edge = !belowFalling && !belowRising ? 0 : !belowFalling ? 1 : belowRising ? 2 : 3;
+  return (code >> (24 - 8 * edge)) & 0xFF;
+}
+
+}  // namespace
+
 bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format, uint32_t* levels,
-                        std::string* error) {
+                        std::string* error, std::span<const uint32_t> wangCodes) {
   std::istringstream in(line);
   std::string formatName, levelWord, pattern;
   uint32_t width = 0, height = 0;
@@ -195,10 +231,16 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     *error = "checker needs a cell size";
     return false;
   }
-  const size_t wanted = pattern == "solid"                                                      ? 1
-                        : pattern == "quadrants"                                                ? 4
-                        : (pattern == "checker" || pattern == "crosshair" || pattern == "spot") ? 2
-                                                                                                : 0;
+  if (pattern == "wang" && wangCodes.size() != 12) {
+    *error = "wang needs the table of the twelve tiles";
+    return false;
+  }
+  const size_t wanted = pattern == "wang"        ? 4
+                        : pattern == "solid"     ? 1
+                        : pattern == "quadrants" ? 4
+                        : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob")
+                            ? 2
+                            : 0;
   if (wanted == 0) {
     *error = "unknown pattern " + pattern;
     return false;
@@ -232,6 +274,10 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
       } else if (pattern == "crosshair") {
         const bool line = x == width / 2 || x + 1 == width / 2 || y == height / 2 || y + 1 == height / 2;
         c = colours[line ? 1 : 0];
+      } else if (pattern == "wang") {
+        c = colours[wangEdgeColour(x, y, width, height, wangCodes) & 3];
+      } else if (pattern == "blob") {
+        c = blendColours(colours[0], colours[1], blobWeight(x, y, width, height));
       }
       image->argb[size_t{y} * width + x] = c;
     }

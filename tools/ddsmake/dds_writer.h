@@ -4,6 +4,7 @@
 // below the top one are box-filtered halves; compressed formats are made by
 // libsquish, which gives the same bytes for the same pixels.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,17 @@ uint32_t formatNamed(const std::string& name);
 
 // One description line: "<path> <width> <height> <format> <levels|full>
 // <pattern> <colours...>" with the patterns
-//   solid C | quadrants C C C C | checker <cell> C C | crosshair C C | spot C C
-// (spot: the second colour at the centre fading into the first at the edge)
+//   solid C | quadrants C C C C | checker <cell> C C | crosshair C C | spot C C | blob C C
+// (spot: the second colour at the centre fading into the first at the edge;
+// blob: the first colour at the centre, fading to the second at the
+// inscribed ellipse and beyond)
 // and colours as AARRGGBB hex. False with a message for a malformed line.
+// The pattern "wang C0 C1 C2 C3" draws a 4 x 3 atlas of Wang tiles: tile k
+// in column k mod 4 and row k div 4, each cell cut along its diagonals into
+// four triangles coloured by its edges (e0 top, e1 right, e2 bottom, e3
+// left) with the colours of those edge numbers. The tiles' codes come from
+// wangCodes (twelve codes, e0 in the top byte); without them the pattern is refused.
 bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format, uint32_t* levels,
-                        std::string* error);
+                        std::string* error, std::span<const uint32_t> wangCodes = {});
 
 }  // namespace ddsmake

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "render/texture_atlas.h"
 #include "tools/ddsmake/dds_writer.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ddsmake: cannot read %s\n", argv[1]);
     return 1;
   }
+  // The Wang atlas is drawn from the renderer's own table of tiles.
+  uint32_t wangCodes[render::kWangTileCount];
+  for (uint32_t k = 0; k < render::kWangTileCount; ++k) wangCodes[k] = render::wangTileCode(k);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -28,7 +32,7 @@ int main(int argc, char** argv) {
     std::string path, error;
     ddsmake::Image image;
     uint32_t format = 0, levels = 0;
-    if (!ddsmake::imageOfDescription(line, &path, &image, &format, &levels, &error)) {
+    if (!ddsmake::imageOfDescription(line, &path, &image, &format, &levels, &error, wangCodes)) {
       std::fprintf(stderr, "ddsmake: %s:%d: %s\n", argv[1], number, error.c_str());
       return 1;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/renderer_base.h"
+
 namespace world {
 
 namespace {
@@ -56,13 +58,14 @@ void appendSlotRecord(SlotRecordList& list, const SlotRecord& record) { appendRe
 
 void releaseRoomTrimTexture(RoomTrim& trim) { render::releaseTexture(&trim.texture); }
 
-bool drawRoomTrim(const RoomTrim& trim, GeometryBatchDrawer& drawer, uint32_t surfaceKind, int32_t slot,
+bool drawRoomTrim(const RoomTrim& trim, render::RendererBase* renderer, uint32_t surfaceKind, int32_t slot,
                   const float* sideMatrix, const float* unitColour) {
   if (trim.meshRange.firstVertex == -1) return true;
+  if (!renderer) return false;
   static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   const DrawRange& r = trim.meshRange;
-  return drawer.drawGeometryBatch(surfaceKind, slot, r.firstVertex, r.vertexCount, r.firstIndex, r.triangleCount,
-                                  trim.texture, sideMatrix, kWhite, unitColour);
+  return renderer->drawGeometryBatch(surfaceKind, slot, r.firstVertex, r.vertexCount, r.firstIndex, r.triangleCount,
+                                     trim.texture, sideMatrix, kWhite, unitColour);
 }
 
 }  // namespace world

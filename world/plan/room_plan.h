@@ -19,6 +19,10 @@
 #include "render/texture_manager.h"
 #include "world/image_map.h"
 
+namespace render {
+class RendererBase;
+}
+
 namespace world {
 
 using core::BoundingBox;
@@ -280,22 +284,11 @@ void appendSlotRecord(SlotRecordList& list, const SlotRecord& record);
 // Gives the trim's texture reference back; the handle becomes -1.
 void releaseRoomTrimTexture(RoomTrim& trim);
 
-// What a room's ranges are drawn through: the renderer's drawGeometryBatch
-// once rooms are bound to the renderer.
-class GeometryBatchDrawer {
- public:
-  virtual bool drawGeometryBatch(uint32_t surfaceKind, int32_t slot, int32_t firstVertex, int32_t vertexCount,
-                                 int32_t firstIndex, int32_t triangleCount, TextureHandle texture,
-                                 const float* worldMatrix, const float* sceneColour, const float* unitColour) = 0;
-
- protected:
-  ~GeometryBatchDrawer() = default;
-};
-
-// Draws the trim's range of the slot with its texture and white, passing the
-// caller's surface kind, slot, side matrix and second colour on. A trim
-// without a range draws nothing and answers true.
-bool drawRoomTrim(const RoomTrim& trim, GeometryBatchDrawer& drawer, uint32_t surfaceKind, int32_t slot,
+// Draws the trim's range of the slot through the renderer's
+// drawGeometryBatch with its texture and white, passing the caller's surface
+// kind, slot, side matrix and second colour on. A trim without a range draws
+// nothing and answers true; without a renderer nothing is drawn (false).
+bool drawRoomTrim(const RoomTrim& trim, render::RendererBase* renderer, uint32_t surfaceKind, int32_t slot,
                   const float* sideMatrix, const float* unitColour);
 
 }  // namespace world
