@@ -91,6 +91,46 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   return !in.bad() && bytes.size() <= UINT32_MAX;
 }
 
+// No image file this layer decodes packs more pixels into a byte than a
+// PNG of one-bit grey at deflate's best ratio (1032 to 1) does: a header
+// claiming more than that from the bytes there are is damaged, and is
+// refused before its size is allocated.
+constexpr uint64_t kMostPixelsPerByte = 8 * 1032;
+
+bool sizeFitsData(const ImageInfo& info, uint32_t size) {
+  return uint64_t{info.width} * info.height <= kMostPixelsPerByte * size;
+}
+
+// Binary PNM (P5 grey, P6 RGB): the header's three numbers read as the
+// decoder reads them (blanks and "#" comments between them, one character
+// after the last), then the whole raster they promise must follow. The
+// decoder neither checks that nor converts a 16-bit raster's channels
+// correctly, so a short file would read past its end.
+bool pnmRasterFits(const uint8_t* data, uint32_t size) {
+  uint32_t at = 2;
+  auto next = [&]() -> int { return at < size ? data[at++] : (at = size + 1, 0); };
+  auto atEnd = [&] { return at >= size; };
+  auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  int c = next();
+  uint64_t numbers[3] = {0, 0, 0};
+  for (uint64_t& n : numbers) {
+    for (;;) {
+      while (!atEnd() && blank(c)) c = next();
+      if (atEnd() || c != '#') break;
+      while (!atEnd() && c != '\n' && c != '\r') c = next();
+    }
+    while (c >= '0' && c <= '9') {
+      // Held just above the decoder's largest side, so that the product below cannot overflow.
+      n = std::min<uint64_t>(n * 10 + static_cast<uint64_t>(c - '0'), (uint64_t{1} << 24) + 1);
+      c = next();
+    }
+  }
+  if (at > size) return false;
+  const uint64_t channels = data[1] == '6' ? 3 : 1;
+  const uint64_t bytes = numbers[2] > 255 ? 2 : 1;
+  return numbers[0] * numbers[1] * channels * bytes <= size - at;
+}
+
 struct Pixels {
   uint32_t width = 0, height = 0;
   std::vector<uint32_t> argb;  // row by row
@@ -348,6 +388,7 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
                          colorKey, srcInfo, out);
   }
 
+  if (!sizeFitsData(info, size)) return D3DXERR_INVALIDDATA;
   const bool fileHasAlpha = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_A8L8;
   if (format == D3DFMT_UNKNOWN || format == D3DX_FROM_FILE) format = fileHasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
@@ -369,24 +410,34 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
       FAILED(r)) {
     return r;
   }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
-  if (!rgba) {
+  // PNM is decoded in its own channels (the decoder's conversion of 16-bit
+  // rasters overruns its buffer) and widened here.
+  const bool pnm = info.imageFileFormat == D3DXIFF_PPM;
+  if (pnm && !pnmRasterFits(bytes, size)) {
     texture->release();
     return D3DXERR_INVALIDDATA;
   }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* decoded = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, pnm ? 0 : 4);
+  if (!decoded) {
+    texture->release();
+    return D3DXERR_INVALIDDATA;
+  }
+  const int stride = pnm ? channels : 4;
   Pixels pixels;
   pixels.width = static_cast<uint32_t>(w);
   pixels.height = static_cast<uint32_t>(h);
   pixels.argb.resize(size_t{pixels.width} * pixels.height);
   for (size_t i = 0; i < pixels.argb.size(); ++i) {
-    const stbi_uc* p = rgba + i * 4;
-    uint32_t argb = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    const stbi_uc* p = decoded + i * static_cast<size_t>(stride);
+    const uint32_t r = p[0], g = stride >= 3 ? p[1] : p[0], b = stride >= 3 ? p[2] : p[0];
+    const uint32_t a = stride == 4 ? p[3] : (stride == 2 ? p[1] : 0xFFu);
+    uint32_t argb = (a << 24) | (r << 16) | (g << 8) | b;
     if (colorKey != 0 && argb == colorKey) argb = 0;
     if (format == D3DFMT_X8R8G8B8) argb |= 0xFF000000u;
     pixels.argb[i] = argb;
   }
-  stbi_image_free(rgba);
+  stbi_image_free(decoded);
 
   const uint32_t filterKind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
   if (width != pixels.width || height != pixels.height) {
