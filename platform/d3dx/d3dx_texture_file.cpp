@@ -57,6 +57,79 @@ uint32_t formatOfChannels(int channels) {
   }
 }
 
+// The decoder trusts two formats' headers further than their bytes go; these
+// checks come first.
+
+// Binary PNM (P5 grey, P6 RGB): the header's three numbers read as the
+// decoder reads them (blanks and "#" comments between them, one character
+// after the last). The raster follows.
+struct PnmHeader {
+  uint64_t width = 0, height = 0, maxValue = 0;
+  uint32_t rasterAt = 0;
+  bool numbersFit = true;  // none above the decoder's largest side (its reader overflows past int)
+};
+
+bool readPnmHeader(const uint8_t* data, uint32_t size, PnmHeader* out) {
+  constexpr uint64_t kLargest = uint64_t{1} << 24;
+  uint32_t at = 2;
+  auto next = [&]() -> int { return at < size ? data[at++] : (at = size + 1, 0); };
+  auto atEnd = [&] { return at >= size; };
+  auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  int c = next();
+  for (uint64_t* n : {&out->width, &out->height, &out->maxValue}) {
+    for (;;) {
+      while (!atEnd() && blank(c)) c = next();
+      if (atEnd() || c != '#') break;
+      while (!atEnd() && c != '\n' && c != '\r') c = next();
+    }
+    while (c >= '0' && c <= '9') {
+      *n = *n * 10 + static_cast<uint64_t>(c - '0');
+      if (*n > kLargest) {
+        out->numbersFit = false;
+        *n = kLargest + 1;  // held there, so that sizes computed from it cannot overflow
+      }
+      c = next();
+    }
+  }
+  out->rasterAt = at;
+  return at <= size;
+}
+
+// The whole raster the header promises must follow it: the decoder does not
+// check, and would read past the file's end.
+bool pnmRasterFits(const uint8_t* data, uint32_t size) {
+  PnmHeader h;
+  if (!readPnmHeader(data, size, &h) || !h.numbersFit) return false;
+  const uint64_t channels = data[1] == '6' ? 3 : 1;
+  const uint64_t bytes = h.maxValue > 255 ? 2 : 1;
+  return h.width * h.height * channels * bytes <= size - h.rasterAt;
+}
+
+// JPEG: a Huffman table holds at most 256 codes, and the decoder writes a
+// table's code lengths into room for that many without checking the counts
+// that a DHT segment gives. Every FF C4 pair of the file is taken for a DHT
+// segment (wherever it lies, the decoder may meet it there) and its tables
+// read as the decoder reads them, past the segment's length if the counts
+// say so and as zeros past the file's end.
+bool jpegTablesFit(const uint8_t* data, uint32_t size) {
+  auto byte = [&](uint64_t at) -> uint32_t { return at < size ? data[at] : 0u; };
+  for (uint32_t p = 0; p + 1 < size; ++p) {
+    if (data[p] != 0xFF || data[p + 1] != 0xC4) continue;
+    int64_t left = static_cast<int64_t>((byte(p + 2) << 8) | byte(p + 3)) - 2;
+    uint64_t at = uint64_t{p} + 4;
+    while (left > 0 && at < size) {
+      const uint32_t kind = byte(at++);
+      if ((kind >> 4) > 1 || (kind & 15) > 3) break;  // the decoder refuses the segment here
+      uint32_t codes = 0;
+      for (int i = 0; i < 16; ++i) codes += byte(at++);
+      if (codes > 256) return false;
+      at += codes;
+      left -= 17 + static_cast<int64_t>(codes);
+    }
+  }
+  return true;
+}
+
 HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
   if (!data || size == 0 || size > static_cast<uint32_t>(INT_MAX)) return D3DXERR_INVALIDDATA;
   ImageInfo info;
@@ -72,6 +145,12 @@ HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
     *out = info;
     return D3D_OK;
   }
+  if (info.imageFileFormat == D3DXIFF_PPM) {
+    PnmHeader header;
+    readPnmHeader(data, size, &header);
+    if (!header.numbersFit) return D3DXERR_INVALIDDATA;
+  }
+  if (info.imageFileFormat == D3DXIFF_JPG && !jpegTablesFit(data, size)) return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) {
     return D3DXERR_INVALIDDATA;
@@ -99,36 +178,6 @@ constexpr uint64_t kMostPixelsPerByte = 8 * 1032;
 
 bool sizeFitsData(const ImageInfo& info, uint32_t size) {
   return uint64_t{info.width} * info.height <= kMostPixelsPerByte * size;
-}
-
-// Binary PNM (P5 grey, P6 RGB): the header's three numbers read as the
-// decoder reads them (blanks and "#" comments between them, one character
-// after the last), then the whole raster they promise must follow. The
-// decoder neither checks that nor converts a 16-bit raster's channels
-// correctly, so a short file would read past its end.
-bool pnmRasterFits(const uint8_t* data, uint32_t size) {
-  uint32_t at = 2;
-  auto next = [&]() -> int { return at < size ? data[at++] : (at = size + 1, 0); };
-  auto atEnd = [&] { return at >= size; };
-  auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
-  int c = next();
-  uint64_t numbers[3] = {0, 0, 0};
-  for (uint64_t& n : numbers) {
-    for (;;) {
-      while (!atEnd() && blank(c)) c = next();
-      if (atEnd() || c != '#') break;
-      while (!atEnd() && c != '\n' && c != '\r') c = next();
-    }
-    while (c >= '0' && c <= '9') {
-      // Held just above the decoder's largest side, so that the product below cannot overflow.
-      n = std::min<uint64_t>(n * 10 + static_cast<uint64_t>(c - '0'), (uint64_t{1} << 24) + 1);
-      c = next();
-    }
-  }
-  if (at > size) return false;
-  const uint64_t channels = data[1] == '6' ? 3 : 1;
-  const uint64_t bytes = numbers[2] > 255 ? 2 : 1;
-  return numbers[0] * numbers[1] * channels * bytes <= size - at;
 }
 
 struct Pixels {
@@ -411,7 +460,7 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
     return r;
   }
   // PNM is decoded in its own channels (the decoder's conversion of 16-bit
-  // rasters overruns its buffer) and widened here.
+  // rasters overruns its buffer) and widened here; its raster is checked first.
   const bool pnm = info.imageFileFormat == D3DXIFF_PPM;
   if (pnm && !pnmRasterFits(bytes, size)) {
     texture->release();

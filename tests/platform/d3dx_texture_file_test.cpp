@@ -258,7 +258,8 @@ TEST_F(TextureFileTest, DataThatIsNoImageAndRequestsItCannotMeetAreRefused) {
 
 // A file's header is believed only as far as its bytes can hold: a Netpbm
 // raster must be there in whole (16-bit ones too, which are decoded in
-// their own channels), and no format packs more than 8,256 pixels a byte.
+// their own channels), no format packs more than 8,256 pixels a byte, and
+// what the decoder would overrun on is refused before it reads it.
 TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
   auto bytesOf = [](const std::string& header, std::initializer_list<uint8_t> raster) {
     Bytes out(header.begin(), header.end());
@@ -290,6 +291,27 @@ TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
       EXPECT_EQ(readLevel(texture.get(), 0), c.pixels) << c.what;
     }
   }
+
+  // Headers the decoder would overrun on are refused before it reads them:
+  // a PNM number past its int, a JPEG Huffman table of more than 256 codes.
+  const Bytes hugeNumber = bytesOf("P5 99999999999 1 255\n", {0});
+  Bytes jpeg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 4, kRgba, 90));
+  size_t dht = 0;
+  while (dht + 1 < jpeg.size() && !(jpeg[dht] == 0xFF && jpeg[dht + 1] == 0xC4)) ++dht;
+  ASSERT_LT(dht + 21, jpeg.size()) << "the encoder writes a DHT segment";
+  Bytes manyCodes = jpeg;
+  manyCodes[dht + 5 + 14] = 200;  // code lengths 15 and 16: 400 codes in one table
+  manyCodes[dht + 5 + 15] = 200;
+  for (const Bytes* file : {&hugeNumber, static_cast<const Bytes*>(&manyCodes)}) {
+    ImageInfo refused;
+    EXPECT_EQ(getImageInfoFromFileInMemory(file->data(), static_cast<uint32_t>(file->size()), &refused),
+              D3DXERR_INVALIDDATA);
+    TexturePtr texture;
+    EXPECT_EQ(load(*file, texture), D3DXERR_INVALIDDATA);
+  }
+  TexturePtr decoded;
+  EXPECT_EQ(load(jpeg, decoded), D3D_OK) << "the same file with its own tables";
 
   // An 18-byte TGA header claiming 30000 x 30000: nothing is made at that size.
   Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 24, 0, 1, 2, 3};
