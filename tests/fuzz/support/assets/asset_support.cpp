@@ -3,6 +3,7 @@
 #include "platform/d3d9/gl_d3d9.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/d3dx/d3dx_texture_file.h"
+#include "platform/system/builtin_exports.h"
 #include "render/texture_manager.h"
 #include "tests/fuzz/support/fuzz_support.h"
 #include "world/registry/dungeon_registry.h"
@@ -29,6 +30,15 @@ void resetAssetState() {
   world::clearDungeonRegistry();
   world::clearWallConstructionTable();
   render::clearTextureManager();
+}
+
+void provideRecordingExport() {
+  static const bool provided = [] {
+    d3d9::installDirect3DFactory([] { return static_cast<d3d9::Direct3D9*>(new d3d9::RecordingDirect3D()); });
+    platform::setDirect3DCreate9Handler(&d3d9::Direct3DCreate9);
+    return true;
+  }();
+  (void)provided;
 }
 
 d3d9::Device9* recordingDevice() {

@@ -15,6 +15,11 @@ namespace fuzz {
 // texture records emptied.
 void resetAssetState();
 
+// Makes d3d9.dll's Direct3DCreate9 export hand out recording Direct3D
+// objects, so that the loaders that make a reference device of their own
+// get one.
+void provideRecordingExport();
+
 // One recording device for the whole run (800 x 600, the recording
 // backing's default capabilities).
 platform::d3d9::Device9* recordingDevice();
