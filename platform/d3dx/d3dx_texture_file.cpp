@@ -22,6 +22,13 @@ bool startsWith(const uint8_t* data, uint32_t size, const char* magic, uint32_t 
   return size >= length && std::memcmp(data, magic, length) == 0;
 }
 
+// As the decoder knows a JPEG: any run of 0xFF fill bytes, then the start-of-image marker.
+bool startsAsJpeg(const uint8_t* data, uint32_t size) {
+  uint32_t at = 0;
+  while (at < size && data[at] == 0xFF) ++at;
+  return at > 0 && at < size && data[at] == 0xD8;
+}
+
 // The file format by its signature; TGA has none and is what is left.
 // Formats stb reads but the utility layer never did (GIF, PSD, PIC) and PFM
 // give false.
@@ -30,7 +37,7 @@ bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
     *format = D3DXIFF_PNG;
   } else if (startsWith(data, size, "BM", 2)) {
     *format = D3DXIFF_BMP;
-  } else if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
+  } else if (startsAsJpeg(data, size)) {
     *format = D3DXIFF_JPG;
   } else if (startsWith(data, size, "P5", 2) || startsWith(data, size, "P6", 2)) {
     *format = D3DXIFF_PPM;

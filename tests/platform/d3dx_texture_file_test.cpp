@@ -303,15 +303,23 @@ TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
   Bytes manyCodes = jpeg;
   manyCodes[dht + 5 + 14] = 200;  // code lengths 15 and 16: 400 codes in one table
   manyCodes[dht + 5 + 15] = 200;
-  for (const Bytes* file : {&hugeNumber, static_cast<const Bytes*>(&manyCodes)}) {
+  Bytes filledManyCodes = {0xFF, 0xFF};  // fill bytes before the start marker: still a JPEG to the decoder
+  filledManyCodes.insert(filledManyCodes.end(), manyCodes.begin(), manyCodes.end());
+  for (const Bytes* file : std::initializer_list<const Bytes*>{&hugeNumber, &manyCodes, &filledManyCodes}) {
     ImageInfo refused;
     EXPECT_EQ(getImageInfoFromFileInMemory(file->data(), static_cast<uint32_t>(file->size()), &refused),
               D3DXERR_INVALIDDATA);
     TexturePtr texture;
     EXPECT_EQ(load(*file, texture), D3DXERR_INVALIDDATA);
   }
-  TexturePtr decoded;
-  EXPECT_EQ(load(jpeg, decoded), D3D_OK) << "the same file with its own tables";
+  Bytes filled = {0xFF, 0xFF};
+  filled.insert(filled.end(), jpeg.begin(), jpeg.end());
+  for (const Bytes* file : std::initializer_list<const Bytes*>{&jpeg, &filled}) {
+    TexturePtr decoded;
+    ImageInfo source;
+    EXPECT_EQ(load(*file, decoded, &source), D3D_OK) << "the same file with its own tables";
+    EXPECT_EQ(source.imageFileFormat, D3DXIFF_JPG);
+  }
 
   // An 18-byte TGA header claiming 30000 x 30000: nothing is made at that size.
   Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 24, 0, 1, 2, 3};
