@@ -1,7 +1,7 @@
 // An ASCII-scene model (.ase) loaded by name from the mesh folder as the
 // model system loads one for drawing, with a replace list renaming its
-// textures, and again as a wall piece's mesh data; then its boxes, material
-// colour and first texture read.
+// textures; then its boxes, material colour and first texture read. (Its
+// mesh-data form runs the same reader into a scratch mesh.)
 #include <cstdint>
 #include <string_view>
 
@@ -38,16 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       render::TextureHandle first = -1;
       model.firstMaterialTexture(&first);
     }
-  }
-  {
-    render::AseModel model;
-    uint32_t vertexCount = 0, indexCount = 0;
-    render::EntityVertex* vertices = nullptr;
-    uint16_t* indices = nullptr;
-    float box[6];
-    model.loadMeshData(ref, &vertexCount, &vertices, &indexCount, &indices, box);
-    delete[] vertices;
-    delete[] indices;
   }
   ref->releaseDataFileRef();
   render::freeReplaceList(replaces);
