@@ -899,4 +899,6 @@ void AseModel::firstMaterialTexture(TextureHandle* out) {
   if (out) *out = mesh_.textures.count ? mesh_.textures.items[0] : kNoTexture;
 }
 
+std::span<const core::KeywordEntry> aseFileKeywords() { return kAseKeywords; }
+
 }  // namespace render

@@ -4,17 +4,15 @@
 // unshared 32-byte vertices and 16-bit indices with its box. The animation
 // slots are stored settings only: these models never animate.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/id_array.h"
 #include "core/ptr_array.h"
+#include "core/text_stream.h"
 #include "render/extent_box.h"
 #include "render/model.h"
-
-namespace core {
-class TextStream;
-}
 
 namespace render {
 
@@ -74,6 +72,8 @@ bool parseAseFile(AseMesh& mesh, const core::DataFileRef* file, uint8_t* blended
 void readAseStream(AseMesh& mesh, core::TextStream& stream, const ReplaceList* replaces);
 // Turns the read lists into vertices, indices and the box, then frees them.
 void buildAsePart(AsePart& part);
+// The reader's keyword table (the fuzzing dictionary is written from it).
+std::span<const core::KeywordEntry> aseFileKeywords();
 
 class AseModel : public Model {
  public:

@@ -22,6 +22,13 @@ bool startsWith(const uint8_t* data, uint32_t size, const char* magic, uint32_t 
   return size >= length && std::memcmp(data, magic, length) == 0;
 }
 
+// As the decoder knows a JPEG: any run of 0xFF fill bytes, then the start-of-image marker.
+bool startsAsJpeg(const uint8_t* data, uint32_t size) {
+  uint32_t at = 0;
+  while (at < size && data[at] == 0xFF) ++at;
+  return at > 0 && at < size && data[at] == 0xD8;
+}
+
 // The file format by its signature; TGA has none and is what is left.
 // Formats stb reads but the utility layer never did (GIF, PSD, PIC) and PFM
 // give false.
@@ -30,7 +37,7 @@ bool detectFileFormat(const uint8_t* data, uint32_t size, uint32_t* format) {
     *format = D3DXIFF_PNG;
   } else if (startsWith(data, size, "BM", 2)) {
     *format = D3DXIFF_BMP;
-  } else if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
+  } else if (startsAsJpeg(data, size)) {
     *format = D3DXIFF_JPG;
   } else if (startsWith(data, size, "P5", 2) || startsWith(data, size, "P6", 2)) {
     *format = D3DXIFF_PPM;
@@ -57,6 +64,79 @@ uint32_t formatOfChannels(int channels) {
   }
 }
 
+// The decoder trusts two formats' headers further than their bytes go; these
+// checks come first.
+
+// Binary PNM (P5 grey, P6 RGB): the header's three numbers read as the
+// decoder reads them (blanks and "#" comments between them, one character
+// after the last). The raster follows.
+struct PnmHeader {
+  uint64_t width = 0, height = 0, maxValue = 0;
+  uint32_t rasterAt = 0;
+  bool numbersFit = true;  // none above the decoder's largest side (its reader overflows past int)
+};
+
+bool readPnmHeader(const uint8_t* data, uint32_t size, PnmHeader* out) {
+  constexpr uint64_t kLargest = uint64_t{1} << 24;
+  uint32_t at = 2;
+  auto next = [&]() -> int { return at < size ? data[at++] : (at = size + 1, 0); };
+  auto atEnd = [&] { return at >= size; };
+  auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  int c = next();
+  for (uint64_t* n : {&out->width, &out->height, &out->maxValue}) {
+    for (;;) {
+      while (!atEnd() && blank(c)) c = next();
+      if (atEnd() || c != '#') break;
+      while (!atEnd() && c != '\n' && c != '\r') c = next();
+    }
+    while (c >= '0' && c <= '9') {
+      *n = *n * 10 + static_cast<uint64_t>(c - '0');
+      if (*n > kLargest) {
+        out->numbersFit = false;
+        *n = kLargest + 1;  // held there, so that sizes computed from it cannot overflow
+      }
+      c = next();
+    }
+  }
+  out->rasterAt = at;
+  return at <= size;
+}
+
+// The whole raster the header promises must follow it: the decoder does not
+// check, and would read past the file's end.
+bool pnmRasterFits(const uint8_t* data, uint32_t size) {
+  PnmHeader h;
+  if (!readPnmHeader(data, size, &h) || !h.numbersFit) return false;
+  const uint64_t channels = data[1] == '6' ? 3 : 1;
+  const uint64_t bytes = h.maxValue > 255 ? 2 : 1;
+  return h.width * h.height * channels * bytes <= size - h.rasterAt;
+}
+
+// JPEG: a Huffman table holds at most 256 codes, and the decoder writes a
+// table's code lengths into room for that many without checking the counts
+// that a DHT segment gives. Every FF C4 pair of the file is taken for a DHT
+// segment (wherever it lies, the decoder may meet it there) and its tables
+// read as the decoder reads them, past the segment's length if the counts
+// say so and as zeros past the file's end.
+bool jpegTablesFit(const uint8_t* data, uint32_t size) {
+  auto byte = [&](uint64_t at) -> uint32_t { return at < size ? data[at] : 0u; };
+  for (uint32_t p = 0; p + 1 < size; ++p) {
+    if (data[p] != 0xFF || data[p + 1] != 0xC4) continue;
+    int64_t left = static_cast<int64_t>((byte(p + 2) << 8) | byte(p + 3)) - 2;
+    uint64_t at = uint64_t{p} + 4;
+    while (left > 0 && at < size) {
+      const uint32_t kind = byte(at++);
+      if ((kind >> 4) > 1 || (kind & 15) > 3) break;  // the decoder refuses the segment here
+      uint32_t codes = 0;
+      for (int i = 0; i < 16; ++i) codes += byte(at++);
+      if (codes > 256) return false;
+      at += codes;
+      left -= 17 + static_cast<int64_t>(codes);
+    }
+  }
+  return true;
+}
+
 HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
   if (!data || size == 0 || size > static_cast<uint32_t>(INT_MAX)) return D3DXERR_INVALIDDATA;
   ImageInfo info;
@@ -72,6 +152,12 @@ HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
     *out = info;
     return D3D_OK;
   }
+  if (info.imageFileFormat == D3DXIFF_PPM) {
+    PnmHeader header;
+    readPnmHeader(data, size, &header);
+    if (!header.numbersFit) return D3DXERR_INVALIDDATA;
+  }
+  if (info.imageFileFormat == D3DXIFF_JPG && !jpegTablesFit(data, size)) return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) {
     return D3DXERR_INVALIDDATA;
@@ -89,6 +175,16 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad() && bytes.size() <= UINT32_MAX;
+}
+
+// No image file this layer decodes packs more pixels into a byte than a
+// PNG of one-bit grey at deflate's best ratio (1032 to 1) does: a header
+// claiming more than that from the bytes there are is damaged, and is
+// refused before its size is allocated.
+constexpr uint64_t kMostPixelsPerByte = 8 * 1032;
+
+bool sizeFitsData(const ImageInfo& info, uint32_t size) {
+  return uint64_t{info.width} * info.height <= kMostPixelsPerByte * size;
 }
 
 struct Pixels {
@@ -348,6 +444,7 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
                          colorKey, srcInfo, out);
   }
 
+  if (!sizeFitsData(info, size)) return D3DXERR_INVALIDDATA;
   const bool fileHasAlpha = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_A8L8;
   if (format == D3DFMT_UNKNOWN || format == D3DX_FROM_FILE) format = fileHasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
@@ -369,24 +466,34 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
       FAILED(r)) {
     return r;
   }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
-  if (!rgba) {
+  // PNM is decoded in its own channels (the decoder's conversion of 16-bit
+  // rasters overruns its buffer) and widened here; its raster is checked first.
+  const bool pnm = info.imageFileFormat == D3DXIFF_PPM;
+  if (pnm && !pnmRasterFits(bytes, size)) {
     texture->release();
     return D3DXERR_INVALIDDATA;
   }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* decoded = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, pnm ? 0 : 4);
+  if (!decoded) {
+    texture->release();
+    return D3DXERR_INVALIDDATA;
+  }
+  const int stride = pnm ? channels : 4;
   Pixels pixels;
   pixels.width = static_cast<uint32_t>(w);
   pixels.height = static_cast<uint32_t>(h);
   pixels.argb.resize(size_t{pixels.width} * pixels.height);
   for (size_t i = 0; i < pixels.argb.size(); ++i) {
-    const stbi_uc* p = rgba + i * 4;
-    uint32_t argb = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    const stbi_uc* p = decoded + i * static_cast<size_t>(stride);
+    const uint32_t r = p[0], g = stride >= 3 ? p[1] : p[0], b = stride >= 3 ? p[2] : p[0];
+    const uint32_t a = stride == 4 ? p[3] : (stride == 2 ? p[1] : 0xFFu);
+    uint32_t argb = (a << 24) | (r << 16) | (g << 8) | b;
     if (colorKey != 0 && argb == colorKey) argb = 0;
     if (format == D3DFMT_X8R8G8B8) argb |= 0xFF000000u;
     pixels.argb[i] = argb;
   }
-  stbi_image_free(rgba);
+  stbi_image_free(decoded);
 
   const uint32_t filterKind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
   if (width != pixels.width || height != pixels.height) {

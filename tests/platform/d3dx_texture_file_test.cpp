@@ -256,6 +256,82 @@ TEST_F(TextureFileTest, DataThatIsNoImageAndRequestsItCannotMeetAreRefused) {
   EXPECT_EQ(load(png, texture), E_OUTOFMEMORY) << "the device's refusal is passed on";
 }
 
+// A file's header is believed only as far as its bytes can hold: a Netpbm
+// raster must be there in whole (16-bit ones too, which are decoded in
+// their own channels), no format packs more than 8,256 pixels a byte, and
+// what the decoder would overrun on is refused before it reads it.
+TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
+  auto bytesOf = [](const std::string& header, std::initializer_list<uint8_t> raster) {
+    Bytes out(header.begin(), header.end());
+    out.insert(out.end(), raster);
+    return out;
+  };
+  // 16-bit samples with equal bytes read the same in either byte order.
+  const struct Case {
+    const char* what;
+    Bytes file;
+    HResult expected;
+    std::vector<uint32_t> pixels;
+  } cases[] = {
+      {"8-bit RGB", bytesOf("P6\n2 1\n255\n", {255, 0, 0, 10, 20, 30}), D3D_OK, {0xFFFF0000, 0xFF0A141E}},
+      {"8-bit grey, a comment",
+       bytesOf("P5\n# made by hand\n3 1\n255\n", {0, 128, 255}),
+       D3D_OK,
+       {0xFF000000, 0xFF808080, 0xFFFFFFFF}},
+      {"16-bit grey", bytesOf("P5 2 1 65535\n", {0x40, 0x40, 0xC0, 0xC0}), D3D_OK, {0xFF404040, 0xFFC0C0C0}},
+      {"16-bit RGB", bytesOf("P6 1 1 1000\n", {0x11, 0x11, 0x22, 0x22, 0x33, 0x33}), D3D_OK, {0xFF112233}},
+      {"8-bit grey a byte short", bytesOf("P5\n3 1\n255\n", {0, 128}), D3DXERR_INVALIDDATA, {}},
+      {"16-bit RGB a byte short", bytesOf("P6 1 1 1000\n", {0x11, 0x11, 0x22, 0x22, 0x33}), D3DXERR_INVALIDDATA, {}},
+      {"a header without its raster", bytesOf("P6 7 222 358", {}), D3DXERR_INVALIDDATA, {}},
+  };
+  for (const Case& c : cases) {
+    TexturePtr texture;
+    ASSERT_EQ(load(c.file, texture), c.expected) << c.what;
+    if (texture) {
+      EXPECT_EQ(readLevel(texture.get(), 0), c.pixels) << c.what;
+    }
+  }
+
+  // Headers the decoder would overrun on are refused before it reads them:
+  // a PNM number past its int, a JPEG Huffman table of more than 256 codes.
+  const Bytes hugeNumber = bytesOf("P5 99999999999 1 255\n", {0});
+  Bytes jpeg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 4, kRgba, 90));
+  size_t dht = 0;
+  while (dht + 1 < jpeg.size() && !(jpeg[dht] == 0xFF && jpeg[dht + 1] == 0xC4)) ++dht;
+  ASSERT_LT(dht + 21, jpeg.size()) << "the encoder writes a DHT segment";
+  Bytes manyCodes = jpeg;
+  manyCodes[dht + 5 + 14] = 200;  // code lengths 15 and 16: 400 codes in one table
+  manyCodes[dht + 5 + 15] = 200;
+  Bytes filledManyCodes = {0xFF, 0xFF};  // fill bytes before the start marker: still a JPEG to the decoder
+  filledManyCodes.insert(filledManyCodes.end(), manyCodes.begin(), manyCodes.end());
+  for (const Bytes* file : std::initializer_list<const Bytes*>{&hugeNumber, &manyCodes, &filledManyCodes}) {
+    ImageInfo refused;
+    EXPECT_EQ(getImageInfoFromFileInMemory(file->data(), static_cast<uint32_t>(file->size()), &refused),
+              D3DXERR_INVALIDDATA);
+    TexturePtr texture;
+    EXPECT_EQ(load(*file, texture), D3DXERR_INVALIDDATA);
+  }
+  Bytes filled = {0xFF, 0xFF};
+  filled.insert(filled.end(), jpeg.begin(), jpeg.end());
+  for (const Bytes* file : std::initializer_list<const Bytes*>{&jpeg, &filled}) {
+    TexturePtr decoded;
+    ImageInfo source;
+    EXPECT_EQ(load(*file, decoded, &source), D3D_OK) << "the same file with its own tables";
+    EXPECT_EQ(source.imageFileFormat, D3DXIFF_JPG);
+  }
+
+  // An 18-byte TGA header claiming 30000 x 30000: nothing is made at that size.
+  Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 24, 0, 1, 2, 3};
+  ImageInfo info;
+  ASSERT_EQ(getImageInfoFromFileInMemory(tga.data(), static_cast<uint32_t>(tga.size()), &info), D3D_OK);
+  EXPECT_EQ(info.width, 30000u) << "the header alone gives the information";
+  const uint32_t made = device->calls(DeviceCall::CreateTexture);
+  TexturePtr texture;
+  EXPECT_EQ(load(tga, texture), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(device->calls(DeviceCall::CreateTexture), made);
+}
+
 TEST_F(TextureFileTest, FilesByPathLoadLikeTheirBytes) {
   const std::string path =
       std::filesystem::temp_directory_path() / ("d3dx_texture_" + std::to_string(getpid()) + ".tga");

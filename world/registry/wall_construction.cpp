@@ -218,4 +218,6 @@ void clearWallConstructionTable() {
   table.loaded = 0;
 }
 
+std::span<const core::KeywordEntry> wallsFileKeywords() { return kWallKeywords; }
+
 }  // namespace world

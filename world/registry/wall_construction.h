@@ -4,8 +4,10 @@
 // missing). The file is read at the first wall construction of a game, each
 // piece's mesh at its first pick.
 #include <cstdint>
+#include <span>
 
 #include "core/ptr_array.h"
+#include "core/text_stream.h"
 #include "render/vertex_formats.h"
 
 namespace world {
@@ -60,5 +62,8 @@ WallPiece* pickWallPiece(WallConstruction& entry);
 void prepareWallPiece(WallPiece& piece);
 // Game reset: every piece is freed and the table is not loaded again.
 void clearWallConstructionTable();
+
+// walls.txt's own seven keywords (the fuzzing dictionary is written from them).
+std::span<const core::KeywordEntry> wallsFileKeywords();
 
 }  // namespace world

@@ -11,7 +11,9 @@
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "platform/window/key_table.h"
+#include "render/ase_model.h"
 #include "world/language/keyword_table.h"
+#include "world/registry/wall_construction.h"
 
 namespace {
 
@@ -77,9 +79,129 @@ int main(int argc, char** argv) {
     if (!name.empty()) eventWords.emplace_back(name);
   }
 
+  std::vector<std::string> aseWords = keywords(render::aseFileKeywords(), {"\"", "\t", "\n", "-", "."});
+  for (const core::KeywordEntry& e : render::aseFileKeywords()) {
+    if (e.word && e.word[1]) aseWords.push_back("*" + platform::utf16ToUtf8(e.word));
+  }
+  std::vector<std::string> wallWords =
+      keywords(world::wallsFileKeywords(), {"\"", "RoughOblong", "FinishedBeveledOblong", ".gr2", "..", "/"});
+  // The keys of .tex files and the words their values are compared with.
+  std::vector<std::string> textureWords = {"=",
+                                           "\n",
+                                           ",",
+                                           ".",
+                                           ".DDS",
+                                           "\n%%\n",
+                                           "texture=",
+                                           "normalmap=",
+                                           "miplevels=",
+                                           "alphabits=",
+                                           "bpp=",
+                                           "umeters=",
+                                           "vmeters=",
+                                           "upack=",
+                                           "vpack=",
+                                           "alphaMode=",
+                                           "phongexponent=",
+                                           "phongcoefficient=",
+                                           "emissive=",
+                                           "HDRIntensity=",
+                                           "emissiveSourceRadius=",
+                                           "animations=",
+                                           "normalAnimations=",
+                                           "glossAnimations=",
+                                           "animationcycle=",
+                                           "dirt=",
+                                           "dirtupack=",
+                                           "dirtvpack=",
+                                           "gloss=",
+                                           "DoNotFlip=",
+                                           "DoNotRotate=",
+                                           "cornershade=",
+                                           "wangtile=",
+                                           "NoRandomTone=",
+                                           "usnap=",
+                                           "vsnap=",
+                                           "dirtusnap=",
+                                           "dirtvsnap=",
+                                           "dirtumeters=",
+                                           "dirtvmeters=",
+                                           "normalMapAmplitude=",
+                                           "w=",
+                                           "terrain=",
+                                           "reflectivity=",
+                                           "noDownSampleNormalMap=",
+                                           "largeNormalMap=",
+                                           "preComputedNormalMap=",
+                                           "type=",
+                                           "format=",
+                                           "shader=",
+                                           "none",
+                                           "test",
+                                           "blend",
+                                           "add2",
+                                           "add",
+                                           "fire",
+                                           "UI",
+                                           "sky",
+                                           "particle",
+                                           "decal",
+                                           "x565",
+                                           "8888",
+                                           "stainedGlass"};
+  // The glTF container's chunk names and the JSON members the model reader follows.
+  const std::vector<std::string> glbWords = {"glTF",
+                                             "JSON",
+                                             "BIN",
+                                             "\"asset\"",
+                                             "\"version\"",
+                                             "\"2.0\"",
+                                             "\"buffers\"",
+                                             "\"bufferViews\"",
+                                             "\"accessors\"",
+                                             "\"meshes\"",
+                                             "\"primitives\"",
+                                             "\"attributes\"",
+                                             "\"POSITION\"",
+                                             "\"NORMAL\"",
+                                             "\"TEXCOORD_0\"",
+                                             "\"JOINTS_0\"",
+                                             "\"WEIGHTS_0\"",
+                                             "\"indices\"",
+                                             "\"nodes\"",
+                                             "\"skins\"",
+                                             "\"joints\"",
+                                             "\"inverseBindMatrices\"",
+                                             "\"animations\"",
+                                             "\"channels\"",
+                                             "\"samplers\"",
+                                             "\"translation\"",
+                                             "\"rotation\"",
+                                             "\"scale\"",
+                                             "\"materials\"",
+                                             "\"images\"",
+                                             "\"textures\"",
+                                             "\"byteLength\"",
+                                             "\"byteOffset\"",
+                                             "\"byteStride\"",
+                                             "\"count\"",
+                                             "\"componentType\"",
+                                             "\"type\"",
+                                             "\"VEC3\"",
+                                             "\"VEC4\"",
+                                             "\"MAT4\"",
+                                             "\"SCALAR\"",
+                                             "\"sparse\"",
+                                             "\"children\"",
+                                             "\"scene\"",
+                                             "\"scenes\""};
+
   bool ok = write(folder, "text_stream", keywords(level, tokens)) &&
-            write(folder, "room_style", keywords(level, tokens)) && write(folder, "config", configWords) &&
-            write(folder, "database", databaseWords) &&
+            write(folder, "dungeon_txt", keywords(level, tokens)) &&
+            write(folder, "culture", keywords(level, tokens)) && write(folder, "walls", wallWords) &&
+            write(folder, "texture_info", textureWords) && write(folder, "ase", aseWords) &&
+            write(folder, "glb", glbWords) && write(folder, "room_style", keywords(level, tokens)) &&
+            write(folder, "config", configWords) && write(folder, "database", databaseWords) &&
             write(folder, "console",
                   {"(", ")", ",", "\"", "\\", "\\t", "//", "none", "int", "float", "string", "mixed", "empty",
                    "sixteen", "voidInside", "noHandler", "-", "."}) &&

@@ -52,7 +52,8 @@ struct Folders {
     base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
     game = base + "/game/";
     user = base + "/user/";
-    for (const char* sub : {"config", "database", "dungeon"}) std::filesystem::create_directories(game + sub);
+    for (const char* sub : {"config", "database", "dungeon", "materials", "mesh", "texturesEntity", "texturesEnv"})
+      std::filesystem::create_directories(game + sub);
     std::filesystem::create_directories(user);
     system.moduleFileName = platform::utf8ToUtf16(game + "velmorrow");
     system.documentsFolder = platform::utf8ToUtf16(user);
