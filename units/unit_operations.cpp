@@ -5,8 +5,10 @@
 
 #include "core/call_trace.h"
 #include "core/text_helpers.h"
+#include "database/dbase.h"
 #include "units/effect_pool.h"
 #include "units/unit.h"
+#include "units/unit_seams.h"
 #include "units/unit_table.h"
 
 namespace units {
@@ -51,9 +53,14 @@ void unitFacingDirection(const Unit* unit, float out[3]) {
   out[2] = f.z;
 }
 
-// Until unit types carry icons, every unit shows the missing-icon picture.
+// The type's icon, or the missing-icon picture; acquired once and kept.
 void unitIconTexture(Unit* unit, render::TextureHandle* out) {
-  if (unit->item.iconTexture == render::kNoTexture) unit->item.iconTexture = render::acquireTexture(u"icon-missing");
+  if (unit->item.iconTexture == render::kNoTexture) {
+    const database::UnitTypeRecord* type = database::gDatabase().unitTypeById(unit->spawn.unitTypeId);
+    const char16_t* icon = type && type->icon.get() && *type->icon.get() ? type->icon.get() : u"icon-missing";
+    unit->item.iconTexture = render::acquireTexture(icon);
+  }
+  if (!unit->current.soundsLoaded) loadUnitAudible(*unit);
   *out = unit->item.iconTexture;
 }
 

@@ -18,6 +18,7 @@
 #include "units/effect_pool.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
+#include "units/unit_operations.h"
 #include "units/unit_type_extents.h"
 
 namespace {
@@ -261,6 +262,21 @@ TEST_F(UnitInit, ShadowsOfBossesCustomAndDefault) {
 
   const units::Unit& player = made(kPlayer);
   EXPECT_EQ(textureName(player.markers.textures[1]), "ui-deathind.tex") << "asked for as ui-deathind.mat";
+}
+
+TEST_F(UnitInit, TheIconIsTheTypesOrTheMissingPicture) {
+  type(kSword).icon.assign(u"swordicon.tex");
+  units::Unit& sword = made(kSword);
+  units::Unit& monster = made(kMonster);
+  render::TextureHandle icon = render::kNoTexture;
+  units::unitIconTexture(&sword, &icon);
+  EXPECT_EQ(textureName(icon), "swordicon.tex");
+  EXPECT_EQ(sword.current.soundsLoaded, 1);
+  units::unitIconTexture(&monster, &icon);
+  EXPECT_EQ(textureName(icon).rfind("icon-missing", 0), 0u) << textureName(icon);
+  render::TextureHandle again = render::kNoTexture;
+  units::unitIconTexture(&monster, &again);
+  EXPECT_EQ(again, icon) << "kept";
 }
 
 // Visual-first types fail without their visual and are never placed.
