@@ -391,15 +391,15 @@ TEST_F(UnitInit, AThrownTumblerSpinsAndTakesItsThrowersSide) {
 }
 
 TEST_F(UnitInit, ChangingTheTypeRefillsThePools) {
-  addType(336, 35);
-  database::UnitTypeRecord& next = type(336);
+  addType(298, 35);
+  database::UnitTypeRecord& next = type(298);
   next.health = 80.0f;
   next.stamina = 30.0f;
   next.mana = 20.0f;
   next.statStrength = 9;
   units::Unit& u = made(kPlayer);
-  u.changeUnitType(336);
-  EXPECT_EQ(u.spawn.unitTypeId, 336);
+  u.changeUnitType(298);
+  EXPECT_EQ(u.spawn.unitTypeId, 298);
   EXPECT_FLOAT_EQ(u.stats.healthMax, 80.0f);
   EXPECT_FLOAT_EQ(u.current.health, 80.0f);
   EXPECT_FLOAT_EQ(u.current.stamina, 30.0f);
