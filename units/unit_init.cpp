@@ -59,7 +59,6 @@ enum SpellProp : int32_t {
 };
 
 constexpr uint32_t kFactionMonsters = 2;
-constexpr int32_t kBossAffix = 1;
 
 int32_t defaultDamageKind(int32_t kind) {
   switch (kind) {
@@ -274,7 +273,8 @@ world::Room* roomOf(const Unit& unit) {
 void acquireShadow(Unit& unit, const database::UnitTypeRecord& type) {
   render::releaseTexture(&unit.shadow.texture);
   unit.shadow.customShadow = 0;
-  const bool boss = unit.item.faction == kFactionMonsters && unit.spawn.affixIds[0] == kBossAffix;
+  // A monster with a first affix is a boss.
+  const bool boss = unit.item.faction == kFactionMonsters && unit.spawn.affixIds[0] >= 0;
   if (boss) {
     unit.shadow.texture = render::acquireTexture(u"bossIndicator.tex");
   } else if (type.customshadow.get() && *type.customshadow.get()) {

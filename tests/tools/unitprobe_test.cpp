@@ -116,7 +116,7 @@ TEST_F(UnitprobeTest, CreatedUnitsAreInitialisedAndPlaced) {
       run("create kChest at 4 0 4\n"
           "create kChest at 4 0 4\n"
           "create kSkeletonSword at 10 0 10 yaw 1.5 scale 2 2 2\n"
-          "create kSkeletonSword at 14 0 14 affix1 1\n"
+          "create kSkeletonSword at 14 0 14 affix1 303\n"
           "create kChest at 20 3 20 mode 1\n"
           "create kChest at 24 3 24 settle 0\n"
           "pump\n"
@@ -144,7 +144,7 @@ TEST_F(UnitprobeTest, CreatedUnitsAreInitialisedAndPlaced) {
   EXPECT_GT(mass, 0.0f);
   EXPECT_NEAR(std::stof(field(skeleton, "legDrive")), 0.2f * mass * 3.5f * 3.5f, 1e-2f);
   EXPECT_NEAR(std::stof(field(skeleton, "speedDamping")), 0.2f * mass, 1e-3f);
-  EXPECT_EQ(field(slot(result.output, 4), "shadow"), "bossIndicator.tex") << "a monster with affix 1";
+  EXPECT_EQ(field(slot(result.output, 4), "shadow"), "bossIndicator.tex") << "a monster with a first affix";
 }
 
 TEST_F(UnitprobeTest, RefusedLinesAreReportedAndTheRestRuns) {

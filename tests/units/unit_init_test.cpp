@@ -248,7 +248,7 @@ TEST_F(UnitInit, ShadowsOfBossesCustomAndDefault) {
   type(kMonster).faction = 2;
   units::UnitSpawnRecord boss;
   boss.unitTypeId = kMonster;
-  boss.affixIds[0] = 1;
+  boss.affixIds[0] = 7;  // any first affix
   const units::Unit& b = unit(makeFrom(boss));
   EXPECT_EQ(textureName(b.shadow.texture), "bossIndicator.tex");
   EXPECT_EQ(b.shadow.customShadow, 0);
