@@ -1,7 +1,6 @@
 // The renderer's way to the texture the player's model is drawn with.
 #include "render/d3d9_renderer.h"
 #include "units/unit.h"
-#include "units/unit_seams.h"
 #include "units/unit_table.h"
 #include "world/world_seams.h"
 
@@ -10,9 +9,9 @@ namespace units {
 namespace {
 
 bool playerModelTexture(render::TextureHandle* visualTexture) {
-  const Unit* player = gUnitTable().unitAt(world::worldSeams().playerUnitId());
+  Unit* player = gUnitTable().unitAt(world::worldSeams().playerUnitId());
   if (!player) return false;
-  *visualTexture = unitVisualTexture(*player);
+  *visualTexture = player->unitVisualTexture();
   return true;
 }
 

@@ -22,7 +22,7 @@ class TableWorldUnits final : public world::WorldUnits {
   bool isPlayerSlot(int32_t unitId) const override { return unitServices().isPlayerSlot(unitId); }
   void clearLocation(Unit& unit) override { unit.clearUnitLocation(); }
   void releaseUnit(int32_t unitId) override { gUnitTable().releaseUnit(unitId); }
-  void unloadResources(Unit& unit) override { unit.unloadUnitResources(); }
+  void unloadResources(Unit& unit) override { unit.unloadUnitResources(false); }
   core::Vector3 position(const Unit& unit) const override { return unit.spawn.position; }
   bool coversManyCells(const Unit& unit) const override { return unit.large || unit.baseKind == kDoorKind; }
   core::BoundingBox worldBox(const Unit& unit) const override {

@@ -77,10 +77,12 @@ Unit::~Unit() {
   render::releaseTexture(&shadow.texture);
   render::releaseTexture(&item.wearTexture);
   for (core::IdArray& list : effects.lists) core::freeArrayStorage(list);
-  for (auto* boxes : {&bounds.localBoxes, &bounds.worldBoxes, &boxFrame.orientedBoxes}) {
+  for (auto* boxes : {&bounds.localBoxes, &bounds.worldBoxes}) {
     for (uint32_t i = 0; i < boxes->count; ++i) delete boxes->items[i];
     core::freeArrayStorage(*boxes);
   }
+  for (uint32_t i = 0; i < boxFrame.orientedBoxes.count; ++i) delete boxFrame.orientedBoxes.items[i];
+  core::freeArrayStorage(boxFrame.orientedBoxes);
   intent = MoveIntent{};
   releaseVisual(animation.visual);
   render::releaseTexture(&animation.texture);
@@ -90,9 +92,6 @@ Unit::~Unit() {
 bool Unit::drawUnit() { return true; }
 bool Unit::drawUnitView(const int32_t*) { return true; }
 void Unit::drawUnitShadow() {}
-bool Unit::initUnit(const CreationRecord& record) { return initUnitFromRecord(*this, record); }
-bool Unit::writeUnitData(core::FileStream*) { return true; }
-bool Unit::readUnitData(core::FileStream*) { return true; }
 // The simulation and the resource pass land with their own code; until then
 // the frame's calls are recorded.
 bool Unit::updateUnit() {
@@ -106,8 +105,6 @@ const core::Color4& Unit::unitLightBlock() const {
 }
 
 bool Unit::hasAttachedEffects() const { return markers.questParticles || markers.deathEffect; }
-void Unit::unloadUnitResources() {}
-void Unit::loadUnitResources() { core::recordCallf("loadUnitResources %d", unitId); }
 void Unit::detachUnitFromRoom() {}
 void Unit::addUnitLight(LightSet*) {}
 void Unit::refreshWholeModel() {}
@@ -132,7 +129,7 @@ void Unit::setUnitRotation(const core::Vector3& rotation) {
 void Unit::setUnitPosition(const core::Vector3& position) {
   spawn.position = position;
   buildUnitWorldMatrix(*this, worldMatrix, spawn.rotation, spawn.position, spawn.scale);
-  recomputeUnitBounds(*this);
+  recomputeBounds();
 }
 
 void Unit::setGoalPoint(const core::Vector3& point, bool hold) {
@@ -178,7 +175,10 @@ bool Unit::isRunning() const {
   return c.x * c.x + c.y * c.y + c.z * c.z > 0.1f;
 }
 
-bool Unit::pickIdleVariation() { return playIdleAnimation(*this); }
+bool Unit::pickIdleVariation() {
+  playUnitAnimation(1, false);
+  return animation.visual && animation.visualLoaded;
+}
 
 bool Unit::isSelfPropelled() const {
   if (core::gConfig().getConfigInt(cfg::kNoAI) != 0) return unitServices().isPlayerSlot(unitId);

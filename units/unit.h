@@ -15,6 +15,9 @@
 namespace core {
 class FileStream;
 }
+namespace render {
+class Visual;
+}
 
 namespace units {
 
@@ -57,7 +60,8 @@ class Unit {
   // Slot 9: whether the room draws the unit again in its effect pass.
   virtual bool hasAttachedEffects() const;
   // Slots 10 and 11: sounds and visuals.
-  virtual void unloadUnitResources();
+  // Unless keepSounds, the sound set goes too; carried and attached units follow.
+  virtual void unloadUnitResources(bool keepSounds = false);
   virtual void loadUnitResources();
   // Slot 12: before deletion, hands still-sounding sounds and the death effect to the room.
   virtual void detachUnitFromRoom();
@@ -77,6 +81,52 @@ class Unit {
   virtual void firstRingChanged();     // 9
   virtual void secondRingChanged();    // 10
   virtual void legsChanged();          // 11
+
+  // ---- initialisation (unit_init.cpp) ----
+  // Character creation: the new type's attributes and pools, then full pools.
+  void changeUnitType(int32_t unitTypeId);
+  // A tumbling object thrown by its holder.
+  void startThrownFlight();
+  // A unit made by the spell its record names, by the spell's delivery.
+  void setUpSpellUnit();
+
+  // ---- bounds and placement (unit_bounds.cpp) ----
+  // Boxes, corners, radius and height from the visual or the type's extents.
+  void recomputeBounds();
+  // True when placed; a dummy unit is never placed.
+  bool placeUnit(const core::Vector3& position, bool settle, bool useRotation, const core::Vector3& rotation,
+                 uint32_t mode);
+  void applyTipOver();
+  // The segment [t0, t1] of the ray meets one of the world boxes.
+  bool rayHitsUnit(const core::Vector3& direction, const core::Vector3& origin, float t0, float t1) const;
+  // The ray against the main box in the unit's own frame; the world hit point.
+  bool pickUnitByRay(const core::Vector3& origin, const core::Vector3& direction, core::Vector3& hit) const;
+  void stopAndAim();
+  // Appends an oriented-box record the unit then owns.
+  void appendOrientedBox(core::CornerBox* record);
+
+  // ---- animation (unit_animation.cpp) ----
+  // The model's animation slot of a logical action 1..9.
+  int32_t stanceAnimation(int32_t action) const;
+  void playUnitAnimation(int32_t action, bool randomStart);
+  void setAnimationTime(float t, bool catchUp);
+  void advanceAnimation(float step);
+  void setAnimationRate(float rate) { animation.rate = rate; }
+  void setAnimationOverride(bool on, int32_t animationSlot);
+  // True when the unit has its visual, acquiring and loading it when missing.
+  bool ensureUnitVisual();
+  // False when the type has no visual of that variant.
+  bool acquireUnitVisual(int32_t variant);
+  void refreshUnitVisual(int32_t variant);
+  render::Visual* unitVisual(bool load);
+  render::TextureHandle unitVisualTexture();
+  core::Color4 unitVisualColor();
+  // The visual's bone by number of the bone table; -2 while not loaded.
+  int32_t visualBoneIndex(int32_t number);
+  // False for an empty event or without a current animation.
+  bool animationEventTime(int32_t event, float& out);
+  // The unit's sound of an animation event 0..10.
+  void playAnimationEventSound(int32_t event);
 
   // The class's name as the factory table names it.
   virtual const char* className() const { return "Unit"; }
@@ -187,9 +237,14 @@ class Unit {
   // cell its world box covers; the cell it was last registered in (x,
   // layer, z); the portal a door stands in.
   uint8_t large = 0;
+  UnitFlight flight;
   int32_t voxelCell[3] = {-1, -1, -1};
   int32_t doorPortalId = -1;
 };
+
+// The eight corners of an oriented box from its minimum and maximum (x
+// fastest, then y, then z) and its centre.
+void setBoxCorners(core::CornerBox& record, const core::Vector3& min, const core::Vector3& max);
 
 // The world matrix from angles, position and scale: scale, then the pivot
 // moved to the origin, then the rotation, then the position.

@@ -12,6 +12,10 @@
 #include "core/ptr_array.h"
 #include "render/texture_manager.h"
 
+namespace render {
+struct VisualRef;
+}
+
 namespace units {
 
 inline constexpr int32_t kNoHandle = -1;
@@ -165,6 +169,7 @@ struct UnitLighting {
   uint8_t drawwithoutculling = 0;
   core::Color4 lightBlocks[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};  // one per lighting model
   int32_t lightPosition = 0;                                                           // 0..3
+  float emissiveRadius = 0.0f;
   float flickerPhase = 0.0f;
 };
 
@@ -185,7 +190,7 @@ struct UnitItemState {
   uint8_t placeFlat = 0;
   uint8_t tumbleFlag = 0;
   uint8_t overlappingObstruction = 0;
-  uint8_t overlap = 0;
+  float overlap = 0.0f;  // 0 to 1
   uint32_t wearFlags = 0;
   render::TextureHandle wearTexture = render::kNoTexture;
   uint8_t obb = 0;
@@ -205,15 +210,29 @@ struct EmbeddedSpellRecord {
   core::IdArray effects{kListGrowStep};
 };
 
+// The animation a unit plays on its visual. Times are -1 until a first
+// animation starts.
 struct UnitAnimationState {
-  uint8_t flags[4] = {0, 0, 0, 0};
-  int32_t visual = kNoHandle;  // the visual the state holds a reference on
-  render::TextureHandle texture = render::kNoTexture;
-  int32_t action = 0;
+  uint8_t flags[4] = {1, 0, 0, 0};  // [0]: the draw flag, cleared by each draw
+  int32_t action = 0;               // the logical action last asked for
   int32_t animation = -1;
+  int32_t previousAnimation = -1;
+  float time = -1.0f;  // elapsed in the current animation
+  float speed = -1.0f;
+  float duration = -1.0f;
+  float rate = 0.0f;                    // speed / duration
+  float loopTime = 0.0f;                // inside the current loop
+  float blendTime = -1.0f;              // the previous animation's clock while it fades out
+  render::VisualRef* visual = nullptr;  // a reference of the visual manager's
+  render::TextureHandle texture = render::kNoTexture;
+  uint8_t visualLoaded = 0;
+  uint8_t overrideOn = 0;
+  int32_t overrideVariant = 0;  // 1..9 once the override plays
   int32_t overrideAnimation = -1;
-  float time = 0.0f;
-  float duration = 0.0f;
+  // The room column a prop stands at.
+  float columnSizes[3] = {0.0f, 0.0f, 0.0f};
+  int32_t columnTexture = -1;
+  int32_t columnStyle = -1;
 };
 
 struct MoveIntent {
@@ -271,7 +290,7 @@ struct UnitBoxFrame {
   float localCorners[8][4] = {};
   int32_t attachPoints[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t attachPointsReady = 0;
-  core::PtrArray<core::BoundingBox> orientedBoxes{kListGrowStep};
+  core::PtrArray<core::CornerBox> orientedBoxes{kListGrowStep};  // one per box of the visual
 };
 
 struct UnitScripts {
@@ -294,6 +313,21 @@ struct UnitTravel {
   int32_t previousDungeon = -1;
   int32_t previousRoom = -1;
   core::Vector3 previousPosition{};
+};
+
+// What thrown objects, projectiles, clouds and bombs keep of their flight;
+// the kinds' own updates read it.
+struct UnitFlight {
+  int32_t projectileCounter = 0;
+  uint8_t flying = 0;
+  uint8_t spinning = 0;
+  uint8_t stationaryCloud = 0;
+  uint8_t flash = 0;  // a flashing bolt: a flag in place of the counter
+  float flightTime = 0.0f;
+  float lifeTime = 0.0f;
+  float leanFactor = 1.0f;
+  float effectDuration = 0.0f;  // the unit type's duration
+  LevelPair duration;           // of a spell unit, by level
 };
 
 struct UnitMarkers {

@@ -5,44 +5,13 @@
 
 #include "core/call_trace.h"
 #include "core/text_helpers.h"
+#include "database/dbase.h"
 #include "units/effect_pool.h"
 #include "units/unit.h"
+#include "units/unit_seams.h"
 #include "units/unit_table.h"
 
 namespace units {
-
-namespace {
-
-// The parameter range [enter, leave] in which the ray is inside the unit's
-// main box at its position; false when it never is.
-bool rayThroughUnitBox(const Unit* unit, const float origin[3], const float direction[3], float* enter, float* leave) {
-  const core::BoundingBox& box = unit->bounds.mainLocalBox;
-  const float position[3] = {unit->spawn.position.x, unit->spawn.position.y, unit->spawn.position.z};
-  const float boxMinimum[3] = {box.min.x, box.min.y, box.min.z};
-  const float boxMaximum[3] = {box.max.x, box.max.y, box.max.z};
-  float lo = -INFINITY, hi = INFINITY;
-  for (int axis = 0; axis < 3; ++axis) {
-    const float boxMin = position[axis] + boxMinimum[axis];
-    const float boxMax = position[axis] + boxMaximum[axis];
-    const float o = origin[axis];
-    const float d = direction[axis];
-    if (d == 0.0f) {
-      if (o < boxMin || o > boxMax) return false;
-      continue;
-    }
-    float t0 = (boxMin - o) / d;
-    float t1 = (boxMax - o) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    lo = std::max(lo, t0);
-    hi = std::min(hi, t1);
-  }
-  if (lo > hi) return false;
-  *enter = lo;
-  *leave = hi;
-  return true;
-}
-
-}  // namespace
 
 void collideUnits(Unit* unit, Unit* other) {
   core::recordCallf("collideUnits %d %d", unit ? unit->unitId : -1, other ? other->unitId : -1);
@@ -57,17 +26,20 @@ void updateUnitAmbientAudible(Unit* unit, Unit* listener) {
 }
 
 bool pickUnitByRay(const Unit* unit, const float origin[3], const float direction[3], float outPoint[3]) {
-  float enter = 0.0f, leave = 0.0f;
-  if (!unit || !rayThroughUnitBox(unit, origin, direction, &enter, &leave) || leave < 0.0f) return false;
-  const float t = enter >= 0.0f ? enter : 0.0f;
-  for (int i = 0; i < 3; ++i) outPoint[i] = origin[i] + t * direction[i];
+  core::Vector3 hit{};
+  if (!unit ||
+      !unit->pickUnitByRay({origin[0], origin[1], origin[2]}, {direction[0], direction[1], direction[2]}, hit)) {
+    return false;
+  }
+  outPoint[0] = hit.x;
+  outPoint[1] = hit.y;
+  outPoint[2] = hit.z;
   return true;
 }
 
 bool rayHitsUnit(const Unit* unit, const float direction[3], const float origin[3], float from, float to) {
-  float enter = 0.0f, leave = 0.0f;
-  if (!unit || !rayThroughUnitBox(unit, origin, direction, &enter, &leave)) return false;
-  return leave >= from && enter <= to;
+  return unit &&
+         unit->rayHitsUnit({direction[0], direction[1], direction[2]}, {origin[0], origin[1], origin[2]}, from, to);
 }
 
 bool isUnitDead(const Unit* unit) { return unit && unit->isDead(); }
@@ -81,9 +53,14 @@ void unitFacingDirection(const Unit* unit, float out[3]) {
   out[2] = f.z;
 }
 
-// Until unit types carry icons, every unit shows the missing-icon picture.
+// The type's icon, or the missing-icon picture; acquired once and kept.
 void unitIconTexture(Unit* unit, render::TextureHandle* out) {
-  if (unit->item.iconTexture == render::kNoTexture) unit->item.iconTexture = render::acquireTexture(u"icon-missing");
+  if (unit->item.iconTexture == render::kNoTexture) {
+    const database::UnitTypeRecord* type = database::gDatabase().unitTypeById(unit->spawn.unitTypeId);
+    const char16_t* icon = type && type->icon.get() && *type->icon.get() ? type->icon.get() : u"icon-missing";
+    unit->item.iconTexture = render::acquireTexture(icon);
+  }
+  if (!unit->current.soundsLoaded) loadUnitAudible(*unit);
   *out = unit->item.iconTexture;
 }
 
@@ -122,11 +99,11 @@ void setUnitDisplayName(Unit* unit, const char16_t* name) {
   if (unit) unit->setUnitDisplayName(name);
 }
 
-void placeUnit(Unit* unit, const float position[3], int32_t, int32_t, const float rotation[3], int32_t) {
-  core::recordCallf("placeUnit %d %g %g %g", unit ? unit->unitId : -1, position[0], position[1], position[2]);
+void placeUnit(Unit* unit, const float position[3], int32_t settle, int32_t mode, const float rotation[3],
+               int32_t useRotation) {
   if (!unit) return;
-  unit->spawn.rotation = {rotation[0], rotation[1], rotation[2]};
-  unit->setUnitPosition({position[0], position[1], position[2]});
+  unit->placeUnit({position[0], position[1], position[2]}, settle != 0, useRotation != 0,
+                  {rotation[0], rotation[1], rotation[2]}, static_cast<uint32_t>(mode));
 }
 
 void addGold(Unit* unit, int32_t amount) {

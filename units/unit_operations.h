@@ -43,8 +43,9 @@ void requestItemForUnit(Unit* carrier, int32_t unitType, const int32_t values[8]
 // The unit's name as shown to the player.
 void itemName(const Unit* unit, char16_t* out, size_t capacity);
 void setUnitDisplayName(Unit* unit, const char16_t* name);
+// Settles the unit at the point (Unit::placeUnit); the rotation only with useRotation.
 void placeUnit(Unit* unit, const float position[3], int32_t settle, int32_t mode, const float rotation[3],
-               int32_t flags);
+               int32_t useRotation);
 void addGold(Unit* unit, int32_t amount);
 
 // The current critical-hit chance, 0 until the stats are recomputed.

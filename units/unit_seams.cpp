@@ -1,37 +1,17 @@
 #include "units/unit_seams.h"
 
+#include <algorithm>
+
 #include "core/call_trace.h"
 #include "database/dbase.h"
+#include "render/visual_manager.h"
+#include "units/effect_pool.h"
 #include "units/unit.h"
 #include "units/unit_kind_traits.h"
 #include "units/unit_kinds.h"
 #include "units/unit_table.h"
 
 namespace units {
-
-bool initUnitFromRecord(Unit& unit, const CreationRecord& record) {
-  unit.spawn = record.spawn;
-  if (const UnitKindProperties* traits = unitKindTraits(unit.baseKind)) {
-    unit.flags.pickupable = traits->pickupable;
-    unit.flags.selectable = traits->selectable;
-    unit.flags.selfPropelled = traits->selfPropelled;
-    unit.flags.hearsNoises = traits->hearsNoises;
-    unit.flags.takesHitEffects = traits->takesHitEffects;
-    unit.flags.hasInventory = traits->hasInventory;
-    unit.flags.perceives = traits->perceives;
-    unit.flags.isStatic = traits->isStatic;
-    unit.flags.rigidBody = traits->rigidBody;
-    unit.unitClass = traits->unitClass;
-  }
-  if (const database::UnitTypeRecord* type = database::gDatabase().unitTypeById(unit.spawn.unitTypeId)) {
-    if (type->hasInventory) unit.flags.hasInventory = 1;
-    if (type->displayName) unit.flags.selectable = 1;
-    unit.typeName = type->engineName.get() ? type->engineName.get() : u"";
-    if (unit.displayName.empty() && type->friendlyName.get()) unit.displayName = type->friendlyName.get();
-  }
-  buildUnitWorldMatrix(unit, unit.worldMatrix, unit.spawn.rotation, unit.spawn.position, unit.spawn.scale);
-  return true;
-}
 
 void updateUnitAi(Unit* unit) { core::recordCallf("updateUnitAi %d", unit ? unit->unitId : -1); }
 
@@ -59,17 +39,72 @@ void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
   if (cabinet) core::appendToArray(cabinet->stock, StockEntry{0, itemId});
 }
 
-// Effect records, sounds, scripts and visuals are not held by any unit yet.
-void releaseEffectRecords(Unit&, core::IdArray& list) { list.count = 0; }
-void releaseEffectRecord(int32_t) {}
+// Sounds and scripts are not held by any unit yet.
+void releaseEffectRecords(Unit&, core::IdArray& list) {
+  for (uint32_t i = 0; i < list.count; ++i) removeEffect(list.items[i]);
+  list.count = 0;
+}
+void releaseEffectRecord(int32_t handle) { removeEffect(handle); }
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
 void releaseAudibleSet(int32_t& id) { id = kNoHandle; }
 void releaseUnitScript(int32_t& handle, int32_t) { handle = kNoHandle; }
 void runUnitScript(int32_t, int32_t) {}
-void releaseVisual(int32_t& visual) { visual = kNoHandle; }
-void recomputeUnitBounds(Unit&) {}
+void releaseVisual(render::VisualRef*& visual) { render::gVisualManager().releaseVisualModel(&visual); }
+void recomputeUnitBounds(Unit& unit) { unit.recomputeBounds(); }
 float thrownAttackBonus(const Unit&) { return 0.0f; }
-bool playIdleAnimation(Unit& unit) { return unit.animation.visual != kNoHandle; }
-render::TextureHandle unitVisualTexture(const Unit& unit) { return unit.animation.texture; }
+
+// Every default behaviour starts as idle until the behaviours land.
+void startDefaultBehavior(Unit& unit, int32_t) { enterIdleState(unit); }
+
+void enterIdleState(Unit& unit) {
+  constexpr int32_t kAiIdle = 1;
+  if (unit.ai.aiState != kAiIdle) unit.ai.idleAnimTimer = 0.0f;
+  unit.ai.aiState = kAiIdle;
+  unit.ai.behaviorTimer = unit.animation.duration > 0.0f ? unit.animation.duration : 0.0f;
+}
+
+// Without modifiers the current block is the base block.
+void recomputeStats(Unit& unit) {
+  UnitCurrentStats& c = unit.current;
+  c.healthMax = unit.stats.healthMax;
+  c.staminaMax = unit.stats.staminaMax;
+  c.manaMax = unit.stats.manaMax;
+  c.health = std::min(unit.stats.health, c.healthMax);
+  c.stamina = std::min(unit.stats.stamina, c.staminaMax);
+  c.mana = std::min(unit.stats.mana, c.manaMax);
+  std::copy_n(unit.stats.attributes, 6, c.attributes);
+  c.dirty = 0;
+}
+
+int32_t compileUnitScript(const char16_t*, int32_t) { return kNoHandle; }
+
+// The records are kept; nothing applies them to the stats yet.
+void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level) {
+  const database::SpellRecord* spell = database::gDatabase().spellById(spellId);
+  if (!spell) return;
+  for (const database::EffectDefinition& definition : spell->effects) {
+    if (definition.price) continue;
+    int32_t handle = -1;
+    EffectRecord* record = newEffect(&handle);
+    if (!record) return;
+    const float steps = static_cast<float>(level - 1);
+    record->kind = definition.effectType;
+    record->usage = definition.effectUsage;
+    record->damageKind = definition.damageType;
+    record->spellId = spellId;
+    record->level = level;
+    record->magnitude = definition.valueAndRate[0] + steps * definition.valueAndRate[1];
+    record->duration = definition.durationAndRate[0] + steps * definition.durationAndRate[1];
+    record->chance = definition.chance;
+    record->permanent = definition.permanent ? 1 : 0;
+    record->sourceUnit = unit.unitId;
+    core::appendToIdArray(unit.effects.lists[0], handle);
+  }
+  unit.current.dirty = 1;
+}
+
+int32_t acquireAudibleSet(int32_t) { return kNoHandle; }
+void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
+void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
 }  // namespace units

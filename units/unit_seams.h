@@ -5,17 +5,17 @@
 #include <cstdint>
 
 #include "core/id_array.h"
-#include "render/renderer_types.h"
 #include "units/unit_spawn_record.h"
+
+namespace render {
+struct VisualRef;
+}
 
 namespace units {
 
 class Unit;
 class TradeCabinetUnit;
 
-// The base initialisation: takes the record's values, the unit type's names
-// and the trait flags of the base kind, and builds the world matrix.
-bool initUnitFromRecord(Unit& unit, const CreationRecord& record);
 // Per-frame AI decision of the unit.
 void updateUnitAi(Unit* unit);
 // The holder takes the item: into the container the item's placement id
@@ -32,14 +32,27 @@ void forgetEffectSource(Unit& unit, core::IdArray& list, int32_t sourceId);
 void releaseAudibleSet(int32_t& id);
 void releaseUnitScript(int32_t& handle, int32_t unitId);
 void runUnitScript(int32_t handle, int32_t unitId);
-void releaseVisual(int32_t& visual);
+// The visual manager's reference goes; the holder becomes null.
+void releaseVisual(render::VisualRef*& visual);
 void recomputeUnitBounds(Unit& unit);
+// ---- what initialisation asks of the AI, stats, scripts, effects and sounds ----
+// Enters the state of the type's default behaviour.
+void startDefaultBehavior(Unit& unit, int32_t unitTypeId);
+void enterIdleState(Unit& unit);
+// The current block of the stats from the base block and the effects.
+void recomputeStats(Unit& unit);
+// The compiled script of a unit type's script text for the unit; -1 none.
+int32_t compileUnitScript(const char16_t* text, int32_t unitId);
+// The spell's effects given to the unit at the level.
+void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level);
+// The sound set of the unit type, with a reference; -1 none.
+int32_t acquireAudibleSet(int32_t unitTypeId);
+// The sounds of the unit's sound set are loaded.
+void loadUnitAudible(Unit& unit);
+// The "questItem.prt" particle effect in the unit's room at its placement.
+void attachQuestParticles(Unit& unit);
+
 // The modifier of the thrown attack from the unit's effects.
 float thrownAttackBonus(const Unit& unit);
-// Restarts the idle action; false without a loaded visual.
-bool playIdleAnimation(Unit& unit);
-// The texture of the unit's visual, -1 without one. Until visuals are
-// loaded for units, the texture the animation state holds.
-render::TextureHandle unitVisualTexture(const Unit& unit);
 
 }  // namespace units

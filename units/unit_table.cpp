@@ -152,7 +152,9 @@ void UnitTable::createUnitFromMessage(const CreationRecord& record) {
   const CreationExtension& ext = record.extension;
   world::DungeonInstance* instance = spawn.roomIndex != -1 ? dungeonAt(spawn.dungeonIndex) : nullptr;
   const int32_t id = ++gUnitIdCounter;
-  Unit* unit = createUnitObject(ext.baseKind, spawn.unitTypeId, id);
+  // A type gone from the database makes no unit: nothing may use one half-built.
+  const bool typeExists = database::gDatabase().unitTypeById(spawn.unitTypeId) != nullptr;
+  Unit* unit = typeExists ? createUnitObject(ext.baseKind, spawn.unitTypeId, id) : nullptr;
   core::setPtrArrayAt(units, static_cast<uint32_t>(id), unit);
   if (!unit) return;
   UnitServices& services = unitServices();
@@ -367,7 +369,8 @@ void copyUnitFrom(Unit& unit, const Unit& source) {
   releaseVisual(unit.animation.visual);
   render::releaseTexture(&unit.animation.texture);
   unit.animation = source.animation;
-  unit.animation.visual = kNoHandle;
+  unit.animation.visual = nullptr;
+  unit.animation.visualLoaded = 0;
   unit.animation.texture = render::kNoTexture;
 
   buildUnitWorldMatrix(unit, unit.worldMatrix, unit.spawn.rotation, unit.spawn.position, unit.spawn.scale);

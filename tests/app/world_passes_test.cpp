@@ -518,6 +518,11 @@ TEST(WorldPasses, RayPickOfAKindAndThePreenCamera) {
   w.units[3].baseKind = 5;
   w.units[4].baseKind = 5;
   w.units[4].spawn.position.x = 50.0f;  // off the ray
+  for (int id = 1; id <= 4; ++id) {     // at the ray's height, with their world boxes
+    core::Vector3 at = w.units[id].spawn.position;
+    at.y = 1.0f;
+    w.units[id].setUnitPosition(at);
+  }
   const float origin[3] = {5.0f, 1.0f, 0.0f}, direction[3] = {0.0f, 0.0f, 1.0f};
   int32_t id = 0;
   w.game.pickUnitAlongRay(&id, origin, direction, 5);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -31,6 +33,37 @@ class UnitprobeTest : public testing::Test {
   std::string folder_;
 };
 
+// A unit line up to its type: the class and identity of each slot.
+std::string identity(const std::string& line) {
+  const size_t type = line.find(" type=");
+  if (type == std::string::npos) return line;
+  const size_t end = line.find(' ', type + 1);
+  return end == std::string::npos ? line : line.substr(0, end);
+}
+
+// The value of a field of a unit line ("" when missing).
+std::string field(const std::string& line, const std::string& name) {
+  const size_t at = line.find(" " + name + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + name.size() + 2;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+// The three numbers of a field such as pos=x,y,z.
+std::vector<float> numbers(const std::string& value) {
+  std::vector<float> out;
+  std::stringstream in(value);
+  for (std::string part; std::getline(in, part, ',');) out.push_back(std::stof(part));
+  return out;
+}
+
+// The line of the slot.
+std::string slot(const std::string& out, int id) {
+  const std::string start = "id=" + std::to_string(id) + " ";
+  const size_t at = out.find(start);
+  return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+}
+
 // The count lines, the slots that hold a unit and slots 1 to 3 either way.
 std::string firstSlots(const std::string& out) {
   std::string kept;
@@ -40,7 +73,7 @@ std::string firstSlots(const std::string& out) {
     const std::string line = out.substr(at, end - at);
     if (line.rfind("count=", 0) == 0 || line.find("class=none") == std::string::npos || line.rfind("id=1 ", 0) == 0 ||
         line.rfind("id=2 ", 0) == 0 || line.rfind("id=3 ", 0) == 0) {
-      kept += line + "\n";
+      kept += identity(line) + "\n";
     }
     at = end == std::string::npos ? out.size() : end + 1;
   }
@@ -76,12 +109,52 @@ TEST_F(UnitprobeTest, UnitsArriveAtThePumpAndDieInTheFlush) {
             "count=18\nid=1 class=none\nid=2 class=none\nid=3 class=CreatureUnit kind=39 type=161\n");
 }
 
+// Units of the sample database take their types' values and stand on the
+// probe room's floor or on each other.
+TEST_F(UnitprobeTest, CreatedUnitsAreInitialisedAndPlaced) {
+  const auto result =
+      run("create kChest at 4 0 4\n"
+          "create kChest at 4 0 4\n"
+          "create kSkeletonSword at 10 0 10 yaw 1.5 scale 2 2 2\n"
+          "create kSkeletonSword at 14 0 14 affix1 303\n"
+          "create kChest at 20 3 20 mode 1\n"
+          "create kChest at 24 3 24 settle 0\n"
+          "pump\n"
+          "print\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+  const std::string first = slot(result.output, 1), second = slot(result.output, 2);
+  const float height = std::stof(field(first, "height"));
+  ASSERT_GT(height, 0.0f) << first;
+  EXPECT_FLOAT_EQ(numbers(field(first, "pos"))[1], height / 2) << "on the floor";
+  EXPECT_FLOAT_EQ(numbers(field(second, "pos"))[1], height * 1.5f) << "on the first chest";
+  EXPECT_EQ(field(second, "pos").substr(0, 2), "4,");
+  EXPECT_FLOAT_EQ(numbers(field(slot(result.output, 5), "pos"))[1], 3.0f - height / 2) << "mode 1";
+  EXPECT_EQ(field(slot(result.output, 6), "pos"), "24,3,24") << "not settled";
+  EXPECT_EQ(field(first, "shadow"), "entityShadow.tex");
+
+  // hitpoints (30, 6) at level 2, attackrange 1.4, attackangle 40 degrees, legtopspeed 3.5
+  const std::string skeleton = slot(result.output, 3);
+  EXPECT_EQ(field(skeleton, "level"), "2") << skeleton;
+  EXPECT_EQ(field(skeleton, "healthMax"), "36");
+  EXPECT_EQ(field(skeleton, "reach"), "1.4,0,0");
+  EXPECT_EQ(field(skeleton, "arc"), "0.698132,0,0");
+  EXPECT_EQ(field(skeleton, "scale"), "2,2,2");
+  EXPECT_EQ(field(skeleton, "contact"), "0");
+  const float mass = std::stof(field(skeleton, "mass"));
+  EXPECT_GT(mass, 0.0f);
+  EXPECT_NEAR(std::stof(field(skeleton, "legDrive")), 0.2f * mass * 3.5f * 3.5f, 1e-2f);
+  EXPECT_NEAR(std::stof(field(skeleton, "speedDamping")), 0.2f * mass, 1e-3f);
+  EXPECT_EQ(field(slot(result.output, 4), "shadow"), "bossIndicator.tex") << "a monster with a first affix";
+}
+
 TEST_F(UnitprobeTest, RefusedLinesAreReportedAndTheRestRuns) {
-  const auto result = run("create kNoSuchThing\ncreate kChest level x\nfly\ncreate kChest\npump\nprint\n");
+  const auto result =
+      run("create kNoSuchThing\ncreate kChest level x\nfly\ncreate kChest settle 2\ncreate kChest\npump\nprint\n");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.errorOutput.find("no unit type -1"), std::string::npos) << result.errorOutput;
   EXPECT_NE(result.errorOutput.find("line 2 not understood"), std::string::npos);
   EXPECT_NE(result.errorOutput.find("line 3 not understood: fly"), std::string::npos);
+  EXPECT_NE(result.errorOutput.find("line 4 not understood"), std::string::npos) << "settle is 0 or 1";
   EXPECT_NE(result.output.find("id=1 class=ContainerUnit"), std::string::npos) << result.output;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "tests/units/fake_visual.h"
 #include "tests/units/unit_world.h"
 #include "units/unit.h"
 #include "world/world_seams.h"
@@ -63,7 +64,9 @@ class PlayerBodySourceTest : public units_testing::UnitWorld {
 TEST_F(PlayerBodySourceTest, ThePlayersVisualTextureBecomesTheBodyTexture) {
   const int32_t other = make(units_testing::typeOfKind(39));
   const int32_t player = make(units_testing::typeOfKind(39));
-  unit(player).animation.texture = handle;
+  units_testing::FakeVisual visual;
+  visual.texture = handle;
+  visual.attachTo(unit(player));
 
   // No player unit, or an id the table does not hold: nothing is set up.
   for (const int32_t id : {-1, player + 100}) {
@@ -85,5 +88,5 @@ TEST_F(PlayerBodySourceTest, ThePlayersVisualTextureBecomesTheBodyTexture) {
   EXPECT_EQ(renderer->playerBaseTexture, modelTexture);
   ASSERT_NE(renderer->playerBodyTexture, nullptr);
   EXPECT_EQ(renderer->playerBodyTexture->getLevelCount(), modelTexture->getLevelCount());
-  unit(player).animation.texture = render::kNoTexture;  // the test's reference, not the unit's
+  unit(player).animation.visual = nullptr;  // the test's visual, not the manager's
 }

@@ -197,7 +197,7 @@ TEST_F(UnitTableTest, TheCreationReasonsActOnTheNewUnit) {
                                       "setPetUnit " + std::to_string(pet)}));
   EXPECT_FLOAT_EQ(unit(ettin).ai.alertnessLevel, 1.0f);
   EXPECT_EQ(unit(ettin).ai.targetSeen, 1);
-  EXPECT_FLOAT_EQ(unit(plain).ai.alertnessLevel, 0.0f);
+  EXPECT_FLOAT_EQ(unit(plain).ai.alertnessLevel, 0.05f) << "the type's arousal level";
   const core::IdArray& pack = unit(holder).containers[12];
   EXPECT_EQ(std::vector<int32_t>(pack.items, pack.items + pack.count), (std::vector<int32_t>{item, poison, essence}));
   EXPECT_EQ(unit(item).holder(), holder);
@@ -229,21 +229,26 @@ TEST_F(UnitTableTest, NoUpdateFlagsSkipTheFirstAiUpdate) {
   table().requestCreateUnit(v, 0, 0, 1);
   const int32_t first = units::lastUnitId() + 1;
   pump();
-  EXPECT_EQ(trace_, std::vector<std::string>{"updateUnitAi " + std::to_string(first)});
+  std::vector<std::string> updates;
+  for (const std::string& call : trace_) {
+    if (call.rfind("updateUnitAi", 0) == 0) updates.push_back(call);
+  }
+  EXPECT_EQ(updates, std::vector<std::string>{"updateUnitAi " + std::to_string(first)});
 }
 
 TEST_F(UnitTableTest, PlayerUnitsTakeASlotAndOnlyTheLocalOneIsSetUp) {
   world::DungeonInstance& instance = addInstance();
   const float at[3] = {2, 0, 3}, facing[3] = {0, 1, 0}, scale[3] = {1, 1, 1};
-  table().requestPlaceUnit(1, 1, 136, 1, at, 1, facing, scale, 0);
-  table().requestPlaceUnit(1, 0, 137, -1, at, 1, facing, scale, 0);
+  const int32_t kPlayerType = typeOfKind(35);
+  table().requestPlaceUnit(1, 1, kPlayerType, 1, at, 1, facing, scale, 0);
+  table().requestPlaceUnit(1, 0, kPlayerType, -1, at, 1, facing, scale, 0);
   pump();
   const int32_t local = units::lastUnitId() - 1, other = units::lastUnitId();
   EXPECT_EQ(services_.calls, (std::vector<std::string>{"addPlayerUnitSlot " + std::to_string(local),
                                                        "setUpPlayerUnit " + std::to_string(local),
                                                        "addPlayerUnitSlot " + std::to_string(other)}));
   EXPECT_STREQ(unit(local).className(), "PlayerUnit");
-  EXPECT_EQ(unit(local).spawn.unitTypeId, 136);
+  EXPECT_EQ(unit(local).spawn.unitTypeId, kPlayerType);
   EXPECT_EQ(unit(local).spawn.position.z, 3.0f);
   EXPECT_EQ(unit(local).spawn.facing.y, 1.0f) << "facing is the rotation";
   EXPECT_EQ(instance.unitIds, std::vector<int32_t>{local}) << "only the one in a room joins the instance";
@@ -290,6 +295,7 @@ TEST_F(UnitTableTest, RoomBuildingRequestsArriveAsPlainPlacedUnits) {
 
 // The full request's arguments land in the creation record.
 TEST_F(UnitTableTest, TheFullRequestCarriesEveryValue) {
+  database::gDatabase().unitTypeById(kPotion)->dummy = true;  // never placed: its goal and target stay as sent
   const core::Vector3 position{1, 2, 3}, rotation{0, 0.5f, 0}, scale{2, 2, 2}, velocity{4, 5, 6}, goal{7, 8, 9},
       extra{10, 11, 12};
   table().requestCreateUnit(0, 1, 7, kPotion, 0, 1, 0, &position, 0, &rotation, &scale, 2, 0, -1, 42, &velocity, &goal,

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/config_table.h"
+#include "render/visual_manager.h"
 #include "tests/units/unit_world.h"
 #include "units/unit_factory.h"
 #include "units/unit_kinds.h"
@@ -38,8 +39,9 @@ TEST_F(UnitObject, AFreshUnitStartsAtItsConstructionValues) {
                          u.spawn.roomIndex,     u.spawn.placementId,    u.spawn.spellId,          u.refs.defendedUnitId,
                          u.refs.lastBumped,     u.refs.lastAttacker,    u.refs.entryPortal,       u.audibleSetId,
                          u.scripts.worldScript, u.scripts.playerScript, u.travel.previousDungeon, u.travel.previousRoom,
-                         u.item.iconTexture,    u.shadow.texture,       u.animation.visual};
+                         u.item.iconTexture,    u.shadow.texture};
   for (int32_t id : ids) EXPECT_EQ(id, -1);
+  EXPECT_EQ(u.animation.visual, nullptr);
   for (int32_t id : u.item.sockets) EXPECT_EQ(id, -1);
   for (int32_t id : u.spawn.affixIds) EXPECT_EQ(id, -1);
   for (int32_t id : u.effects.special) EXPECT_EQ(id, -1);
@@ -214,7 +216,8 @@ TEST_F(UnitObject, ACopyHasItsOwnResourcesAndStorage) {
   s.stats.healthMax = 40.0f;
   s.gold = 25;
   s.audibleSetId = 3;
-  s.animation.visual = 9;
+  static render::VisualRef sourceVisual;  // not the manager's: releasing it only clears the holder
+  s.animation.visual = &sourceVisual;
   s.animation.time = 1.25f;
   s.item.iconTexture = 4;
   s.item.sockets[0] = 77;
@@ -239,7 +242,7 @@ TEST_F(UnitObject, ACopyHasItsOwnResourcesAndStorage) {
   EXPECT_EQ(c.cursorTarget, 0);
   for (const core::IdArray& container : c.containers) EXPECT_EQ(container.count, 0u);
   EXPECT_NE(c.containers[12].items, s.containers[12].items);
-  EXPECT_EQ(c.animation.visual, -1) << "loaded again for itself";
+  EXPECT_EQ(c.animation.visual, nullptr) << "loaded again for itself";
   EXPECT_EQ(c.item.iconTexture, -1);
   EXPECT_EQ(c.item.sockets[0], -1) << "the gem stays in the source";
   EXPECT_TRUE(c.displayName.empty()) << "names are not part of the copy";

@@ -2,11 +2,14 @@
 //
 // Loads the game folder's database and runs the script's lines against the
 // unit table, one command a line:
-//   create <type name> [level L] [reason R] [holder ID]
+//   create <type name> [level L] [reason R] [holder ID] [at x y z] [yaw a]
+//          [scale x y z] [settle 0|1] [mode m] [affix1 id]
 //   pump | release <id> | flush | reset | print
-// The client and server answer at each pump, as in a frame. print writes
-// the table's count and one line per slot below it. Log lines and refused
-// lines go to stderr; a refused line makes the exit code 1.
+// The client and server answer at each pump, as in a frame. Units without a
+// holder are made in the probe's one room: a flat floor of 32 x 32 at
+// height 0, 8 high. print writes the table's count and one line per slot
+// below it, with the unit's initialised values. Log lines and refused lines
+// go to stderr; a refused line makes the exit code 1.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +25,10 @@
 #include "flow/local_server.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "render/texture_manager.h"
+#include "render/texture_record.h"
 #include "units/unit_table.h"
+#include "world/dungeon_registry.h"
 
 namespace {
 
@@ -55,6 +61,28 @@ int32_t findUnitType(const std::string& name) {
   return -1;
 }
 
+bool readFloat(std::istringstream& in, float& out) { return static_cast<bool>(in >> out); }
+
+bool readVector(std::istringstream& in, core::Vector3& out) {
+  return readFloat(in, out.x) && readFloat(in, out.y) && readFloat(in, out.z);
+}
+
+std::string textureName(render::TextureHandle handle) {
+  const render::TextureRecord* record = render::textureAt(handle);
+  return record && record->name ? platform::utf16ToUtf8(record->name) : std::string("none");
+}
+
+// The probe's room, current in an instance of its own.
+int32_t makeProbeRoom() {
+  auto* instance = new world::DungeonInstance();
+  auto* room = new world::Room(-1, 0);
+  room->plan.box = {{0.0f, 0.0f, 0.0f}, {32.0f, 8.0f, 32.0f}};
+  instance->storeRoom(room);
+  const int32_t index = world::storeDungeonInstance(instance);
+  world::gDungeonRegistry().currentIndex = index;
+  return index;
+}
+
 bool readInt(std::istringstream& in, int32_t& out) {
   long value = 0;
   if (!(in >> value) || value < INT32_MIN || value > INT32_MAX) return false;
@@ -70,7 +98,19 @@ void print(const units::UnitTable& table) {
       std::printf("id=%u class=none\n", id);
       continue;
     }
-    std::printf("id=%u class=%s kind=%d type=%d\n", id, unit->className(), unit->baseKind, unit->spawn.unitTypeId);
+    const units::UnitMotion& m = unit->motion;
+    const units::LevelTriple& reach = unit->ai.attackReach;
+    const units::LevelTriple& arc = unit->ai.attackArc;
+    const core::Vector3& s = unit->spawn.scale;
+    const core::Vector3& p = unit->spawn.position;
+    std::printf(
+        "id=%u class=%s kind=%d type=%d level=%d healthMax=%g reach=%g,%g,%g arc=%g,%g,%g radius=%g height=%g "
+        "halfHeight=%g mass=%g legDrive=%g flyDrive=%g speedDamping=%g scale=%g,%g,%g contact=%d shadow=%s "
+        "pos=%g,%g,%g\n",
+        id, unit->className(), unit->baseKind, unit->spawn.unitTypeId, unit->spawn.level, unit->stats.healthMax,
+        reach.base, reach.perLevel, reach.third, arc.base, arc.perLevel, arc.third, m.radius, m.height, m.halfHeight,
+        m.mass, m.driveForces[0], m.driveForces[3], m.speedDamping, s.x, s.y, s.z, m.contactType,
+        textureName(unit->shadow.texture).c_str(), p.x, p.y, p.z);
   }
 }
 
@@ -121,6 +161,7 @@ int main(int argc, char** argv) {
   flow::gLocalClient = &client;
   units::setUnitClientSlots(&client);
   units::UnitTable& table = units::gUnitTable();
+  const int32_t dungeon = makeProbeRoom();
   int status = 0;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
@@ -143,9 +184,29 @@ int main(int argc, char** argv) {
           ok = readInt(in, reason);
         } else if (key == "holder") {
           ok = readInt(in, values.holderId);
+        } else if (key == "at") {
+          ok = readVector(in, values.position);
+        } else if (key == "yaw") {
+          ok = readFloat(in, values.rotation.y);
+        } else if (key == "scale") {
+          ok = readVector(in, values.scale);
+        } else if (key == "settle") {
+          int32_t settle = 0;
+          ok = readInt(in, settle) && (settle == 0 || settle == 1);
+          values.settle = static_cast<uint8_t>(settle);
+        } else if (key == "mode") {
+          int32_t mode = 0;
+          ok = readInt(in, mode) && mode >= 0;
+          values.placementMode = static_cast<uint32_t>(mode);
+        } else if (key == "affix1") {
+          ok = readInt(in, values.affixIds[0]);
         } else {
           ok = false;
         }
+      }
+      if (values.holderId == units::kNoUnit) {
+        values.dungeonIndex = dungeon;
+        values.roomIndex = 0;
       }
       if (ok) table.requestCreateUnit(values, reason);
     } else if (command == "pump") {
@@ -172,6 +233,7 @@ int main(int argc, char** argv) {
     }
   }
   table.clearUnitTable();
+  world::clearDungeonRegistry();
   units::setUnitClientSlots(nullptr);
   database::gDatabase().freeDatabase();
   flushLog();
