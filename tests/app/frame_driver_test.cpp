@@ -11,6 +11,7 @@
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "ui/private_messages.h"
+#include "ui/screen.h"
 
 using namespace platform;
 using app::GameClient;
@@ -128,8 +129,10 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // resources, AI for the lamp only), the update, the pair and environment
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
+  // No screen is open: first-person mouse look takes the cursor back to the centre.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
+                                             "centreCursor",
                                              "updateSoundManager",
                                              "tickMessages",
                                              "trimNotices",
@@ -179,8 +182,10 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   flow::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
+  // No screen is open: first-person mouse look takes the cursor back to the centre.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
+                                             "centreCursor",
                                              "updateSoundManager",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
@@ -219,7 +224,10 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     std::string last = "";             // the last call, if checked
   } cases[] = {
       {"front-end screen open",
-       [](FrameWorld&) { ui::gScreenManager().pushScreen(7); },
+       [](FrameWorld&) {
+         ui::gScreenManager().createScreens();
+         ui::gScreenManager().pushScreen(7);
+       },
        S_OK,
        {"drawTextBatch PAUSED", "drawAimingMark"},
        {"drawScreens", "drawDebugScreen"}},
@@ -256,14 +264,16 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
        "renderFrame 1"},
       {"drawing the interface fails",
        [](FrameWorld& w) {
-         ui::gScreenManager().standInDrawResult = false;
+         // Outside a frame the screens begin one, which fails without a device.
+         w.renderer.inScene = false;
+         ui::gScreenManager().createScreens();
+         ui::gScreenManager().pushScreen(4);
          w.game().noDropCursor = 1;
        },
        E_FAIL,
        {"drawScreenQuad", "drawDebugScreen"},
        {},
-       "Draw UI failed",
-       "drawScreens"},
+       "Draw UI failed"},
       {"ending the frame fails",
        [](FrameWorld& w) { w.renderer.endFrameResult = false; },
        E_FAIL,
@@ -308,7 +318,12 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
       ASSERT_FALSE(w.trace.empty());
       EXPECT_EQ(w.trace.back(), c.last);
     }
-    EXPECT_EQ(w.boxTexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    // With the interface built a report opens the dialog screen instead of a box.
+    std::vector<std::string> reports = w.boxTexts();
+    if (auto& screens = ui::gScreenManager(); screens.isScreenOpen(ui::kDialogScreen)) {
+      reports.push_back(platform::utf16ToUtf8(screens.screenById(ui::kDialogScreen)->controls.front()->text.c_str()));
+    }
+    EXPECT_EQ(reports, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
   }
 
   // Without a dungeon instance nothing of the world runs and no player is found.
