@@ -25,7 +25,8 @@ uint32_t formatNamed(const std::string& name);
 
 // One description line: "<path> <width> <height> <format> <levels|full>
 // <pattern> <colours...>" with the patterns
-//   solid C | quadrants C C C C | checker <cell> C C | crosshair C C
+//   solid C | quadrants C C C C | checker <cell> C C | crosshair C C |
+//   frame <width> C C (a border of the first colour around the second)
 // and colours as AARRGGBB hex. False with a message for a malformed line.
 bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format, uint32_t* levels,
                         std::string* error);
