@@ -10,6 +10,7 @@
 #include "app/game_client.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "ui/interface_clock.h"
 #include "ui/private_messages.h"
 #include "ui/screen.h"
 
@@ -211,6 +212,8 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
   EXPECT_FLOAT_EQ(w.game().step, 0.0f);
   EXPECT_FLOAT_EQ(w.game().realDelta, 0.5f);
+  EXPECT_FLOAT_EQ(ui::gInterfaceClock().realDelta, 0.5f) << "the interface's time runs on while paused";
+  EXPECT_FLOAT_EQ(ui::gInterfaceClock().now, 0.5f);
 }
 
 TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
