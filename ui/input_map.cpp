@@ -19,6 +19,8 @@ InputMap& gInputMap() {
 void InputMap::setInputFocus(bool focus) {
   focus_ = focus;
   core::recordCallf("setInputFocus %d", focus ? 1 : 0);
+  // The open screens start counting hover time again.
+  gScreenManager().broadcastInputFocus(focus);
 }
 
 int32_t mouseEventOfMessage(uint32_t message, uintptr_t wParam) {

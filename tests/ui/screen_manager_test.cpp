@@ -274,6 +274,17 @@ TEST_F(ScreenManagerTest, CursorAndMouseLookFollowTheOpenScreens) {
   EXPECT_TRUE(gInputMap().mouseLook);
 }
 
+TEST_F(ScreenManagerTest, AFocusChangeRestartsTheHoverTimeOfEveryOpenScreen) {
+  m.createScreens();
+  m.pushScreen(1);
+  m.pushScreen(2);
+  m.screenById(1)->hoverTime = m.screenById(2)->hoverTime = m.screenById(3)->hoverTime = 5.0f;
+  gInputMap().setInputFocus(false);
+  EXPECT_FLOAT_EQ(m.screenById(1)->hoverTime, 0.0f);
+  EXPECT_FLOAT_EQ(m.screenById(2)->hoverTime, 0.0f);
+  EXPECT_FLOAT_EQ(m.screenById(3)->hoverTime, 5.0f) << "not open";
+}
+
 TEST_F(ScreenManagerTest, CloseAllEmptiesTheStackWithoutClosedCalls) {
   m.createScreens();
   m.pushScreen(1);
