@@ -163,7 +163,9 @@ void ScreenManager::popScreenNow(int32_t id, bool force) {
   }
   removeFromStack(s);
   s->beginClose();
-  s->closed();
+  // An answer given while closing may have opened the screen again (the
+  // next question): it is then open, not closed.
+  if (!isScreenOpen(id)) s->closed();
   updateCursorMode(-1);
 }
 

@@ -218,6 +218,24 @@ TEST_F(DialogTest, AnswersReachTheTargetOrTheWindow) {
   EXPECT_EQ(target.answers, (std::vector<Answer>{{1, 2, -1}}));
 }
 
+TEST_F(DialogTest, AnAnswerMayAskTheNextQuestion) {
+  struct AskingAgain : AnswerProbe {
+    void dialogResult(int32_t kind, uint32_t value, int32_t result) override {
+      AnswerProbe::dialogResult(kind, value, result);
+      if (value == 1) showQuestionDialog(this, 2, u"Really?");
+    }
+  } asking;
+  showQuestionDialog(&asking, 1, u"Sure?");
+  key(platform::WM_KEYDOWN, platform::VK_RETURN);
+  ASSERT_TRUE(m.isScreenOpen(kDialogScreen));
+  EXPECT_EQ(dialog->state, kScreenOpen) << "open again, not closed behind the new question";
+  EXPECT_EQ(panelText(), "Really?");
+  m.drawScreens();
+  m.drawScreens();
+  EXPECT_FALSE(m.isScreenOpen(kDialogScreen)) << "the headless run answers it like any other";
+  EXPECT_EQ(asking.answers, (std::vector<Answer>{{1, 1, 1}, {1, 2, 1}}));
+}
+
 TEST_F(DialogTest, AnotherDialogDisplacesAQuestionWhichHearsCancel) {
   core::setErrorReporter(&errorBoxReporter());
   AnswerProbe other;
