@@ -85,17 +85,17 @@ TEST(DdsMake, GivesTheSameFilesEveryTimeAndRefusesBadLines) {
 
   // A frame one texel wide: the border in the first colour, the inside in the second.
   std::ofstream(folder + "/frame.txt") << "f.dds 4 3 A8R8G8B8 1 frame 1 FF0000FF 80FF0000\n";
-  ASSERT_EQ(runJoined(DDSMAKE_PROGRAM, folder + "/frame.txt " + folder + "/four").exitCode, 0);
-  const std::string frame = testing_support::readWholeFile(folder + "/four/f.dds");
+  ASSERT_EQ(runJoined(DDSMAKE_PROGRAM, folder + "/frame.txt " + folder + "/framed").exitCode, 0);
+  const std::string frame = testing_support::readWholeFile(folder + "/framed/f.dds");
   ASSERT_EQ(frame.size(), 128u + 4 * 3 * 4);
-  auto texel = [&](int x, int y) {
+  auto frameTexel = [&](int x, int y) {
     const auto* p = reinterpret_cast<const unsigned char*>(frame.data() + 128 + (y * 4 + x) * 4);
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   };
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 4; ++x) {
       const bool inside = y == 1 && (x == 1 || x == 2);
-      EXPECT_EQ(texel(x, y), inside ? 0x80FF0000u : 0xFF0000FFu) << x << "," << y;
+      EXPECT_EQ(frameTexel(x, y), inside ? 0x80FF0000u : 0xFF0000FFu) << x << "," << y;
     }
   }
 
