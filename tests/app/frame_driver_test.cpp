@@ -64,11 +64,23 @@ TEST(FrameClock, TimeAndDeltaFromTheCounterStandStillWhileStopped) {
 
 namespace {
 
+// The recording renderer, with a beginFrame that can be told to fail.
+struct FrameRenderer : RecordingRenderer {
+  int32_t beginStatus = -1;  // -1: as the recording renderer begins
+  void beginFrame(int32_t* status) override {
+    if (beginStatus < 0) {
+      RecordingRenderer::beginFrame(status);
+    } else {
+      *status = beginStatus;
+    }
+  }
+};
+
 // A player unit in a room with a lamp (a fixed object with an ambient
 // sound), a current instance, a renderer in a scene, a client and a server:
 // everything a frame can call.
 struct FrameWorld : AppWorld {
-  RecordingRenderer renderer;
+  FrameRenderer renderer;
   ScriptedInstance* instance = nullptr;
   units::Unit& player = app_test::TableUnits::make(0);
   units::Unit& lamp = app_test::TableUnits::make(1);
@@ -267,8 +279,9 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
        "renderFrame 1"},
       {"drawing the interface fails",
        [](FrameWorld& w) {
-         // Outside a frame the screens begin one, which fails without a device.
+         // Outside a frame the screens begin one, and the device refuses it.
          w.renderer.inScene = false;
+         w.renderer.beginStatus = 2;
          ui::gScreenManager().createScreens();
          ui::gScreenManager().pushScreen(4);
          w.game().noDropCursor = 1;
