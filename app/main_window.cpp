@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/renderer_base.h"
+#include "ui/dialogs.h"
 #include "ui/input_map.h"
 #include "ui/notice_list.h"
 #include "ui/private_messages.h"

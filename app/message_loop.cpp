@@ -20,6 +20,7 @@
 #include "render/renderer_base.h"
 #include "render/texture_manager.h"
 #include "ui/input_map.h"
+#include "ui/interface_clock.h"
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
 #include "ui/screen_manager.h"
@@ -90,6 +91,8 @@ platform::HResult GameClient::runFrame() {
   frameDelta = delta < 0.0f ? 0.0f : delta;
   const float real = readClockDelta(gRealTimeClock());
   realDelta = real < 0.0f ? 0.0f : real;
+  // Fades, hover times and the click guard run on real time, paused or not.
+  ui::advanceInterfaceClock(realDelta);
   step = paused ? 0.0f : std::min(frameDelta, kMaxStep);
   arrivalDelay -= frameDelta;
   if (arrivalDelay < 1.1920929e-7f) arrivalDelay = 0.0f;

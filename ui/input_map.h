@@ -1,7 +1,8 @@
 #pragma once
 // The input map: key bindings of the three input contexts and the window
-// messages of the keyboard and the mouse. The bindings land with the
-// interface; until then no message is handled.
+// messages of the keyboard and the mouse. The bindings land later; until
+// then the screens are offered keys, characters and clicks, and nothing else
+// is handled.
 #include <cstdint>
 
 #include "platform/system/win_types.h"
@@ -34,5 +35,11 @@ class InputMap {
 };
 
 InputMap& gInputMap();
+
+// The screens' mouse event code of a button message, -1 for none; the
+// position of a message's lParam, corrected for the screen height and packed
+// x low, y high.
+int32_t mouseEventOfMessage(uint32_t message, uintptr_t wParam);
+uint32_t packScreenPosition(intptr_t lParam);
 
 }  // namespace ui

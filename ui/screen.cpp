@@ -58,6 +58,10 @@ ControlRect scaleLayoutRect(const LayoutRecord& r, int32_t width, int32_t height
           static_cast<int32_t>(static_cast<float>(r.bottom) * sy)};
 }
 
+ControlPoint screenCentre() {
+  return {core::gConfig().getConfigInt(cfg::kWidth) / 2, core::gConfig().getConfigInt(cfg::kHeight) / 2};
+}
+
 ControlRect placeTooltip(ControlRect m, int32_t w, int32_t h) {
   if (m.right >= w) {
     const int32_t d = m.right - w + 1;

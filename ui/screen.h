@@ -97,6 +97,10 @@ std::unique_ptr<Control> createControl(uint16_t id, uint32_t kind, uint32_t styl
 // The rectangle of a layout record at a resolution.
 ControlRect scaleLayoutRect(const LayoutRecord& record, int32_t width, int32_t height);
 
+// Half the configured Width and Height: screens that place their own
+// controls centre them on it.
+ControlPoint screenCentre();
+
 // A measured tooltip moved inside a w x h screen, its last pixel at most at w - 1, h - 1.
 ControlRect placeTooltip(ControlRect measured, int32_t w, int32_t h);
 

@@ -64,12 +64,15 @@ HResult HeadlessSystem::coInitialize() {
 
 void HeadlessSystem::coUninitialize() { ++coUninitializeCalls; }
 
+int HeadlessSystem::nextScriptedAnswer(uint32_t type) {
+  if (boxAnswers.empty()) return defaultAnswer(type);
+  const int answer = boxAnswers.front();
+  boxAnswers.pop_front();
+  return answer;
+}
+
 int HeadlessSystem::messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type) {
-  int answer = defaultAnswer(type);
-  if (!boxAnswers.empty()) {
-    answer = boxAnswers.front();
-    boxAnswers.pop_front();
-  }
+  const int answer = nextScriptedAnswer(type);
   boxes.push_back(BoxRecord{owner, text ? text : u"", caption ? caption : u"", type, answer});
   return answer;
 }

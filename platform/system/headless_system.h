@@ -31,6 +31,8 @@ class HeadlessSystem : public SystemLayer {
   HResult coInitialize() override;
   void coUninitialize() override;
   int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type) override;
+  // From boxAnswers, like the boxes.
+  int nextScriptedAnswer(uint32_t type) override;
   intptr_t shellExecute(const char16_t* verb, const char16_t* file, int showCommand) override;
   void outputDebugString(const char16_t* text) override;
   ModuleHandle loadLibrary(const char16_t* path) override;
@@ -45,7 +47,7 @@ class HeadlessSystem : public SystemLayer {
   bool debuggerPresent = false;
   std::u16string moduleFileName = u"/opt/velmorrow/velmorrow";
   std::u16string documentsFolder;  // empty: the environment's
-  std::deque<int> boxAnswers;      // empty: each box takes its default
+  std::deque<int> boxAnswers;      // empty: each box (and scripted dialog) takes its default
   std::vector<BoxRecord> boxes;
   struct ShellOpen {
     std::u16string verb, file;

@@ -521,21 +521,25 @@ int showSdlBox(const std::string& text, const std::string& caption, uint32_t typ
 }
 }  // namespace
 
+int SystemLayer::nextScriptedAnswer(uint32_t type) {
+  if (!envAnswersRead_) {
+    envAnswersRead_ = true;
+    if (const std::string list = environmentHook(EnvironmentHook::BoxAnswers); !list.empty()) {
+      std::stringstream in(list);
+      std::string word;
+      while (std::getline(in, word, ',')) envBoxAnswers_.push_back(word);
+    }
+  }
+  return envBoxAnswerNext_ < envBoxAnswers_.size() ? answerFromWord(envBoxAnswers_[envBoxAnswerNext_++], type)
+                                                   : defaultAnswer(type);
+}
+
 int SystemLayer::messageBox(WindowHandle, const char16_t* text, const char16_t* caption, uint32_t type) {
   const std::string t = utf16ToUtf8(text ? text : u"");
   const std::string c = utf16ToUtf8(caption ? caption : u"");
   int answer = 0;
   if (nonInteractive()) {
-    if (!envAnswersRead_) {
-      envAnswersRead_ = true;
-      if (const std::string list = environmentHook(EnvironmentHook::BoxAnswers); !list.empty()) {
-        std::stringstream in(list);
-        std::string word;
-        while (std::getline(in, word, ',')) envBoxAnswers_.push_back(word);
-      }
-    }
-    answer = envBoxAnswerNext_ < envBoxAnswers_.size() ? answerFromWord(envBoxAnswers_[envBoxAnswerNext_++], type)
-                                                       : defaultAnswer(type);
+    answer = nextScriptedAnswer(type);
   } else {
     answer = showSdlBox(t, c, type);
   }

@@ -129,6 +129,9 @@ class SystemLayer {
 
   // MessageBox: shows the box and returns the button chosen (IDOK ...).
   virtual int messageBox(WindowHandle owner, const char16_t* text, const char16_t* caption, uint32_t type);
+  // The next answer of the box-answer script, or the type's default when it
+  // has none left. Boxes and the interface's dialogs take turns on one script.
+  virtual int nextScriptedAnswer(uint32_t type);
 
   // ShellExecute with a verb; a value above 32 is success. Started with an
   // argument vector through xdg-open, never a shell.

@@ -10,7 +10,9 @@
 #include "app/game_client.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "ui/interface_clock.h"
 #include "ui/private_messages.h"
+#include "ui/screen.h"
 
 using namespace platform;
 using app::GameClient;
@@ -62,11 +64,23 @@ TEST(FrameClock, TimeAndDeltaFromTheCounterStandStillWhileStopped) {
 
 namespace {
 
+// The recording renderer, with a beginFrame that can be told to fail.
+struct FrameRenderer : RecordingRenderer {
+  int32_t beginStatus = -1;  // -1: as the recording renderer begins
+  void beginFrame(int32_t* status) override {
+    if (beginStatus < 0) {
+      RecordingRenderer::beginFrame(status);
+    } else {
+      *status = beginStatus;
+    }
+  }
+};
+
 // A player unit in a room with a lamp (a fixed object with an ambient
 // sound), a current instance, a renderer in a scene, a client and a server:
 // everything a frame can call.
 struct FrameWorld : AppWorld {
-  RecordingRenderer renderer;
+  FrameRenderer renderer;
   ScriptedInstance* instance = nullptr;
   units::Unit& player = app_test::TableUnits::make(0);
   units::Unit& lamp = app_test::TableUnits::make(1);
@@ -133,8 +147,10 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // resources, AI for the lamp only), the update, the pair and environment
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
+  // No screen is open: first-person mouse look takes the cursor back to the centre.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
+                                             "centreCursor",
                                              "updateSoundManager",
                                              "tickMessages",
                                              "trimNotices",
@@ -184,8 +200,10 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   flow::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
+  // No screen is open: first-person mouse look takes the cursor back to the centre.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
+                                             "centreCursor",
                                              "updateSoundManager",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
@@ -211,6 +229,8 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
   EXPECT_FLOAT_EQ(w.game().step, 0.0f);
   EXPECT_FLOAT_EQ(w.game().realDelta, 0.5f);
+  EXPECT_FLOAT_EQ(ui::gInterfaceClock().realDelta, 0.5f) << "the interface's time runs on while paused";
+  EXPECT_FLOAT_EQ(ui::gInterfaceClock().now, 0.5f);
 }
 
 TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
@@ -224,7 +244,10 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
     std::string last = "";             // the last call, if checked
   } cases[] = {
       {"front-end screen open",
-       [](FrameWorld&) { ui::gScreenManager().pushScreen(7); },
+       [](FrameWorld&) {
+         ui::gScreenManager().createScreens();
+         ui::gScreenManager().pushScreen(7);
+       },
        S_OK,
        {"drawTextBatch PAUSED", "drawAimingMark"},
        {"drawScreens", "drawDebugScreen"}},
@@ -261,14 +284,17 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
        "renderFrame 1"},
       {"drawing the interface fails",
        [](FrameWorld& w) {
-         ui::gScreenManager().standInDrawResult = false;
+         // Outside a frame the screens begin one, and the device refuses it.
+         w.renderer.inScene = false;
+         w.renderer.beginStatus = 2;
+         ui::gScreenManager().createScreens();
+         ui::gScreenManager().pushScreen(4);
          w.game().noDropCursor = 1;
        },
        E_FAIL,
        {"drawScreenQuad", "drawDebugScreen"},
        {},
-       "Draw UI failed",
-       "drawScreens"},
+       "Draw UI failed"},
       {"ending the frame fails",
        [](FrameWorld& w) { w.renderer.endFrameResult = false; },
        E_FAIL,
@@ -313,7 +339,12 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
       ASSERT_FALSE(w.trace.empty());
       EXPECT_EQ(w.trace.back(), c.last);
     }
-    EXPECT_EQ(w.boxTexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    // With the interface built a report opens the dialog screen instead of a box.
+    std::vector<std::string> reports = w.boxTexts();
+    if (auto& screens = ui::gScreenManager(); screens.isScreenOpen(ui::kDialogScreen)) {
+      reports.push_back(platform::utf16ToUtf8(screens.screenById(ui::kDialogScreen)->controls.front()->text.c_str()));
+    }
+    EXPECT_EQ(reports, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
   }
 
   // Without a dungeon instance nothing of the world runs and no player is found.

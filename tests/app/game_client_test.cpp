@@ -356,11 +356,13 @@ TEST(GameClient, MovingUnitsAsksTheServer) {
 TEST(GameClient, FrontEndScreensSessionAndTextures) {
   for (int32_t screen : {0, 1, 2, 7, 8, 9, 10}) {
     ClientWorld w;
+    ui::gScreenManager().createScreens();
     ui::gScreenManager().pushScreen(screen);
     EXPECT_TRUE(w.client.isFrontEndScreenOpen()) << screen;
   }
   for (int32_t screen : {3, 4, 5, 11, 31}) {
     ClientWorld w;
+    ui::gScreenManager().createScreens();
     ui::gScreenManager().pushScreen(screen);
     EXPECT_FALSE(w.client.isFrontEndScreenOpen()) << screen;
   }

@@ -322,13 +322,14 @@ TEST(GameStart, ASoundFailureLeavesThePausedGameWithItsScreensAndNoLocale) {
   core::gConfig().setConfigInt(cfg::kAttractMode, 1);
   audio::standInAudioStarts = false;
   EXPECT_FALSE(w.game->startLocalGame());
-  ASSERT_FALSE(w.trace.empty());
-  EXPECT_EQ(w.trace.back(), "startAudio");
+  EXPECT_TRUE(w.traced("startAudio"));
+  EXPECT_FALSE(w.traced("startParticlePool")) << "the start stops at the failure";
   const auto lines = w.logLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Initializing sound failed");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Completing local game start"), 0);
   EXPECT_TRUE(w.ticks.boxes.empty()) << "the interface exists: no system box";
+  EXPECT_TRUE(ui::gScreenManager().isScreenOpen(ui::kDialogScreen)) << "the report waits in the dialog screen";
   EXPECT_EQ(w.game->paused, 1);
   EXPECT_EQ(w.game->gameRunning, 0);
   EXPECT_TRUE(ui::gScreenManager().interfaceExists());

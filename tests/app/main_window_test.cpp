@@ -10,6 +10,7 @@
 #include "render/d3d9_renderer.h"
 #include "tests/app/app_world.h"
 #include "ui/private_messages.h"
+#include "ui/screen.h"
 
 using namespace platform;
 using app_test::AppWorld;
@@ -95,7 +96,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
        0,
        play | kFirstPerson,
        0,
-       {"centreCursor", "refreshCursorMode -1"},
+       {"centreCursor", "refreshCursorMode -1", "centreCursor"},
        {WM_ACTIVATE}},
       {"click activation, third person",
        WM_ACTIVATE,
@@ -119,7 +120,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
        0,
        kFirstPerson,
        0,
-       {"setInputFocus 1", "centreCursor", "refreshCursorMode -1"},
+       {"setInputFocus 1", "centreCursor", "refreshCursorMode -1", "centreCursor"},
        {WM_SETFOCUS}},
       {"focus, third person", WM_SETFOCUS, 0, 0, 0, 0, {"setInputFocus 1", "refreshCursorMode -1"}, {WM_SETFOCUS}},
       {"focus lost", WM_KILLFOCUS, 0, 0, play, 0, {"setInputFocus 0"}, {WM_KILLFOCUS}},
@@ -129,15 +130,16 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
       {"close before the loop", WM_CLOSE, 0, 0, kClient, 0, {}, {WM_DESTROY, WM_NCDESTROY}, 0},
       {"close during play opens the exit screen", WM_CLOSE, 0, 0, play, 0, {"pushScreen 31"}, {}},
       {"cursor", WM_SETCURSOR, 0, makeLParam(HTCLIENT, WM_MOUSEMOVE), play, 0, {"applyCursor"}, {}},
-      {"key", WM_KEYDOWN, 'A', 0x001E0001, play, 0, {input + "0x100 65"}, {WM_KEYDOWN}},
+      // Before the interface exists the screens take every key, character and click.
+      {"key", WM_KEYDOWN, 'A', 0x001E0001, play, 0, {input + "0x100 65"}, {}},
       {"key handled", WM_KEYUP, 'A', 0, play | kInputHandled, 0, {input + "0x101 65"}, {}},
-      {"character", WM_CHAR, 'a', 1, play, 0, {input + "0x102 97"}, {WM_CHAR}},
+      {"character", WM_CHAR, 'a', 1, play, 0, {input + "0x102 97"}, {}},
       {"system key", WM_SYSKEYDOWN, VK_MENU, 0x20380001, play, 0, {input + "0x104 18"}, {WM_SYSKEYDOWN}},
       {"system key up", WM_SYSKEYUP, 'X', 0, play, 0, {input + "0x105 88"}, {WM_SYSKEYUP}},
-      {"button", WM_LBUTTONDOWN, MK_LBUTTON, 0, play, 0, {input + "0x201 1"}, {WM_LBUTTONDOWN}},
+      {"button", WM_LBUTTONDOWN, MK_LBUTTON, 0, play, 0, {input + "0x201 1"}, {}},
       {"double click handled", WM_RBUTTONDBLCLK, MK_RBUTTON, 0, play | kInputHandled, 0, {input + "0x206 2"}, {}},
       {"wheel", WM_MOUSEWHEEL, 120u << 16, 0, play, 0, {input + "0x20A 7864320"}, {WM_MOUSEWHEEL}},
-      {"x button", WM_XBUTTONDBLCLK, XBUTTON1 << 16, 0, play, 0, {input + "0x20D 65536"}, {WM_XBUTTONDBLCLK}},
+      {"x button", WM_XBUTTONDBLCLK, XBUTTON1 << 16, 0, play, 0, {input + "0x20D 65536"}, {}},
       {"mouse move", WM_MOUSEMOVE, 0, 0, play, 0, {}, {WM_MOUSEMOVE}},
       {"Alt+Enter",
        WM_COMMAND,
@@ -225,6 +227,13 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
     if ((c.setup & kRunning) && app::gGameClient) app::gGameClient->setPaused(false);
     if (c.setup & kNoExitPrompt) core::gConfig().setConfigInt(cfg::kExitPrompt, 0);
     if (c.setup & kFirstPerson) core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
+    if (c.setup & kCursorVisible) {
+      // A screen that shows the cursor and stops mouse look, as the options do.
+      auto& screens = ui::gScreenManager();
+      screens.createScreens();
+      screens.screenById(2)->mouseLookPassThrough = 0;
+      screens.pushScreen(2);
+    }
     ui::gScreenManager().setCursorVisible((c.setup & kCursorVisible) != 0);
     ui::gInputMap().standInHandles = (c.setup & kInputHandled) != 0;
     if (c.setup & kAnswerNo) world.system.boxAnswers.push_back(IDNO);

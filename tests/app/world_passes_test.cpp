@@ -247,6 +247,7 @@ TEST(WorldPasses, AimingMarkSwitchesDepthCullingAndWireframeOffAndBack) {
   w.game.preenMode = 1;
   w.game.drawAimingMarkPass();
   EXPECT_TRUE(w.trace.empty()) << "not in the preen view";
+  ui::gScreenManager().createScreens();
   ui::gScreenManager().pushScreen(0);
   w.trace.clear();
   w.game.preenMode = 0;

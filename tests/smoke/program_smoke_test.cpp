@@ -243,13 +243,14 @@ TEST(ProgramSmoke, RunsOnPastTheScriptsInputUntilItsCloseAndReportsABadLineOnce)
 }
 
 TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
-  // Alt+F4 asks "Exit?"; "no" keeps the game running until the later close.
+  // Alt+F4 asks "Exit?" in the dialog screen; "no" (Cancel) keeps the game
+  // running until the later close.
   ScriptedRun run("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
   auto environment = run.environment();
   environment.push_back("VELMORROW_BOX_ANSWERS=no");
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_EQ(count(r.errorOutput, "message box \"Velmorrow\": Exit? [no]"), 1u) << r.errorOutput;
+  EXPECT_EQ(count(r.errorOutput, "dialog answered: Exit? [cancel]"), 1u) << r.errorOutput;
   EXPECT_NE(run.log().find("Shutting down"), std::string::npos) << run.log();
 }
 

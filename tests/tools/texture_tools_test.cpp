@@ -248,6 +248,22 @@ TEST(DdsMake, GivesTheSameFilesEveryTimeAndRefusesBadLines) {
   EXPECT_GT(between[3], 0);
   EXPECT_EQ(middle[2], 0) << "blue stays 0 all the way";
 
+  // A frame one texel wide: the border in the first colour, the inside in the second.
+  std::ofstream(folder + "/frame.txt") << "f.dds 4 3 A8R8G8B8 1 frame 1 FF0000FF 80FF0000\n";
+  ASSERT_EQ(runJoined(DDSMAKE_PROGRAM, folder + "/frame.txt " + folder + "/framed").exitCode, 0);
+  const std::string frame = testing_support::readWholeFile(folder + "/framed/f.dds");
+  ASSERT_EQ(frame.size(), 128u + 4 * 3 * 4);
+  auto frameTexel = [&](int x, int y) {
+    const auto* p = reinterpret_cast<const unsigned char*>(frame.data() + 128 + (y * 4 + x) * 4);
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  };
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool inside = y == 1 && (x == 1 || x == 2);
+      EXPECT_EQ(frameTexel(x, y), inside ? 0x80FF0000u : 0xFF0000FFu) << x << "," << y;
+    }
+  }
+
   struct Case {
     const char* line;
     const char* message;
@@ -257,6 +273,7 @@ TEST(DdsMake, GivesTheSameFilesEveryTimeAndRefusesBadLines) {
       {"c.dds 8 8 DXT1 full stripes FFFFFFFF", "unknown pattern stripes"},
       {"c.dds 8 8 DXT1 full solid FFFFFF", "bad colour FFFFFF"},
       {"c.dds 8 8 DXT1 full quadrants FFFFFFFF", "pattern quadrants takes 4 colours"},
+      {"c.dds 8 8 DXT1 full frame FFFFFFFF FF000000", "frame needs a cell size"},
       {"../c.dds 8 8 DXT1 full solid FFFFFFFF", "the path must stay below the output folder"},
   };
   for (const Case& c : cases) {

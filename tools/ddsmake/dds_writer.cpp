@@ -227,20 +227,21 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     return false;
   }
   uint32_t cell = 1;
-  if (pattern == "checker" && !(in >> cell && cell > 0)) {
-    *error = "checker needs a cell size";
+  if ((pattern == "checker" || pattern == "frame") && !(in >> cell && cell > 0)) {
+    *error = pattern + " needs a cell size";
     return false;
   }
   if (pattern == "wang" && wangCodes.size() != 12) {
     *error = "wang needs the table of the twelve tiles";
     return false;
   }
-  const size_t wanted = pattern == "wang"        ? 4
-                        : pattern == "solid"     ? 1
-                        : pattern == "quadrants" ? 4
-                        : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob")
-                            ? 2
-                            : 0;
+  const size_t wanted =
+      pattern == "wang"        ? 4
+      : pattern == "solid"     ? 1
+      : pattern == "quadrants" ? 4
+      : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob" || pattern == "frame")
+          ? 2
+          : 0;
   if (wanted == 0) {
     *error = "unknown pattern " + pattern;
     return false;
@@ -271,6 +272,9 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
         c = colours[((x / cell) + (y / cell)) % 2];
       } else if (pattern == "spot") {
         c = spotColour(colours[0], colours[1], x, y, width, height);
+      } else if (pattern == "frame") {
+        const bool edge = x < cell || y < cell || x + cell >= width || y + cell >= height;
+        c = colours[edge ? 0 : 1];
       } else if (pattern == "crosshair") {
         const bool line = x == width / 2 || x + 1 == width / 2 || y == height / 2 || y + 1 == height / 2;
         c = colours[line ? 1 : 0];

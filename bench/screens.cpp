@@ -1,0 +1,129 @@
+// drawScreens every frame: one open screen of 79 controls (buttons with
+// labels, pictures with text, plain labels, check buttons and edit fields,
+// as many as the heads-up display has) drawn through the Direct3D renderer
+// on the recording device, with the font cache's glyphs already in its
+// atlas. Target: under 0.2 ms CPU a frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/config_table.h"
+#include "platform/d3d9/recording_d3d9.h"
+#include "platform/gdi/freetype_glyph_source.h"
+#include "render/d3d9_renderer.h"
+#include "render/font_cache.h"
+#include "render/texture_manager.h"
+#include "ui/interface_clock.h"
+#include "ui/screen.h"
+#include "ui/screen_manager.h"
+
+using namespace platform::d3d9;
+
+namespace {
+
+constexpr uint32_t kControls = 79;
+
+// Kinds by row: push buttons, pictures with text, labels, check buttons, edit fields.
+std::vector<ui::LayoutRecord> benchTable(std::vector<std::u16string>& texts) {
+  static const uint32_t kinds[] = {1, 6, 12, 6, 12, 2, 1, 12, 6, 3};
+  std::vector<ui::LayoutRecord> table;
+  texts.reserve(kControls);
+  for (uint32_t i = 0; i < kControls; ++i) {
+    texts.push_back(u"Control " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u" 100/250");
+    const int32_t x = static_cast<int32_t>(i % 8) * 128, y = static_cast<int32_t>(i / 8) * 76;
+    table.push_back({static_cast<uint16_t>(i + 1), kinds[i % 10], i % 3 == 0 ? 3u : 1u, x, y, x + 120, y + 40,
+                     texts.back().c_str(), u"tooltip"});
+  }
+  return table;
+}
+
+// The Direct3D renderer with its font atlas in memory; it takes each text
+// batch's glyphs without writing vertices (the ring buffers and their
+// drawing have benchmarks of their own), so the screens' walk, the
+// controls' draws and the font cache's layout are what is timed.
+struct CountingRenderer : render::D3D9Renderer {
+  using D3D9Renderer::D3D9Renderer;
+  std::vector<uint32_t> atlas = std::vector<uint32_t>(512 * 512);
+  uint64_t glyphs = 0, batches = 0;
+  bool createFontTexture(render::DeviceTextureId* out) override {
+    *out = 1;
+    return true;
+  }
+  void* lockFontTexture(render::DeviceTextureId, bool) override { return atlas.data(); }
+  void unlockFontTexture(render::DeviceTextureId) override {}
+  void beginTextBatch(uint32_t, const int32_t*, int32_t, const float*, bool, const float*, render::TextureHandle,
+                      const int32_t*, const float*, float, float) override {
+    ++batches;
+  }
+  void appendTextGlyphs(const render::GlyphRecord& glyph, uint32_t) override { glyphs += glyph.width != 0 ? 1 : 0; }
+  void drawTextBatch(uint32_t) override {}
+  void resetTextBatch() override {}
+  void pushTextColor(float, float, float) override {}
+  void popTextColor() override {}
+};
+
+struct BenchScreen : ui::Screen {
+  std::vector<std::u16string> texts;
+  std::vector<ui::LayoutRecord> table = benchTable(texts);
+  uint32_t describe(int32_t* outLayoutId, const ui::LayoutRecord** outTable) override {
+    *outLayoutId = 0;
+    *outTable = table.data();
+    return static_cast<uint32_t>(table.size());
+  }
+};
+
+void drawScreensWith79Controls(benchmark::State& state) {
+  auto* d3d = new RecordingDirect3D();
+  PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = 1024;
+  p.backBufferHeight = 768;
+  p.backBufferFormat = D3DFMT_X8R8G8B8;
+  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  Device9* made = nullptr;
+  d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
+  auto* device = static_cast<RecordingDevice*>(made);
+  CountingRenderer renderer(d3d, device);
+  render::gRenderer = &renderer;
+  core::gConfig().setConfigInt(cfg::kWidth, 1024);
+  core::gConfig().setConfigInt(cfg::kHeight, 768);
+  platform::gdi::FreeTypeGlyphSource glyphSource;
+  platform::gdi::installGlyphSource(&glyphSource);
+  render::gFontCache().createFonts(&renderer);
+
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  auto screen = std::make_unique<BenchScreen>();
+  screen->noFade = 1;
+  ui::Screen* shown = screen.get();
+  screens.installScreen(0, std::move(screen));
+  screens.pushScreen(0);
+  int32_t status = 0;
+  renderer.beginFrame(&status);
+  ui::advanceInterfaceClock(1.0f / 60.0f);
+  screens.drawScreens();  // the first frame fills the glyph atlas
+  device->clearRecords();
+  uint64_t frames = 0;
+  renderer.glyphs = renderer.batches = 0;
+  for (auto _ : state) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    benchmark::DoNotOptimize(screens.drawScreens());
+    ++frames;
+    device->clearRecords();
+  }
+  state.counters["controls"] = static_cast<double>(shown->controls.size());
+  state.counters["glyphsPerFrame"] = frames ? static_cast<double>(renderer.glyphs) / static_cast<double>(frames) : 0.0;
+  state.counters["textBatchesPerFrame"] =
+      frames ? static_cast<double>(renderer.batches) / static_cast<double>(frames) : 0.0;
+
+  screens.destroyScreens();
+  render::gFontCache().releaseFonts();
+  platform::gdi::installGlyphSource(nullptr);
+  render::gTextureManager().destroyAllTextures();
+  render::gRenderer = nullptr;
+}
+BENCHMARK(drawScreensWith79Controls)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
