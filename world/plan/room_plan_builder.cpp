@@ -390,7 +390,10 @@ bool buildRoomPlan(const RoomDefinition& definition, RoomPlan& plan, Portal* ent
     if (culture) applyOpeningParams(culture->doors, o);
     applyOpeningParams(portalDefinition, o);
     o.doorId = portalDefinition.tag;
-    placeWithoutPosition(portalDefinition, culture, o, u"portal", portalDefinition.tag);
+    // Ways up and down lie in no wall and need no position.
+    if (o.direction != kDirUp && o.direction != kDirDown && o.direction != kDirNone) {
+      placeWithoutPosition(portalDefinition, culture, o, u"portal", portalDefinition.tag);
+    }
     buildExit(context, o);
   }
 
