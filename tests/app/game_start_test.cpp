@@ -405,7 +405,9 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   for (uint32_t channel = 0; channel < 10; ++channel) {
     const core::RandomChannel* c = core::gRandomChannels().channelRecord(channel);
     EXPECT_EQ(c->seed, 900u);
-    EXPECT_EQ(c->drawCount, 0u);
+    // Since the seeding only the menu hall was built: its doorway's chance
+    // is the one draw, on Terrain.
+    EXPECT_EQ(c->drawCount, channel == core::kRandomTerrain ? 1u : 0u) << channel;
   }
 }
 
