@@ -96,8 +96,10 @@ bool instantiateZoneRoom(DungeonDefinition& zone, RoomPlan& plan, Portal* portal
         core::showErrorBox(u"more than one zone transition from %s", zone.fileName.c_str());
         return false;
       }
-      return instantiateZoneRoom(*other, plan, portal, portalIds, room, fromRoom, exitOpenings, wallSegments,
-                                 cultureIndex, zoneHops + 1);
+      const bool built = instantiateZoneRoom(*other, plan, portal, portalIds, room, fromRoom, exitOpenings,
+                                             wallSegments, cultureIndex, zoneHops + 1);
+      if (built) zone.cultureIndex = -1;
+      return built;
     }
     definitionIndex = rule ? pickTransitionTarget(*rule) : zone.transitionRules.items[0]->sourceRoom;
   }

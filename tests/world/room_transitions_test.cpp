@@ -215,6 +215,8 @@ TEST_F(RoomTransitions, ZoneRulesFollowOneHopIntoTheOtherZonesRules) {
   ASSERT_TRUE(b.ok);
   EXPECT_EQ(b.room->plan.zoneIndex, 1);
   EXPECT_EQ(b.room->plan.roomDefinitionIndex, 1);
+  EXPECT_EQ(keep().cultureIndex, -1);
+  EXPECT_EQ(world::gDungeonRegistry().zones.items[1]->cultureIndex, -1);
   // Index 0 south leads to annex, whose rule for index 0 south leads back.
   clearLines();
   world::Portal& south = sourcePortal(0, 3);
