@@ -345,4 +345,31 @@ TEST_F(RoomTransitions, EveryPortalOfABuiltZoneCarriesEachSideOntoTheOther) {
   EXPECT_NE(std::find(heights.begin(), heights.end(), 0.75f), heights.end()) << "the tower's floor lies higher";
 }
 
+TEST_F(RoomTransitions, TheEntrysCompanionsTakeTheMirroredSlotsOfTheNewRoom) {
+  load(
+      "room \"hall\" house GENERAL { panelwidth = 2 ; panelsX = 9 ; panelsZ = 4 ;\n"
+      "  portal 1 { direction = north ; position = vector ( 0.5 , 0 , 0 ) ; multiportal = 3 ; }\n}\n"
+      "room \"nave\" house GENERAL { panelwidth = 2 ; panelsX = 9 ; panelsZ = 3 ; }\n"
+      "roomtransitions { startroom \"hall\" ; \"hall\" north \"nave\" ; }\n");
+  ASSERT_TRUE(errors().empty()) << errors()[0];
+  instance_->cultureIndex = culture_;
+  const int32_t hall = instance_->entryRoomOfDungeon(-1);
+  ASSERT_GE(hall, 0);
+  const std::vector<int32_t> portals = instance_->roomAt(hall)->portalIds;
+  ASSERT_EQ(portals.size(), 3u);
+  const world::Portal& main = *instance_->portalAt(portals[0]);
+  ASSERT_EQ(main.companionIds.size(), 2u);
+  instance_->openRoomBeyondPortal(hall, main.id);
+  const int32_t nave = main.sides[1].roomId;
+  ASSERT_NE(nave, -1);
+  EXPECT_EQ(main.sides[1].slotIndex, 4);
+  for (int32_t id : main.companionIds) {
+    const world::Portal& companion = *instance_->portalAt(id);
+    SCOPED_TRACE(companion.sides[0].slotIndex);
+    EXPECT_EQ(companion.sides[1].roomId, nave);
+    EXPECT_EQ(companion.sides[1].wallIndex, main.sides[1].wallIndex);
+    EXPECT_EQ(companion.sides[1].slotIndex, 9 - companion.sides[0].slotIndex - 1);
+  }
+}
+
 }  // namespace
