@@ -16,9 +16,8 @@ struct Portal;
 struct Room;
 
 // Builds a zone room's plan from the zone's room definitions and fills the
-// room it was built for. The plan builder and the transition rules come
-// with their own issue of the room builder: until then the default reads
-// the zone's dungeon file and builds no room.
+// room it was built for: the definition is chosen by the zone's transition
+// rules (the start room for the zone's first room).
 class ZoneRoomBuilder {
  public:
   virtual ~ZoneRoomBuilder();

@@ -137,14 +137,19 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   EXPECT_EQ(w.trace.front(), "showLoadingScreen 1 loadingDungeon.tex");
   EXPECT_EQ(w.trace.back(), "showLoadingScreen 0 -");
   EXPECT_TRUE(w.inOrder({"createScreens", "pushScreen 0"}));
+  // The menu hall is built as the zone's first room, and the player stands
+  // at its start point.
   EXPECT_TRUE(w.inOrder({"enterLocaleByName mainmenu", "invalidateRoomLights",
-                         "requestPlaceUnit 1 1 136 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"}));
+                         "requestPlaceUnit 1 1 136 1 (6 0 6) 1 (0 0 0) (1 1 1) 0"}));
 
   // Each channel seeded with the clock as it read at its turn, and logged;
   // the sample dungeon.txt is read without a line of its own.
   std::vector<std::string> lines = {"Starting local game"};
   for (const auto& line : seedLines(5000, 3)) lines.push_back(line);
   lines.push_back("Completing local game start");
+  // The hall's surfaces have no builders yet.
+  for (const char* surface : {"buildTiledFloor", "buildFlatCeiling", "buildTerrainWalls"})
+    lines.push_back(std::string("geometry: ") + surface + " is not available");
   EXPECT_EQ(w.logLines(), lines);
   for (uint32_t channel = 0; channel < 10; ++channel) {
     EXPECT_EQ(core::gRandomChannels().randomChannelSeed(channel), 5000 + 3 * channel);
@@ -401,7 +406,9 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
   for (uint32_t channel = 0; channel < 10; ++channel) {
     const core::RandomChannel* c = core::gRandomChannels().channelRecord(channel);
     EXPECT_EQ(c->seed, 900u);
-    EXPECT_EQ(c->drawCount, 0u);
+    // Since the seeding only the menu hall was built: its doorway's chance
+    // is the one draw, on Terrain.
+    EXPECT_EQ(c->drawCount, channel == core::kRandomTerrain ? 1u : 0u) << channel;
   }
 }
 

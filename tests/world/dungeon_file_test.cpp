@@ -185,7 +185,7 @@ TEST_F(DungeonFile, AMissingFileIsReportedAtEveryRoomBuildOfTheZone) {
   clearLines();
   instance.entryRoomOfDungeon(-1);
   EXPECT_EQ(keep().loaded, 1);
-  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(lines(), Lines{"no startroom in keep.dun"}) << "the file names no start room";
 }
 
 TEST_F(DungeonFile, ADefinitionsOwnParameterWinsOverTheCultures) {

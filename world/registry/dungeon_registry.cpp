@@ -8,6 +8,7 @@
 #include "world/registry/locale_description.h"
 #include "world/room_geometry_eviction.h"
 #include "world/zones/room_definition.h"
+#include "world/zones/transition_rule.h"
 
 namespace world {
 
@@ -38,8 +39,8 @@ int32_t findByName(const core::PtrArray<T>& list, const char16_t* name, bool nam
 
 DungeonDefinition::~DungeonDefinition() { freeDungeonDefinition(*this); }
 
-// The rules and quest sections come with their readers, which free their
-// own elements; nothing else fills these lists.
+// The quest sections come with their reader, which frees its own elements;
+// nothing else fills that list.
 void freeDungeonDefinition(DungeonDefinition& zone) {
   zone.name.clear();
   zone.fileName.clear();
@@ -48,7 +49,7 @@ void freeDungeonDefinition(DungeonDefinition& zone) {
   core::freeArrayStorage(zone.questSections);
   for (uint32_t k = 0; k < zone.roomDefinitions.count; ++k) delete zone.roomDefinitions.items[k];
   core::freeArrayStorage(zone.roomDefinitions);
-  core::freeArrayStorage(zone.transitionRules);
+  freeTransitionRules(zone);
 }
 
 CultureRecord::~CultureRecord() = default;

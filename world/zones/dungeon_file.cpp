@@ -6,6 +6,7 @@
 #include "world/room.h"
 #include "world/zone_rooms.h"
 #include "world/zones/room_sections.h"
+#include "world/zones/transition_rule.h"
 #include "world/zones/transition_section.h"
 #include "world/zones/zone_statements.h"
 
@@ -14,8 +15,9 @@ namespace world {
 namespace {
 
 // What a read of the file fills. A read after one that stopped starts from
-// here again. The rules and quest sections are emptied by their own readers.
+// here again. The quest sections are emptied by their own reader.
 void clearDungeonFileContents(DungeonDefinition& zone) {
+  freeTransitionRules(zone);
   for (uint32_t k = 0; k < zone.roomDefinitions.count; ++k) delete zone.roomDefinitions.items[k];
   core::freeArrayStorage(zone.roomDefinitions);
   core::freeArrayStorage(zone.randomZones);

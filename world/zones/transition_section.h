@@ -1,7 +1,6 @@
 #pragma once
 // The "roomtransitions" section of a dungeon file: the zone's start room and
-// the rules that choose the definition of each new room. Its rules come with
-// their own reader; until then the section, which ends the file, is not read.
+// the rules that choose the definition of each new room.
 #include "world/language/token_reader.h"
 #include "world/registry/dungeon_registry.h"
 
@@ -15,7 +14,8 @@ enum class TransitionSectionEnd {
   kStopped,      // a target list failed: the file's reading stops, unloaded
 };
 
-// After the keyword "roomtransitions".
+// After the keyword "roomtransitions". Rules join the zone's list in file
+// order; a rule refused part-way stays in the list as far as it was read.
 TransitionSectionEnd readTransitionSection(TokenReader& reader, DungeonDefinition& zone);
 
 }  // namespace world
