@@ -23,8 +23,9 @@ void WorldSeams::sleepMilliseconds(uint32_t ms) { std::this_thread::sleep_for(st
 void WorldSeams::drawWeather() {}
 void WorldSeams::addHudAnnouncement(const char16_t*) {}
 
-render::TextureHandle WorldSeams::acquireTexture(const char16_t* name, int32_t, int32_t) {
-  return render::acquireTexture(name);
+// The first flag is the environment folder, the second the memory pool.
+render::TextureHandle WorldSeams::acquireTexture(const char16_t* name, int32_t environment, int32_t memoryPool) {
+  return render::acquireTexture(name, static_cast<uint8_t>(environment != 0), memoryPool);
 }
 void WorldSeams::releaseTexture(render::TextureHandle& handle) { render::releaseTexture(&handle); }
 // The texture manager keeps no colours yet.

@@ -41,7 +41,7 @@ class WorldSeams {
   virtual void addHudAnnouncement(const char16_t* text);
 
   // ---- textures ----
-  virtual render::TextureHandle acquireTexture(const char16_t* name, int32_t flagA, int32_t flagB);
+  virtual render::TextureHandle acquireTexture(const char16_t* name, int32_t environment, int32_t memoryPool);
   // The handle becomes -1; -1 itself is left alone.
   virtual void releaseTexture(render::TextureHandle& handle);
   // False when the texture has no colour to give; out is then untouched.
