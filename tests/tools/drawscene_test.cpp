@@ -395,3 +395,21 @@ TEST_F(GlDrawScene, StateSwitchesAndScreenDrawsChangeWhatIsDrawn) {
   EXPECT_TRUE(seenNear(p, {290, 20}, kRed)) << "wireframe edge";
   EXPECT_TRUE(seenNear(p, {260, 50}, kRed)) << "wireframe edge";
 }
+
+// The README's sample scene: every line reads and every draw succeeds, and
+// its fire burns by the last frame.
+TEST_F(GlDrawScene, TheSampleSceneDrawsWhole) {
+  const std::string scene = testing_support::readWholeFile(VELMORROW_SOURCE_DIR "/tools/drawscene/scenes/campfire.txt");
+  ASSERT_NE(scene.find("particles fire.prt"), std::string::npos);
+  const Picture p = draw(scene);
+  ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+  ASSERT_EQ(p.width, kWidth) << result.errorOutput;
+  for (const char* complaint : {"skipped", "returned false", "box:"}) {
+    EXPECT_EQ(result.errorOutput.find(complaint), std::string::npos) << complaint << "\n" << result.errorOutput;
+  }
+  int warmPixels = 0;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) warmPixels += warm(p.at(x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(warmPixels, 500);
+}
