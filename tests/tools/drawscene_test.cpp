@@ -319,7 +319,8 @@ TEST_F(GlDrawScene, DebugDrawsLieWhereTheyProjectAndTheFireRisesOnceFramesPass) 
 // Looking along +x from the side, so that a light left in world space would
 // light nothing. Lights count from their line on and are gathered afresh
 // every frame: two frames neither double the light nor leave the first
-// quad lit. Untextured white, unlit elsewhere: the light's colour shows as it is.
+// quad lit. Untextured white, unlit elsewhere: the light's colour shows as
+// it is. Then a camera from -z, for which the light lies to the left.
 TEST_F(GlDrawScene, ALightColoursTheQuadsItFacesFromItsLineOn) {
   const Picture p = draw(
       "frames 2 0.1\n"
@@ -328,7 +329,10 @@ TEST_F(GlDrawScene, ALightColoursTheQuadsItFacesFromItsLineOn) {
       "drawTexturedQuad red.tex  0 -1 -4  0 1 -2  1 1 1 1  -1 0 0  0 0 0  0 0\n"
       "light -1000 0 0  0.5 0.25 0.125 0\n"
       "drawTexturedQuad red.tex  0 -1 2  0 1 4  1 1 1 1  -1 0 0  0 0 0  0 0\n"
-      "drawTexturedQuad red.tex  0 -1 -1  0 1 1  1 1 1 1  1 0 0  0 0 0  0 0\n");
+      "drawTexturedQuad red.tex  0 -1 -1  0 1 1  1 1 1 1  1 0 0  0 0 0  0 0\n"
+      "# a new camera carries the lights into its own view\n"
+      "view 0 0 -10  0 0 0  0 1 0\n"
+      "drawTexturedQuad red.tex  -4 2 0  -2 3 0  1 1 1 1  -1 0 0  0 0 0  0 0\n");
   ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
   ASSERT_EQ(p.width, kWidth) << result.errorOutput;
   // From -x the camera's right is world -z: view x = -z.
@@ -337,6 +341,8 @@ TEST_F(GlDrawScene, ALightColoursTheQuadsItFacesFromItsLineOn) {
   EXPECT_TRUE(near(p.at(before.x, before.y), {0, 0, 0})) << "drawn before the light";
   EXPECT_TRUE(near(p.at(lit.x, lit.y), {128, 64, 32})) << "facing the light";
   EXPECT_TRUE(near(p.at(away.x, away.y), {0, 0, 0})) << "facing away";
+  const Pixel turned = pixelOfView(-3.0f, 2.5f, 10.0f);
+  EXPECT_TRUE(near(p.at(turned.x, turned.y), {128, 64, 32})) << "after the camera turned";
 }
 
 // Screen draws in pixels and the state switches, each on its own quad.
