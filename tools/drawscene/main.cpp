@@ -1,9 +1,11 @@
 // drawscene [--game folder] scene.txt out.png [Key=value ...]
-// Draws one frame with the game's renderer on the OpenGL backing, offscreen
+// Draws a scene with the game's renderer on the OpenGL backing, offscreen
 // under SDL_VIDEODRIVER=offscreen: the game folder's configuration (the
 // build's game folder by default) with the Key=value settings over it, its
 // log, archives, textures and shaders, then the calls of the scene file (see
-// scene_reader.h) in order, and writes the frame it presents as a PNG.
+// scene_reader.h) in order, once a frame for as many frames as the scene
+// asks (one by default), each frame moving the game clock on by the
+// scene's seconds a frame; the last frame is written as a PNG.
 // Exits 0 once the scene has been read, whatever its draws return; an
 // unreadable line is reported on standard error by number and skipped. The
 // log goes to standard error as well; the user folder is a temporary one.
@@ -28,8 +30,12 @@
 #include "platform/system/system_layer.h"
 #include "platform/system/utf8.h"
 #include "platform/window/window_layer.h"
+#include "render/client_pass_flags.h"
 #include "render/d3d9_renderer.h"
+#include "render/particle_pool.h"
+#include "render/particle_system.h"
 #include "render/texture_manager.h"
+#include "render/visual_manager.h"
 #include "tools/drawscene/scene_reader.h"
 
 #ifndef VELMORROW_GAME_DIR
@@ -201,17 +207,29 @@ int main(int argc, char** argv) {
     }
     if (status == 0) {
       render::createDefaultTexture();
-      int32_t frame = 0;
-      renderer->beginFrame(&frame);
+      // Effects are made as the game makes them, and run on the scene's clock.
+      render::gVisualManager().setVisualMaker(render::kParticleSystem, &render::makeParticleSystem);
       drawscene::SceneContext context;
       context.renderer = renderer;
-      const uint32_t skipped = drawscene::runScene(sceneText.str(), scenePath, context, stderr);
-      if (skipped) std::fprintf(stderr, "drawscene: %u lines skipped\n", skipped);
-      if (!writeBackBuffer(*renderer, outPath)) {
-        std::fprintf(stderr, "drawscene: cannot write %s\n", outPath.c_str());
-        status = 1;
+      render::setClientPassFlags({nullptr, nullptr, &context.gameTime});
+      const drawscene::Scene scene = drawscene::readScene(sceneText.str(), scenePath, context, stderr);
+      if (scene.skipped) std::fprintf(stderr, "drawscene: %u lines skipped\n", scene.skipped);
+      for (uint32_t n = 1; n <= context.frames; ++n) {
+        context.gameTime = static_cast<float>(n) * context.frameSeconds;
+        renderer->clientFrameNumber = n;
+        int32_t frame = 0;
+        renderer->beginFrame(&frame);
+        drawscene::runSceneFrame(scene, scenePath, context, stderr);
+        if (n == context.frames && !writeBackBuffer(*renderer, outPath)) {
+          std::fprintf(stderr, "drawscene: cannot write %s\n", outPath.c_str());
+          status = 1;
+        }
+        renderer->endFrame();
       }
-      renderer->endFrame();
+      renderer->setSceneLighting(nullptr, nullptr, nullptr, nullptr, nullptr);
+      context.releaseSystems();
+      render::gParticlePool().clearParticlePool();
+      render::setClientPassFlags({});
       context.releaseTextures();
       render::releaseDefaultTexture();
     }

@@ -9,6 +9,7 @@
 
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
+#include "render/visual_manager.h"
 
 namespace drawscene {
 
@@ -30,6 +31,8 @@ const char* kindName(ArgKind kind) {
     case ArgKind::Texture: return "texture name";
     case ArgKind::Word: return "unsigned number";
     case ArgKind::Integer: return "whole number";
+    case ArgKind::Name: return "name";
+    case ArgKind::Points: return "points (3 numbers each)";
   }
   return "";
 }
@@ -85,6 +88,11 @@ void SceneContext::releaseTextures() {
   textures.clear();
 }
 
+void SceneContext::releaseSystems() {
+  for (auto& [number, system] : systems) render::gVisualManager().releaseEffectInstance(&system);
+  systems.clear();
+}
+
 ParsedLine parseSceneLine(const std::string& line, SceneContext& context) {
   ParsedLine parsed;
   std::istringstream in(line);
@@ -101,10 +109,12 @@ ParsedLine parseSceneLine(const std::string& line, SceneContext& context) {
     return parsed;
   }
   size_t wanted = 0;
-  for (ArgKind kind : call->kinds) wanted += static_cast<size_t>(valuesOf(kind));
-  if (tokens.size() - 1 != wanted) {
-    parsed.error =
-        usageOf(*call) + ": " + std::to_string(wanted) + " values, " + std::to_string(tokens.size() - 1) + " given";
+  for (ArgKind kind : call->kinds) wanted += kind == ArgKind::Points ? 3 : static_cast<size_t>(valuesOf(kind));
+  const size_t given = tokens.size() - 1;
+  const bool open = !call->kinds.empty() && call->kinds.back() == ArgKind::Points;
+  if (open ? given < wanted || (given - wanted) % 3 != 0 : given != wanted) {
+    parsed.error = usageOf(*call) + ": " + std::to_string(wanted) +
+                   (open ? " values or 3 more at a time, " : " values, ") + std::to_string(given) + " given";
     return parsed;
   }
   // Every value is read before any texture is acquired: a line that is
@@ -115,18 +125,22 @@ ParsedLine parseSceneLine(const std::string& line, SceneContext& context) {
   for (size_t i = 0; i < call->kinds.size(); ++i) {
     const ArgKind kind = call->kinds[i];
     SceneArg& arg = parsed.args[i];
-    for (int k = 0; k < valuesOf(kind); ++k) {
+    const size_t count = kind == ArgKind::Points ? tokens.size() - next : static_cast<size_t>(valuesOf(kind));
+    if (kind == ArgKind::Points) arg.points.resize(count);
+    for (size_t k = 0; k < count; ++k) {
       const std::string& token = tokens[next++];
-      const bool ok = kind == ArgKind::Texture   ? true
-                      : kind == ArgKind::Word    ? readWord(token, &arg.word)
-                      : kind == ArgKind::Integer ? readInteger(token, &arg.integer)
-                                                 : readFloat(token, &arg.v[k]);
+      const bool ok = kind == ArgKind::Texture || kind == ArgKind::Name ? true
+                      : kind == ArgKind::Word                           ? readWord(token, &arg.word)
+                      : kind == ArgKind::Integer                        ? readInteger(token, &arg.integer)
+                      : kind == ArgKind::Points                         ? readFloat(token, &arg.points[k])
+                                                                        : readFloat(token, &arg.v[k]);
       if (!ok) {
         parsed.args.clear();
         parsed.error = usageOf(*call) + ": bad " + kindName(kind) + " " + token;
         return parsed;
       }
       if (kind == ArgKind::Texture) textureNames[i] = token;
+      if (kind == ArgKind::Name) arg.name = token;
     }
   }
   for (size_t i = 0; i < call->kinds.size(); ++i) {
@@ -136,23 +150,37 @@ ParsedLine parseSceneLine(const std::string& line, SceneContext& context) {
   return parsed;
 }
 
-uint32_t runScene(const std::string& text, const std::string& name, SceneContext& context, std::FILE* report) {
+Scene readScene(const std::string& text, const std::string& name, SceneContext& context, std::FILE* report) {
+  Scene scene;
   std::istringstream in(text);
-  uint32_t skipped = 0, number = 0;
+  uint32_t number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const ParsedLine parsed = parseSceneLine(line, context);
+    ParsedLine parsed = parseSceneLine(line, context);
+    if (parsed.error.empty() && parsed.call && parsed.call->setup) {
+      context.line = number;
+      parsed.error = parsed.call->setup(context, parsed.args.data());
+    }
     if (!parsed.error.empty()) {
       std::fprintf(report, "%s:%u: %s\n", name.c_str(), number, parsed.error.c_str());
-      ++skipped;
+      ++scene.skipped;
       continue;
     }
-    if (parsed.call && !parsed.call->run(context, parsed.args.data())) {
-      std::fprintf(report, "%s:%u: %s returned false\n", name.c_str(), number, parsed.call->name);
+    if (parsed.call && parsed.call->run) scene.lines.push_back({number, std::move(parsed)});
+  }
+  return scene;
+}
+
+void runSceneFrame(const Scene& scene, const std::string& name, SceneContext& context, std::FILE* report) {
+  context.lights.clearLights();
+  for (const SceneLine& line : scene.lines) {
+    context.line = line.number;
+    const SceneCall& call = *line.parsed.call;
+    if (!call.run(context, line.parsed.args.data())) {
+      std::fprintf(report, "%s:%u: %s returned false\n", name.c_str(), line.number, call.name);
     }
   }
-  return skipped;
 }
 
 }  // namespace drawscene
