@@ -2,10 +2,12 @@
 
 #include "app/game_client.h"
 #include "core/error_report.h"
+#include "database/visual_extents.h"
 #include "flow/room_hooks.h"
 #include "geometry/surfaces/room_surface_entry.h"
 #include "render/device_listeners.h"
 #include "render/ik_model.h"
+#include "render/visual_extents.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -50,9 +52,11 @@ void linkSubsystems() {
   world::setRoomHookRunner(&flow::runRoomHook);
   geometry::installRoomSurfaceBuilders();
   render::installIkModelWorld(&gameFrameTime, &roomFloorHeight);
+  render::installVisualExtents();
 }
 
 void unlinkSubsystems() {
+  database::installVisualExtents(nullptr, nullptr);
   render::installIkModelWorld(nullptr, nullptr);
   geometry::removeRoomSurfaceBuilders();
   world::setRoomHookRunner(nullptr);
