@@ -1,7 +1,9 @@
 #include "app/subsystem_links.h"
 
 #include "app/game_client.h"
+#include "app/player_tooltip_subject.h"
 #include "core/error_report.h"
+#include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
 #include "flow/room_hooks.h"
 #include "geometry/surfaces/room_surface_entry.h"
@@ -53,9 +55,11 @@ void linkSubsystems() {
   geometry::installRoomSurfaceBuilders();
   render::installIkModelWorld(&gameFrameTime, &roomFloorHeight);
   render::installVisualExtents();
+  database::installTooltipSubject(&playerTooltipSubject());
 }
 
 void unlinkSubsystems() {
+  database::installTooltipSubject(nullptr);
   database::installVisualExtents(nullptr, nullptr);
   render::installIkModelWorld(nullptr, nullptr);
   geometry::removeRoomSurfaceBuilders();
