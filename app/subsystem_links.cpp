@@ -1,15 +1,22 @@
 #include "app/subsystem_links.h"
 
+#include "app/game_client.h"
+#include "app/player_tooltip_subject.h"
 #include "core/error_report.h"
+#include "database/talent_tooltips.h"
+#include "database/visual_extents.h"
 #include "flow/room_hooks.h"
 #include "geometry/surfaces/room_surface_entry.h"
 #include "render/device_listeners.h"
+#include "render/ik_model.h"
 #include "render/particle_system.h"
+#include "render/visual_extents.h"
 #include "render/visual_manager.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "world/dungeon_registry.h"
+#include "world/floor_height.h"
 #include "world/language/room_hook_runner.h"
 
 namespace app {
@@ -31,6 +38,16 @@ class InterfaceAndWorldListener final : public render::DeviceListener {
 
 InterfaceAndWorldListener listener;
 
+float gameFrameTime() { return gGameClient ? gGameClient->frameDelta : 0.0f; }
+
+// Legged creatures plant their feet on the floor of their room in the current instance.
+bool roomFloorHeight(int32_t roomId, float x, float z, float* height) {
+  const world::Room* room = world::roomAt(world::gDungeonRegistry().current(), roomId);
+  if (!room) return false;
+  *height = world::floorHeightAt(*room, x, z, 0.0f, nullptr, false);
+  return true;
+}
+
 }  // namespace
 
 void linkSubsystems() {
@@ -39,9 +56,15 @@ void linkSubsystems() {
   render::gVisualManager().setVisualMaker(render::kParticleSystem, &render::makeParticleSystem);
   world::setRoomHookRunner(&flow::runRoomHook);
   geometry::installRoomSurfaceBuilders();
+  render::installIkModelWorld(&gameFrameTime, &roomFloorHeight);
+  render::installVisualExtents();
+  database::installTooltipSubject(&playerTooltipSubject());
 }
 
 void unlinkSubsystems() {
+  database::installTooltipSubject(nullptr);
+  database::installVisualExtents(nullptr, nullptr);
+  render::installIkModelWorld(nullptr, nullptr);
   geometry::removeRoomSurfaceBuilders();
   world::setRoomHookRunner(nullptr);
   render::removeDeviceListener(&listener);

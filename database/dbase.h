@@ -50,6 +50,10 @@ class Dbase {
   void unitTypeIdsInCategory(SortType sortType, int32_t*& ids, uint32_t& count) const;
   // The spell record of a spell id; null, without a line, when there is none.
   SpellRecord* spellById(int32_t id) const;
+  // The model-space box of the type's visual (min xyz, max xyz) from its
+  // ".inf" file, written first when missing or not newer than the mesh.
+  // False, with the box at zeros, when any step fails (database/visual_extents.h).
+  bool unitTypeExtent(int32_t unitTypeId, float box[6]) const;
 
   // After a load both tables hold a slot (null or not) for every valid id,
   // so readers may index them directly by a valid id.

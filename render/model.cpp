@@ -6,6 +6,7 @@
 #include "render/ase_model.h"
 #include "render/extent_box.h"
 #include "render/granny_model.h"
+#include "render/ik_model.h"
 #include "render/renderer_base.h"
 
 namespace render {
@@ -232,7 +233,7 @@ Model* AnimationSystem::createModel(int32_t kind) {
   switch (kind) {
     case kGrannyModel: return new (std::nothrow) GrannyModel;
     case kAseModel: return new (std::nothrow) AseModel;
-    default: return new (std::nothrow) EmptyModel;
+    default: return new (std::nothrow) IkModel;
   }
 }
 

@@ -142,7 +142,7 @@ class Model {
 };
 
 // A model that holds nothing: loads succeed with no mesh and draws draw
-// nothing. The legged kind answers as this until it lands.
+// nothing (tests build their own models on it).
 class EmptyModel : public Model {
  public:
   bool loadMeshData(const core::DataFileRef*, uint32_t*, EntityVertex**, uint32_t*, uint16_t**, float*) override {

@@ -3,6 +3,8 @@
 // prop model registry and the particle pool.
 #include <cstdint>
 
+#include "render/prop_model_registry.h"
+
 namespace render {
 
 bool initModelSystem();
@@ -15,13 +17,6 @@ void resetVisualSystem();
 void clearVisualManager();
 // After the device was re-created: every effect instance rebuilds from its definition.
 bool reinitEffectInstances(bool callHook);
-
-// Game start and reset of the prop models.
-void initPropModelRegistry();
-void clearPropModelRegistry();
-// The id of the prop model of that name (letter case ignored); a new name
-// gets the next id, counted from 1 and never reset, not even by a reset.
-int32_t findOrAddPropModel(const char16_t* name);
 
 // Game start and reset of the particle pool.
 void startParticlePool();

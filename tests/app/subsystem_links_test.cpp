@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/error_report.h"
+#include "database/dbase.h"
+#include "database/talent_tooltips.h"
 #include "platform/system/utf8.h"
 #include "render/device_listeners.h"
 #include "tests/app/app_world.h"
@@ -35,6 +37,42 @@ TEST(SubsystemLinks, DeviceEventsReachTheInterfaceAndTheWorld) {
   w.trace.clear();
   render::notifyLightingModelChanged();
   EXPECT_EQ(w.trace, Trace{"invalidateRoomLights"});
+}
+
+TEST(SubsystemLinks, TalentTooltipsReadThePlayersLevelsAndEffects) {
+  AppWorld w;
+  app::GameClient client;
+  app::gGameClient = &client;
+  auto* spell = new database::SpellRecord;
+  spell->name.assign(u"Might", 5);
+  spell->description.assign(u"Stronger", 8);
+  database::EffectDefinition strength;
+  strength.effectType = 5;  // Strength
+  strength.valueAndRate[0] = 5.0f;
+  strength.valueAndRate[1] = 1.5f;
+  database::EffectDefinition price = strength;
+  price.price = true;
+  database::EffectDefinition none = strength;
+  none.effectType = 0;
+  spell->effects = {none, strength, price};
+  core::setPtrArrayAt(database::gDatabase().spells, 40, spell);
+  char16_t text[512];
+  database::formatTalentTooltip(40, text, 512);
+  EXPECT_EQ(platform::utf16ToUtf8(text), "") << "no player unit";
+
+  app_test::TableUnits::make(3).skills.levels[40] = 2;
+  client.playerUnits[0] = 3;
+  database::formatTalentTooltip(40, text, 512);
+  const std::string shown = platform::utf16ToUtf8(text);
+  EXPECT_EQ(shown.rfind("<color:0,1,0>You are level 2 in this talent</color>", 0), 0u) << shown;
+  // 5 + 1.5 per level after the first, rounded: the price and kind-0 effects are left out.
+  EXPECT_NE(shown.find("Current Level</color>\nStrength 7\n\n<color:1,0,0>Next Level</color>\nStrength 8\n"),
+            std::string::npos)
+      << shown;
+  database::formatMasteryTooltip(40, text, 512);
+  EXPECT_NE(platform::utf16ToUtf8(text).find("You are level 2 in this mastery"), std::string::npos);
+  app::gGameClient = nullptr;
+  database::gDatabase().freeDatabase();
 }
 
 TEST(SubsystemLinks, UnlinkingTakesReporterAndListenerBack) {

@@ -83,28 +83,34 @@ TEST(ModelKind, ExtensionBeforeTheLeggedMark) {
 TEST(AnimationSystem, MakesEachKindAndNothingElse) {
   render::AnimationSystem system;
   for (int32_t kind : {-1, 3, 4}) EXPECT_EQ(system.createModel(kind), nullptr) << kind;
-  for (int32_t kind : {0, 1, 2}) {
+  for (int32_t kind : {0, 1}) {
     render::Model* model = system.createModel(kind);
     ASSERT_NE(model, nullptr) << kind;
-    // Without a mesh the ASCII-scene kind answers black, the skinned and legged kinds orange.
+    // Without a mesh the ASCII-scene kind answers black, the skinned kind orange.
     float colour[4] = {};
     EXPECT_FALSE(model->materialColor(colour));
     EXPECT_EQ(colour[0], kind == 1 ? 0.0f : 1.0f) << kind;
     model->deleteModel(1);
   }
-  // The legged stand-in answers as a model without a mesh.
-  render::Model* empty = system.createModel(render::kIkModel);
-  float colour[4] = {};
-  EXPECT_FALSE(empty->materialColor(colour));
-  EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{1, 0.5f, 0, 1}));
+  // The legged kind has no mesh file: it answers true, leaves the colour
+  // alone and claims every animation at a duration of 1.
+  render::Model* legged = system.createModel(render::kIkModel);
+  ASSERT_NE(legged, nullptr);
+  float colour[4] = {9, 9, 9, 9};
+  EXPECT_TRUE(legged->materialColor(colour));
+  EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{9, 9, 9, 9}));
   uint32_t count = 5;
   render::EntityVertex* vertices = nullptr;
-  EXPECT_FALSE(empty->loadMeshData(nullptr, &count, &vertices, &count, nullptr, nullptr));
+  EXPECT_TRUE(legged->loadMeshData(nullptr, &count, &vertices, &count, nullptr, nullptr));
+  EXPECT_EQ(count, 0u);
   EXPECT_EQ(vertices, nullptr);
+  EXPECT_TRUE(legged->hasAnimation(3));
+  EXPECT_EQ(legged->animationDuration(3), 1.0f);
+  EXPECT_EQ(legged->animationSlotRecord(3), nullptr);
   render::TextureHandle texture = 7;
-  empty->firstMaterialTexture(&texture);
+  legged->firstMaterialTexture(&texture);
   EXPECT_EQ(texture, -1);
-  empty->deleteModel(1);
+  legged->deleteModel(1);
 }
 
 TEST(AnimationSystem, StartsAndReleasesTheSharedPose) {

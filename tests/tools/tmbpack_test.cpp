@@ -79,6 +79,28 @@ TEST_F(TmbpackTest, PacksTheFolderSortedWithStampsFromSourceDateEpoch) {
   EXPECT_EQ(std::vector<int>(stamp, stamp + 6), (std::vector<int>{14, 30, 45, 7, 15, 104}));
 }
 
+TEST_F(TmbpackTest, ExtentFilesAreStampedAMinuteAfterTheOtherEntries) {
+  testing_support::writeWholeFile(gameFolder + "/in/box.ase", "mesh");
+  testing_support::writeWholeFile(gameFolder + "/in/box.inf", std::string(24, '\0'));
+  testing_support::writeWholeFile(gameFolder + "/in/BIG.INF", std::string(24, '\0'));
+  testing_support::writeWholeFile(gameFolder + "/in/notinf.txt", "x");
+  // 31 December 2021, 23:59:30 UTC: the minute after is the next year.
+  ASSERT_EQ(pack("1640995170", gameFolder + "/out.tmb").exitCode, 0);
+  core::Archive a;
+  const std::u16string wideFolder = platform::utf8ToUtf16(gameFolder + "/");
+  ASSERT_TRUE(a.openArchive(wideFolder.c_str(), u"out.tmb"));
+  struct Case {
+    const char16_t* name;
+    std::vector<int> stamp;
+  };
+  for (const Case& c : {Case{u"box.ase", {23, 59, 30, 12, 31, 121}}, Case{u"notinf.txt", {23, 59, 30, 12, 31, 121}},
+                        Case{u"box.inf", {0, 0, 30, 1, 1, 122}}, Case{u"big.inf", {0, 0, 30, 1, 1, 122}}}) {
+    uint8_t stamp[6];
+    ASSERT_TRUE(a.findArchiveEntry(c.name, nullptr, nullptr, nullptr, stamp));
+    EXPECT_EQ(std::vector<int>(stamp, stamp + 6), c.stamp) << platform::utf16ToUtf8(c.name);
+  }
+}
+
 TEST_F(TmbpackTest, RefusesABadEpochOrFolderAndLeavesNoArchive) {
   testing_support::writeWholeFile(gameFolder + "/in/x.txt", "x");
   for (const char* epoch : {"yesterday", "-5", "12 ", "99999999999999999999"}) {

@@ -89,8 +89,6 @@ bool buildArchive(const std::vector<Entry>& entries, int64_t epoch, std::string*
     if (error) *error = "the archive would pass 4 GB";
     return false;
   }
-  uint32_t stampA = 0, stampB = 0;
-  stampWords(epoch, &stampA, &stampB);
 
   out->clear();
   out->reserve(static_cast<size_t>(dataOffset + dataBytes));
@@ -103,6 +101,8 @@ bool buildArchive(const std::vector<Entry>& entries, int64_t epoch, std::string*
   uint32_t nameAt = 0;
   uint64_t dataAt = dataOffset;
   for (const Entry& e : entries) {
+    uint32_t stampA = 0, stampB = 0;
+    stampWords(epoch + e.stampOffset, &stampA, &stampB);
     putU32(*out, nameAt);
     putU32(*out, static_cast<uint32_t>(dataAt));
     putU32(*out, static_cast<uint32_t>(e.bytes.size()));
@@ -147,6 +147,13 @@ bool writeArchive(const std::string& path, const std::vector<Entry>& entries, in
   return true;
 }
 
+int64_t stampOffsetFor(const std::string& fileName) {
+  if (fileName.size() < 4) return 0;
+  std::string tail = fileName.substr(fileName.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return tail == ".inf" ? 60 : 0;
+}
+
 bool packFolder(const std::string& folder, const std::string& archive, int64_t epoch, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -166,7 +173,8 @@ bool packFolder(const std::string& folder, const std::string& archive, int64_t e
       if (error) *error = "cannot read " + name;
       return false;
     }
-    entries.push_back(Entry{utf8ToUtf16(name), std::string(std::istreambuf_iterator<char>(in), {})});
+    entries.push_back(
+        Entry{utf8ToUtf16(name), std::string(std::istreambuf_iterator<char>(in), {}), stampOffsetFor(name)});
   }
   return writeArchive(archive, entries, epoch, error);
 }

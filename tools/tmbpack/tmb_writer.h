@@ -2,7 +2,8 @@
 // Writes .tmb archives: a 24-byte header, the entry table (20 bytes an
 // entry), the UTF-16 name table and the entries' bytes, all little-endian.
 // Every entry gets the same time stamp, so an archive depends only on its
-// files' names and contents.
+// files' names and contents; only the extent caches (".inf") are stamped a
+// minute later, so that the game finds them newer than their meshes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +13,12 @@ namespace tmbpack {
 struct Entry {
   std::u16string name;
   std::string bytes;
+  int64_t stampOffset = 0;  // seconds after the archive's time
 };
+
+// How much later packFolder stamps an entry of that file name: 60 seconds
+// for ".inf" (any letter case), else 0.
+int64_t stampOffsetFor(const std::string& fileName);
 
 // Used when SOURCE_DATE_EPOCH is not set: 14:30:45 on 15 July 2004, UTC.
 inline constexpr int64_t kDefaultEpoch = 1089901845;
