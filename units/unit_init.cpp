@@ -8,6 +8,7 @@
 #include "core/file_stream.h"
 #include "core/random_channels.h"
 #include "database/dbase.h"
+#include "database/display_names.h"
 #include "render/texture_manager.h"
 #include "render/visual_manager.h"
 #include "units/effect_pool.h"
@@ -80,12 +81,6 @@ int32_t defaultDamageKind(int32_t kind) {
     case kCrossbow: return 4;  // piercing
     default: return -1;
   }
-}
-
-// The delay factor of an attack speed class, very slow to very fast.
-float speedDelay(int32_t speedClass) {
-  static constexpr float kDelays[6] = {1.5f, 1.0f, 0.75f, 0.5f, 0.25f, 0.125f};
-  return speedClass >= 0 && speedClass < 6 ? kDelays[speedClass] : 1.0f;
 }
 
 float atLevel(float base, float perLevel, int32_t level) { return base + static_cast<float>(level - 1) * perLevel; }
@@ -306,7 +301,7 @@ bool Unit::initUnit(const CreationRecord& record) {
   item.spawnedUnitType = type->spawnedUnit;
   flight.effectDuration = type->duration;
   stats.ramDamage = {type->ramdamage, 0.0f};
-  stats.attackSpeedDelay = speedDelay(type->attackspeed);
+  stats.attackSpeedDelay = database::speedDelay(type->attackspeed);
 
   if (type->level > spawn.level) spawn.level = type->level;
   const float health =

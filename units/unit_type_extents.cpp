@@ -2,9 +2,8 @@
 
 #include <vector>
 
+#include "database/dbase.h"
 #include "database/unit_vocabulary.h"
-#include "render/visual.h"
-#include "render/visual_manager.h"
 
 namespace units {
 
@@ -22,20 +21,13 @@ std::vector<Extent>& extents() {
 
 constexpr core::BoundingBox kNotAMesh{{-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f}};
 
+// Through the database's extent files (written beside the meshes and read
+// back); a type whose visual gives no box keeps the small default.
 core::BoundingBox measure(int32_t unitTypeId) {
-  render::VisualManager& manager = render::gVisualManager();
-  render::VisualRef* ref = manager.acquireUnitTypeVisual(unitTypeId, 0, true, -1, -1, 1, 1, false, false, -1);
-  core::BoundingBox box = kNotAMesh;
-  render::Visual* visual = ref ? ref->visual : nullptr;
-  if (visual && visual->visualKind == render::kMeshVisual && visual->loadVisual(true)) {
-    const render::ExtentBoxList* list = visual->visualExtentBoxes();
-    if (list && list->count > 0) {
-      box = {{list->overallMin[0], list->overallMin[1], list->overallMin[2]},
-             {list->overallMax[0], list->overallMax[1], list->overallMax[2]}};
-    }
-  }
-  manager.releaseVisualModel(&ref);
-  return box;
+  float box[6];
+  if (!database::gDatabase().unitTypeExtent(unitTypeId, box)) return kNotAMesh;
+  if (!(box[0] < box[3] || box[1] < box[4] || box[2] < box[5])) return kNotAMesh;
+  return {{box[0], box[1], box[2]}, {box[3], box[4], box[5]}};
 }
 
 }  // namespace
