@@ -30,7 +30,9 @@ int32_t xEdgeDraw() {
   return e == 1 ? 2 : e;
 }
 
-uint32_t byteOf(uint32_t code, int k) { return (code >> (24 - 8 * k)) & 0xFF; }
+// Byte k of a code counts from the lowest: byte 0 the edge towards the
+// previous cell in x, 1 the next in z, 2 the next in x, 3 the previous in z.
+uint32_t byteOf(uint32_t code, int k) { return (code >> (8 * k)) & 0xFF; }
 
 }  // namespace
 
@@ -38,14 +40,14 @@ std::vector<uint32_t> chooseWangCodes(int32_t cellsX, int32_t cellsZ) {
   std::vector<uint32_t> codes(static_cast<size_t>(cellsX) * static_cast<size_t>(cellsZ));
   for (int32_t r = 0; r < cellsZ; ++r) {
     for (int32_t c = 0; c < cellsX; ++c) {
-      const uint32_t e1 = static_cast<uint32_t>(edgeDraw(0, 2));
-      uint32_t e2 = static_cast<uint32_t>(xEdgeDraw());
-      const uint32_t e3 =
+      const uint32_t b1 = static_cast<uint32_t>(edgeDraw(0, 2));
+      uint32_t b2 = static_cast<uint32_t>(xEdgeDraw());
+      const uint32_t b3 =
           r == 0 ? static_cast<uint32_t>(edgeDraw(0, 2)) : byteOf(codes[static_cast<size_t>(r - 1) * cellsX + c], 1);
-      const uint32_t e0 =
+      const uint32_t b0 =
           c == 0 ? static_cast<uint32_t>(xEdgeDraw()) : byteOf(codes[static_cast<size_t>(r) * cellsX + c - 1], 2);
-      if (e2 == e0) e2 = (e2 + 1) % 4;
-      uint32_t code = render::packWangCode(e0, e1, e2, e3);
+      if (b2 == b0) b2 = (b2 + 1) % 4;
+      uint32_t code = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
       render::chooseWangTile(code);
       codes[static_cast<size_t>(r) * cellsX + c] = code;
     }
