@@ -130,6 +130,7 @@ bool buildTiledFloor(world::Room& room, uint32_t) {
   const float spanX = box.max.x - box.min.x, spanZ = box.max.z - box.min.z;
   const float pw = spanX / static_cast<float>(nx);
   const float pd = spanZ / static_cast<float>(nz);
+  render::ensureTextureLoaded(texture);  // the flags below are read straight from the record
   const bool wang = texture->wangTileAtlas != 0;
   const bool tiles = wang || render::textureUPack(texture) > 1 || render::textureVPack(texture) > 1;
   int32_t n = plan.floorTess;

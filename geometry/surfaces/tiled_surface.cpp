@@ -70,6 +70,7 @@ bool buildTiledSurface(world::Room& room, const core::Vector3& corner0, const co
   const float y = corner0.y;
   const float dx = (x1 - x0) / static_cast<float>(n);
   const float dz = (z1 - z0) / static_cast<float>(n);
+  render::ensureTextureLoaded(texture);  // the flags below are read straight from the record
   const bool wang = texture->wangTileAtlas != 0;
   const bool atlas = render::textureUPack(texture) > 1 || render::textureVPack(texture) > 1;
   const float uMeters = render::textureUMeters(texture);
