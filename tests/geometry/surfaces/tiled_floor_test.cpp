@@ -344,7 +344,8 @@ TEST_F(TiledFloor, AFailedSideWallFailsTheFloor) {
 }
 
 TEST_F(TiledFloor, ANoisyAtlasFloorRebuildsByteForByte) {
-  world::Room& r = room(12, 8, {1, 1, 2, 2, 1, 0, 0, 0, 0, 2, 2});
+  // Panels of 2.1 m: 1.05 m cells, whose edges no float holds exactly.
+  world::Room& r = room(12.6f, 8.4f, {1, 1, 2, 2, 1, 0, 0, 0, 0, 2, 2});
   r.plan.floorCoarseness = 0.2f;
   channel(r, 0.5f);
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 31337);
@@ -354,6 +355,22 @@ TEST_F(TiledFloor, ANoisyAtlasFloorRebuildsByteForByte) {
   MeshCheck check(first, firstRange);
   EXPECT_EQ(check.basicFaults(), std::vector<std::string>{});
   EXPECT_GT(check.bounds().max[1] - check.bounds().min[1], 0.0f) << "the noise moved the floor";
+  // Shared corners move alike, so no ray from above or below slips through
+  // a crack between cells or panels (the room's noisy rim kept clear of).
+  const float inner[6] = {0.5f, 0, 0.5f, 12.1f, 4, 7.9f};
+  std::vector<geometry_testing::Ray> rays = MeshCheck::downwardGrid(inner, 61, 41);
+  const size_t down = rays.size();
+  for (size_t k = 0; k < down; ++k) {
+    geometry_testing::Ray up = rays[k];
+    up.origin[1] = -100.0f, up.direction[1] = 1.0f;
+    rays.push_back(up);
+  }
+  // The channel's panels are the other layer's: keep to rows 0 and 2.
+  std::vector<geometry_testing::Ray> outside;
+  for (const geometry_testing::Ray& ray : rays) {
+    if (ray.origin[2] < 1.8f || ray.origin[2] > 4.6f) outside.push_back(ray);
+  }
+  EXPECT_EQ(check.rayCoverage(outside), std::vector<std::string>{});
 
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 31337);
   world::rebuildRoomSurfaces(r, true);
