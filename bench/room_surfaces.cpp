@@ -4,11 +4,18 @@
 // slots, so that every draw evicts the least recently used room and
 // rebuilds. Builders not written yet build nothing; the numbers grow as
 // they arrive. The aim for the hall is under 1.5 ms a build on one core.
+// The floors alone: a 6 x 4 panel tiled floor of 6 x 6 cells a panel with
+// noise, plain, of atlas cells, of Wang tiles, and with a channel; the aim
+// is under 0.5 ms a build on one core.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "core/random_channels.h"
+#include "geometry/surfaces/tiled_floor.h"
+#include "render/texture_manager.h"
+#include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
 #include "world/room_surface_support.h"
 #include "world/world_seams.h"
@@ -21,12 +28,31 @@ const char* kHall =
     "box 0 0 0 12 4 8\nsegment 2 3 2 0.5\nterrain 20061\n"
     "floorstyle = tiled ;\nceilingstyle = flat ;\nwallstyle = barrel ;\nfloorCoarseness = 0.2 ;\n";
 
-world::Room* makeRoom(GeometryWorld& w, const std::string& text) {
+enum class FloorKind { kPlain, kAtlas, kWang };
+
+// A texture made in memory, so that no file is read: 2 m repeats plain,
+// 1 m cells for the atlases.
+render::TextureHandle makeTexture(FloorKind kind) {
+  static int32_t counter = 0;
+  const render::TextureHandle handle = render::gTextureManager().registerGeneratedTexture(u"bench", ++counter, 1);
+  render::TextureRecord* r = render::gTextureManager().textureAt(handle);
+  r->metersU = r->metersV = kind == FloorKind::kPlain ? 2.0f : 1.0f;
+  r->squareCells = 1;
+  if (kind == FloorKind::kAtlas) r->cellsAcross = r->cellsDown = 2, r->doNotFlip = 0;
+  if (kind == FloorKind::kWang) r->cellsAcross = 4, r->cellsDown = 3, r->wangTileAtlas = 1;
+  return handle;
+}
+
+world::Room* makeRoom(GeometryWorld& w, const std::string& text, FloorKind floor = FloorKind::kPlain) {
   geometry_testing::RoomFixture fixture;
   std::string error;
   if (!geometry_testing::parseRoomFixture(text, fixture, error)) return nullptr;
   world::Room* room = w.addRoom(fixture, error);
-  if (!room || !w.finish(*room, false)) return nullptr;
+  if (!room) return nullptr;
+  room->plan.floorTexture = makeTexture(floor);
+  room->plan.ceilingTexture = makeTexture(FloorKind::kPlain);
+  room->plan.channelFloorTexture = makeTexture(FloorKind::kPlain);
+  if (!w.finish(*room, false)) return nullptr;
   return room;
 }
 
@@ -48,6 +74,42 @@ void hallBuild(benchmark::State& state) {
   state.counters["builds/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(hallBuild)->Unit(benchmark::kMillisecond);
+
+// The tiled floor alone, from the room's saved Terrain state each time.
+void tiledFloorBuild(benchmark::State& state) {
+  const FloorKind kind = static_cast<FloorKind>(state.range(0));
+  const bool channel = state.range(1) != 0;
+  GeometryWorld w;
+  world::Room* room = makeRoom(w, kHall, kind);
+  if (!room) {
+    state.SkipWithError("the hall fixture does not build");
+    return;
+  }
+  w.drawPending(*room);
+  room->plan.floorTess = 6;
+  if (channel) room->plan.channelDepth = 0.5f, room->plan.channelStyle = 2;
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    const int32_t slot = room->renderCacheId;
+    world::worldSeams().releaseRoomRenderData(*room, false);
+    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
+    if (!geometry::buildTiledFloor(*room, 0)) {
+      state.SkipWithError("the floor does not build");
+      return;
+    }
+    vertices = room->drawRanges[world::kFloorRange].vertexCount;
+    benchmark::ClobberMemory();
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(tiledFloorBuild)
+    ->ArgNames({"kind", "channel"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void slotCycle(benchmark::State& state) {
   GeometryWorld w;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/log.h"
+#include "geometry/surfaces/tiled_floor.h"
+#include "geometry/surfaces/tiled_surface.h"
 
 namespace geometry {
 
@@ -30,7 +32,13 @@ constexpr const char* kNames[kBuilderCount] = {
 };
 
 // The builders as they stand, by SurfaceBuilder; an empty entry is not available yet.
-constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = {};
+constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
+  std::array<SurfaceBuilderFunction, kBuilderCount> builders = {};
+  builders[static_cast<uint32_t>(SurfaceBuilder::kTiledFloor)] = &buildTiledFloor;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kFlatCeiling)] = &buildFlatCeiling;
+  return builders;
+}
+constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = ownBuilders();
 
 // Constant-initialised: usable before main and by other globals.
 std::array<SurfaceBuilderFunction, kBuilderCount> gBuilders = kOwnBuilders;

@@ -90,11 +90,12 @@ TEST(SubsystemLinks, UnlinkingTakesReporterAndListenerBack) {
 
 TEST(SubsystemLinks, RoomsGetTheGeometryLayersSurfaceBuilders) {
   world::Room room;
+  room.plan.floorStyle = 8;  // stairs: a builder not in yet, which says so
   {
     AppWorld w;
     w.system.debugOutput.clear();
     EXPECT_TRUE(world::buildFloor(room));
-    EXPECT_NE(platform::utf16ToUtf8(w.system.debugOutput).find("geometry: buildTiledFloor is not available"),
+    EXPECT_NE(platform::utf16ToUtf8(w.system.debugOutput).find("geometry: buildStairsFloor is not available"),
               std::string::npos)
         << "the floor style's builder was asked";
   }

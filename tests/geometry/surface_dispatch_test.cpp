@@ -138,16 +138,16 @@ TEST(UnavailableBuilders, BuildNothingSucceedAndLogOnceEach) {
   geometry_testing::GeometryWorld w;
   geometry::resetSurfaceBuilders();
   world::Room& room = *w.instance->createRoom();
-  room.plan.floorStyle = 2;
+  room.plan.floorStyle = 8;
   for (int k = 0; k < 3; ++k) {
     EXPECT_TRUE(geometry::buildFloor(room));
-    EXPECT_TRUE(geometry::buildCeiling(room, 0x100000));
+    EXPECT_TRUE(geometry::buildCeiling(room, 0x2));
     EXPECT_TRUE(geometry::buildCeiling(room, 0x40));
     EXPECT_TRUE(geometry::buildTerrainWalls(room));
   }
   EXPECT_EQ(w.logText(),
-            "geometry: buildTiledFloor is not available\r\n"
-            "geometry: buildFlatCeiling is not available\r\n"
+            "geometry: buildStairsFloor is not available\r\n"
+            "geometry: buildFractionalCeiling is not available\r\n"
             "geometry: buildSingleVaultCeiling is not available\r\n"
             "geometry: buildTerrainWalls is not available\r\n");
   EXPECT_EQ(room.renderCacheId, -1) << "nothing was written, so no slot was taken";

@@ -45,6 +45,39 @@ TEST(Geomview, WritesSummaryMeshesAndPicturesOfASampleRoom) {
   testing_support::removeFolder(out);
 }
 
+// Each sample floor room lays its floor (and its channel's floor where it
+// has a channel) and its flat ceiling, and rebuilds byte for byte.
+TEST(Geomview, TheSampleFloorRoomsBuildTheirFloorsAndChannels) {
+  const struct {
+    const char* room;
+    bool channel;
+  } rooms[] = {{"floor_plain.room", false},
+               {"floor_atlas.room", false},
+               {"floor_atlas_upright.room", false},
+               {"floor_atlas_untoned.room", false},
+               {"floor_wang.room", false},
+               {"floor_dirt.room", false},
+               {"channel_x.room", true},
+               {"channel_x_endtoend.room", true},
+               {"channel_z.room", true},
+               {"channel_z_endtoend.room", true}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.room);
+    const std::string out = testing_support::makeTempFolder("geomview");
+    const auto result = testing_support::runProgram(
+        GEOMVIEW_PROGRAM,
+        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--rebuild"}, {});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const std::string summary = readWholeFile(out + "/summary.json");
+    EXPECT_NE(summary.find("\"results\": {\"floor\": true, \"ceiling\": true"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"floor\": [-1"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"ceiling\": [-1"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"channelFloor\": [-1") == std::string::npos, r.channel) << summary;
+    EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos) << summary;
+    testing_support::removeFolder(out);
+  }
+}
+
 TEST(Geomview, NamesABadFixtureLineAndEndsWithOne) {
   const std::string out = testing_support::makeTempFolder("geomview-bad");
   testing_support::writeWholeFile(out + "/bad.room", "box 0 0 0 4 3 4\nsegment 2 three 2 0.5\n");
