@@ -20,6 +20,7 @@
 #include "flow/local_server.h"
 #include "flow/noise_list.h"
 #include "flow/world_map_adventures.h"
+#include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
 #include "platform/window/headless_window_layer.h"
@@ -130,6 +131,28 @@ struct RecordingRenderer : render::D3D9Renderer {
   bool endFrame() override {
     core::recordCall("endFrame");
     return endFrameResult;
+  }
+};
+
+// A recording renderer over a recording device, for starts that build room
+// surfaces: their textures and geometry slots need a device to live on.
+struct DeviceRecordingRenderer : RecordingRenderer {
+  DeviceRecordingRenderer() {
+    using namespace platform::d3d9;
+    auto* d3d = new RecordingDirect3D();
+    PresentParameters p;
+    p.windowed = 1;
+    p.backBufferWidth = 640;
+    p.backBufferHeight = 480;
+    p.backBufferFormat = D3DFMT_X8R8G8B8;
+    p.swapEffect = D3DSWAPEFFECT_DISCARD;
+    Device9* made = nullptr;
+    if (SUCCEEDED(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made))) {
+      device = made;
+      md3dpp = p;
+      device->getDeviceCaps(&deviceCaps);
+    }
+    direct3D = d3d;
   }
 };
 

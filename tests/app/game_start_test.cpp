@@ -39,7 +39,7 @@ struct TickingSystem : platform::HeadlessSystem {
 
 struct StartWorld : AppWorld {
   TickingSystem ticks;
-  RecordingRenderer renderer;
+  app_test::DeviceRecordingRenderer renderer;
   std::unique_ptr<GameClient> game;
   std::string documents = testing_support::makeTempFolder("startdocs");
 
@@ -147,9 +147,8 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   std::vector<std::string> lines = {"Starting local game"};
   for (const auto& line : seedLines(5000, 3)) lines.push_back(line);
   lines.push_back("Completing local game start");
-  // The hall's surfaces have no builders yet.
-  for (const char* surface : {"buildTiledFloor", "buildFlatCeiling", "buildTerrainWalls"})
-    lines.push_back(std::string("geometry: ") + surface + " is not available");
+  // The hall's floor and ceiling are built; its walls have no builder yet.
+  lines.push_back("geometry: buildTerrainWalls is not available");
   EXPECT_EQ(w.logLines(), lines);
   for (uint32_t channel = 0; channel < 10; ++channel) {
     EXPECT_EQ(core::gRandomChannels().randomChannelSeed(channel), 5000 + 3 * channel);
@@ -407,8 +406,12 @@ TEST(GameStart, ASecondStartEmptiesTheFirstGameAndSeedsEveryChannelAgain) {
     const core::RandomChannel* c = core::gRandomChannels().channelRecord(channel);
     EXPECT_EQ(c->seed, 900u);
     // Since the seeding only the menu hall was built: its doorway's chance
-    // is the one draw, on Terrain.
-    EXPECT_EQ(c->drawCount, channel == core::kRandomTerrain ? 1u : 0u) << channel;
+    // and its floor's tones draw on Terrain, nothing on the other channels.
+    if (channel == core::kRandomTerrain) {
+      EXPECT_GT(c->drawCount, 1u);
+    } else {
+      EXPECT_EQ(c->drawCount, 0u) << channel;
+    }
   }
 }
 
