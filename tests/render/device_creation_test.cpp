@@ -32,6 +32,7 @@ TEST_F(DirectXLoading, LoadsThroughTheSystemLayerAndReadsTheAdapter) {
   EXPECT_EQ(r.adapterIdentifier.vendorId, 0x10DEu);
   EXPECT_EQ(r.compatFlags, 0u);
   EXPECT_EQ(r.nvInfo[0], -1);  // the control-panel library is absent
+  EXPECT_EQ(r.localVideoMemory, system.answers().localVideoMemory);
   EXPECT_TRUE(system.boxes.empty()) << output();
 
   // A second load lets go of the first Direct3D object.
