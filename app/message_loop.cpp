@@ -15,6 +15,7 @@
 #include "flow/noise_list.h"
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
+#include "platform/system/environment_hooks.h"
 #include "platform/window/window_layer.h"
 #include "render/font_cache.h"
 #include "render/renderer_base.h"
@@ -75,6 +76,11 @@ platform::HResult GameClient::runFrame() {
   }
   ++frameCount;
   if (render::gRenderer) render::gRenderer->clientFrameNumber = frameCount;
+  // Screenshots asked for by the run's environment, until the input map's key does it.
+  if (bool jpeg = false; render::gRenderer && platform::screenshotRequestedAt(frameCount, &jpeg)) {
+    render::gRenderer->screenshotRequested = 1;
+    render::gRenderer->screenshotAsJpeg = jpeg ? 1 : 0;
+  }
 
   // Both frequencies are read on the first frame and then every ten seconds
   // of frame time.

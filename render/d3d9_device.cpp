@@ -21,6 +21,7 @@
 #include "render/font_cache.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
+#include "render/video_memory.h"
 
 namespace render {
 
@@ -95,8 +96,7 @@ bool D3D9Renderer::loadDirect3D() {
     core::showErrorBox(u"Error - Failed to get 3D hardware identifier");
     return false;
   }
-  // The local video memory is read with the device statistics; until they
-  // land it stays unknown (0).
+  localVideoMemory = queryLocalVideoMemory();
   if (!readCompatibilityFile()) return false;
 
   if (platform::ModuleHandle control = s.loadLibrary(u"NVCPL.dll")) {

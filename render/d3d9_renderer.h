@@ -338,6 +338,8 @@ class D3D9Renderer : public RendererBase {
   bool createOrResetDevice(uint32_t adapter, platform::HResult* made, const char16_t** failureText);
   bool setUpNewDevice();
   void placeMainWindow();
+  // Writes the back buffer to the next free "screenshot<n>.bmp" (or .jpg)
+  // of the user folder; a failure is reported and the frame goes on.
   void takeScreenshot();
   // Writes the log line of an operation this renderer cannot perform yet,
   // once per operation.

@@ -181,6 +181,30 @@ enum class D3dCallSite : int32_t {
   CreatePlayerWorkTexture = 739,
   BodyItemRecord = 740,
   BodySurfaceLevel = 741,
+
+  // Screenshots and the video-memory query.
+  ScreenshotQueryIssue = 901,
+  ScreenshotQueryRead = 902,
+  ScreenshotQueryTimeout = 903,
+  ScreenshotBackBuffer = 904,
+  ScreenshotSave = 905,
+  VideoMemoryLibrary = 906,
+  VideoMemoryCreateFunction = 907,
+  VideoMemoryCreate = 908,
+  VideoMemoryAvailable = 909,
+
+  // Post-processing helpers.
+  PostTextureRectArgument = 921,
+  PostTextureRectLevel = 922,
+  PostTextureCoordsArgument = 923,
+  PostTextureCoordsLevel = 924,
+  PostQuadWithoutDevice = 925,
+  PostQuadTarget = 926,
+  PostQuadDraw = 927,
+  PostCaptureLevel = 928,
+  PostCaptureStretch = 929,
+  PostGreyArgument = 930,
+  PostGreyLock = 931,
 };
 
 // The same line with a note after it ("... can't find player").

@@ -2,7 +2,7 @@
 // Glare and star definitions: the twelve glare modes the renderer can be
 // switched between, each naming a star shape. The libraries are built when
 // the renderer is constructed and freed when it shuts down; no drawing pass
-// reads them. Until their presets are filled in, every record is empty.
+// reads them.
 #include <cstdint>
 #include <memory>
 
@@ -53,6 +53,19 @@ struct GlareDefinition {
   // copyGlareDefinition: name, every value and the star; onto itself does nothing.
   void copyFrom(const GlareDefinition& other);
 };
+
+// Rebuilds a star of lineCount lines at even angles (i x 360 / lineCount
+// degrees), all alike; a count of 0 leaves no line storage.
+void constructStarDefinition(StarDefinition& star, const char16_t* name, uint32_t lineCount, uint32_t passes,
+                             float sampleLength, float attenuation, float inclination, bool rotates);
+// Eight lines of three passes at 45 degree steps, attenuated by the parity of
+// the line number; never rotates.
+void constructSunnyCrossStar(StarDefinition& star, const char16_t* name, float sampleLength, float oddAttenuation,
+                             float evenAttenuation, float inclination);
+// Name, the ten values and a copy of star number starIndex of the star
+// library (no star when the library or the index is missing).
+void constructGlareDefinition(GlareDefinition& glare, const char16_t* name, const float (&aToE)[5], uint32_t starIndex,
+                              const float (&fToJ)[5]);
 
 // Builds each library unless it exists.
 void initGlareLibrary();

@@ -4,7 +4,8 @@
 
 namespace render {
 
-// Total local video memory in bytes, 0 when it cannot be read.
+// Total local video memory in bytes, asked of DirectDraw through the system
+// layer; 0 (and a log line) when it cannot be read.
 uint32_t queryLocalVideoMemory();
 
 }  // namespace render

@@ -2,6 +2,7 @@
 // The VELMORROW_* environment variables that steer headless runs and tests.
 // They are read here and nowhere else; docs/testing.md lists them. Each is
 // read when asked for, so a test may set one just before the call that uses it.
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,7 @@ enum class EnvironmentHook {
   Capture,         // VELMORROW_CAPTURE: <frame>:<file.png> to write that frame
   DeviceLoss,      // VELMORROW_DEVICE_LOSS: <frame> to lose the device at
   MessageTrace,    // VELMORROW_MESSAGE_TRACE: the file the message records are written to
+  Screenshot,      // VELMORROW_SCREENSHOT: <frame>[:jpg],... the game's own screenshots
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -20,5 +22,8 @@ const char* environmentHookName(EnvironmentHook hook);
 std::string environmentHook(EnvironmentHook hook);
 // VELMORROW_NONINTERACTIVE set to anything but empty or "0".
 bool nonInteractiveRun();
+// Whether VELMORROW_SCREENSHOT asks for a screenshot at that frame number,
+// and whether as JPEG (":jpg") rather than BMP. Malformed items are skipped.
+bool screenshotRequestedAt(uint32_t frame, bool* jpeg);
 
 }  // namespace platform

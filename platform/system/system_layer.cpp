@@ -25,6 +25,7 @@
 #endif
 
 #include "platform/system/builtin_exports.h"
+#include "platform/system/ddraw_shim.h"
 #include "platform/system/environment_hooks.h"
 #include "platform/system/utf8.h"
 
@@ -137,7 +138,8 @@ WindowsAnswers::WindowsAnswers() {
   modules[u"strings.dll"].exports = {{"getString", reinterpret_cast<void*>(&builtinGetString)}};
   modules[u"unicows.dll"];
   modules[u"d3d9.dll"].exports = {{"Direct3DCreate9", reinterpret_cast<void*>(&builtinDirect3DCreate9)}};
-  modules[u"ddraw.dll"];
+  modules[u"ddraw.dll"].exports = {{"DirectDrawCreateEx", reinterpret_cast<void*>(&builtinDirectDrawCreateEx)}};
+  localVideoMemory = detectedLocalVideoMemory();
   modules[u"dsetup.dll"].present = false;
   modules[u"nvcpl.dll"].present = false;
 

@@ -41,6 +41,11 @@ struct WindowsAnswers {
   // the four parts a.b.c.d. A file not listed has none.
   std::map<std::u16string, std::array<uint16_t, 4>> fileVersions;
   DxDiagAnswers dxDiag;
+  // ddraw.dll's DirectDraw object: its creation, the video-memory question
+  // and the local video memory it reports (bytes).
+  HResult directDrawCreateResult = S_OK;
+  HResult availableVidMemResult = S_OK;
+  uint32_t localVideoMemory = 0;
 
   WindowsAnswers();  // the defaults that pass
 };

@@ -37,7 +37,8 @@ TEST(EnvironmentHooks, EachHookIsReadUnderItsNameWhenAsked) {
                {EnvironmentHook::BoxAnswers, "VELMORROW_BOX_ANSWERS"},
                {EnvironmentHook::Events, "VELMORROW_EVENTS"},
                {EnvironmentHook::Capture, "VELMORROW_CAPTURE"},
-               {EnvironmentHook::DeviceLoss, "VELMORROW_DEVICE_LOSS"}};
+               {EnvironmentHook::DeviceLoss, "VELMORROW_DEVICE_LOSS"},
+               {EnvironmentHook::Screenshot, "VELMORROW_SCREENSHOT"}};
   for (const auto& h : hooks) {
     EXPECT_STREQ(platform::environmentHookName(h.hook), h.name);
     {
@@ -58,6 +59,25 @@ TEST(EnvironmentHooks, ANonInteractiveRunIsAnyValueButEmptyAndZero) {
     ScopedVariable set("VELMORROW_NONINTERACTIVE", c.value);
     EXPECT_EQ(platform::nonInteractiveRun(), c.nonInteractive) << (c.value ? c.value : "(unset)");
   }
+}
+
+TEST(EnvironmentHooks, ScreenshotRequestsNameTheirFramesAndKind) {
+  ScopedVariable set("VELMORROW_SCREENSHOT", "10,12:jpg,x,14:png,,-3,16:bmp,0012");
+  const struct {
+    uint32_t frame;
+    bool requested;
+    bool jpeg;
+  } cases[] = {{10, true, false},  {12, true, true},  {14, false, false}, {16, true, false},
+               {11, false, false}, {0, false, false}, {3, false, false}};
+  for (const auto& c : cases) {
+    bool jpeg = !c.jpeg;  // to see it written
+    EXPECT_EQ(platform::screenshotRequestedAt(c.frame, &jpeg), c.requested) << c.frame;
+    if (c.requested) {
+      EXPECT_EQ(jpeg, c.jpeg) << c.frame;
+    }
+  }
+  ScopedVariable unset("VELMORROW_SCREENSHOT", nullptr);
+  EXPECT_FALSE(platform::screenshotRequestedAt(10, nullptr));
 }
 
 }  // namespace

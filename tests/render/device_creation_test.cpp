@@ -32,6 +32,7 @@ TEST_F(DirectXLoading, LoadsThroughTheSystemLayerAndReadsTheAdapter) {
   EXPECT_EQ(r.adapterIdentifier.vendorId, 0x10DEu);
   EXPECT_EQ(r.compatFlags, 0u);
   EXPECT_EQ(r.nvInfo[0], -1);  // the control-panel library is absent
+  EXPECT_EQ(r.localVideoMemory, system.answers().localVideoMemory);
   EXPECT_TRUE(system.boxes.empty()) << output();
 
   // A second load lets go of the first Direct3D object.
@@ -87,13 +88,29 @@ TEST_F(DirectXLoading, TheCompatibilityFileWarnsWhenMissingOrUnreadable) {
     EXPECT_EQ(boxTexts().back(), "Warning - Failed to load graphics compatibility info.  Continuing");
   }
   system.boxes.clear();
-  // Until the file's records can be read, a record is an error, never a pass.
-  writeGameFile("database/compat.txt", "vendorid = 10DE\n{\n  unsupported\n}\n");
+  // A syntax error: the records read before it still count.
+  writeGameFile("database/compat.txt", "vendorid = 0x1234 { softwareShader }\nvendorid = 10DE { }\n");
   D3D9Renderer r;
   EXPECT_TRUE(r.loadDirect3D());
   EXPECT_EQ(boxTexts(),
             (std::vector<std::string>{"Error reading graphics compatibility file",
                                       "Warning - Failed to load graphics compatibility info.  Continuing"}));
+  EXPECT_EQ(r.compatFlags, kCompatSoftwareShader);
+}
+
+TEST_F(DirectXLoading, AnUnsupportedCardStopsTheStart) {
+  // The recording adapter is vendor 0x1234, device 0x5678.
+  writeGameFile("database/compat.txt",
+                "vendorid = 0x1234 {\n  name = Test Vendor\n  deviceid = 0x5678 { unsupported }\n}\n");
+  D3D9Renderer r;
+  EXPECT_FALSE(r.loadDirect3D());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                            "This graphics card does not appear to be supported.\nPlease contact technical support"});
+  system.boxes.clear();
+  writeGameFile("database/compat.txt", "vendorid = 0x1234 {\n  deviceid = 0x5679 { unsupported }\n}\n");
+  D3D9Renderer other;
+  EXPECT_TRUE(other.loadDirect3D());
+  EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST(CompatibilityMatch, VendorFlagsJoinTheFirstMatchingDevice) {

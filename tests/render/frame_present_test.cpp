@@ -3,6 +3,8 @@
 // present; the loading picture's frames; applying the display options.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/render/drawing_fixture.h"
 
 using namespace render;
@@ -136,7 +138,7 @@ TEST_F(Frames, PresentReportsLossAsSuccessAndTakesARequestedScreenshot) {
   r.screenshotRequested = 1;
   r.beginFrame(&status);
   EXPECT_TRUE(r.endFrame());
-  EXPECT_EQ(occurrences("renderer: takeScreenshot is not available"), 1u) << output();
+  EXPECT_TRUE(std::filesystem::exists(core::gGameFileSystem().userFolder() + u"screenshot0.bmp"));
   EXPECT_EQ(r.screenshotRequested, 0);
 
   r.beginFrame(&status);

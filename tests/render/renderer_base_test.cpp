@@ -105,36 +105,31 @@ TEST_F(RendererState, TheGlareCopyFollowsTheModeAndOwnsItsStar) {
   D3D9Renderer r;
   GlareDefinition* library = glareLibrary();
   ASSERT_NE(library, nullptr);
-  // Empty records until the presets exist; mark them to see which is copied.
-  for (uint32_t i = 0; i < kGlareModeCount; ++i) {
-    EXPECT_EQ(library[i].name[0], 0);
-    EXPECT_EQ(library[i].star.lineCount, 0u);
-    library[i].a = static_cast<float>(i);
-  }
-  library[7].star.lineCount = 2;
-  library[7].star.lines.reset(new StarLine[2]{{3, 1.0f, 0.96f, 0.0f}, {3, 1.0f, 0.96f, 3.14159f}});
+  // Mark the records to see which one is copied.
+  for (uint32_t i = 0; i < kGlareModeCount; ++i) library[i].a = static_cast<float>(i);
 
   r.glareMode = 6;
-  r.cycleGlareMode(1);
+  r.cycleGlareMode(1);  // "Spectral Snow Cross": six lines
   EXPECT_EQ(r.glareDefinition.a, 7.0f);
-  ASSERT_EQ(r.glareDefinition.star.lineCount, 2u);
+  ASSERT_EQ(r.glareDefinition.star.lineCount, 6u);
   EXPECT_NE(r.glareDefinition.star.lines.get(), library[7].star.lines.get());
-  EXPECT_FLOAT_EQ(r.glareDefinition.star.lines[1].angle, 3.14159f);
-  r.cycleGlareMode(-1);
-  EXPECT_EQ(r.glareDefinition.a, 6.0f);
+  EXPECT_FLOAT_EQ(r.glareDefinition.star.lines[3].angle, library[7].star.lines[3].angle);
+  r.glareMode = 3;
+  r.cycleGlareMode(-1);  // "Natural Bloom": the star without lines
+  EXPECT_EQ(r.glareDefinition.a, 2.0f);
   EXPECT_EQ(r.glareDefinition.star.lineCount, 0u);
   EXPECT_EQ(r.glareDefinition.star.lines, nullptr);
 
   r.glareDefinition.copyFrom(r.glareDefinition);  // onto itself: unchanged
-  EXPECT_EQ(r.glareDefinition.a, 6.0f);
+  EXPECT_EQ(r.glareDefinition.a, 2.0f);
 
   // Shutdown frees the libraries; cycling afterwards keeps the last copy.
   r.shutdownRenderer();
   EXPECT_EQ(glareLibrary(), nullptr);
   EXPECT_EQ(starLibrary(), nullptr);
   r.cycleGlareMode(1);
-  EXPECT_EQ(r.glareMode, 7);
-  EXPECT_EQ(r.glareDefinition.a, 6.0f);
+  EXPECT_EQ(r.glareMode, 3);
+  EXPECT_EQ(r.glareDefinition.a, 2.0f);
 }
 
 TEST_F(RendererState, SceneLightingTintsByTheSceneColour) {

@@ -457,3 +457,24 @@ TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
   EXPECT_NEAR((top + bottom) / 2.0, 300, 1.5);
   EXPECT_LT(lit, 32 * 32 / 2) << "a cross of thin lines, not a filled square";
 }
+
+TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
+  ScriptedRun run("40 close\n");
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_SCREENSHOT=10,12:jpg,14,16:jpg");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
+  const std::string user = run.docs + "/Velmorrow/";
+  for (const char* name : {"screenshot0.bmp", "screenshot1.bmp", "screenshot0.jpg", "screenshot1.jpg"}) {
+    SCOPED_TRACE(name);
+    int w = 0, h = 0, n = 0;
+    unsigned char* image = stbi_load((user + name).c_str(), &w, &h, &n, 3);
+    ASSERT_NE(image, nullptr) << stbi_failure_reason();
+    stbi_image_free(image);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+  }
+  EXPECT_FALSE(std::filesystem::exists(user + "screenshot2.bmp"));
+  EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
+}
