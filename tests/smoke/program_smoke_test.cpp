@@ -478,3 +478,73 @@ TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
   EXPECT_FALSE(std::filesystem::exists(user + "screenshot2.bmp"));
   EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
 }
+
+namespace {
+
+// A copy of the game folder whose loose materials lack one file: the
+// program beside it finds its game there.
+struct GameFolderWithout {
+  std::string folder = testing_support::makeTempFolder("errgame");
+  explicit GameFolderWithout(const std::string& material) {
+    namespace fs = std::filesystem;
+    const fs::path game = testing_support::builtGameFolder();
+    for (const auto& entry : fs::directory_iterator(game)) {
+      const std::string name = entry.path().filename().string();
+      if (name == "materials" || name == "materials.tmb" || name == "velmorrow" || name == "Velmorrow") continue;
+      fs::create_symlink(entry.path(), fs::path(folder) / name);
+    }
+    fs::copy_file(game / "velmorrow", fs::path(folder) / "velmorrow");
+    fs::create_directories(fs::path(folder) / "materials");
+    for (const auto& entry : fs::directory_iterator(game / "materials")) {
+      if (entry.path().filename() != material)
+        fs::copy_file(entry.path(), fs::path(folder) / "materials" / entry.path().filename());
+    }
+  }
+  ~GameFolderWithout() { testing_support::removeFolder(folder); }
+};
+
+}  // namespace
+
+TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
+  // The hall's floor material is missing: the start reports it, and so does
+  // the reload after the device loss at frame 5, over the running game.
+  GameFolderWithout game("greystonefloor.tex");
+  const std::string events = "40 key escape down\n41 key escape up\n60 close\n";
+  auto run = [&](int captureFrame, ScriptedRun& scripted) {
+    auto environment = scripted.environment();
+    environment.push_back("VELMORROW_DEVICE_LOSS=5");
+    environment.push_back("VELMORROW_CAPTURE=" + std::to_string(captureFrame) + ":" + scripted.docs + "/frame.png");
+    return testing_support::runProgram(game.folder + "/velmorrow", {"Window=1", "Width=640", "Height=480"},
+                                       environment);
+  };
+  ScriptedRun open(events);
+  const auto before = run(30, open);
+  ASSERT_EQ(before.exitCode, 0) << before.errorOutput;
+  EXPECT_GE(count(before.errorOutput, "dialog: Can't find texture info <greystonefloor.tex> - using default instead"),
+            2u)
+      << before.errorOutput;
+  int w = 0, h = 0, n = 0;
+  unsigned char* image = stbi_load((open.docs + "/frame.png").c_str(), &w, &h, &n, 4);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(w, 640);
+  auto pixel = [&](int x, int y) { return image + (static_cast<size_t>(y) * w + x) * 4; };
+  // The panel of the dialog: a bright frame around a dark blue inside,
+  // centred on the screen; the corners of the screen stay black.
+  const unsigned char* corner = pixel(5, 5);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+  const unsigned char* inside = pixel(320, 200);
+  EXPECT_GT(inside[2], inside[0]) << "blue over red inside the panel";
+  int bright = 0;
+  for (int y = 140; y < 420; ++y) {
+    const unsigned char* p = pixel(73, y);
+    bright += p[0] > 150 && p[1] > 100 && p[2] < 120;
+  }
+  EXPECT_GT(bright, 200) << "the panel's left edge runs down the screen";
+  stbi_image_free(image);
+
+  // Escape closes it: the screen is the dark game again.
+  ScriptedRun closed(events);
+  const auto after = run(50, closed);
+  ASSERT_EQ(after.exitCode, 0) << after.errorOutput;
+  EXPECT_TRUE(pngIsOneColour(closed.docs + "/frame.png", 640, 480, 0x000000));
+}
