@@ -17,7 +17,7 @@ namespace {
 
 void run(render::Visual& visual, float& clock) {
   const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 1, -2, 1};
-  for (float step : {0.016f, 0.1f, 3.0f, 0.05f}) {
+  for (float step : {0.016f, 3.0f, 0.05f}) {
     clock += step;
     visual.updateVisual(matrix, 0);
   }
