@@ -29,6 +29,9 @@ constexpr float kMaxStep = 0.2f;        // a long frame counts as this much
 constexpr float kFloorHeight = -25.0f;  // where colliding particles stop
 constexpr float kBounceSpeed = -5.0f;   // falling at least this fast bounces
 constexpr float kAttraction = 25.0f;    // metres per second squared toward the emitter
+// The pool never gives blocks back before a reset: a higher rate from a file
+// would take memory without bound (and overflow the count of a frame).
+constexpr float kMaxParticlesPerSecond = 10000.0f;
 
 float uniform() { return core::gRandomChannels().randomUniform(core::kRandomGraphics); }
 
@@ -215,7 +218,12 @@ bool readParticleFile(ParticleSystem& system) {
     } else if (is(u"gravityEnd")) {
       s.gravityEnd = infoFloat(value);
     } else if (is(u"particlesPerSecond")) {
-      s.particlesPerSecond = std::max(infoFloat(value), 1.0f);
+      const float rate = infoFloat(value);
+      s.particlesPerSecond = rate >= 1.0f ? rate : 1.0f;  // not a number counts as below
+      if (rate > kMaxParticlesPerSecond) {
+        core::showErrorBox(u"Error - particlesPerSecond <%s> above 10000 in <%s>", value, name);
+        s.particlesPerSecond = kMaxParticlesPerSecond;
+      }
       s.particlesPerSecondCopy = s.particlesPerSecond;
     } else if (is(u"isMoving")) {
       s.isMoving = infoInt(value) != 0 ? 1 : 0;

@@ -137,6 +137,69 @@ bool jpegTablesFit(const uint8_t* data, uint32_t size) {
   return true;
 }
 
+// JPEG: the decoder does not clear its Huffman tables, and a scan that
+// names a table no DHT segment defined before it decodes with whatever the
+// memory held, reading past the table. The segments are walked as the
+// decoder walks them (bytes between segments skipped, the entropy-coded data
+// of a scan up to its next marker) and each scan's tables checked; anything
+// the decoder refuses by itself is left to it.
+bool jpegScansHaveTables(const uint8_t* data, uint32_t size) {
+  bool defined[2][4] = {};
+  uint64_t p = 0;
+  auto byte = [&](uint64_t at) -> uint32_t { return at < size ? data[at] : 0u; };
+  while (p + 1 < size) {
+    if (data[p] != 0xFF) {
+      ++p;
+      continue;
+    }
+    const uint32_t marker = data[p + 1];
+    if (marker == 0xFF) {  // a fill byte
+      ++p;
+      continue;
+    }
+    if (marker == 0xD9) return true;  // the end of the image
+    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+      p += 2;
+      continue;
+    }
+    const uint64_t length = (byte(p + 2) << 8) | byte(p + 3);
+    const uint64_t body = p + 4, end = p + 2 + length;
+    if (length < 2) return true;  // the decoder refuses the segment
+    if (marker == 0xC4) {
+      uint64_t at = body;
+      while (at < end && at < size) {
+        const uint32_t kind = byte(at++);
+        if ((kind >> 4) > 1 || (kind & 15) > 3) break;
+        uint32_t codes = 0;
+        for (int i = 0; i < 16; ++i) codes += byte(at++);
+        defined[kind >> 4][kind & 15] = true;
+        at += codes;
+      }
+    } else if (marker == 0xDA) {
+      const uint32_t count = byte(body);
+      const uint64_t spectrum = body + 1 + 2 * uint64_t{count};
+      const uint32_t first = byte(spectrum), last = byte(spectrum + 1), high = byte(spectrum + 2) >> 4;
+      for (uint32_t c = 0; c < count; ++c) {
+        const uint32_t tables = byte(body + 2 + 2 * uint64_t{c});
+        const uint32_t dc = tables >> 4, ac = tables & 15;
+        if (dc > 3 || ac > 3) return true;  // refused by the decoder
+        if (first == 0 && high == 0 && !defined[0][dc]) return false;
+        if (last > 0 && !defined[1][ac]) return false;
+      }
+      // The scan's data runs to the next marker that is not a stuffed zero
+      // or a restart.
+      p = end;
+      while (p + 1 < size &&
+             !(data[p] == 0xFF && data[p + 1] != 0x00 && !(data[p + 1] >= 0xD0 && data[p + 1] <= 0xD7))) {
+        ++p;
+      }
+      continue;
+    }
+    p = end;
+  }
+  return true;
+}
+
 HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
   if (!data || size == 0 || size > static_cast<uint32_t>(INT_MAX)) return D3DXERR_INVALIDDATA;
   ImageInfo info;
@@ -157,7 +220,9 @@ HResult readInfo(const uint8_t* data, uint32_t size, ImageInfo* out) {
     readPnmHeader(data, size, &header);
     if (!header.numbersFit) return D3DXERR_INVALIDDATA;
   }
-  if (info.imageFileFormat == D3DXIFF_JPG && !jpegTablesFit(data, size)) return D3DXERR_INVALIDDATA;
+  if (info.imageFileFormat == D3DXIFF_JPG && (!jpegTablesFit(data, size) || !jpegScansHaveTables(data, size))) {
+    return D3DXERR_INVALIDDATA;
+  }
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) {
     return D3DXERR_INVALIDDATA;

@@ -293,7 +293,8 @@ TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
   }
 
   // Headers the decoder would overrun on are refused before it reads them:
-  // a PNM number past its int, a JPEG Huffman table of more than 256 codes.
+  // a PNM number past its int, a JPEG Huffman table of more than 256 codes,
+  // a JPEG scan that names a table no segment defined.
   const Bytes hugeNumber = bytesOf("P5 99999999999 1 255\n", {0});
   Bytes jpeg;
   ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 4, kRgba, 90));
@@ -305,7 +306,20 @@ TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
   manyCodes[dht + 5 + 15] = 200;
   Bytes filledManyCodes = {0xFF, 0xFF};  // fill bytes before the start marker: still a JPEG to the decoder
   filledManyCodes.insert(filledManyCodes.end(), manyCodes.begin(), manyCodes.end());
-  for (const Bytes* file : std::initializer_list<const Bytes*>{&hugeNumber, &manyCodes, &filledManyCodes}) {
+  // The last table of the segment (the chroma AC table the scan names)
+  // made a second chroma DC table: the scan then names an AC table that
+  // nothing defined.
+  Bytes undefinedTable = jpeg;
+  size_t table = dht + 4;
+  for (int k = 0; k < 3; ++k) {
+    size_t codes = 0;
+    for (size_t i = 1; i <= 16; ++i) codes += undefinedTable[table + i];
+    table += 17 + codes;
+  }
+  ASSERT_EQ(undefinedTable[table], 0x11) << "the encoder writes DC 0, AC 0, DC 1, AC 1 in one segment";
+  undefinedTable[table] = 0x01;
+  for (const Bytes* file :
+       std::initializer_list<const Bytes*>{&hugeNumber, &manyCodes, &filledManyCodes, &undefinedTable}) {
     ImageInfo refused;
     EXPECT_EQ(getImageInfoFromFileInMemory(file->data(), static_cast<uint32_t>(file->size()), &refused),
               D3DXERR_INVALIDDATA);

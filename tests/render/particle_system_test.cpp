@@ -153,6 +153,28 @@ TEST_F(ParticleSystems, BadLinesAreReportedAndReadingGoesOn) {
   EXPECT_EQ(s->settings.speed, 0.0f);
 }
 
+TEST_F(ParticleSystems, ARateAboveTenThousandIsReportedAndCutAndNotANumberCountsAsBelowOne) {
+  struct Case {
+    const char* text;
+    float rate;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"particlesPerSecond=1e30\n", 10000.0f, {"Error - particlesPerSecond <1e30> above 10000 in <test.prt>"}},
+      {"particlesPerSecond=10000\n", 10000.0f, {}},
+      {"particlesPerSecond=nan\n", 1.0f, {}},
+  };
+  for (const Case& c : cases) {
+    system.boxes.clear();
+    const auto s = systemOf(c.text);
+    EXPECT_EQ(s->settings.particlesPerSecond, c.rate) << c.text;
+    EXPECT_EQ(s->settings.particlesPerSecondCopy, c.rate) << c.text;
+    EXPECT_EQ(boxTexts(), c.reports) << c.text;
+  }
+  const auto s = systemOf("particlesPerSecond=1e30\nlife=100\n");
+  EXPECT_EQ(run(*s, 1, 5.0f).back(), 2000u) << "a long frame at the cut rate emits 0.2 s worth";
+}
+
 TEST_F(ParticleSystems, AMissingFileLeavesASystemThatEmitsNothing) {
   ParticleSystem s;
   EXPECT_TRUE(s.initVisual(u"nothere.prt", 0, 0));

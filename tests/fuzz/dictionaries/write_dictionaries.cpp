@@ -12,6 +12,7 @@
 #include "platform/system/utf8.h"
 #include "platform/window/key_table.h"
 #include "render/ase_model.h"
+#include "render/model.h"
 #include "world/language/keyword_table.h"
 #include "world/registry/wall_construction.h"
 
@@ -196,6 +197,57 @@ int main(int argc, char** argv) {
                                              "\"scene\"",
                                              "\"scenes\""};
 
+  // The words of .vis files: block and statement keywords, the slot
+  // keywords and event names, and the fixed files a harness input may name.
+  std::vector<std::string> visWords = {
+      "model",      "{",     "}",     "visual",  "mesh", "engine",    "particle",  "replace",          "with",
+      "attachment", "decal", "floor", "ceiling", "back", "translate", "animation", "MovementDistance", "event",
+      "noLoop",     "//",    "\"",    "(",       "\n",   "tri.ase",   "fire.prt",  "flame.tex",        "0.5",
+      "-1",         "1.5"};
+  for (int32_t slot = 0; slot < render::kAnimationSlotCount; ++slot) {
+    if (const char16_t* word = render::animationSlotKeyword(slot)) visWords.push_back(platform::utf16ToUtf8(word));
+  }
+  for (int32_t event = 0; event < render::kAnimationEventCount; ++event) {
+    if (const char16_t* name = render::animationEventName(event)) visWords.push_back(platform::utf16ToUtf8(name));
+  }
+  // The keys of .prt files and the separators of their values.
+  const std::vector<std::string> particleWords = {"=",
+                                                  ",",
+                                                  "\n",
+                                                  "//",
+                                                  "colorStart=",
+                                                  "colorVariance=",
+                                                  "colorEnd=",
+                                                  "alphaStart=",
+                                                  "alphaVariance=",
+                                                  "alphaEnd=",
+                                                  "sizeStart=",
+                                                  "sizeVariance=",
+                                                  "sizeEnd=",
+                                                  "speed=",
+                                                  "speedVariance=",
+                                                  "theta=",
+                                                  "life=",
+                                                  "lifeVariance=",
+                                                  "gravityStart=",
+                                                  "gravityVariance=",
+                                                  "gravityEnd=",
+                                                  "particlesPerSecond=",
+                                                  "isMoving=",
+                                                  "isAttractive=",
+                                                  "isColliding=",
+                                                  "area=",
+                                                  "emissionHeight=",
+                                                  "texture=",
+                                                  "flame.tex",
+                                                  "1e30",
+                                                  "nan",
+                                                  "inf"};
+  // The level keywords and the names the fixed dungeon.txt declares.
+  std::vector<std::string> zoneWords = keywords(level, tokens);
+  for (const char* w : {"\"stone\"", "\"fuzzed\"", "\"hall\"", "\"north\"", "rAskoCrypt", "house", "GREATROOM"})
+    zoneWords.push_back(w);
+
   bool ok = write(folder, "text_stream", keywords(level, tokens)) &&
             write(folder, "dungeon_txt", keywords(level, tokens)) &&
             write(folder, "culture", keywords(level, tokens)) && write(folder, "walls", wallWords) &&
@@ -207,6 +259,8 @@ int main(int argc, char** argv) {
                    "sixteen", "voidInside", "noHandler", "-", "."}) &&
             write(folder, "install_cfg",
                   {"WebPage=", "FeedbackAddress=", "SupportAddress=", "https://", "mailto:", "//", "#", "\r\n"}) &&
-            write(folder, "event_script", eventWords) && write(folder, "compat", tokens);
+            write(folder, "event_script", eventWords) && write(folder, "compat", tokens) &&
+            write(folder, "vis", visWords) && write(folder, "prt", particleWords) &&
+            write(folder, "locale", zoneWords) && write(folder, "dungeon_file", zoneWords);
   return ok ? 0 : 1;
 }

@@ -52,7 +52,8 @@ struct Folders {
     base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
     game = base + "/game/";
     user = base + "/user/";
-    for (const char* sub : {"config", "database", "dungeon", "materials", "mesh", "texturesEntity", "texturesEnv"})
+    for (const char* sub : {"config", "database", "dungeon", "materials", "mesh", "particles", "texturesEntity",
+                            "texturesEnv", "visuals"})
       std::filesystem::create_directories(game + sub);
     std::filesystem::create_directories(user);
     system.moduleFileName = platform::utf8ToUtf16(game + "velmorrow");
@@ -85,6 +86,11 @@ void writeGameFile(const std::string& relative, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.written.insert(path);
+}
+
+void writeLastingGameFile(const std::string& relative, std::string_view bytes) {
+  std::ofstream out(folders().game + relative, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void writeUserFile(const std::string& name, std::string_view bytes) {

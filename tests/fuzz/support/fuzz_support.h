@@ -24,6 +24,9 @@ const std::string& gameFolder();
 const std::string& userFolder();
 // Writes (or with empty bytes still writes) a file below the game folder.
 void writeGameFile(const std::string& relative, std::string_view bytes);
+// Writes a file below the game folder that stays for the whole run (the
+// fixed files a harness's input refers to).
+void writeLastingGameFile(const std::string& relative, std::string_view bytes);
 // Writes a file into the file system's user folder.
 void writeUserFile(const std::string& name, std::string_view bytes);
 // Removes every file the last input wrote below either folder.

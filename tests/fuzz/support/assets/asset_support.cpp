@@ -4,7 +4,9 @@
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/d3dx/d3dx_texture_file.h"
 #include "platform/system/builtin_exports.h"
+#include "render/model_system.h"
 #include "render/texture_manager.h"
+#include "render/visual_manager.h"
 #include "tests/fuzz/support/fuzz_support.h"
 #include "world/registry/dungeon_registry.h"
 #include "world/registry/wall_construction.h"
@@ -29,6 +31,10 @@ void resetAssetState() {
   resetProcessState();
   world::clearDungeonRegistry();
   world::clearWallConstructionTable();
+  // The visuals hold textures and particles: they go first.
+  render::gVisualManager().clearVisualManager();
+  render::clearParticlePool();
+  render::clearPropModelRegistry();
   render::clearTextureManager();
 }
 

@@ -11,7 +11,8 @@ class Device9;
 
 namespace fuzz {
 
-// resetProcessState, then the dungeon registry, the walls table and the
+// resetProcessState, then the dungeon registry, the walls table, the visual
+// models and effect instances, the particle pool, the prop models and the
 // texture records emptied.
 void resetAssetState();
 
