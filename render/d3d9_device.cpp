@@ -32,6 +32,9 @@ using platform::HResult;
 
 namespace {
 
+// Vertex streams a device offers.
+constexpr uint32_t kDeviceStreams = 16;
+
 template <class... Args>
 void log(const char16_t* format, Args... args) {
   auto& l = core::gLog();
@@ -460,6 +463,14 @@ void D3D9Renderer::placeMainWindow() {
 // ---------------------------------------------------------------- release and re-creation
 
 void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
+  // The device holds what is bound to it: a buffer or texture of the default
+  // pool left bound (the last text drawn by an error dialog, say) outlives
+  // its release below, and the reset refuses.
+  if (device) {
+    for (uint32_t stage = 0; stage < d3d9::kMaxSamplers; ++stage) device->setTexture(stage, nullptr);
+    for (uint32_t stream = 0; stream < kDeviceStreams; ++stream) device->setStreamSource(stream, nullptr, 0, 0);
+    device->setIndices(nullptr);
+  }
   gFontCache().releaseFonts();
   resetShaderBinding();
   releaseTexture(&minimapBlendTexture);

@@ -555,6 +555,34 @@ TEST_F(DeviceLife, ResetPathsOfAnExistingDevice) {
   r.shutdownRenderer();
 }
 
+TEST_F(DeviceLife, AResetLetsGoOfDefaultPoolObjectsStillBoundToTheDevice) {
+  D3D9Renderer r;
+  ASSERT_TRUE(r.loadDirect3D());
+  ASSERT_TRUE(r.createDevice());
+  RecordingDevice* d = recording(r);
+  // The main vertex buffer as the last text drawn leaves it, and a texture
+  // and an index buffer that only the device holds now.
+  ASSERT_NE(r.mainVertexBuffer.buffer, nullptr);
+  ASSERT_EQ(d->setStreamSource(0, r.mainVertexBuffer.buffer, 0, r.mainVertexBuffer.stride), D3D_OK);
+  Texture9* texture = nullptr;
+  ASSERT_EQ(d->createTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  ASSERT_EQ(d->setTexture(3, texture), D3D_OK);
+  texture->release();
+  IndexBuffer9* indices = nullptr;
+  ASSERT_EQ(d->createIndexBuffer(64, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices, nullptr), D3D_OK);
+  ASSERT_EQ(d->setIndices(indices), D3D_OK);
+  indices->release();
+
+  d->setStatus(DeviceStatus::NotReset);
+  r.releaseDeviceObjects(true);
+  ASSERT_TRUE(r.createDevice());
+  EXPECT_EQ(r.device, d) << "reset, not built anew";
+  EXPECT_EQ(d->resetCount(), 1u);
+  EXPECT_EQ(output().find("Device Reset error"), std::string::npos) << output();
+  r.shutdownRenderer();
+}
+
 TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) {
   D3D9Renderer r;
   ASSERT_TRUE(r.loadDirect3D());

@@ -523,6 +523,9 @@ TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
   EXPECT_GE(count(before.errorOutput, "dialog: Can't find texture info <greystonefloor.tex> - using default instead"),
             2u)
       << before.errorOutput;
+  // The dialog opens in the middle of the floor's build; the reset under it
+  // must still succeed, not fall back to a new device.
+  EXPECT_EQ(count(before.errorOutput, "Device Reset error"), 0u) << before.errorOutput;
   int w = 0, h = 0, n = 0;
   unsigned char* image = stbi_load((open.docs + "/frame.png").c_str(), &w, &h, &n, 4);
   ASSERT_NE(image, nullptr);
