@@ -501,11 +501,10 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
   if (dynamicMeshId != -1) releaseMesh(&dynamicMeshId);
   for (RoomGeometrySlot& slot : geometrySlots) {
     resetGeometrySlot(slot);
-    // The quad batches keep their buffers across a reset, not past the device.
-    if (!keepDevice) {
-      slot.quadBatch.vertices.release();
-      slot.quadBatch.indices.release();
-    }
+    // The quad batches' buffers live in the default pool: a reset refuses
+    // while any is held. The next batch makes them again.
+    slot.quadBatch.vertices.release();
+    slot.quadBatch.indices.release();
   }
   quadSlot = -1;
   colourVertexBuffer.release();

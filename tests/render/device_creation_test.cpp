@@ -583,6 +583,31 @@ TEST_F(DeviceLife, AResetLetsGoOfDefaultPoolObjectsStillBoundToTheDevice) {
   r.shutdownRenderer();
 }
 
+TEST_F(DeviceLife, ARoomsQuadBatchDoesNotStopAReset) {
+  D3D9Renderer r;
+  ASSERT_TRUE(r.loadDirect3D());
+  ASSERT_TRUE(r.createDevice());
+  RecordingDevice* d = recording(r);
+  int32_t slot = -1;
+  ASSERT_NE(r.acquireRoomGeometrySlot(&slot, 7), nullptr);
+  ASSERT_TRUE(r.beginQuadBatch(slot, 7, 4));
+  int32_t fv = 0, vc = 0, fi = 0, tc = 0;
+  ASSERT_TRUE(r.endQuadBatch(slot, 7, &fv, &vc, &fi, &tc));
+  ASSERT_NE(r.geometrySlots[slot].quadBatch.vertices.buffer, nullptr);
+
+  d->setStatus(DeviceStatus::NotReset);
+  r.releaseDeviceObjects(true);
+  ASSERT_TRUE(r.createDevice());
+  EXPECT_EQ(r.device, d) << "reset, not built anew";
+  EXPECT_EQ(d->resetCount(), 1u);
+  EXPECT_EQ(output().find("Device Reset error"), std::string::npos) << output();
+  // The next batch after the reset makes its buffers again.
+  ASSERT_NE(r.acquireRoomGeometrySlot(&slot, 7), nullptr);
+  EXPECT_TRUE(r.beginQuadBatch(slot, 7, 4));
+  EXPECT_TRUE(r.endQuadBatch(slot, 7, &fv, &vc, &fi, &tc));
+  r.shutdownRenderer();
+}
+
 TEST_F(DeviceLife, RecreationRunsInTheOverviewsOrderAndReleasesEverythingFirst) {
   D3D9Renderer r;
   ASSERT_TRUE(r.loadDirect3D());
