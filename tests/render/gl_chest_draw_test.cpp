@@ -20,6 +20,7 @@
 #include "render/ase_model.h"
 #include "render/d3d9_renderer.h"
 #include "render/mesh_visual.h"
+#include "tests/render/gl_renderer_setup.h"
 #include "tests/render/render_fixture.h"
 
 using namespace platform::d3d9;
@@ -55,33 +56,8 @@ struct GlChestDraw : render_test::RenderFixture {
     ASSERT_NE(game, nullptr);
     system.moduleFileName = platform::utf8ToUtf16(std::string(game) + "/velmorrow");
     core::gGameFileSystem().findUserFolder(core::kProductName);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("chest", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    setNativeWindowResolver([](WindowHandle h) { return static_cast<SDL_Window*>(h); });
-    Direct3D9* d3d = createGlDirect3D();
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = kSize;
-    p.backBufferHeight = kSize;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.backBufferCount = 1;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    p.enableAutoDepthStencil = 1;
-    p.autoDepthStencilFormat = D3DFMT_D24S8;
-    p.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    p.deviceWindow = window;
-    ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-    renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
-    renderer->md3dpp = p;
-    device->getDeviceCaps(&renderer->deviceCaps);
-    render::gRenderer = renderer.get();
-    core::gConfig().setConfigInt(cfg::kWidth, kSize);
-    core::gConfig().setConfigInt(cfg::kHeight, kSize);
-    core::gConfig().setConfigInt(cfg::kLightingModel, 3);  // unlit: the texture's own colour
-    ASSERT_EQ(renderer->createVertexDeclarations(), 0);
-    ASSERT_EQ(renderer->createDeviceResources(), 0);
-    renderer->applyDefaultDeviceStates();
+    // Lighting model 3, unlit: the textures' own colours.
+    ASSERT_NO_FATAL_FAILURE(render_test::openGlRenderer("chest", kSize, 3, &window, &device, &renderer));
 
     // From in front of the chest (its front faces -z), a little above it.
     const Vector3 eye{0.0f, 0.6f, -2.5f}, at{0.0f, 0.4f, 0.0f}, up{0.0f, 1.0f, 0.0f};
@@ -98,33 +74,14 @@ struct GlChestDraw : render_test::RenderFixture {
     render::gRenderer = nullptr;
     if (renderer) renderer->shutdownRenderer();
     renderer.reset();
-    setNativeWindowResolver(nullptr);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    render_test::closeGlWindow(window);
     for (uint32_t key : {cfg::kWidth, cfg::kHeight, cfg::kLightingModel}) core::gConfig().resetConfigToDefault(key);
     core::gGameFileSystem().closeArchives();
     RenderFixture::TearDown();
   }
 
   // Pixels top row first, as 0xAARRGGBB.
-  std::vector<uint32_t> pixels() {
-    Surface9* back = nullptr;
-    EXPECT_EQ(device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    Surface9* copy = nullptr;
-    EXPECT_EQ(device->createOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device->getRenderTargetData(back, copy), D3D_OK);
-    LockedRect locked;
-    EXPECT_EQ(copy->lockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    std::vector<uint32_t> out(kSize * kSize);
-    for (uint32_t y = 0; y < kSize; ++y) {
-      std::memcpy(&out[y * kSize], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, kSize * 4);
-    }
-    copy->unlockRect();
-    copy->release();
-    back->release();
-    return out;
-  }
+  std::vector<uint32_t> pixels() { return render_test::readBackBuffer(device, kSize); }
   // The pixel a world point lands on, through the same view and projection.
   std::pair<uint32_t, uint32_t> pixelOf(float x, float y, float z, const Matrix& world) const {
     Matrix worldView, all;

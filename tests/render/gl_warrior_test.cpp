@@ -20,6 +20,7 @@
 #include "render/d3d9_renderer.h"
 #include "render/granny_model.h"
 #include "render/model_system.h"
+#include "tests/render/gl_renderer_setup.h"
 #include "tests/render/render_fixture.h"
 #include "tools/ddsmake/dds_writer.h"
 #include "tools/modelgen/sample_models.h"
@@ -57,32 +58,8 @@ struct GlWarrior : render_test::RenderFixture {
     texture("metal", "solid FFFFFFFF");
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(core::kProductName));
 
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("warrior", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    setNativeWindowResolver([](WindowHandle h) { return static_cast<SDL_Window*>(h); });
-    Direct3D9* d3d = createGlDirect3D();
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = kSize;
-    p.backBufferHeight = kSize;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.backBufferCount = 1;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    p.enableAutoDepthStencil = 1;
-    p.autoDepthStencilFormat = D3DFMT_D24S8;
-    p.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    p.deviceWindow = window;
-    ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-    renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
-    renderer->md3dpp = p;
-    render::gRenderer = renderer.get();
-    core::gConfig().setConfigInt(cfg::kWidth, kSize);
-    core::gConfig().setConfigInt(cfg::kHeight, kSize);
-    core::gConfig().setConfigInt(cfg::kLightingModel, 3);  // unlit: texture colours as they are
-    ASSERT_EQ(renderer->createVertexDeclarations(), 0);
-    ASSERT_EQ(renderer->createDeviceResources(), 0);
-    renderer->applyDefaultDeviceStates();
+    // Lighting model 3, unlit: the textures' own colours.
+    ASSERT_NO_FATAL_FAILURE(render_test::openGlRenderer("warrior", kSize, 3, &window, &device, &renderer));
     renderer->setDepthEnabled(1);
     // Cull mode 0, on the device as well: counter-clockwise faces go.
     renderer->setCullMode(0);
@@ -99,9 +76,7 @@ struct GlWarrior : render_test::RenderFixture {
     render::gRenderer = nullptr;
     renderer.reset();  // gives the device back
     render::releaseSharedGrannyPose();
-    setNativeWindowResolver(nullptr);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    render_test::closeGlWindow(window);
     for (uint32_t key : {cfg::kWidth, cfg::kHeight, cfg::kLightingModel}) core::gConfig().resetConfigToDefault(key);
     core::gGameFileSystem().closeArchives();
     RenderFixture::TearDown();
