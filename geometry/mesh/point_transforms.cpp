@@ -29,4 +29,15 @@ void transformRow(PointRow& row, const Matrix& m) {
   if (row.normals) transformNormals(row.normals, row.last, m);
 }
 
+void matrixFromAxes(Matrix& out, const core::Vector3& xAxis, const core::Vector3& yAxis, const core::Vector3& zAxis,
+                    const core::Vector3& origin) {
+  const core::Vector3* rows[4] = {&xAxis, &yAxis, &zAxis, &origin};
+  for (int r = 0; r < 4; ++r) {
+    out.m[r][0] = rows[r]->x;
+    out.m[r][1] = rows[r]->y;
+    out.m[r][2] = rows[r]->z;
+    out.m[r][3] = r == 3 ? 1.0f : 0.0f;
+  }
+}
+
 }  // namespace geometry

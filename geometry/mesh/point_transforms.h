@@ -19,4 +19,9 @@ void transformNormal(core::Vector3& direction, const platform::d3dx::Matrix& m);
 // The row's points as coordinates and its normals, when present, as directions.
 void transformRow(PointRow& row, const platform::d3dx::Matrix& m);
 
+// The frame whose rows are the three axes and the origin: a point (a, b, c)
+// maps to origin + a x + b y + c z. Vaults and stairs place their ribs with it.
+void matrixFromAxes(platform::d3dx::Matrix& out, const core::Vector3& xAxis, const core::Vector3& yAxis,
+                    const core::Vector3& zAxis, const core::Vector3& origin);
+
 }  // namespace geometry

@@ -58,6 +58,19 @@ TEST(Transforms, PointsDivideByWAndDirectionsIgnoreTheTranslation) {
   expectPoint(dir, 0, 0, 2);
 }
 
+TEST(Transforms, AFrameFromAxesMapsLocalCoordinatesOntoItsAxes) {
+  // A frame turned a quarter about y and lifted: local x runs along -z.
+  Matrix m;
+  geometry::matrixFromAxes(m, {0, 0, -1}, {0, 2, 0}, {1, 0, 0}, {3, 4, 5});
+  Vector3 p{1, 1, 1}, d{1, 0, 0};
+  geometry::transformPoint(p, m);   // origin + x + y + z
+  geometry::transformNormal(d, m);  // the x axis alone
+  expectPoint(p, 4, 6, 4);
+  expectPoint(d, 0, 0, -1);
+  EXPECT_EQ(m.m[3][3], 1.0f);
+  EXPECT_EQ(m.m[0][3], 0.0f);
+}
+
 TEST(Transforms, ARowMovesItsPointsAndNormalsAndSkipsAbsentOnes) {
   Matrix m;
   platform::d3dx::matrixRotationY(&m, 1.5707964f);  // +x turns to -z
