@@ -48,6 +48,19 @@ class WorldUnits {
   // ---- doors ----
   virtual void setDoorPortal(units::Unit& door, int32_t portalId);
   virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);
+
+  // ---- units in rooms ----
+  virtual int32_t unitTypeId(const units::Unit& unit) const;
+  // The id a placement gave the unit, by which controls and scripts find it.
+  virtual int32_t scriptId(const units::Unit& unit) const;
+  virtual int32_t unitKind(const units::Unit& unit) const;
+  // Any of the four light-caster flags.
+  virtual bool carriesLight(const units::Unit& unit) const;
+  // Set for a light that never needs the room's lights gathered again.
+  virtual bool keepsRoomLightsValid(const units::Unit& unit) const;
+  virtual void setFirstLightBlock(units::Unit& unit, const float block[4]);
+  // Settles the unit at the point with a zero offset.
+  virtual void placeUnit(units::Unit& unit, const core::Vector3& position, uint8_t rotationFlag, uint32_t rotationWord);
 };
 
 WorldUnits& worldUnits();
