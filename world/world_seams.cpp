@@ -6,7 +6,6 @@
 #include "world/dungeon_registry.h"
 #include "world/room.h"
 #include "world/room_units.h"
-#include "world/world_units.h"
 
 namespace world {
 

@@ -12,6 +12,8 @@
 #include "world/language/param_value.h"
 #include "world/language/room_hook_runner.h"
 #include "world/language/style_block.h"
+#include "world/overlap_blocker.h"
+#include "world/portal.h"
 #include "world/room.h"
 #include "world/room_units.h"
 #include "world/voxel_grid.h"
@@ -484,6 +486,46 @@ TEST(RoomUnitLists, ReleasingDetachesEveryListedUnit) {
   EXPECT_TRUE(w.room->extraUnits.empty());
   EXPECT_TRUE(w.room->thirdUnits.empty());
   EXPECT_TRUE(w.room->effects.empty());
+}
+
+TEST(OverlapBlocker, OnlyARoomStrictlyInsideInXAndZGetsABlocker) {
+  // The outer room is 10 x 6; the inner one 2 x 2 x 2, carried in by a translation.
+  struct Case {
+    const char* name;
+    float x, y, z;
+    bool blocked;
+  } cases[] = {
+      {"inside", 4.0f, 0.0f, 2.0f, true},         {"inside, poking out above", 4.0f, 5.0f, 2.0f, true},
+      {"touches min x", 0.0f, 0.0f, 2.0f, false}, {"touches max x", 8.0f, 0.0f, 2.0f, false},
+      {"touches min z", 4.0f, 0.0f, 0.0f, false}, {"touches max z", 4.0f, 0.0f, 4.0f, false},
+      {"outside", 12.0f, 0.0f, 2.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitsWorld w;
+    Room* inner = w.instance.createRoom();
+    inner->plan.box = {{0, 0, 0}, {2, 2, 2}};
+    world::Portal& portal = *w.instance.portalAt(w.instance.createPortal());
+    portal.sides[0].roomId = w.room->id();
+    portal.sides[1].roomId = inner->id();
+    portal.sides[1].toFarRoom.m[3][0] = c.x;
+    portal.sides[1].toFarRoom.m[3][1] = c.y;
+    portal.sides[1].toFarRoom.m[3][2] = c.z;
+    world::placeOverlapBlocker(*w.room, inner->id(), portal);
+    world::placeOverlapBlocker(*w.room, -1, portal);
+    const auto& requests = w.entry.roomUnitRequests;
+    ASSERT_EQ(requests.size(), c.blocked ? 1u : 0u);
+    if (!c.blocked) continue;
+    EXPECT_EQ(requests[0].unitTypeId, 412);
+    EXPECT_EQ(requests[0].roomId, w.room->id());
+    EXPECT_EQ(requests[0].flag, 1);
+    EXPECT_EQ(requests[0].otherRoomId, inner->id());
+    EXPECT_EQ(requests[0].portalId, portal.id);
+    const core::BoundingBox& b = requests[0].box;
+    const float got[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+    const float want[6] = {c.x - 0.05f, c.y - 0.05f, c.z - 0.05f, c.x + 2.05f, c.y + 2.05f, c.z + 2.05f};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-5f) << "grown by 0.05, face " << k;
+  }
 }
 
 }  // namespace
