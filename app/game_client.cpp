@@ -19,6 +19,7 @@
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
+#include "world/room_units.h"
 
 namespace app {
 

@@ -4,6 +4,7 @@
 // announcements.
 #include "app/game_client.h"
 #include "ui/hud_screen.h"
+#include "units/unit_table.h"
 #include "world/world_seams.h"
 
 namespace app {
@@ -24,6 +25,13 @@ class GameWorldSeams : public world::WorldSeams {
   bool deviceUnavailable() const override { return client_.pausedForDeviceReset != 0; }
   void setDeviceUnavailable(bool flag) override { client_.pausedForDeviceReset = flag ? 1 : 0; }
   void setPaused(bool paused) override { client_.setPaused(paused); }
+  // The blocker over an enclosed room goes to the unit table's short request.
+  void requestCreateRoomUnit(int32_t unitTypeId, int32_t roomId, int32_t flag, const core::BoundingBox& box,
+                             int32_t otherRoomId, int32_t portalId) override {
+    const float link[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+    units::gUnitTable().requestCreateRoomUnit(unitTypeId, roomId, static_cast<uint8_t>(flag), link, otherRoomId,
+                                              portalId);
+  }
 
  private:
   GameClient& client_;

@@ -45,6 +45,22 @@ class TableWorldUnits final : public world::WorldUnits {
                                           nullptr, nullptr, kNoUnit, 0.0f, 0.0f, 0.0f, -1, -1, r.placementId, 0, -1, -1,
                                           -1, -1, -1, -1, -1);
   }
+  int32_t unitTypeId(const Unit& unit) const override { return unit.spawn.unitTypeId; }
+  // A placement hands its script id to the unit as the placement id.
+  int32_t scriptId(const Unit& unit) const override { return unit.spawn.placementId; }
+  int32_t unitKind(const Unit& unit) const override { return unit.baseKind; }
+  bool carriesLight(const Unit& unit) const override {
+    const UnitLighting& l = unit.lighting;
+    return l.lightcaster || l.diffuse || l.ambient || l.alwayscastlight;
+  }
+  void setFirstLightBlock(Unit& unit, const float block[4]) override {
+    unit.lighting.lightBlocks[0] = {block[0], block[1], block[2], block[3]};
+  }
+  void placeUnit(Unit& unit, const core::Vector3& position, uint8_t rotationFlag, uint32_t rotationWord) override {
+    const float at[3] = {position.x, position.y, position.z};
+    static constexpr float kNoOffset[3] = {0.0f, 0.0f, 0.0f};
+    units::placeUnit(&unit, at, rotationFlag, 0, kNoOffset, static_cast<int32_t>(rotationWord));
+  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/error_report.h"
 #include "core/log.h"
 #include "render/renderer_base.h"
+#include "world/room_units.h"
 #include "world/world_seams.h"
 #include "world/world_units.h"
 #include "world/zone_rooms.h"
@@ -83,7 +84,7 @@ void DungeonInstance::addUnitToDungeon(int32_t unitId, units::Unit* unit, int32_
   if (roomId == -1) return;
   unitIds.push_back(unitId);
   worldUnits().setRoom(*unit, roomId);
-  unitEntersRoom(roomAt(roomId), unitId, nullptr);
+  unitEntersRoom(roomAt(roomId), unitId, -1);
 }
 
 bool DungeonInstance::addDungeonUnitId(int32_t unitId) {
@@ -111,7 +112,7 @@ void DungeonInstance::countMonsterDeath() {
 }
 
 void DungeonInstance::addUnitToRoomExtraList(int32_t roomId, int32_t unitId) {
-  if (Room* room = roomAt(roomId)) room->extraUnits.push_back(unitId);
+  if (Room* room = roomAt(roomId)) addUnitToExtraList(*room, unitId);
 }
 
 void DungeonInstance::refreshUnitAudibles() {

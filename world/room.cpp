@@ -8,6 +8,7 @@
 #include "core/random_channels.h"
 #include "world/dungeon_registry.h"
 #include "world/room_surface_builders.h"
+#include "world/room_units.h"
 #include "world/world_seams.h"
 #include "world/world_units.h"
 #include "world/zone_rooms.h"
@@ -47,12 +48,6 @@ float millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void detachUnits(const std::vector<int32_t>& ids) {
-  for (int32_t id : ids) {
-    if (units::Unit* unit = worldUnits().unitAt(id)) worldUnits().setRoom(*unit, -1);
-  }
-}
-
 }  // namespace
 
 Room::Room(int32_t instanceIndex, int32_t roomId) {
@@ -63,17 +58,7 @@ Room::Room(int32_t instanceIndex, int32_t roomId) {
 Room::~Room() {
   WorldSeams& seams = worldSeams();
   // 1. The units no longer stand in the room; its effects go.
-  detachUnits(unitIds);
-  for (const RoomArrival& a : arrivals) {
-    if (units::Unit* unit = worldUnits().unitAt(static_cast<int32_t>(a.unitId))) worldUnits().setRoom(*unit, -1);
-  }
-  detachUnits(extraUnits);
-  detachUnits(thirdUnits);
-  unitIds.clear();
-  arrivals.clear();
-  extraUnits.clear();
-  thirdUnits.clear();
-  seams.releaseRoomEffects(*this);
+  releaseRoomUnits(*this);
   // 2. The grid with each cell's lists.
   std::vector<Voxel>().swap(voxels);
   // 3. The plan's twelve texture references, then the trims'.
@@ -253,17 +238,6 @@ void copyPortalSideLayout(PortalSide& to, const PortalSide& from) {
 
 void setUnitRoom(int32_t unitId, int32_t roomId) {
   if (units::Unit* unit = worldUnits().unitAt(unitId)) worldUnits().setRoom(*unit, roomId);
-}
-
-// Until the room-unit code lands, entering and leaving is the unit list.
-void unitEntersRoom(Room* room, int32_t unitId, const void*) {
-  if (room) room->unitIds.push_back(unitId);
-}
-
-void unitLeavesRoom(Room* room, int32_t unitId, int32_t) {
-  if (!room) return;
-  auto it = std::find(room->unitIds.begin(), room->unitIds.end(), unitId);
-  if (it != room->unitIds.end()) room->unitIds.erase(it);
 }
 
 // Until the rooms have floors, the box is the room: its bottom is the floor.

@@ -134,7 +134,7 @@ struct Room {
   std::vector<int32_t> joinedPortalIds;
   std::vector<int32_t> unitViewList;
   std::vector<PortalView> portalViews;
-  std::vector<int32_t> unitIds;  // the units that entered the room
+  std::vector<int32_t> unitIds;  // the units that entered the room (world/room_units.h)
   std::vector<int32_t> extraUnits;
   std::vector<int32_t> thirdUnits;
   WallOpeningList exitOpenings{16};
@@ -186,10 +186,6 @@ void pushPortalView(std::vector<PortalView>& views, const PortalView& view);
 // Every field from the transform up to the opening's light.
 void copyPortalSideLayout(PortalSide& to, const PortalSide& from);
 void setUnitRoom(int32_t unitId, int32_t roomId);
-
-// The unit joins or leaves the room's unit lists.
-void unitEntersRoom(Room* room, int32_t unitId, const void* arrival);
-void unitLeavesRoom(Room* room, int32_t unitId, int32_t reserved);
 
 // Where the ray meets the room's box: from inside (or on the box) the exit
 // point, from outside the entry point, never below the floor. False when it

@@ -7,6 +7,7 @@
 #include "core/random_channels.h"
 #include "world/dungeon_registry.h"
 #include "world/room.h"
+#include "world/room_units.h"
 #include "world/world_seams.h"
 #include "world/world_units.h"
 
@@ -293,7 +294,13 @@ void updateUnitVoxels(Room& room, int32_t unitId, const Vector3& position) {
     return;
   }
   for (Voxel& voxel : room.voxels) removeUnitFromVoxel(voxel, unitId);
-  const BoundingBox box = units.worldBox(*unit);
+  addUnitToCoveredVoxels(room, unitId, units.worldBox(*unit));
+}
+
+bool voxelGridReady(const Room& room) { return !(room.plan.roomFlags & kRoomNoGeometry) && gridReady(room); }
+
+void addUnitToCoveredVoxels(Room& room, int32_t unitId, const BoundingBox& box) {
+  if (!gridReady(room)) return;
   const float h = layerHeight(room);
   // Steps that cannot advance take one row only.
   const auto next = [](float v, float step) { return step > core::kFloatTolerance ? v + step : INFINITY; };
@@ -376,6 +383,10 @@ void removeUnitFromVoxelSecond(Voxel& voxel, int32_t unitId) { removeFirst(voxel
 
 bool voxelHasUnit(const Voxel& voxel, int32_t unitId) {
   return std::find(voxel.units.begin(), voxel.units.end(), unitId) != voxel.units.end();
+}
+
+void keepPlayerUnitsInVoxel(Voxel& voxel) {
+  std::erase_if(voxel.units, [](int32_t id) { return id != -1 && !staysWithPlayer(id); });
 }
 
 }  // namespace world

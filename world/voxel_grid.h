@@ -79,5 +79,16 @@ void addUnitToVoxelSecond(Voxel& voxel, int32_t unitId, const Vector3& point);
 void removeUnitFromVoxel(Voxel& voxel, int32_t unitId);
 void removeUnitFromVoxelSecond(Voxel& voxel, int32_t unitId);
 bool voxelHasUnit(const Voxel& voxel, int32_t unitId);
+// The voxel form of keeping only the player's units: the unit list keeps
+// the player, what the player holds, the selected unit and ids of -1.
+void keepPlayerUnitsInVoxel(Voxel& voxel);
+
+// False for a room without a grid (no geometry, or not built yet): such a
+// room keeps its units in its lists only.
+bool voxelGridReady(const Room& room);
+// Adds the unit, once each, to every cell that a point of the box names, the
+// points half a metre apart in x and z and a layer apart in y, the bounds
+// included.
+void addUnitToCoveredVoxels(Room& room, int32_t unitId, const BoundingBox& box);
 
 }  // namespace world

@@ -5,7 +5,7 @@
 
 #include "world/dungeon_registry.h"
 #include "world/room.h"
-#include "world/world_units.h"
+#include "world/room_units.h"
 
 namespace world {
 
@@ -40,14 +40,7 @@ void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoo
 }
 
 void WorldSeams::drawPlayerRoom(DungeonInstance&, Room&) {}
-// Until the room-unit code lands: the player's units and what they carry stay listed.
-void WorldSeams::keepPlayerUnitsOnly(Room& room) {
-  WorldUnits& units = worldUnits();
-  std::erase_if(room.unitIds, [&](int32_t id) {
-    const units::Unit* unit = units.unitAt(id);
-    return !units.isPlayerSlot(id) && !(unit && units.isPlayerSlot(units.holderOf(*unit)));
-  });
-}
+void WorldSeams::keepPlayerUnitsOnly(Room& room) { world::keepPlayerUnitsOnly(room); }
 void WorldSeams::releaseRoomEffects(Room& room) { room.effects.clear(); }
 void WorldSeams::releaseRoomRenderData(Room& room, bool) {
   room.plan.geometryPending = 1;
@@ -57,6 +50,13 @@ void WorldSeams::announceHour(Room&, int32_t) {}
 void WorldSeams::refreshUnitAudible(int32_t) {}
 // Until units can be requested from the world, no blocker is made.
 void WorldSeams::requestCreateRoomUnit(int32_t, int32_t, int32_t, const core::BoundingBox&, int32_t, int32_t) {}
+// Until the room effects land, entering a room plays no ambience and sets no reverb.
+void WorldSeams::startRoomAmbience(Room&) {}
+void WorldSeams::applyRoomReverb(Room&) {}
+// Until the message list lands, entry texts are shown nowhere.
+void WorldSeams::addMessage(const char16_t*) {}
+void WorldSeams::startStory(Room&) {}
+float WorldSeams::holdCountdown() const { return 0.0f; }
 
 namespace {
 WorldSeams gDefaultSeams;

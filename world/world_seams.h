@@ -65,6 +65,16 @@ class WorldSeams {
   // blocker over an enclosed room; the unit is made when the request returns.
   virtual void requestCreateRoomUnit(int32_t unitTypeId, int32_t roomId, int32_t flag, const core::BoundingBox& box,
                                      int32_t otherRoomId, int32_t portalId);
+  // The player's entry into a room: its weather zone and ambient sounds,
+  // then, after the entry text, hooks and story, its reverb.
+  virtual void startRoomAmbience(Room& room);
+  virtual void applyRoomReverb(Room& room);
+  // A finished line for the on-screen message list; never a format.
+  virtual void addMessage(const char16_t* text);
+  // The room's story starts and its title is shown.
+  virtual void startStory(Room& room);
+  // The client's hold countdown: arrivals wait while it runs.
+  virtual float holdCountdown() const;
 };
 
 WorldSeams& worldSeams();

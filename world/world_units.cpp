@@ -22,6 +22,13 @@ void WorldUnits::setVoxelCell(units::Unit&, const int32_t*) {}
 void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
 void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
 int32_t WorldUnits::requestCreateUnit(const UnitRequest&) { return 0; }
+int32_t WorldUnits::unitTypeId(const units::Unit&) const { return -1; }
+int32_t WorldUnits::scriptId(const units::Unit&) const { return -1; }
+int32_t WorldUnits::unitKind(const units::Unit&) const { return -1; }
+bool WorldUnits::carriesLight(const units::Unit&) const { return false; }
+bool WorldUnits::keepsRoomLightsValid(const units::Unit&) const { return false; }
+void WorldUnits::setFirstLightBlock(units::Unit&, const float*) {}
+void WorldUnits::placeUnit(units::Unit&, const core::Vector3&, uint8_t, uint32_t) {}
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

@@ -53,6 +53,18 @@ class WorldUnits {
   // ---- creation ----
   // Asks the unit layer for a unit; the answer is the request's result.
   virtual int32_t requestCreateUnit(const UnitRequest& request);
+  // ---- units in rooms ----
+  virtual int32_t unitTypeId(const units::Unit& unit) const;
+  // The id a placement gave the unit, by which controls and scripts find it.
+  virtual int32_t scriptId(const units::Unit& unit) const;
+  virtual int32_t unitKind(const units::Unit& unit) const;
+  // Any of the four light-caster flags.
+  virtual bool carriesLight(const units::Unit& unit) const;
+  // Set for a light that never needs the room's lights gathered again.
+  virtual bool keepsRoomLightsValid(const units::Unit& unit) const;
+  virtual void setFirstLightBlock(units::Unit& unit, const float block[4]);
+  // Settles the unit at the point with a zero offset.
+  virtual void placeUnit(units::Unit& unit, const core::Vector3& position, uint8_t rotationFlag, uint32_t rotationWord);
 };
 
 WorldUnits& worldUnits();

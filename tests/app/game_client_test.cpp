@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "world/world_seams.h"
 
 using app::GameClient;
 using app_test::AppWorld;
@@ -351,6 +353,42 @@ TEST(GameClient, MovingUnitsAsksTheServer) {
     EXPECT_EQ(r.spawn.holderId, e.holder);
     EXPECT_EQ(r.extension.reason, units::kReasonCopy);
   }
+}
+
+struct RecordingRoomUnitSlots : flow::LocalClient {
+  struct Request {
+    int32_t baseKind, type, dungeon, room, noUpdate;
+    std::vector<float> link;
+    int32_t linkRoom, linkPortal;
+  };
+  std::vector<Request> requests;
+  int32_t sendCreateRequest(int32_t baseKind, int32_t unitTypeId, int32_t dungeonIndex, int32_t roomIndex,
+                            uint8_t noUpdate, const float link[6], int32_t linkRoomId, int32_t linkPortalId) override {
+    requests.push_back(
+        {baseKind, unitTypeId, dungeonIndex, roomIndex, noUpdate, {link, link + 6}, linkRoomId, linkPortalId});
+    return 1;
+  }
+};
+
+TEST(GameClient, TheWorldsRoomUnitRequestGoesToTheUnitTable) {
+  ClientWorld w;
+  RecordingRoomUnitSlots slots;
+  units::setUnitClientSlots(&slots);
+  auto* type = new database::UnitTypeRecord;
+  type->baseunittype = static_cast<database::UnitKind>(30);
+  core::setPtrArrayAt(database::gDatabase().unitTypes, 412u, type);
+  world::worldSeams().requestCreateRoomUnit(412, 7, 1, {{1, 2, 3}, {4, 5, 6}}, 8, 9);
+  database::gDatabase().freeDatabase();
+  units::setUnitClientSlots(nullptr);
+  ASSERT_EQ(slots.requests.size(), 1u);
+  const RecordingRoomUnitSlots::Request& r = slots.requests[0];
+  EXPECT_EQ(r.baseKind, 30);
+  EXPECT_EQ(r.type, 412);
+  EXPECT_EQ(r.room, 7);
+  EXPECT_EQ(r.noUpdate, 1);
+  EXPECT_EQ(r.link, (std::vector<float>{1, 2, 3, 4, 5, 6})) << "the box's minimum, then its maximum";
+  EXPECT_EQ(r.linkRoom, 8);
+  EXPECT_EQ(r.linkPortal, 9);
 }
 
 TEST(GameClient, FrontEndScreensSessionAndTextures) {

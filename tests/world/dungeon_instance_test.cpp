@@ -153,6 +153,7 @@ TEST(DungeonInstanceUnits, ReleasingKeepsThePlayersSideOnly) {
     u.spawn.dungeonIndex = static_cast<int32_t>(a.id);
     u.spawn.roomIndex = room->id();
   }
+  units::gUnitTable().unitAt(player)->baseKind = 35;  // rooms keep player units by kind
   units::gUnitTable().unitAt(sword)->spawn.holderId = player;
   units::gUnitTable().unitAt(chestItem)->spawn.holderId = chest;
   w.slots.players = {player};
