@@ -53,6 +53,7 @@ world::Room* GeometryWorld::addRoom(const RoomFixture& fixture, std::string& err
   world::Room* room = instance->createRoom();
   auto walls = std::make_unique<world::WallSegmentList>(16);
   if (!room || !applyRoomFixture(fixture, *room, *walls, error)) return nullptr;
+  if (!placeFixturePortals(fixture, *room, *walls, *instance, error)) return nullptr;
   rooms_.push_back(room);
   walls_.push_back(std::move(walls));
   return room;
@@ -62,7 +63,8 @@ bool GeometryWorld::finish(world::Room& room, bool buildNow) {
   for (size_t i = 0; i < rooms_.size(); ++i) {
     if (rooms_[i] != &room) continue;
     world::WallOpeningList openings{16};
-    return world::finishRoom(room, {}, openings, *walls_[i], buildNow);
+    const std::vector<int32_t> portalIds = room.portalIds;
+    return world::finishRoom(room, portalIds, openings, *walls_[i], buildNow);
   }
   return false;
 }

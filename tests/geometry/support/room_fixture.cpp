@@ -10,10 +10,12 @@
 #include "core/text_stream.h"
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
+#include "world/dungeon_registry.h"
 #include "world/language/keyword_table.h"
 #include "world/language/style_block.h"
 #include "world/language/style_parsers.h"
 #include "world/language/token_reader.h"
+#include "world/portal.h"
 
 namespace geometry_testing {
 
@@ -165,6 +167,12 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       ok = static_cast<bool>(words >> state) && state <= 0xFFFFFFFFull && !(words >> rest);
       out.terrain = static_cast<uint32_t>(state);
       line.clear();
+    } else if (first == "portal") {
+      float v[5];
+      ok = readNumbers(words, v, 5) && v[0] >= 0.0f && v[1] >= 0.0f && v[0] == std::floor(v[0]) &&
+           v[1] == std::floor(v[1]) && v[2] < v[3] && v[4] > 0.0f;
+      if (ok) out.portals.push_back({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2], v[3], v[4]});
+      line.clear();
     }
     if (!ok) {
       error = "line " + std::to_string(number) + ": " + original;
@@ -217,6 +225,37 @@ void rectangleOutline(const float box[6], const float segment[4], world::WallSeg
     w.plane[3] = -(w.inwardNormal.x * w.start.x + w.inwardNormal.z * w.start.z);
     world::appendWallSegment(walls, w);
   }
+}
+
+bool placeFixturePortals(const RoomFixture& fixture, world::Room& room, const world::WallSegmentList& walls,
+                         world::DungeonInstance& instance, std::string& error) {
+  for (const FixturePortal& p : fixture.portals) {
+    if (p.wall < 0 || static_cast<uint32_t>(p.wall) >= walls.count) {
+      error = "portal: the room has no wall " + std::to_string(p.wall);
+      return false;
+    }
+    const world::WallSegment& wall = walls.items[p.wall];
+    if (p.slot >= std::max(wall.panelCount, 1)) {
+      error = "portal: wall " + std::to_string(p.wall) + " has no slot " + std::to_string(p.slot);
+      return false;
+    }
+    const int32_t id = instance.createPortal();
+    world::Portal* portal = instance.portalAt(id);
+    world::PortalSide& near = portal->sides[0];
+    near.roomId = room.id();
+    near.wallIndex = p.wall;
+    near.slotIndex = p.slot;
+    near.openingKey = 0;
+    world::placePortalSide(near, room, wall, p.width, p.base, p.top, 0.0f, 0.0f);
+    world::PortalSide& far = portal->sides[1];
+    far.roomId = -1;
+    far.openingTopKind = 2;  // flat
+    far.sill = 0.0f;
+    far.wallThickness = 0.0f;
+    for (world::TrimDescription& trim : far.trims) std::fill(trim.sizes, trim.sizes + 4, 0.0f);
+    room.portalIds.push_back(id);
+  }
+  return true;
 }
 
 bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::WallSegmentList& walls,
