@@ -4,6 +4,7 @@
 
 #include "core/random_channels.h"
 #include "geometry/surfaces/room_surface_entry.h"
+#include "platform/d3d9/gl_d3d9.h"
 #include "platform/system/utf8.h"
 #include "render/room_geometry.h"
 #include "render/texture_manager.h"
@@ -37,9 +38,13 @@ GeometryWorld::GeometryWorld() {
   instance = new world::DungeonInstance;
   world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);
   geometry::installRoomSurfaceBuilders();
+  // Image loaders make their own reference device: it records too.
+  d3d9::provideDirect3DExport();
+  d3d9::installDirect3DFactory([] { return new d3d9::RecordingDirect3D(); });
 }
 
 GeometryWorld::~GeometryWorld() {
+  d3d9::installDirect3DFactory(nullptr);
   geometry::removeRoomSurfaceBuilders();
   world::clearDungeonRegistry();
   render::installRoomRenderDataReleaser(nullptr);
