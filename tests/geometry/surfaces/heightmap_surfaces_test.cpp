@@ -133,6 +133,8 @@ TEST_F(Heightmaps, TheCeilingHasACellAWholeMetreAndSamplesTheLastRowsFirst) {
   EXPECT_EQ(run.range.firstIndex, -1);
   const MeshCheck check(run.data, run.range);
   EXPECT_EQ(check.basicFaults(), kNoFaults) << "faces down";
+  const float box[6] = {0, 0, 0, 7.5f, 6, 4.2f};
+  EXPECT_EQ(check.rayCoverage(MeshCheck::downwardGrid(box, 11, 7)), kNoFaults);
   const float cx = 7.5f / 7.0f, cz = 1.05f;
   const uint32_t sx = 9, sz = 16;  // 64 / 7 and 64 / 4
   int32_t lifted = 0;

@@ -74,6 +74,9 @@ TEST_F(Stairs, RisersTreadsAndCountsFollowTheDrop) {
     EXPECT_EQ(run.draws, 1 + 14 * c.risers + 11) << "dirt, then tone, depth, height, wear and bottom a step";
     const MeshCheck check(run.data, run.range);
     EXPECT_EQ(check.basicFaults(), kNoFaults);
+    // Treads and nosings cover the flight's strip once from above; risers stand edge-on.
+    const float strip[6] = {0.05f, -1.0f, 0.05f, 1.95f, 6.0f, 9.95f};
+    EXPECT_EQ(check.rayCoverage(MeshCheck::downwardGrid(strip, 7, 23)), kNoFaults);
     // The first tread's back centre is the upper floor point, the last tread's front centre the lower one.
     const render::LitVertex& top = vertex(run, 5);
     EXPECT_EQ(top.x, 1.0f);
@@ -193,6 +196,10 @@ TEST_F(Stairs, TheVaultClimbsFromTheLowerDoorwayToTheUpperOne) {
   EXPECT_EQ(run.range.triangleCount, 2 * 4 * 10);
   const MeshCheck check(run.data, run.range);
   EXPECT_EQ(check.basicFaults(), kNoFaults) << "faces into the vault";
+  const float under[6] = {0.05f, -1.0f, 0.2f, 1.95f, 6.0f, 9.3f};
+  std::vector<geometry_testing::Ray> up = MeshCheck::downwardGrid(under, 7, 23);
+  for (geometry_testing::Ray& ray : up) ray.origin[1] = -1.0f, ray.direction[1] = 1.0f;
+  EXPECT_EQ(check.rayCoverage(up), kNoFaults) << "one vault over the whole flight";
   // Entry 0 at the lower end: the springing on one side, 1.9 m above the
   // lower doorway's centre (z = 10), moved 0.5 m along the climb (-z).
   const render::LitVertex& spring = vertex(run, 0);
