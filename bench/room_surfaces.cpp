@@ -7,16 +7,23 @@
 // The floors alone: a 6 x 4 panel tiled floor of 6 x 6 cells a panel with
 // noise, plain, of atlas cells, of Wang tiles, and with a channel; the aim
 // is under 0.5 ms a build on one core.
+// A flight of five steps between two portals (floor and vault) and a
+// height-map floor of 36 x 24 cells from a 64 x 64 image: each under 0.5 ms
+// a build on one core.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/random_channels.h"
+#include "geometry/surfaces/heightmap_surfaces.h"
+#include "geometry/surfaces/stairs_surfaces.h"
 #include "geometry/surfaces/tiled_floor.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
+#include "world/image_map.h"
 #include "world/room_surface_support.h"
 #include "world/world_seams.h"
 
@@ -110,6 +117,64 @@ BENCHMARK(tiledFloorBuild)
     ->Args({2, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
+
+const char* kStairs =
+    "box 0 0 0 4 5 10\nsegment 2 3 2 0.5\nterrain 4601\nportal 1 0 0 2.2 1.2\nportal 3 1 1 3.2 1.2\n"
+    "floorstyle = stairs ;\nceilingstyle = Stairs ;\nfloorCoarseness = 0.1 ;\nceilingCoarseness = 0.1 ;\n";
+
+// One surface built again and again from the room's saved Terrain state.
+void surfaceBuild(benchmark::State& state, const char* text, bool (*build)(world::Room&, uint32_t),
+                  world::RoomRange range, void (*prepare)(world::Room&)) {
+  GeometryWorld w;
+  world::Room* room = makeRoom(w, text);
+  if (!room) {
+    state.SkipWithError("the fixture does not build");
+    return;
+  }
+  if (prepare) prepare(*room);
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    const int32_t slot = room->renderCacheId;
+    world::worldSeams().releaseRoomRenderData(*room, false);
+    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
+    if (!build(*room, room->plan.ceilingStyle)) {
+      state.SkipWithError("the surface does not build");
+      return;
+    }
+    vertices = room->drawRanges[range].vertexCount;
+    benchmark::ClobberMemory();
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+
+void stairsFloorBuild(benchmark::State& state) {
+  surfaceBuild(state, kStairs, &geometry::buildStairsFloor, world::kFloorRange, nullptr);
+}
+void stairsCeilingBuild(benchmark::State& state) {
+  surfaceBuild(state, kStairs, &geometry::buildStairsCeiling, world::kCeilingRange, nullptr);
+}
+BENCHMARK(stairsFloorBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(stairsCeilingBuild)->Unit(benchmark::kMillisecond);
+
+// A 64 x 64 image of a ramp with bumps, made in memory.
+void heightImage(world::Room& room) {
+  world::ImageMap& map = room.plan.floorHeightMap;
+  map.width = map.height = 64;
+  map.pixels = std::make_unique<uint32_t[]>(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) {
+      const uint32_t g = 96u + x + (((x / 8) + (y / 8)) % 2) * 16u;
+      map.pixels[y * 64 + x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+    }
+  }
+  room.plan.floorCoarseness = 0.01f;
+}
+void heightmapFloorBuild(benchmark::State& state) {
+  surfaceBuild(state, "box 0 0 0 12 4 8\nsegment 2 3 2 0.5\nfloorstyle = heightmap ;\n", &geometry::buildHeightmapFloor,
+               world::kFloorRange, &heightImage);
+}
+BENCHMARK(heightmapFloorBuild)->Unit(benchmark::kMillisecond);
 
 void slotCycle(benchmark::State& state) {
   GeometryWorld w;

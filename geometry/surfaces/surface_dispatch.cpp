@@ -4,6 +4,11 @@
 #include <string>
 
 #include "core/log.h"
+#include "geometry/surfaces/bevel_ceiling.h"
+#include "geometry/surfaces/default_floor.h"
+#include "geometry/surfaces/fractional_ceiling.h"
+#include "geometry/surfaces/heightmap_surfaces.h"
+#include "geometry/surfaces/stairs_surfaces.h"
 #include "geometry/surfaces/tiled_floor.h"
 #include "geometry/surfaces/tiled_surface.h"
 
@@ -36,6 +41,13 @@ constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
   std::array<SurfaceBuilderFunction, kBuilderCount> builders = {};
   builders[static_cast<uint32_t>(SurfaceBuilder::kTiledFloor)] = &buildTiledFloor;
   builders[static_cast<uint32_t>(SurfaceBuilder::kFlatCeiling)] = &buildFlatCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kDefaultFloor)] = &buildDefaultFloor;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kBevelCeiling)] = &buildBevelCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kFractionalCeiling)] = &buildFractionalCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kHeightmapFloor)] = &buildHeightmapFloor;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kHeightmapCeiling)] = &buildHeightmapCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kStairsFloor)] = &buildStairsFloor;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kStairsCeiling)] = &buildStairsCeiling;
   return builders;
 }
 constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = ownBuilders();

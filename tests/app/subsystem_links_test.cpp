@@ -8,6 +8,7 @@
 #include "core/error_report.h"
 #include "database/dbase.h"
 #include "database/talent_tooltips.h"
+#include "geometry/surfaces/surface_dispatch.h"
 #include "platform/system/utf8.h"
 #include "render/device_listeners.h"
 #include "tests/app/app_world.h"
@@ -90,14 +91,16 @@ TEST(SubsystemLinks, UnlinkingTakesReporterAndListenerBack) {
 
 TEST(SubsystemLinks, RoomsGetTheGeometryLayersSurfaceBuilders) {
   world::Room room;
-  room.plan.floorStyle = 8;  // stairs: a builder not in yet, which says so
+  room.plan.floorStyle = 8;  // stairs, made unavailable so that it says so
   {
     AppWorld w;
+    geometry::setSurfaceBuilder(geometry::SurfaceBuilder::kStairsFloor, nullptr);
     w.system.debugOutput.clear();
     EXPECT_TRUE(world::buildFloor(room));
     EXPECT_NE(platform::utf16ToUtf8(w.system.debugOutput).find("geometry: buildStairsFloor is not available"),
               std::string::npos)
         << "the floor style's builder was asked";
+    geometry::resetSurfaceBuilders();
   }
   // Unlinked: the world's own builders, which say nothing.
   AppWorld w;

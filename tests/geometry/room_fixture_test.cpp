@@ -92,7 +92,9 @@ TEST(RoomFixture, ABadLineIsNamed) {
       {"box 0 0 0 1 2\n", "line 1: box 0 0 0 1 2"},           {"\nbox 0 0 0 1 2 3 4\n", "line 2: box 0 0 0 1 2 3 4"},
       {"box 5 0 0 1 2 3\n", "line 1: box 5 0 0 1 2 3"},       {"segment 2 3 x 0.5\n", "line 1: segment 2 3 x 0.5"},
       {"segment 0 3 2 0.5\n", "line 1: segment 0 3 2 0.5"},   {"terrain -4\n", "line 1: terrain -4"},
-      {"terrain 4294967296\n", "line 1: terrain 4294967296"},
+      {"terrain 4294967296\n", "line 1: terrain 4294967296"}, {"portal 0 1 0 2\n", "line 1: portal 0 1 0 2"},
+      {"portal 0 0 2 1 1\n", "line 1: portal 0 0 2 1 1"},     {"portal 0 0.5 0 2 1\n", "line 1: portal 0 0.5 0 2 1"},
+      {"portal 0 0 0 2 0\n", "line 1: portal 0 0 0 2 0"},
   };
   for (const Case& c : cases) {
     RoomFixture f;
@@ -100,6 +102,41 @@ TEST(RoomFixture, ABadLineIsNamed) {
     EXPECT_FALSE(geometry_testing::parseRoomFixture(c.text, f, error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(RoomFixture, PortalsStandInTheirWallSlotsAndLeadNowhere) {
+  geometry_testing::GeometryWorld w;
+  RoomFixture f;
+  std::string error;
+  ASSERT_TRUE(
+      geometry_testing::parseRoomFixture("box 0 0 0 8 4 6\nportal 1 2 0.5 2.5 1.2\nportal 0 0 0 2 1\n", f, error));
+  world::Room* room = w.addRoom(f, error);
+  ASSERT_NE(room, nullptr) << error;
+  ASSERT_EQ(room->portalIds.size(), 2u);
+  const world::Portal* portal = w.instance->portalAt(room->portalIds[0]);
+  ASSERT_NE(portal, nullptr);
+  const world::PortalSide& side = portal->sides[0];
+  EXPECT_EQ(side.roomId, room->id());
+  EXPECT_EQ(side.wallIndex, 1);
+  EXPECT_EQ(side.slotIndex, 2);
+  // Wall 1 runs along +x at z = 6: slot 2 of four 2 m slots is x 4 .. 6, the doorway 1.2 m wide in its middle.
+  EXPECT_FLOAT_EQ(side.ownBox.box.min.x, 4.4f);
+  EXPECT_FLOAT_EQ(side.ownBox.box.max.x, 5.6f);
+  EXPECT_FLOAT_EQ(side.ownBox.box.min.z, 6.0f);
+  EXPECT_FLOAT_EQ(side.ownBox.box.max.z, 6.5f) << "across the wall's thickness";
+  EXPECT_FLOAT_EQ(side.ownBox.box.min.y, 0.5f);
+  EXPECT_FLOAT_EQ(side.ownBox.box.max.y, 2.5f);
+  EXPECT_EQ(portal->sides[1].roomId, -1);
+  EXPECT_EQ(portal->sides[1].openingTopKind, 2);
+  ASSERT_TRUE(w.finish(*room, false));
+  EXPECT_EQ(room->portalIds.size(), 2u) << "finishing keeps the list";
+
+  ASSERT_TRUE(geometry_testing::parseRoomFixture("box 0 0 0 8 4 6\nportal 4 0 0 2 1\n", f, error));
+  EXPECT_EQ(w.addRoom(f, error), nullptr);
+  EXPECT_EQ(error, "portal: the room has no wall 4");
+  ASSERT_TRUE(geometry_testing::parseRoomFixture("box 0 0 0 8 4 6\nportal 1 4 0 2 1\n", f, error));
+  EXPECT_EQ(w.addRoom(f, error), nullptr);
+  EXPECT_EQ(error, "portal: wall 1 has no slot 4");
 }
 
 TEST(RoomFixture, AStyleErrorNamesItsLine) {

@@ -78,6 +78,41 @@ TEST(Geomview, TheSampleFloorRoomsBuildTheirFloorsAndChannels) {
   }
 }
 
+TEST(Geomview, TheSampleStairsHeightMapBevelAndFractionalRoomsBuild) {
+  const struct {
+    const char* room;
+    bool ceiling;  // drawn; the wear rooms have none
+  } rooms[] = {{"stairs.room", true},
+               {"stairs_ancient.room", false},
+               {"stairs_dank.room", false},
+               {"stairs_old.room", false},
+               {"stairs_worn.room", false},
+               {"stairs_everyday.room", false},
+               {"stairs_new.room", false},
+               {"stairs_treasure.room", false},
+               {"heightmap_floor.room", false},
+               {"heightmap_ceiling.room", true},
+               {"heightmap_ceiling_flat.room", true},
+               {"bevel_ceiling.room", true},
+               {"ogive_bevel_ceiling.room", true},
+               {"fractional_ceiling.room", true}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.room);
+    const std::string out = testing_support::makeTempFolder("geomview");
+    const auto result = testing_support::runProgram(
+        GEOMVIEW_PROGRAM,
+        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--rebuild"}, {});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const std::string summary = readWholeFile(out + "/summary.json");
+    EXPECT_NE(summary.find("\"results\": {\"floor\": true, \"ceiling\": true"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"floor\": [-1"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"ceiling\": [-1") == std::string::npos, r.ceiling) << summary;
+    EXPECT_NE(summary.find("\"messages\": []"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos) << summary;
+    testing_support::removeFolder(out);
+  }
+}
+
 TEST(Geomview, NamesABadFixtureLineAndEndsWithOne) {
   const std::string out = testing_support::makeTempFolder("geomview-bad");
   testing_support::writeWholeFile(out + "/bad.room", "box 0 0 0 4 3 4\nsegment 2 three 2 0.5\n");

@@ -178,6 +178,16 @@ float blobWeight(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
   return std::min(1.0f, std::sqrt(dx * dx + dy * dy));
 }
 
+// A height field's weight: a ramp rising along x from 0.25 to 0.75 with
+// bumps of up to 0.2 either way, three across and two down, so that the
+// mean sits at one half.
+float heightsWeight(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  constexpr float kTwoPi = 6.2831853f;
+  const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+  const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+  return 0.25f + 0.5f * fx + 0.2f * std::sin(kTwoPi * 3.0f * fx) * std::sin(kTwoPi * 2.0f * fy);
+}
+
 // Each channel from a (weight 0) to b (weight 1), rounded.
 uint32_t blendColours(uint32_t a, uint32_t b, float weight) {
   uint32_t out = 0;
@@ -235,13 +245,13 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     *error = "wang needs the table of the twelve tiles";
     return false;
   }
-  const size_t wanted =
-      pattern == "wang"        ? 4
-      : pattern == "solid"     ? 1
-      : pattern == "quadrants" ? 4
-      : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob" || pattern == "frame")
-          ? 2
-          : 0;
+  const size_t wanted = pattern == "wang"        ? 4
+                        : pattern == "solid"     ? 1
+                        : pattern == "quadrants" ? 4
+                        : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob" ||
+                           pattern == "frame" || pattern == "heights")
+                            ? 2
+                            : 0;
   if (wanted == 0) {
     *error = "unknown pattern " + pattern;
     return false;
@@ -282,6 +292,8 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
         c = colours[wangEdgeColour(x, y, width, height, wangCodes) & 3];
       } else if (pattern == "blob") {
         c = blendColours(colours[0], colours[1], blobWeight(x, y, width, height));
+      } else if (pattern == "heights") {
+        c = blendColours(colours[0], colours[1], heightsWeight(x, y, width, height));
       }
       image->argb[size_t{y} * width + x] = c;
     }

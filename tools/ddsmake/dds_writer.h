@@ -27,10 +27,11 @@ uint32_t formatNamed(const std::string& name);
 // One description line: "<path> <width> <height> <format> <levels|full>
 // <pattern> <colours...>" with the patterns
 //   solid C | quadrants C C C C | checker <cell> C C | crosshair C C | spot C C | blob C C |
-//   frame <width> C C
+//   frame <width> C C | heights C C
 // (spot: the second colour at the centre fading into the first at the edge;
 // blob: the first colour at the centre, fading to the second at the
-// inscribed ellipse and beyond; frame: a border of the first colour around the second)
+// inscribed ellipse and beyond; frame: a border of the first colour around the second;
+// heights: a height field between the two, a ramp along x with bumps, its mean halfway)
 // and colours as AARRGGBB hex. False with a message for a malformed line.
 // The pattern "wang C0 C1 C2 C3" draws a 4 x 3 atlas of Wang tiles: tile k
 // in column k mod 4 and row k div 4, each cell cut along its diagonals into

@@ -4,6 +4,7 @@
 
 #include "core/random_channels.h"
 #include "geometry/surfaces/room_surface_entry.h"
+#include "platform/d3d9/gl_d3d9.h"
 #include "platform/system/utf8.h"
 #include "render/room_geometry.h"
 #include "render/texture_manager.h"
@@ -37,9 +38,13 @@ GeometryWorld::GeometryWorld() {
   instance = new world::DungeonInstance;
   world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);
   geometry::installRoomSurfaceBuilders();
+  // Image loaders make their own reference device: it records too.
+  d3d9::provideDirect3DExport();
+  d3d9::installDirect3DFactory([] { return new d3d9::RecordingDirect3D(); });
 }
 
 GeometryWorld::~GeometryWorld() {
+  d3d9::installDirect3DFactory(nullptr);
   geometry::removeRoomSurfaceBuilders();
   world::clearDungeonRegistry();
   render::installRoomRenderDataReleaser(nullptr);
@@ -53,6 +58,7 @@ world::Room* GeometryWorld::addRoom(const RoomFixture& fixture, std::string& err
   world::Room* room = instance->createRoom();
   auto walls = std::make_unique<world::WallSegmentList>(16);
   if (!room || !applyRoomFixture(fixture, *room, *walls, error)) return nullptr;
+  if (!placeFixturePortals(fixture, *room, *walls, *instance, error)) return nullptr;
   rooms_.push_back(room);
   walls_.push_back(std::move(walls));
   return room;
@@ -62,7 +68,8 @@ bool GeometryWorld::finish(world::Room& room, bool buildNow) {
   for (size_t i = 0; i < rooms_.size(); ++i) {
     if (rooms_[i] != &room) continue;
     world::WallOpeningList openings{16};
-    return world::finishRoom(room, {}, openings, *walls_[i], buildNow);
+    const std::vector<int32_t> portalIds = room.portalIds;
+    return world::finishRoom(room, portalIds, openings, *walls_[i], buildNow);
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "tests/geometry/support/room_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,10 +11,14 @@
 #include "core/text_stream.h"
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
+#include "world/dungeon_registry.h"
+#include "world/image_map.h"
 #include "world/language/keyword_table.h"
 #include "world/language/style_block.h"
 #include "world/language/style_parsers.h"
 #include "world/language/token_reader.h"
+#include "world/plan/floor_height_field.h"
+#include "world/portal.h"
 
 namespace geometry_testing {
 
@@ -78,6 +83,30 @@ render::TextureHandle textureOf(world::ParamValue& value) {
   return name && name[0] ? render::acquireTexture(name) : render::kNoTexture;
 }
 
+void copyName(char16_t (&to)[world::kHeightFieldNameSize], const char16_t* name) {
+  size_t n = 0;
+  for (; name && name[n] && n + 1 < world::kHeightFieldNameSize; ++n) to[n] = name[n];
+  to[n] = 0;
+}
+
+// The room builder's height field, until it reads one itself: the image of
+// the floor's height field and its lowest height.
+void prepareFloorHeights(world::Room& room) {
+  world::RoomPlan& plan = room.plan;
+  world::floorHeightFieldSource().prepareFloorHeightField(plan, room);
+  if (plan.floorHeightMap.pixels || !plan.floorHeightFieldName[0]) return;
+  if (!world::loadImageMap(plan.floorHeightMap, world::kEnvironmentImage, plan.floorHeightFieldName)) return;
+  const float scale = plan.floorCoarseness >= 1.1920929e-7f ? plan.floorCoarseness : 1.0f;
+  float lowest = 0.0f;
+  for (uint32_t y = 0; y < plan.floorHeightMap.height; ++y) {
+    for (uint32_t x = 0; x < plan.floorHeightMap.width; ++x) {
+      const float h = world::imageMapHeight(plan.floorHeightMap, x, y, scale);
+      lowest = (x == 0 && y == 0) ? h : std::min(lowest, h);
+    }
+  }
+  plan.floorHeightMin = lowest;
+}
+
 void replaceTexture(render::TextureHandle& slot, render::TextureHandle handle) {
   render::releaseTexture(&slot);
   slot = handle;
@@ -115,6 +144,8 @@ bool applyParam(world::ParamValue& value, world::RoomPlan& plan) {
     case 36: replaceTexture(plan.wallTopTexture, textureOf(value)); return true;
     case 37: replaceTexture(plan.wallTexture, textureOf(value)); return true;
     case 38: replaceTexture(plan.wallCapTexture, textureOf(value)); return true;
+    case 40: copyName(plan.floorHeightFieldName, value.paramString()); return true;
+    case 41: copyName(plan.ceilingHeightFieldName, value.paramString()); return true;
     case 42: plan.floorCoarseness = value.paramFloat(); return true;
     case 43: plan.ceilingCoarseness = value.paramFloat(); return true;
     case 44: plan.wallCoarseness = value.paramFloat(); return true;
@@ -164,6 +195,12 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       std::string rest;
       ok = static_cast<bool>(words >> state) && state <= 0xFFFFFFFFull && !(words >> rest);
       out.terrain = static_cast<uint32_t>(state);
+      line.clear();
+    } else if (first == "portal") {
+      float v[5];
+      ok = readNumbers(words, v, 5) && v[0] >= 0.0f && v[1] >= 0.0f && v[0] == std::floor(v[0]) &&
+           v[1] == std::floor(v[1]) && v[2] < v[3] && v[4] > 0.0f;
+      if (ok) out.portals.push_back({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2], v[3], v[4]});
       line.clear();
     }
     if (!ok) {
@@ -219,6 +256,37 @@ void rectangleOutline(const float box[6], const float segment[4], world::WallSeg
   }
 }
 
+bool placeFixturePortals(const RoomFixture& fixture, world::Room& room, const world::WallSegmentList& walls,
+                         world::DungeonInstance& instance, std::string& error) {
+  for (const FixturePortal& p : fixture.portals) {
+    if (p.wall < 0 || static_cast<uint32_t>(p.wall) >= walls.count) {
+      error = "portal: the room has no wall " + std::to_string(p.wall);
+      return false;
+    }
+    const world::WallSegment& wall = walls.items[p.wall];
+    if (p.slot >= std::max(wall.panelCount, 1)) {
+      error = "portal: wall " + std::to_string(p.wall) + " has no slot " + std::to_string(p.slot);
+      return false;
+    }
+    const int32_t id = instance.createPortal();
+    world::Portal* portal = instance.portalAt(id);
+    world::PortalSide& near = portal->sides[0];
+    near.roomId = room.id();
+    near.wallIndex = p.wall;
+    near.slotIndex = p.slot;
+    near.openingKey = 0;
+    world::placePortalSide(near, room, wall, p.width, p.base, p.top, 0.0f, 0.0f);
+    world::PortalSide& far = portal->sides[1];
+    far.roomId = -1;
+    far.openingTopKind = 2;  // flat
+    far.sill = 0.0f;
+    far.wallThickness = 0.0f;
+    for (world::TrimDescription& trim : far.trims) std::fill(trim.sizes, trim.sizes + 4, 0.0f);
+    room.portalIds.push_back(id);
+  }
+  return true;
+}
+
 bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::WallSegmentList& walls,
                       std::string& error) {
   world::RoomPlan& plan = room.plan;
@@ -239,6 +307,7 @@ bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::Wall
   plan.outerBox = {{b[0] - thickness, b[1], b[2] - thickness}, {b[3] + thickness, b[4], b[5] + thickness}};
   plan.springAngle = (plan.ceilingStyle & 0x200) ? std::numbers::pi_v<float> / 6.0f : std::numbers::pi_v<float> / 2.0f;
   rectangleOutline(fixture.box, fixture.segment, walls);
+  if (plan.floorStyle & 16) prepareFloorHeights(room);
   return true;
 }
 

@@ -4,26 +4,40 @@
 //   box x0 y0 z0 x1 y1 z1
 //   segment <panel width> <story height> <cap height> <thickness>   (2 3 2 0.5)
 //   terrain <u32>                                                   (the Terrain state saved at creation)
+//   portal <wall id> <slot> <base height> <top height> <width>      (one per line, in the room's portal order)
 // Every other line is a room-style statement of the level description
 // (such as "ceilingstyle = flat ;", trim and channel blocks), applied to the
 // room's plan by its code. "#" starts a comment line.
 //
 // The outline is a rectangle: walls 0 to 3 run from the box's minimum corner
 // along +z, +x, -z and -x. Panel counts and the spring angle are set as the
-// plan completion sets them.
+// plan completion sets them. A portal's side in the room stands in that
+// wall slot, its boxes the slot's doorway across the wall from base to top;
+// its far side leads nowhere (flat, no sill, depth or trims).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "world/room.h"
 
+namespace world {
+struct DungeonInstance;
+}
+
 namespace geometry_testing {
+
+struct FixturePortal {
+  int32_t wall = 0;
+  int32_t slot = 0;
+  float base = 0.0f, top = 2.0f, width = 1.0f;
+};
 
 struct RoomFixture {
   float box[6] = {0.0f, 0.0f, 0.0f, 12.0f, 4.0f, 8.0f};
   float segment[4] = {2.0f, 3.0f, 2.0f, 0.5f};
   uint32_t terrain = 12345u;
   std::string styleText;  // the style lines, others blanked, so line numbers match the fixture's
+  std::vector<FixturePortal> portals;
 };
 
 // False with error naming the line ("line 3: box 1 2: six numbers expected").
@@ -34,6 +48,12 @@ bool readRoomFixtureFile(const std::string& path, RoomFixture& out, std::string&
 // walls with its outline. False with error when a style statement fails to
 // parse or has no plan field here.
 bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::WallSegmentList& walls, std::string& error);
+
+// Makes the fixture's portals in the instance and lists them in the room
+// (its walls as applied). False with error for a wall or slot the room
+// does not have.
+bool placeFixturePortals(const RoomFixture& fixture, world::Room& room, const world::WallSegmentList& walls,
+                         world::DungeonInstance& instance, std::string& error);
 
 // The rectangle's four walls, as the plan completion lays them out.
 void rectangleOutline(const float box[6], const float segment[4], world::WallSegmentList& walls);

@@ -202,7 +202,8 @@ TEST_F(FlatCeiling, FacesDownAtTheTopAndCoversTheRoomOnce) {
   world::Room* room = geometry_testing::fixtureRoom(w, "box 0 0 0 12 4 8\nfloortilesperpanel = 2 ;\n");
   ASSERT_NE(room, nullptr);
   room->plan.ceilingTexture = makeTexture({});
-  room->plan.floorStyle = 0x10;  // a floor that is not in yet
+  room->plan.floorStyle = 0x10;  // a floor of no tiles
+  room->plan.floorTexture = room->plan.ceilingTexture;
   ASSERT_TRUE(w.finish(*room, true));
   const world::DrawRange& range = room->drawRanges[world::kCeilingRange];
   const int32_t panels = room->plan.floorTilesX * room->plan.floorTilesZ;
