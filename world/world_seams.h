@@ -65,6 +65,12 @@ class WorldSeams {
   // blocker over an enclosed room; the unit is made when the request returns.
   virtual void requestCreateRoomUnit(int32_t unitTypeId, int32_t roomId, int32_t flag, const core::BoundingBox& box,
                                      int32_t otherRoomId, int32_t portalId);
+
+  // ---- the game clock of room effects ----
+  // The game client's frame time in seconds, and its countdown that holds
+  // arrivals back; 0 each without a client.
+  virtual float gameFrameTime() const;
+  virtual float holdCountdown() const;
 };
 
 WorldSeams& worldSeams();

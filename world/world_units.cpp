@@ -21,6 +21,10 @@ void WorldUnits::voxelCell(const units::Unit&, int32_t out[3]) const { out[0] = 
 void WorldUnits::setVoxelCell(units::Unit&, const int32_t*) {}
 void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
 void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
+bool WorldUnits::isDoor(const units::Unit&) const { return false; }
+bool WorldUnits::doorLocked(const units::Unit&) const { return false; }
+void WorldUnits::openDoor(units::Unit&) {}
+void WorldUnits::releaseRenderData(units::Unit&, bool) {}
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

@@ -48,6 +48,15 @@ class WorldUnits {
   // ---- doors ----
   virtual void setDoorPortal(units::Unit& door, int32_t portalId);
   virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);
+
+  // ---- portals and render data ----
+  // A unit of the door kind, and whether it is locked.
+  virtual bool isDoor(const units::Unit& unit) const;
+  virtual bool doorLocked(const units::Unit& door) const;
+  // Starts opening a closed, still door.
+  virtual void openDoor(units::Unit& door);
+  // The unit gives back what it holds on the renderer.
+  virtual void releaseRenderData(units::Unit& unit, bool keep);
 };
 
 WorldUnits& worldUnits();
