@@ -24,7 +24,7 @@ class GameWorldSeams : public world::WorldSeams {
   bool deviceUnavailable() const override { return client_.pausedForDeviceReset != 0; }
   void setDeviceUnavailable(bool flag) override { client_.pausedForDeviceReset = flag ? 1 : 0; }
   void setPaused(bool paused) override { client_.setPaused(paused); }
-  float gameFrameTime() const override { return client_.frameDelta; }
+  float frameTime() const override { return client_.frameDelta; }
   float holdCountdown() const override { return client_.arrivalDelay; }
 
  private:

@@ -18,7 +18,6 @@
 
 namespace render {
 class LightSet;
-class Visual;
 class VertexBatchWriter;
 }  // namespace render
 
@@ -59,7 +58,7 @@ struct RoomControl {
 
 // A visual effect or sound set attached to the room.
 struct RoomEffect {
-  render::Visual* effect = nullptr;  // owned through the visual manager; none for a sound set
+  int32_t effect = -1;  // the visual manager's effect instance id, owned; -1 for a sound set
   int32_t soundSet = -1;
   float life = 0.0f;
   float emitTime = 0.0f;

@@ -56,7 +56,7 @@ void WorldSeams::announceHour(Room& room, int32_t hour) { onRoomHourChanged(room
 void WorldSeams::refreshUnitAudible(int32_t) {}
 // Until units can be requested from the world, no blocker is made.
 void WorldSeams::requestCreateRoomUnit(int32_t, int32_t, int32_t, const core::BoundingBox&, int32_t, int32_t) {}
-float WorldSeams::gameFrameTime() const { return 0.0f; }
+float WorldSeams::frameTime() const { return 0.0f; }
 float WorldSeams::holdCountdown() const { return 0.0f; }
 
 namespace {

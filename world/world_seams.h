@@ -69,7 +69,7 @@ class WorldSeams {
   // ---- the game clock of room effects ----
   // The game client's frame time in seconds, and its countdown that holds
   // arrivals back; 0 each without a client.
-  virtual float gameFrameTime() const;
+  virtual float frameTime() const;
   virtual float holdCountdown() const;
 };
 

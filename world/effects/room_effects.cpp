@@ -22,10 +22,21 @@ constexpr float kLeast = 1.1920929e-7f;
 
 ArrivalAdmitter gAdmitter = nullptr;
 
+render::EffectInstanceRecord* effectRecord(int32_t effect) {
+  if (effect == -1) return nullptr;
+  core::PtrArray<render::EffectInstanceRecord>& records = render::gVisualManager().effectInstances;
+  for (uint32_t i = 0; i < records.count; ++i) {
+    if (records.items[i]->id == effect) return records.items[i];
+  }
+  return nullptr;
+}
+
 // An effect stops emitting when its emission rate is 0; only particle
 // systems emit.
-void stopEmitting(render::Visual* effect) {
-  if (auto* system = dynamic_cast<render::ParticleSystem*>(effect)) system->settings.particlesPerSecond = 0.0f;
+void stopEmitting(int32_t effect) {
+  render::EffectInstanceRecord* record = effectRecord(effect);
+  if (auto* system = record ? dynamic_cast<render::ParticleSystem*>(record->visual) : nullptr)
+    system->settings.particlesPerSecond = 0.0f;
 }
 
 void joinPendingList(Room& room) {
@@ -36,8 +47,13 @@ void joinPendingList(Room& room) {
 void releaseEntry(RoomEffect& entry) {
   if (entry.flags[kEffectIsSoundSet]) {
     roomSoundServices().releaseAudibleSet(entry.soundSet);
-  } else if (entry.effect) {
-    render::gVisualManager().releaseEffectInstance(&entry.effect);
+  } else {
+    // An instance already gone is left alone.
+    if (render::EffectInstanceRecord* record = effectRecord(entry.effect)) {
+      render::Visual* visual = record->visual;
+      render::gVisualManager().releaseEffectInstance(&visual);
+    }
+    entry.effect = -1;
   }
 }
 
@@ -52,7 +68,7 @@ void releaseUnitsRenderData(const std::vector<int32_t>& ids, bool keepCache) {
 
 void setArrivalAdmitter(ArrivalAdmitter admitter) { gAdmitter = admitter; }
 
-void attachRoomEffect(Room& room, render::Visual* effect, const float transform[16], float emitTime, float life) {
+void attachRoomEffect(Room& room, int32_t effect, const float transform[16], float emitTime, float life) {
   joinPendingList(room);
   RoomEffect entry;
   if (transform) std::copy(transform, transform + 16, entry.transform);
@@ -75,7 +91,7 @@ void attachRoomSoundSet(Room& room, int32_t soundSet) {
 }
 
 void updateRoomEffects(Room& room) {
-  const float dt = worldSeams().gameFrameTime();
+  const float dt = worldSeams().frameTime();
   RoomSoundServices& sounds = roomSoundServices();
   uint32_t i = 0;
   while (i < room.effects.size()) {

@@ -6,20 +6,17 @@
 // took over from its neighbour.
 #include <cstdint>
 
-namespace render {
-class Visual;
-}
-
 namespace world {
 
 struct Room;
 
 // The first attachment puts the room on the current instance's pending
 // list. An emit time below the least meaningful size stops the effect's
-// emission at once. The room owns the effect from then on.
-void attachRoomEffect(Room& room, render::Visual* effect, const float transform[16], float emitTime, float life);
+// emission at once. The room owns the effect (an effect instance id of the
+// visual manager) from then on.
+void attachRoomEffect(Room& room, int32_t effect, const float transform[16], float emitTime, float life);
 void attachRoomSoundSet(Room& room, int32_t soundSet);
-// Ages the entries by the game frame time (worldSeams().gameFrameTime()) and removes the spent ones.
+// Ages the entries by the game frame time (worldSeams().frameTime()) and removes the spent ones.
 void updateRoomEffects(Room& room);
 // Releases and removes every entry.
 void releaseRoomEffects(Room& room);
