@@ -32,6 +32,8 @@ class GameWorldSeams : public world::WorldSeams {
     units::gUnitTable().requestCreateRoomUnit(unitTypeId, roomId, static_cast<uint8_t>(flag), link, otherRoomId,
                                               portalId);
   }
+  float frameTime() const override { return client_.frameDelta; }
+  float holdCountdown() const override { return client_.arrivalDelay; }
 
  private:
   GameClient& client_;

@@ -5,7 +5,9 @@
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
+#include "flow/local_client.h"
 #include "flow/room_hooks.h"
+#include "flow/weather_clock.h"
 #include "geometry/surfaces/room_surface_entry.h"
 #include "render/device_listeners.h"
 #include "render/ik_model.h"
@@ -16,8 +18,12 @@
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "world/dungeon_registry.h"
+#include "world/effects/room_ambience.h"
+#include "world/effects/room_effects.h"
 #include "world/floor_height.h"
 #include "world/language/room_hook_runner.h"
+#include "world/portals/joined_portals.h"
+#include "world/room_units.h"
 
 namespace app {
 
@@ -48,6 +54,19 @@ bool roomFloorHeight(int32_t roomId, float x, float z, float* height) {
   return true;
 }
 
+// The room beyond a portal is asked of the server, as every change of the world is.
+void requestRoomBeyondPortal(int32_t roomId, int32_t portalId) {
+  if (flow::gLocalClient) flow::gLocalClient->sendPairCommand(108, roomId, portalId);
+}
+
+// Rooms the player enters tell the weather clock their zone.
+class WeatherRoomSounds final : public world::RoomSoundServices {
+ public:
+  void enterWeatherZone(int32_t roomType, int32_t climate) override { flow::enterWeatherZone(roomType, climate); }
+};
+
+WeatherRoomSounds roomSounds;
+
 }  // namespace
 
 void linkSubsystems() {
@@ -60,9 +79,15 @@ void linkSubsystems() {
   render::installVisualExtents();
   database::installTooltipSubject(&playerTooltipSubject());
   world::setRoomHookLookup(&flow::findRoomHook);
+  world::setRoomBeyondRequest(&requestRoomBeyondPortal);
+  world::setRoomSoundServices(&roomSounds);
+  world::setArrivalAdmitter(&world::admitArrival);
 }
 
 void unlinkSubsystems() {
+  world::setArrivalAdmitter(nullptr);
+  world::setRoomSoundServices(nullptr);
+  world::setRoomBeyondRequest(nullptr);
   database::installTooltipSubject(nullptr);
   database::installVisualExtents(nullptr, nullptr);
   render::installIkModelWorld(nullptr, nullptr);

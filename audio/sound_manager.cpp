@@ -60,4 +60,8 @@ void selectBackgroundSounds(int32_t first, float volume, int32_t second, int32_t
 void initUiSounds() { core::recordCall("initUiSounds"); }
 void releaseUiSounds() { core::recordCall("releaseUiSounds"); }
 
+void setAreaReverb(int32_t kind, float size) { core::recordCallf("setAreaReverb %d %g", kind, size); }
+bool isAudibleSetBusy(int32_t) { return false; }
+void releaseAudibleSet(int32_t& id) { id = kNoSoundSet; }
+
 }  // namespace audio

@@ -34,4 +34,12 @@ void releaseUiSounds();
 // Until the sound manager lands: what starting the device reports.
 extern bool standInAudioStarts;
 
+// The listener's reverb environment by kind (1 generic .. 9 sewer pipe) and
+// size; recorded until the sound device lands.
+void setAreaReverb(int32_t kind, float size);
+// The unit sound sets: no set plays until they land, so none is busy, and
+// a release only clears the caller's id.
+bool isAudibleSetBusy(int32_t id);
+void releaseAudibleSet(int32_t& id);
+
 }  // namespace audio

@@ -8,6 +8,8 @@
 #include "flow/message_trace.h"
 #include "flow/unit_creation_messages.h"
 #include "units/unit_table.h"
+#include "world/dungeon_registry.h"
+#include "world/registry/dungeon_registry.h"
 
 namespace flow {
 
@@ -16,6 +18,7 @@ LocalClient* gLocalClient = nullptr;
 namespace {
 
 constexpr uint8_t kReleaseUnit = 102;
+constexpr uint8_t kOpenRoomBeyond = 108;
 
 // The client game start made. A client shut down stays here until the next
 // start replaces it, so nothing deletes an object from inside itself.
@@ -182,6 +185,10 @@ void LocalClient::applyMessage(const GameMessage& m) {
   } else if (type == kReleaseUnit) {
     // An id that names no unit (one already gone) is not queued.
     units::gUnitTable().queueUnitDeletion(m.id(20));
+  } else if (type == kOpenRoomBeyond) {
+    // A stale or repeated request changes nothing there.
+    if (world::DungeonInstance* instance = world::gDungeonRegistry().current())
+      instance->openRoomBeyondPortal(m.id(16), m.id(20));
   }
 }
 

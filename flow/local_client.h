@@ -2,8 +2,9 @@
 // The in-process client: every record it builds goes at once into the local
 // server's queue, and the server's answers collect in its received list
 // until the frame's message pump applies them. Of the answers, the unit
-// creation groups and unit releases are applied here; the other types wait
-// for their handlers and are passed over.
+// creation groups, unit releases and requests for the room beyond a portal
+// are applied here; the other types wait for their handlers and are passed
+// over.
 #include <cstdint>
 
 #include "core/ptr_array.h"

@@ -10,6 +10,8 @@ struct WeatherClock {
   float minutes = 0.0f;
   float changeCountdown = 0.0f;  // seconds to the next weather change
   int32_t weatherState = 0;
+  uint8_t outdoors = 1;  // the player's zone is an outdoor one
+  int32_t climate = 0;   // 1 rain, 2 snow, 3 dry
 };
 
 WeatherClock& gWeatherClock();
@@ -20,5 +22,8 @@ void updateWeatherClock();
 void startWeather();
 // Game reset: releases the rain and snow effects and the two ambient sound sets.
 void releaseWeatherEffects();
+// The player's room changed zone: outdoors for zone kind 27; a new climate
+// picks a weather of its own at random.
+void enterWeatherZone(int32_t zoneKind, int32_t climate);
 
 }  // namespace flow

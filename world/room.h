@@ -58,13 +58,16 @@ struct RoomControl {
 
 // A visual effect or sound set attached to the room.
 struct RoomEffect {
-  int32_t effect = -1;  // none
+  int32_t effect = -1;  // the visual manager's effect instance id, owned; -1 for a sound set
   int32_t soundSet = -1;
   float life = 0.0f;
   float emitTime = 0.0f;
-  uint8_t flags[2] = {0, 0};
+  uint8_t flags[2] = {0, 0};  // kEffectIsSoundSet, kEffectStopped
+  float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   friend bool operator==(const RoomEffect&, const RoomEffect&) = default;
 };
+inline constexpr uint32_t kEffectIsSoundSet = 0;  // flags index: the entry holds a sound set
+inline constexpr uint32_t kEffectStopped = 1;     // flags index: told to stop emitting
 
 // A blended unit, shadow or effect drawn after the room. Only the transform,
 // the two bytes and the four words after them travel with a push.

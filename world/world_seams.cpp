@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "world/dungeon_registry.h"
+#include "world/effects/room_ambience.h"
+#include "world/effects/room_effects.h"
 #include "world/room.h"
 #include "world/room_units.h"
 
@@ -31,7 +33,7 @@ void WorldSeams::releaseTexture(render::TextureHandle& handle) { render::release
 // The texture manager keeps no colours yet.
 bool WorldSeams::textureAverageColor(render::TextureHandle, float*) { return false; }
 
-bool WorldSeams::serviceRoomPending(DungeonInstance&, Room&) { return true; }
+bool WorldSeams::serviceRoomPending(DungeonInstance&, Room& room) { return !world::serviceRoomPending(room); }
 
 // Until rooms see through their portals, the player's room is all there is.
 void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoom) {
@@ -41,21 +43,18 @@ void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoo
 
 void WorldSeams::drawPlayerRoom(DungeonInstance&, Room&) {}
 void WorldSeams::keepPlayerUnitsOnly(Room& room) { world::keepPlayerUnitsOnly(room); }
-void WorldSeams::releaseRoomEffects(Room& room) { room.effects.clear(); }
-void WorldSeams::releaseRoomRenderData(Room& room, bool) {
-  room.plan.geometryPending = 1;
-  room.renderCacheId = -1;
-}
-void WorldSeams::announceHour(Room&, int32_t) {}
+void WorldSeams::releaseRoomEffects(Room& room) { world::releaseRoomEffects(room); }
+void WorldSeams::releaseRoomRenderData(Room& room, bool keep) { world::releaseRoomRenderData(room, keep); }
+void WorldSeams::announceHour(Room& room, int32_t hour) { onRoomHourChanged(room, hour); }
 void WorldSeams::refreshUnitAudible(int32_t) {}
 // Until units can be requested from the world, no blocker is made.
 void WorldSeams::requestCreateRoomUnit(int32_t, int32_t, int32_t, const core::BoundingBox&, int32_t, int32_t) {}
-// Until the room effects land, entering a room plays no ambience and sets no reverb.
-void WorldSeams::startRoomAmbience(Room&) {}
-void WorldSeams::applyRoomReverb(Room&) {}
+void WorldSeams::startRoomAmbience(Room& room) { world::startRoomAmbience(room); }
+void WorldSeams::applyRoomReverb(Room& room) { world::applyRoomReverb(room); }
 // Until the message list lands, entry texts are shown nowhere.
 void WorldSeams::addMessage(const char16_t*) {}
 void WorldSeams::startStory(Room&) {}
+float WorldSeams::frameTime() const { return 0.0f; }
 float WorldSeams::holdCountdown() const { return 0.0f; }
 
 namespace {

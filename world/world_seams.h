@@ -73,7 +73,11 @@ class WorldSeams {
   virtual void addMessage(const char16_t* text);
   // The room's story starts and its title is shown.
   virtual void startStory(Room& room);
-  // The client's hold countdown: arrivals wait while it runs.
+
+  // ---- the game clock of room effects ----
+  // The game client's frame time in seconds, and its countdown that holds
+  // arrivals back; 0 each without a client.
+  virtual float frameTime() const;
   virtual float holdCountdown() const;
 };
 

@@ -29,6 +29,10 @@ bool WorldUnits::carriesLight(const units::Unit&) const { return false; }
 bool WorldUnits::keepsRoomLightsValid(const units::Unit&) const { return false; }
 void WorldUnits::setFirstLightBlock(units::Unit&, const float*) {}
 void WorldUnits::placeUnit(units::Unit&, const core::Vector3&, uint8_t, uint32_t) {}
+bool WorldUnits::isDoor(const units::Unit&) const { return false; }
+bool WorldUnits::doorLocked(const units::Unit&) const { return false; }
+void WorldUnits::openDoor(units::Unit&) {}
+void WorldUnits::releaseRenderData(units::Unit&, bool) {}
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

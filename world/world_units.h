@@ -65,6 +65,14 @@ class WorldUnits {
   virtual void setFirstLightBlock(units::Unit& unit, const float block[4]);
   // Settles the unit at the point with a zero offset.
   virtual void placeUnit(units::Unit& unit, const core::Vector3& position, uint8_t rotationFlag, uint32_t rotationWord);
+  // ---- portals and render data ----
+  // A unit of the door kind, and whether it is locked.
+  virtual bool isDoor(const units::Unit& unit) const;
+  virtual bool doorLocked(const units::Unit& door) const;
+  // Starts opening a closed, still door.
+  virtual void openDoor(units::Unit& door);
+  // The unit gives back what it holds on the renderer.
+  virtual void releaseRenderData(units::Unit& unit, bool keep);
 };
 
 WorldUnits& worldUnits();

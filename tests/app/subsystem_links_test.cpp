@@ -8,12 +8,17 @@
 #include "core/error_report.h"
 #include "database/dbase.h"
 #include "database/talent_tooltips.h"
+#include "flow/local_client.h"
+#include "flow/local_server.h"
 #include "geometry/surfaces/surface_dispatch.h"
 #include "platform/system/utf8.h"
 #include "render/device_listeners.h"
 #include "tests/app/app_world.h"
+#include "world/plan_portals.h"
+#include "world/portals/joined_portals.h"
 #include "world/room.h"
 #include "world/room_surface_builders.h"
+#include "world/zone_rooms.h"
 
 namespace {
 
@@ -109,6 +114,70 @@ TEST(SubsystemLinks, RoomsGetTheGeometryLayersSurfaceBuilders) {
   EXPECT_TRUE(world::buildTerrainWalls(room));
   EXPECT_TRUE(w.system.debugOutput.empty());
   app::linkSubsystems();
+}
+
+}  // namespace
+
+namespace {
+
+// Each room it is asked for is 10 x 10 without surfaces, behind the portal it came through.
+struct PlainZoneRooms : world::ZoneRoomBuilder {
+  int built = 0;
+  bool instantiateRoom(world::DungeonDefinition&, world::RoomPlan& plan, world::Portal* portal,
+                       std::vector<int32_t>& portalIds, world::Room& room, world::Room*, world::WallOpeningList&,
+                       world::WallSegmentList&, int32_t) override {
+    ++built;
+    world::sizeRoomPlan(plan, 10.0f, 10.0f, 3.0f, 0.0f);
+    plan.roomFlags = world::kRoomNoGeometry;
+    if (portal) {
+      portal->sides[1].roomId = room.id();
+      portalIds.push_back(portal->id);
+    }
+    return true;
+  }
+  void populateRoomFromDefinition(world::Room&) override {}
+};
+
+TEST(SubsystemLinks, APortalLeadingNowhereHasItsRoomBuiltThroughTheClientAndServer) {
+  AppWorld w;
+  PlainZoneRooms zone;
+  world::setZoneRoomBuilder(&zone);
+  flow::createLocalServer(1);
+  flow::createLocalClient(false);
+  core::appendToPtrArray(world::gDungeonRegistry().zones, new world::DungeonDefinition(0));
+  auto* instance = new world::DungeonInstance;
+  world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);
+  instance->zoneIndex = 0;
+  world::Room& room = *instance->createRoom();
+  room.plan.zoneIndex = 0;
+  world::Portal& portal = *instance->portalAt(instance->createPortal());
+  portal.sides[0].roomId = room.id();
+  room.portalIds.push_back(portal.id);
+
+  for (int frame = 0; frame < 3; ++frame) world::rebuildJoinedPortals(room);
+  const auto& queue = flow::gLocalServer->queue();
+  ASSERT_EQ(queue.count, 1u) << "asked once, however often the list is rebuilt";
+  const flow::GameMessage request(queue.items[0]);
+  EXPECT_EQ(request.type(), 108);
+  EXPECT_EQ(request.size(), flow::kMediumMessage);
+  EXPECT_EQ(request.id(16), room.id());
+  EXPECT_EQ(request.id(20), portal.id);
+  EXPECT_EQ(zone.built, 0) << "nothing is built before the answer comes back";
+
+  flow::processServerMessages(flow::gLocalServer);
+  flow::gLocalClient->processClientMessages();
+
+  EXPECT_EQ(zone.built, 1);
+  const world::Room* beyond = instance->roomAt(portal.sides[1].roomId);
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_EQ(beyond->plan.sourceRoomId, room.id());
+  world::rebuildJoinedPortals(room);
+  EXPECT_EQ(flow::gLocalServer->queue().count, 0u);
+
+  flow::gLocalClient->shutdownClient();
+  flow::destroyLocalServer();
+  world::clearDungeonRegistry();
+  world::setZoneRoomBuilder(nullptr);
 }
 
 }  // namespace

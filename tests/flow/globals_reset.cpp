@@ -2,6 +2,7 @@
 #include "flow/local_client.h"
 #include "flow/local_server.h"
 #include "flow/noise_list.h"
+#include "flow/weather_clock.h"
 #include "flow/world_map_adventures.h"
 #include "tests/support/headless_world.h"
 
@@ -11,5 +12,6 @@ const testing_support::GlobalReset reset([] {
   flow::gLocalServer = nullptr;
   flow::clearNoiseList();
   flow::gWorldMapAdventures() = flow::WorldMapAdventures();
+  flow::gWeatherClock() = flow::WeatherClock();
 });
 }  // namespace
