@@ -1,8 +1,12 @@
 #include "world/world_seams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "audio/sound_manager.h"
+#include "world/drawing/room_draw.h"
+#include "world/drawing/room_view.h"
 #include "world/dungeon_registry.h"
 #include "world/room.h"
 #include "world/world_units.h"
@@ -33,13 +37,13 @@ bool WorldSeams::textureAverageColor(render::TextureHandle, float*) { return fal
 
 bool WorldSeams::serviceRoomPending(DungeonInstance&, Room&) { return true; }
 
-// Until rooms see through their portals, the player's room is all there is.
 void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoom) {
-  instance.visibleRooms.push_back(playerRoom.id());
-  instance.activeUnitIds = playerRoom.unitIds;
+  world::updateRoomVisibility(instance, playerRoom, instance.visibleRooms, instance.activeUnitIds);
 }
 
-void WorldSeams::drawPlayerRoom(DungeonInstance&, Room&) {}
+void WorldSeams::drawPlayerRoom(DungeonInstance& instance, Room& playerRoom) {
+  world::drawPlayerRoom(instance, playerRoom);
+}
 // Until the room-unit code lands: the player's units and what they carry stay listed.
 void WorldSeams::keepPlayerUnitsOnly(Room& room) {
   WorldUnits& units = worldUnits();
@@ -57,6 +61,40 @@ void WorldSeams::announceHour(Room&, int32_t) {}
 void WorldSeams::refreshUnitAudible(int32_t) {}
 // Until units can be requested from the world, no blocker is made.
 void WorldSeams::requestCreateRoomUnit(int32_t, int32_t, int32_t, const core::BoundingBox&, int32_t, int32_t) {}
+
+float WorldSeams::frameTime() const { return 0.0f; }
+float WorldSeams::gameTime() const { return 0.0f; }
+void WorldSeams::setRoomPrepass(bool) {}
+void WorldSeams::setSecondUnitPass(bool) {}
+
+// Until the portal connections land: every portal of the room but the
+// companions of wide openings, sealed ones included (they are drawn closed).
+void WorldSeams::rebuildJoinedPortals(Room& room) {
+  room.joinedPortalIds.clear();
+  const DungeonInstance* instance = gDungeonRegistry().current();
+  for (int32_t id : room.portalIds) {
+    const Portal* portal = instance ? instance->portalAt(id) : nullptr;
+    if (portal && !portal->companion) room.joinedPortalIds.push_back(id);
+  }
+}
+
+// Until the room effects land: the room's own fog stands.
+void WorldSeams::blendRoomColour(Room& room) { room.blendReady = 1; }
+
+// The world has no clock: every room gets the colour of rooms under a roof
+// (and of the night outdoors) until the game client answers.
+void WorldSeams::outdoorAmbientColor(int32_t, int32_t, float out[4]) {
+  static constexpr float kIndoor[4] = {0.1f, 0.1f, 0.3f, 1.0f};
+  std::copy(kIndoor, kIndoor + 4, out);
+}
+
+// The sound manager's slots take one volume and a flag so far: the second
+// slot's weight waits for it.
+void WorldSeams::selectBackgroundSounds(int32_t first, float firstWeight, int32_t second, float) {
+  audio::selectBackgroundSounds(first, firstWeight, second, 0);
+}
+
+void WorldSeams::drawRoomEffect(int32_t, const PortalView&, const float*) {}
 
 namespace {
 WorldSeams gDefaultSeams;

@@ -21,6 +21,24 @@ void WorldUnits::voxelCell(const units::Unit&, int32_t out[3]) const { out[0] = 
 void WorldUnits::setVoxelCell(units::Unit&, const int32_t*) {}
 void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
 void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
+bool WorldUnits::isHostileTo(const units::Unit&, const units::Unit&) const { return false; }
+bool WorldUnits::unitSeen(const units::Unit&) const { return false; }
+void WorldUnits::setUnitSeen(units::Unit&, bool) {}
+void WorldUnits::setUnitVisible(units::Unit&, bool) {}
+void WorldUnits::flagForDrawing(units::Unit&) {}
+bool WorldUnits::isUnitBlended(const units::Unit&) const { return false; }
+uint8_t WorldUnits::blendByte(const units::Unit&) const { return 1; }
+bool WorldUnits::hasSecondModel(const units::Unit&) const { return false; }
+bool WorldUnits::unitHasShadow(const units::Unit&) const { return false; }
+bool WorldUnits::carriesLight(const units::Unit&) const { return false; }
+bool WorldUnits::keepsRoomLightsValid(const units::Unit&) const { return false; }
+core::Color4 WorldUnits::lightBlock(const units::Unit&) const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+float WorldUnits::lightRadius(const units::Unit&) const { return 0.0f; }
+void WorldUnits::drawUnitModelInRoom(units::Unit&, render::LightSet&, bool, const core::Matrix&) {}
+void WorldUnits::drawUnitInRoom(units::Unit&, const float*, int32_t) {}
+void WorldUnits::drawUnitShadowInRoom(units::Unit&, const float*, int32_t) {}
+int32_t WorldUnits::baseKind(const units::Unit&) const { return -1; }
+int32_t WorldUnits::unitTypeId(const units::Unit&) const { return -1; }
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

@@ -8,6 +8,9 @@
 
 #include "core/math_types.h"
 
+namespace render {
+class LightSet;
+}
 namespace units {
 class Unit;
 }
@@ -48,6 +51,34 @@ class WorldUnits {
   // ---- doors ----
   virtual void setDoorPortal(units::Unit& door, int32_t portalId);
   virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);
+
+  // ---- the room drawing ----
+  // The faction test: whether the unit is hostile to the other.
+  virtual bool isHostileTo(const units::Unit& unit, const units::Unit& other) const;
+  virtual bool unitSeen(const units::Unit& unit) const;
+  virtual void setUnitSeen(units::Unit& unit, bool seen);
+  virtual void setUnitVisible(units::Unit& unit, bool visible);
+  // Marks the unit's animation state for drawing this frame.
+  virtual void flagForDrawing(units::Unit& unit);
+  // Whether a visible unit goes to the room's blended list, and the blend
+  // byte it goes there with; a second model; a shadow.
+  virtual bool isUnitBlended(const units::Unit& unit) const;
+  virtual uint8_t blendByte(const units::Unit& unit) const;
+  virtual bool hasSecondModel(const units::Unit& unit) const;
+  virtual bool unitHasShadow(const units::Unit& unit) const;
+  // Any of the unit's four light bytes; the byte that keeps the room's lights
+  // valid; its light block and light radius.
+  virtual bool carriesLight(const units::Unit& unit) const;
+  virtual bool keepsRoomLightsValid(const units::Unit& unit) const;
+  virtual core::Color4 lightBlock(const units::Unit& unit) const;
+  virtual float lightRadius(const units::Unit& unit) const;
+  // Adds the unit's lights to the set, carried by the room matrix.
+  virtual void drawUnitModelInRoom(units::Unit& unit, render::LightSet& lights, bool flag, const core::Matrix& matrix);
+  // The unit's draw and shadow draw through the side matrix.
+  virtual void drawUnitInRoom(units::Unit& unit, const float* sideMatrix, int32_t flag);
+  virtual void drawUnitShadowInRoom(units::Unit& unit, const float* sideMatrix, int32_t flag);
+  virtual int32_t baseKind(const units::Unit& unit) const;
+  virtual int32_t unitTypeId(const units::Unit& unit) const;
 };
 
 WorldUnits& worldUnits();
