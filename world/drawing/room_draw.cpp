@@ -233,7 +233,9 @@ void computeOpeningLight(DungeonInstance& instance, Room& room) {
     PortalSide* side = nearPortalSide(instance.portalAt(portalId), id);
     if (!side) continue;
     const core::Vector3 c = faceCentre(side->innerFace);
-    const core::Vector3 n{-side->wallNormal.x, -side->wallNormal.y, -side->wallNormal.z};
+    // Light arrives from inside the room, the side the wall's inward normal
+    // faces; the opposite normal would turn every light of the room away.
+    const core::Vector3 n = side->wallNormal;
     float sum[3] = {0.0f, 0.0f, 0.0f};
     // Adds a light of colour l seen along v at squared distance q.
     auto add = [&](const core::Color4& l, const core::Vector3& v, float q) {
