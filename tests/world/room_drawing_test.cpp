@@ -130,6 +130,10 @@ struct DrawSeams : world::WorldSeams {
     ambientType = type;
     WorldSeams::outdoorAmbientColor(type, climate, out);
   }
+  Trace* trace = nullptr;
+  void drawRoomEffect(int32_t effect, const world::PortalView&, const float*) override {
+    trace->push_back("effect " + std::to_string(effect));
+  }
   void selectBackgroundSounds(int32_t a, float wa, int32_t b, float wb) override {
     sounds.push_back(std::to_string(a) + "@" + f2(wa) + " " + std::to_string(b) + "@" + f2(wb));
   }
@@ -147,6 +151,7 @@ class RoomDrawing : public testing::Test {
     world::setWorldSeams(&seams);
     units.trace = &trace;
     renderer.trace = &trace;
+    seams.trace = &trace;
     render::gRenderer = &renderer;
     a = makeRoom(10, 10);
     seams.player = 1;
@@ -468,6 +473,93 @@ TEST_F(RoomDrawing, OpeningLightFallsOffWithDistanceAndFacing) {
   EXPECT_NEAR(p.sides[0].openingLight[1], 0.5f * 0.25f * 0.5f, 1e-6f);
   EXPECT_EQ(p.sides[0].openingLight[2], 0.0f);
   EXPECT_EQ(p.sides[0].openingLight[3], 1.0f);
+}
+
+TEST_F(RoomDrawing, EffectsAreDrawnAfterTheRoomButNotInTheShadowPass) {
+  world::RoomEffect effect;
+  effect.effect = 12;
+  a->effects.push_back(effect);
+  world::RoomEffect sound;
+  sound.soundSet = 3;  // a sound set is not drawn
+  a->effects.push_back(sound);
+  core::gConfig().setConfigInt(cfg::kLightingModel, 1);
+  core::gConfig().setConfigInt(cfg::kMaxShadowPasses, 1);
+  gather();
+  world::drawPlayerRoom(*instance, *a);
+  EXPECT_EQ(count("effect"), 1u);
+  EXPECT_EQ(count("effect 12"), 1u);
+  // The effect comes after the main pass began, not between the pre-pass and its end.
+  const auto restored = std::find(trace.begin(), trace.end(), "restoreMainTarget");
+  EXPECT_GT(std::find(trace.begin(), trace.end(), "effect 12"), restored);
+}
+
+TEST_F(RoomDrawing, RoomLightsTakeTheWeatherAmbientOnlyWhenNotValid) {
+  a->plan.roomType = 27;
+  a->plan.climate = 2;
+  world::drawRoomSurfaces(*instance, *a, nullptr);
+  EXPECT_EQ(seams.ambientType, 27);
+  EXPECT_EQ(a->lightsValid, 1);
+  EXPECT_EQ(std::vector<float>(a->sceneColor, a->sceneColor + 4), (std::vector<float>{0.1f, 0.1f, 0.3f, 1.0f}));
+  seams.ambientType = -99;
+  world::drawRoomSurfaces(*instance, *a, nullptr);
+  EXPECT_EQ(seams.ambientType, -99) << "valid lights are kept";
+}
+
+TEST_F(RoomDrawing, LightCountOneKeepsUnitLightsOut) {
+  unit(2, a->id(), {6.0f, 0.0f, 6.0f}).light = true;
+  unit(3, a->id(), {7.0f, 0.0f, 6.0f});
+  standIn(*a, 2, 6, 6);
+  standIn(*a, 3, 7, 6);
+  struct Case {
+    int lightCount;
+    bool every;
+    std::vector<int32_t> lit;
+  } cases[] = {{16, false, {2}}, {16, true, {2, 3}}, {1, true, {}}};
+  for (const Case& c : cases) {
+    core::gConfig().setConfigInt(cfg::kLightCount, c.lightCount);
+    units.lightsAdded.clear();
+    world::gatherRoomView(*instance, *a, -1, kIdentity, c.every, false);
+    std::sort(units.lightsAdded.begin(), units.lightsAdded.end());
+    EXPECT_EQ(units.lightsAdded, c.lit) << c.lightCount << c.every;
+  }
+}
+
+TEST_F(RoomDrawing, OutdoorRoomsGetTheBrighterLightingFactor) {
+  core::gConfig().setConfigInt(cfg::kLightingModel, 1);
+  core::gConfig().setConfigInt(cfg::kMaxShadowPasses, 0);
+  struct Case {
+    int32_t roomType;
+    uint8_t curved;
+    float factor;
+  } cases[] = {{1, 0, 0.18f}, {22, 0, 0.24f}, {27, 0, 0.24f}, {28, 0, 0.18f}, {1, 1, 0.24f}};
+  for (const Case& c : cases) {
+    a->plan.roomType = c.roomType;
+    a->curvedTerrain = c.curved;
+    world::drawPlayerRoom(*instance, *a);
+    EXPECT_EQ(world::roomLightingState().lightingFactor, c.factor) << c.roomType << " " << int(c.curved);
+  }
+}
+
+TEST_F(RoomDrawing, TheInsetViewDrawsTheSnowFloorAndMarkedUnitsOnly) {
+  Room* b = makeRoom(10, 10);
+  join(*b);
+  a->plan.floorSnowTexture = 77;
+  b->plan.floorSnowTexture = 78;
+  for (Room* r : {a, b}) {
+    setRange(*r, world::kWallRange, 3);
+    setRange(*r, world::kFloorRange, 2);
+  }
+  b->plan.roomType = 27;
+  unit(40, a->id(), {1, 0, 1}).baseKind = 41;
+  unit(41, a->id(), {1, 0, 1}).type = 428;
+  unit(42, a->id(), {1, 0, 1}).type = 100;
+  a->unitIds = {40, 41, 42};
+  world::drawRoomView(*instance, *a, nullptr, true);
+  Trace drawn;
+  for (const auto& t : trace)
+    drawn.push_back(t.substr(0, t.find(" slot")) + (t[0] == 'b' ? t.substr(t.find(" tex")) : ""));
+  EXPECT_EQ(drawn, (Trace{"inset", "batch kind=0 tex=77 at=0.00", "batch kind=0 tex=77 at=0.00", "unit 40", "unit 40",
+                          "unit 41", "/inset", "inset", "batch kind=0 tex=78 at=10.00", "/inset"}));
 }
 
 }  // namespace
