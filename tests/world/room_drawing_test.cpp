@@ -315,6 +315,18 @@ TEST_F(RoomDrawing, TheRoomBeyondAnOpenPortalIsGatheredAndDrawnThroughIt) {
   EXPECT_EQ(count("unit 7"), 1u);
 }
 
+TEST_F(RoomDrawing, AJoinedPortalWhoseFarRoomIsGoneIsSkipped) {
+  Room* b = makeRoom(10, 10);
+  join(*b);
+  setRange(*a, world::kFloorRange, 1);
+  const int32_t gone = b->id();
+  instance->rooms[size_t(gone)].reset();
+  gather();
+  EXPECT_EQ(instance->visibleRooms, std::vector<int32_t>{a->id()});
+  world::drawPlayerRoom(*instance, *a);
+  EXPECT_EQ(count("batch"), 1u) << "the player's floor only";
+}
+
 TEST_F(RoomDrawing, ASealedPortalIsDrawnClosedWithTheWallTextureAndNeverThrough) {
   Room* b = makeRoom(10, 10);
   join(*b, true);  // its far side still names B: only the seal stops the drawing
