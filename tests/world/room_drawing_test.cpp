@@ -536,19 +536,29 @@ TEST_F(RoomDrawing, LightCountOneKeepsUnitLightsOut) {
   }
 }
 
-TEST_F(RoomDrawing, OutdoorRoomsGetTheBrighterLightingFactor) {
+TEST_F(RoomDrawing, TheAreaAndRoomTypeSetTheAreaClassAndLightingFactor) {
   core::gConfig().setConfigInt(cfg::kLightingModel, 1);
   core::gConfig().setConfigInt(cfg::kMaxShadowPasses, 0);
   struct Case {
+    uint32_t flags;
     int32_t roomType;
     uint8_t curved;
+    uint32_t areaClass;
     float factor;
-  } cases[] = {{1, 0, 0.18f}, {22, 0, 0.24f}, {27, 0, 0.24f}, {28, 0, 0.18f}, {1, 1, 0.24f}};
+  } cases[] = {
+      {0x4, 1, 0, world::kAreaClassBuilding, 0.18f},   // a house
+      {0x4, 22, 0, world::kAreaClassBuilding, 0.24f},  // an outdoor room type
+      {0x2, 1, 0, world::kAreaClassOpenField, 0.24f},  // a field is outdoors
+      {0x2000, 27, 0, world::kAreaClassUnderground, 0.24f}, {0x2000, 28, 0, world::kAreaClassUnderground, 0.18f},
+      {0x2000, 1, 1, world::kAreaClassUnderground, 0.24f},  // curved terrain
+  };
   for (const Case& c : cases) {
+    a->plan.roomFlags = c.flags;
     a->plan.roomType = c.roomType;
     a->curvedTerrain = c.curved;
     world::drawPlayerRoom(*instance, *a);
-    EXPECT_EQ(world::roomLightingState().lightingFactor, c.factor) << c.roomType << " " << int(c.curved);
+    EXPECT_EQ(world::roomLightingState().areaClass, c.areaClass) << c.flags << " " << c.roomType;
+    EXPECT_EQ(renderer.greyLevel, c.factor) << c.flags << " " << c.roomType << " " << int(c.curved);
   }
 }
 

@@ -22,6 +22,8 @@ constexpr float kInsetSceneColour[4] = {30.0f, 30.0f, 30.0f, 1.0f};
 constexpr float kCrossfadeReach = 8.0f;
 constexpr int32_t kOutdoorRoomType = 27;
 constexpr int32_t kDepthLessEqual = 3;
+constexpr float kIndoorLightingFactor = 0.18f;
+constexpr float kOutdoorLightingFactor = 0.24f;
 
 // The shadow pre-pass is running: plain units far from the player, shadows
 // and effects stay out of it.
@@ -153,7 +155,7 @@ bool drawPlayerRoom(DungeonInstance& instance, Room& room) {
     RoomLightingState& state = roomLightingState();
     state.areaClass = area ? area->areaClass : 0;
     const bool outdoors = room.curvedTerrain || (area && area->outdoor) || isOutdoorRoomType(area, room.plan.roomType);
-    state.lightingFactor = outdoors ? 0.24f : 0.18f;
+    renderer->greyLevel = outdoors ? kOutdoorLightingFactor : kIndoorLightingFactor;
   } else {
     drawRoomSurfaces(instance, room, kIdentity);
     drawSealedPortals(instance, room);

@@ -14,11 +14,11 @@ namespace world {
 
 class DungeonInstance;
 
-// What the last player's room drawn tells the lighting: its area class and
-// its lighting factor (brighter outdoors).
+// The area class of the last player's room drawn, for the lighting; the
+// renderer keeps no field of its own for it. Its lighting factor (brighter
+// outdoors) goes to the renderer's grey level.
 struct RoomLightingState {
   uint32_t areaClass = 0;
-  float lightingFactor = 0.18f;
 };
 RoomLightingState& roomLightingState();
 
