@@ -3,6 +3,7 @@
 // selected units, the device-reset pause, the heads-up display's
 // announcements.
 #include "app/game_client.h"
+#include "flow/weather_clock.h"
 #include "ui/hud_screen.h"
 #include "units/unit_table.h"
 #include "world/world_seams.h"
@@ -32,8 +33,15 @@ class GameWorldSeams : public world::WorldSeams {
     units::gUnitTable().requestCreateRoomUnit(unitTypeId, roomId, static_cast<uint8_t>(flag), link, otherRoomId,
                                               portalId);
   }
-  float frameTime() const override { return client_.frameDelta; }
   float holdCountdown() const override { return client_.arrivalDelay; }
+  // A paused game keeps its rooms' view times.
+  float frameTime() const override { return client_.paused ? 0.0f : client_.frameDelta; }
+  float gameTime() const override { return client_.gameTime; }
+  void setRoomPrepass(bool on) override { client_.roomPrepass = on ? 1 : 0; }
+  void setSecondUnitPass(bool on) override { client_.secondUnitPass = on ? 1 : 0; }
+  void outdoorAmbientColor(int32_t roomType, int32_t climate, float out[4]) override {
+    flow::outdoorAmbientColor(roomType, climate, out);
+  }
 
  private:
   GameClient& client_;

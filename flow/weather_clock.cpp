@@ -1,5 +1,7 @@
 #include "flow/weather_clock.h"
 
+#include <algorithm>
+
 #include "core/call_trace.h"
 #include "core/random_channels.h"
 
@@ -40,6 +42,31 @@ void enterWeatherZone(int32_t zoneKind, int32_t climate) {
     }
   }
   clock.climate = climate;
+}
+
+void outdoorAmbientColorAt(int32_t zoneKind, int32_t climate, int32_t hour, float out[4]) {
+  static constexpr float kNight[4] = {0.1f, 0.1f, 0.3f, 1.0f};
+  // By band of hours from 6: dawn, morning, midday, afternoon, evening.
+  static constexpr float kSnow[5][4] = {{0.4f, 0.4f, 0.6f, 1.0f},
+                                        {0.6f, 0.6f, 0.8f, 1.0f},
+                                        {0.8f, 0.8f, 1.0f, 1.0f},
+                                        {0.6f, 0.6f, 0.8f, 1.0f},
+                                        {0.4f, 0.4f, 0.6f, 1.0f}};
+  static constexpr float kOther[5][4] = {{0.6f, 0.4f, 0.3f, 1.0f},
+                                         {0.8f, 0.6f, 0.3f, 1.0f},
+                                         {1.0f, 0.8f, 0.5f, 1.0f},
+                                         {0.8f, 0.6f, 0.3f, 1.0f},
+                                         {0.6f, 0.4f, 0.3f, 1.0f}};
+  const float* colour = kNight;
+  if (zoneKind == 27 && hour >= 6 && hour < 22) {
+    const int32_t band = std::min((hour - 6) / 3, 4);  // 18..21 is one band
+    colour = climate == 2 ? kSnow[band] : kOther[band];
+  }
+  std::copy(colour, colour + 4, out);
+}
+
+void outdoorAmbientColor(int32_t zoneKind, int32_t climate, float out[4]) {
+  outdoorAmbientColorAt(zoneKind, climate, gWeatherClock().hour, out);
 }
 
 }  // namespace flow

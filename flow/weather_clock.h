@@ -26,4 +26,10 @@ void releaseWeatherEffects();
 // picks a weather of its own at random.
 void enterWeatherZone(int32_t zoneKind, int32_t climate);
 
+// The ambient light of rooms: for zone kind 27 (outdoors) by the hour and
+// whether the climate is snow (2); every other zone kind, and the night,
+// (0.1, 0.1, 0.3, 1.0). The first form reads the clock's hour.
+void outdoorAmbientColorAt(int32_t zoneKind, int32_t climate, int32_t hour, float out[4]);
+void outdoorAmbientColor(int32_t zoneKind, int32_t climate, float out[4]);
+
 }  // namespace flow

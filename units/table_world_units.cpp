@@ -1,6 +1,7 @@
 // The unit table's answers to what the world asks of its units.
 #include <algorithm>
 
+#include "render/light_set.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
 #include "units/unit_services.h"
@@ -12,6 +13,7 @@ namespace units {
 namespace {
 
 constexpr int32_t kDoorKind = 52;
+constexpr uint32_t kMonsterFaction = 2;
 
 class TableWorldUnits final : public world::WorldUnits {
  public:
@@ -61,6 +63,18 @@ class TableWorldUnits final : public world::WorldUnits {
   // A placement hands its script id to the unit as the placement id.
   int32_t scriptId(const Unit& unit) const override { return unit.spawn.placementId; }
   int32_t unitKind(const Unit& unit) const override { return unit.baseKind; }
+
+  // ---- the room drawing ----
+  // Monsters and the players' side (players and characters) are hostile to each other.
+  bool isHostileTo(const Unit& unit, const Unit& other) const override {
+    const auto playerSide = [](uint32_t f) { return f == 0 || f == 1; };
+    const uint32_t a = unit.item.faction, b = other.item.faction;
+    return (a == kMonsterFaction && playerSide(b)) || (b == kMonsterFaction && playerSide(a));
+  }
+  void setUnitVisible(Unit& unit, bool visible) override { unit.flags.visible = visible ? 1 : 0; }
+  void flagForDrawing(Unit& unit) override { unit.setAnimationStateFlag(); }
+  bool hasSecondModel(const Unit& unit) const override { return unit.hasAttachedEffects(); }
+  bool unitHasShadow(const Unit& unit) const override { return unit.lighting.hasashadow != 0; }
   bool carriesLight(const Unit& unit) const override {
     const UnitLighting& l = unit.lighting;
     return l.lightcaster || l.diffuse || l.ambient || l.alwayscastlight;
@@ -73,6 +87,21 @@ class TableWorldUnits final : public world::WorldUnits {
     static constexpr float kNoOffset[3] = {0.0f, 0.0f, 0.0f};
     units::placeUnit(&unit, at, rotationFlag, 0, kNoOffset, static_cast<int32_t>(rotationWord));
   }
+  core::Color4 lightBlock(const Unit& unit) const override { return unit.unitLightBlock(); }
+  float lightRadius(const Unit& unit) const override { return unit.lighting.emissiveRadius; }
+  // The unit's light at its position carried into the room's frame.
+  void drawUnitModelInRoom(Unit& unit, render::LightSet& lights, bool, const core::Matrix& m) override {
+    if (!carriesLight(unit)) return;
+    const core::Vector3& p = unit.spawn.position;
+    const float at[3] = {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+                         p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+                         p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+    const core::Color4 c = unit.unitLightBlock();
+    const float colour[4] = {c.r, c.g, c.b, c.a};
+    lights.addLight(false, at, colour, false);
+  }
+  void drawUnitInRoom(Unit& unit, const float*, int32_t) override { unit.drawUnit(); }
+  void drawUnitShadowInRoom(Unit& unit, const float*, int32_t) override { unit.drawUnitShadow(); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/random_channels.h"
+#include "render/light_set.h"
 #include "world/dungeon_registry.h"
 #include "world/room_surface_builders.h"
 #include "world/room_units.h"
@@ -50,7 +51,7 @@ float millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-Room::Room(int32_t instanceIndex, int32_t roomId) {
+Room::Room(int32_t instanceIndex, int32_t roomId) : lights(new render::LightSet) {
   plan.roomId = roomId;
   plan.instanceIndex = instanceIndex;
 }
@@ -72,6 +73,7 @@ Room::~Room() {
   // 4. The lists and images; the members' own destructors free the rest.
   freeImageMap(ceilingHeightImage);
   freeImageMap(plan.floorHeightMap);
+  delete lights;
 }
 
 void onStartupRooms() {}

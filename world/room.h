@@ -122,7 +122,7 @@ struct Room {
   int32_t renderCacheId = -1;
   float floorColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float ceilingColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-  render::LightSet* lights = nullptr;  // the room's lights, gathered by the room drawing
+  render::LightSet* lights = nullptr;  // owned: the room's lights, gathered by the room drawing
   uint8_t curvedTerrain = 0;
   uint8_t blendReady = 0;
   float blendedColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -156,6 +156,9 @@ struct Room {
   // every rebuild starts there too, so that all builds come out the same.
   uint32_t surfaceState = 0;
   RoomBuildStats stats;
+  // The colours the room drawing lights the room with; refreshed with its lights.
+  float sceneColor[4] = {0.1f, 0.1f, 0.3f, 1.0f};
+  float ambientColor[4] = {0.1f, 0.1f, 0.3f, 1.0f};
 };
 
 // Start-up hook; there is nothing to prepare.

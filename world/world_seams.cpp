@@ -1,11 +1,16 @@
 #include "world/world_seams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "audio/sound_manager.h"
+#include "world/drawing/room_draw.h"
+#include "world/drawing/room_view.h"
 #include "world/dungeon_registry.h"
 #include "world/effects/room_ambience.h"
 #include "world/effects/room_effects.h"
+#include "world/portals/joined_portals.h"
 #include "world/room.h"
 #include "world/room_units.h"
 
@@ -35,13 +40,13 @@ bool WorldSeams::textureAverageColor(render::TextureHandle, float*) { return fal
 
 bool WorldSeams::serviceRoomPending(DungeonInstance&, Room& room) { return !world::serviceRoomPending(room); }
 
-// Until rooms see through their portals, the player's room is all there is.
 void WorldSeams::updateRoomVisibility(DungeonInstance& instance, Room& playerRoom) {
-  instance.visibleRooms.push_back(playerRoom.id());
-  instance.activeUnitIds = playerRoom.unitIds;
+  world::updateRoomVisibility(instance, playerRoom, instance.visibleRooms, instance.activeUnitIds);
 }
 
-void WorldSeams::drawPlayerRoom(DungeonInstance&, Room&) {}
+void WorldSeams::drawPlayerRoom(DungeonInstance& instance, Room& playerRoom) {
+  world::drawPlayerRoom(instance, playerRoom);
+}
 void WorldSeams::keepPlayerUnitsOnly(Room& room) { world::keepPlayerUnitsOnly(room); }
 void WorldSeams::releaseRoomEffects(Room& room) { world::releaseRoomEffects(room); }
 void WorldSeams::releaseRoomRenderData(Room& room, bool keep) { world::releaseRoomRenderData(room, keep); }
@@ -56,6 +61,28 @@ void WorldSeams::addMessage(const char16_t*) {}
 void WorldSeams::startStory(Room&) {}
 float WorldSeams::frameTime() const { return 0.0f; }
 float WorldSeams::holdCountdown() const { return 0.0f; }
+
+float WorldSeams::gameTime() const { return 0.0f; }
+void WorldSeams::setRoomPrepass(bool) {}
+void WorldSeams::setSecondUnitPass(bool) {}
+
+void WorldSeams::rebuildJoinedPortals(Room& room) { world::rebuildJoinedPortals(room); }
+void WorldSeams::blendRoomColour(Room& room) { world::blendRoomColour(room); }
+
+// The world has no clock: every room gets the colour of rooms under a roof
+// (and of the night outdoors) until the game client answers.
+void WorldSeams::outdoorAmbientColor(int32_t, int32_t, float out[4]) {
+  static constexpr float kIndoor[4] = {0.1f, 0.1f, 0.3f, 1.0f};
+  std::copy(kIndoor, kIndoor + 4, out);
+}
+
+// The sound manager's slots take one volume and a flag so far: the second
+// slot's weight waits for it.
+void WorldSeams::selectBackgroundSounds(int32_t first, float firstWeight, int32_t second, float) {
+  audio::selectBackgroundSounds(first, firstWeight, second, 0);
+}
+
+void WorldSeams::drawRoomEffect(int32_t, const PortalView&, const float*) {}
 
 namespace {
 WorldSeams gDefaultSeams;

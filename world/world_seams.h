@@ -13,6 +13,7 @@
 namespace world {
 
 class DungeonInstance;
+struct PortalView;
 struct Room;
 
 class WorldSeams {
@@ -79,6 +80,25 @@ class WorldSeams {
   // arrivals back; 0 each without a client.
   virtual float frameTime() const;
   virtual float holdCountdown() const;
+
+  // ---- what the room drawing reads and sets around it ----
+  // The client's game time; its frame time above is 0 while the game is
+  // paused, so that the view times stand still.
+  virtual float gameTime() const;
+  // The client's flags around a room's shadow pre-pass and around the
+  // second pass over its units.
+  virtual void setRoomPrepass(bool on);
+  virtual void setSecondUnitPass(bool on);
+  // Refills the room's joined portal ids from its portals.
+  virtual void rebuildJoinedPortals(Room& room);
+  // Makes the room's blended fog colour and value current.
+  virtual void blendRoomColour(Room& room);
+  // The weather clock's ambient colour for rooms of that type and climate.
+  virtual void outdoorAmbientColor(int32_t roomType, int32_t climate, float out[4]);
+  // The two background sound slots at their weights; -1 stops a slot.
+  virtual void selectBackgroundSounds(int32_t first, float firstWeight, int32_t second, float secondWeight);
+  // Draws a room effect's instance for the view record, carried by the side matrix.
+  virtual void drawRoomEffect(int32_t effect, const PortalView& view, const float* sideMatrix);
 };
 
 WorldSeams& worldSeams();

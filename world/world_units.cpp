@@ -33,6 +33,20 @@ bool WorldUnits::isDoor(const units::Unit&) const { return false; }
 bool WorldUnits::doorLocked(const units::Unit&) const { return false; }
 void WorldUnits::openDoor(units::Unit&) {}
 void WorldUnits::releaseRenderData(units::Unit&, bool) {}
+bool WorldUnits::isHostileTo(const units::Unit&, const units::Unit&) const { return false; }
+bool WorldUnits::unitSeen(const units::Unit&) const { return false; }
+void WorldUnits::setUnitSeen(units::Unit&, bool) {}
+void WorldUnits::setUnitVisible(units::Unit&, bool) {}
+void WorldUnits::flagForDrawing(units::Unit&) {}
+bool WorldUnits::isUnitBlended(const units::Unit&) const { return false; }
+uint8_t WorldUnits::blendByte(const units::Unit&) const { return 1; }
+bool WorldUnits::hasSecondModel(const units::Unit&) const { return false; }
+bool WorldUnits::unitHasShadow(const units::Unit&) const { return false; }
+core::Color4 WorldUnits::lightBlock(const units::Unit&) const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+float WorldUnits::lightRadius(const units::Unit&) const { return 0.0f; }
+void WorldUnits::drawUnitModelInRoom(units::Unit&, render::LightSet&, bool, const core::Matrix&) {}
+void WorldUnits::drawUnitInRoom(units::Unit&, const float*, int32_t) {}
+void WorldUnits::drawUnitShadowInRoom(units::Unit&, const float*, int32_t) {}
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

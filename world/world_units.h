@@ -9,6 +9,9 @@
 #include "core/math_types.h"
 #include "world/unit_request.h"
 
+namespace render {
+class LightSet;
+}
 namespace units {
 class Unit;
 }
@@ -73,6 +76,28 @@ class WorldUnits {
   virtual void openDoor(units::Unit& door);
   // The unit gives back what it holds on the renderer.
   virtual void releaseRenderData(units::Unit& unit, bool keep);
+  // ---- the room drawing ----
+  // The faction test: whether the unit is hostile to the other.
+  virtual bool isHostileTo(const units::Unit& unit, const units::Unit& other) const;
+  virtual bool unitSeen(const units::Unit& unit) const;
+  virtual void setUnitSeen(units::Unit& unit, bool seen);
+  virtual void setUnitVisible(units::Unit& unit, bool visible);
+  // Marks the unit's animation state for drawing this frame.
+  virtual void flagForDrawing(units::Unit& unit);
+  // Whether a visible unit goes to the room's blended list, and the blend
+  // byte it goes there with; a second model; a shadow.
+  virtual bool isUnitBlended(const units::Unit& unit) const;
+  virtual uint8_t blendByte(const units::Unit& unit) const;
+  virtual bool hasSecondModel(const units::Unit& unit) const;
+  virtual bool unitHasShadow(const units::Unit& unit) const;
+  // The unit's light block and light radius.
+  virtual core::Color4 lightBlock(const units::Unit& unit) const;
+  virtual float lightRadius(const units::Unit& unit) const;
+  // Adds the unit's lights to the set, carried by the room matrix.
+  virtual void drawUnitModelInRoom(units::Unit& unit, render::LightSet& lights, bool flag, const core::Matrix& matrix);
+  // The unit's draw and shadow draw through the side matrix.
+  virtual void drawUnitInRoom(units::Unit& unit, const float* sideMatrix, int32_t flag);
+  virtual void drawUnitShadowInRoom(units::Unit& unit, const float* sideMatrix, int32_t flag);
 };
 
 WorldUnits& worldUnits();

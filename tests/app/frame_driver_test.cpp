@@ -103,6 +103,10 @@ struct FrameWorld : AppWorld {
       instance = owned.get();
       auto* room = new world::Room(-1, 0);
       room->unitIds = {0, 1};
+      // One cell holding both, so that the room's view gathers them.
+      room->voxelCounts[0] = room->voxelCounts[1] = 1;
+      room->voxels.resize(1);
+      room->voxels[0].units = {0, 1};
       owned->storeRoom(room);
       owned->activeUnitIds = {0, 1};  // the unit passes reach both
       world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(owned.release());

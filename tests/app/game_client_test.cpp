@@ -10,6 +10,7 @@
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "world/drawing/room_view.h"
 #include "world/world_seams.h"
 
 using app::GameClient;
@@ -429,4 +430,21 @@ TEST(GameClient, FrontEndScreensSessionAndTextures) {
   w.client.releaseClientTextures();
   EXPECT_EQ(w.trace, std::vector<std::string>{"releaseTexture 4"});
   EXPECT_EQ(w.client.noDropCursorTexture, -1);
+}
+
+TEST(GameClient, APausedGameKeepsItsRoomsViewTimes) {
+  AppWorld world;
+  GameClient c;
+  world::DungeonInstance instance;
+  world::Room room;
+  c.frameDelta = 0.5f;
+  struct Case {
+    uint8_t paused;
+    float viewTime;
+  } cases[] = {{1, 7.0f}, {0, 6.5f}, {1, 6.5f}};
+  for (const Case& k : cases) {
+    c.paused = k.paused;
+    world::gatherRoomView(instance, room, -1, {}, false, false);
+    EXPECT_FLOAT_EQ(room.viewTime, k.viewTime) << int(k.paused);
+  }
 }

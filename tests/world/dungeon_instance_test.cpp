@@ -182,6 +182,10 @@ struct FrameWorld : RoomWorld {
   FrameWorld() {
     addUnit(1).spawn.roomIndex = room->id();
     room->unitIds = {1, 9};
+    // One cell holds both ids; 9 names no unit.
+    room->voxelCounts[0] = room->voxelCounts[1] = 1;
+    room->voxels.resize(1);
+    room->voxels[0].units = {1, 9};
   }
   int32_t frame() {
     int32_t status = -99;
@@ -278,7 +282,7 @@ TEST(DungeonInstanceFrame, VisibleRoomsServeTheFirstPendingRoomThenRefill) {
   EXPECT_TRUE(w.seams.serviced.empty());
   EXPECT_EQ(w.instance.pendingRooms, (Ids{other->id(), w.room->id()}));
   EXPECT_EQ(w.instance.visibleRooms, Ids{w.room->id()});
-  EXPECT_EQ(w.instance.activeUnitIds, (Ids{1, 9}));
+  EXPECT_EQ(w.instance.activeUnitIds, Ids{1});
 
   w.instance.updateVisibleRooms();
   EXPECT_EQ(w.instance.pendingRooms, (Ids{other->id(), w.room->id()})) << "work is left";
