@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "geometry/surfaces/tiled_floor.h"
 #include "geometry/surfaces/tiled_surface.h"
+#include "geometry/walls/terrain_walls.h"
 
 namespace geometry {
 
@@ -36,6 +37,7 @@ constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
   std::array<SurfaceBuilderFunction, kBuilderCount> builders = {};
   builders[static_cast<uint32_t>(SurfaceBuilder::kTiledFloor)] = &buildTiledFloor;
   builders[static_cast<uint32_t>(SurfaceBuilder::kFlatCeiling)] = &buildFlatCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kTerrainWalls)] = &buildTerrainWalls;
   return builders;
 }
 constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = ownBuilders();

@@ -137,6 +137,7 @@ TEST_F(Dispatch, TheWordsNoneAndBevelBuildNothingAndSucceed) {
 TEST(UnavailableBuilders, BuildNothingSucceedAndLogOnceEach) {
   geometry_testing::GeometryWorld w;
   geometry::resetSurfaceBuilders();
+  geometry::setSurfaceBuilder(SurfaceBuilder::kTerrainWalls, nullptr);
   world::Room& room = *w.instance->createRoom();
   room.plan.floorStyle = 8;
   for (int k = 0; k < 3; ++k) {
@@ -153,6 +154,7 @@ TEST(UnavailableBuilders, BuildNothingSucceedAndLogOnceEach) {
   EXPECT_EQ(room.renderCacheId, -1) << "nothing was written, so no slot was taken";
   for (const world::DrawRange& r : room.drawRanges) EXPECT_EQ(r, world::DrawRange{});
   EXPECT_TRUE(w.boxes().empty());
+  geometry::resetSurfaceBuilders();
 }
 
 }  // namespace
