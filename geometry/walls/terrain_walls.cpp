@@ -8,6 +8,7 @@
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/trims/room_trims.h"
 #include "geometry/walls/crenel_opening.h"
+#include "geometry/walls/masonry.h"
 #include "geometry/walls/wall_caps.h"
 #include "geometry/walls/wall_trim.h"
 #include "world/dungeon_registry.h"
@@ -286,6 +287,7 @@ bool buildTerrainWalls(world::Room& room, uint32_t) {
     for (uint32_t i = 0; i < room.wallSegments.count; ++i) {
       const world::WallSegment& segment = room.wallSegments.items[i];
       if (!buildWallPanels(room, segment, writer, false)) break;
+      if ((room.plan.openingStyle & kWallMasonry) && !buildMasonryPieces(room, segment, writer)) break;
     }
     walls.vertexCount = static_cast<int32_t>(writer.pendingVertexCount());
     walls.triangleCount = static_cast<int32_t>(writer.pendingIndexCount() / 3);
