@@ -62,6 +62,8 @@ bool GeometryWorld::finish(world::Room& room, bool buildNow) {
   for (size_t i = 0; i < rooms_.size(); ++i) {
     if (rooms_[i] != &room) continue;
     world::WallOpeningList openings{16};
+    for (uint32_t k = 0; k < room.exitOpenings.count; ++k)
+      world::appendWallOpening(openings, room.exitOpenings.items[k]);
     return world::finishRoom(room, {}, openings, *walls_[i], buildNow);
   }
   return false;

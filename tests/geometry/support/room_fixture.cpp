@@ -166,6 +166,23 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       ok = static_cast<bool>(words >> state) && state <= 0xFFFFFFFFull && !(words >> rest);
       out.terrain = static_cast<uint32_t>(state);
       line.clear();
+    } else if (first == "wallflags") {
+      unsigned long long flags = 0;
+      ok = static_cast<bool>(words >> std::hex >> flags) && flags <= 0xFFFFFFFFull;
+      out.wallFlags = static_cast<uint32_t>(flags);
+      line.clear();
+    } else if (first == "opening") {
+      float v[6];
+      ok = readNumbers(words, v, 6) && v[0] >= 0.0f && v[1] >= 0.0f && v[2] > 0.0f;
+      if (ok) {
+        world::WallOpening o;
+        world::initWallOpening(o);
+        o.wallIndex = static_cast<int32_t>(v[0]), o.slotIndex = static_cast<int32_t>(v[1]), o.storey = 0;
+        o.openingTopKind = static_cast<int32_t>(v[2]);
+        o.archWidth = v[3], o.archHeight = v[4], o.sill = v[5];
+        out.openings.push_back(o);
+      }
+      line.clear();
     }
     if (!ok) {
       error = "line " + std::to_string(number) + ": " + original;
@@ -240,6 +257,8 @@ bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::Wall
   plan.outerBox = {{b[0] - thickness, b[1], b[2] - thickness}, {b[3] + thickness, b[4], b[5] + thickness}};
   plan.springAngle = (plan.ceilingStyle & 0x200) ? std::numbers::pi_v<float> / 6.0f : std::numbers::pi_v<float> / 2.0f;
   rectangleOutline(fixture.box, fixture.segment, walls);
+  plan.openingStyle |= fixture.wallFlags;
+  for (const world::WallOpening& o : fixture.openings) world::appendWallOpening(room.exitOpenings, o);
   return true;
 }
 

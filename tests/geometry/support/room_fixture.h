@@ -4,6 +4,8 @@
 //   box x0 y0 z0 x1 y1 z1
 //   segment <panel width> <story height> <cap height> <thickness>   (2 3 2 0.5)
 //   terrain <u32>                                                   (the Terrain state saved at creation)
+//   wallflags <hex>                    (bits added to the wall style flags, 10000000 for masonry)
+//   opening <wall> <slot> <top kind> <width> <height> <sill>        (an opening of story 0 handed to the room)
 // Every other line is a room-style statement of the level description
 // (such as "ceilingstyle = flat ;", trim and channel blocks), applied to the
 // room's plan by its code. "#" starts a comment line.
@@ -24,6 +26,8 @@ struct RoomFixture {
   float segment[4] = {2.0f, 3.0f, 2.0f, 0.5f};
   uint32_t terrain = 12345u;
   std::string styleText;  // the style lines, others blanked, so line numbers match the fixture's
+  uint32_t wallFlags = 0;
+  std::vector<world::WallOpening> openings;
 };
 
 // False with error naming the line ("line 3: box 1 2: six numbers expected").
