@@ -131,7 +131,9 @@ TEST(Geomview, TheSampleWallRoomsLayCapsMouldingsAndStones) {
     EXPECT_GT(count(summary, "wallCap"), 0) << summary;
     EXPECT_EQ(count(summary, "walltop") > 0, r.walltop) << summary;
     EXPECT_EQ(count(summary, "wallbase") > 0, r.wallbase) << summary;
-    if (r.stones) EXPECT_GT(count(summary, "wall"), 0) << summary;
+    if (r.stones) {
+      EXPECT_GT(count(summary, "wall"), 0) << summary;
+    }
     testing_support::removeFolder(out);
   }
 }
