@@ -8,6 +8,7 @@
 #include "render/room_geometry.h"
 #include "render/texture_manager.h"
 #include "world/registry/dungeon_registry.h"
+#include "world/registry/wall_construction.h"
 #include "world/room_geometry_eviction.h"
 #include "world/world_seams.h"
 
@@ -42,6 +43,7 @@ GeometryWorld::GeometryWorld() {
 GeometryWorld::~GeometryWorld() {
   geometry::removeRoomSurfaceBuilders();
   world::clearDungeonRegistry();
+  world::clearWallConstructionTable();  // read from walls.txt by masonry rooms
   render::installRoomRenderDataReleaser(nullptr);
   renderer->shutdownRenderer();
   render::gRenderer = nullptr;
