@@ -6,7 +6,8 @@
 // they arrive. The aim for the hall is under 1.5 ms a build on one core.
 // The floors alone: a 6 x 4 panel tiled floor of 6 x 6 cells a panel with
 // noise, plain, of atlas cells, of Wang tiles, and with a channel; the aim
-// is under 0.5 ms a build on one core.
+// is under 0.5 ms a build on one core. The walls alone (panels, caps,
+// mouldings, masonry, back faces): under 0.8 ms.
 // A flight of five steps between two portals (floor and vault) and a
 // height-map floor of 36 x 24 cells from a 64 x 64 image: each under 0.5 ms
 // a build on one core.
@@ -20,10 +21,12 @@
 #include "geometry/surfaces/heightmap_surfaces.h"
 #include "geometry/surfaces/stairs_surfaces.h"
 #include "geometry/surfaces/tiled_floor.h"
+#include "geometry/walls/terrain_walls.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
 #include "world/image_map.h"
+#include "world/registry/wall_construction.h"
 #include "world/room_surface_support.h"
 #include "world/world_seams.h"
 
@@ -203,5 +206,66 @@ void slotCycle(benchmark::State& state) {
   state.counters["draws/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(slotCycle)->Unit(benchmark::kMillisecond);
+
+// A stone box of the masonry, its box starting at the origin.
+void addStone(float w, float h, float d) {
+  auto* piece = new world::WallPiece;
+  piece->prepared = 1;
+  piece->vertexCount = 8;
+  piece->indexCount = 36;
+  piece->vertices = new render::EntityVertex[8];
+  piece->indices = new uint16_t[36];
+  for (int c = 0; c < 8; ++c) {
+    const float x = c & 1 ? w : 0.0f, y = c & 2 ? h : 0.0f, z = c & 4 ? d : 0.0f;
+    piece->vertices[c] = {x, y, z, 0.0f, 0.0f, -1.0f, x / w, y / h};
+  }
+  static constexpr uint16_t kFaces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 6, 5, 7, 0, 1, 4, 4, 1, 5,
+                                          2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 5, 3, 7};
+  for (int i = 0; i < 36; ++i) piece->indices[i] = kFaces[i];
+  piece->boxMax[0] = w, piece->boxMax[1] = h, piece->boxMax[2] = d;
+  core::appendToPtrArray(world::gWallConstructionTable().entries[0].standard, piece);
+}
+
+// The walls of a 6 x 4 panel room of two stories: panels (through whatever
+// opening builder is in), caps, walltop and wallbase mouldings, masonry and
+// back faces, from the room's saved Terrain state each time. The aim is
+// under 0.8 ms a build on one core.
+void wallsBuild(benchmark::State& state) {
+  GeometryWorld w;
+  world::clearWallConstructionTable();
+  world::gWallConstructionTable().loaded = 1;
+  addStone(0.6f, 0.3f, 0.3f);
+  addStone(0.4f, 0.3f, 0.3f);
+  addStone(0.5f, 0.25f, 0.3f);
+  world::Room* room = makeRoom(w,
+                               "box 0 0 0 12 6 8\nsegment 2 3 6 0.5\nterrain 909\nceilingstyle = none ;\n"
+                               "crenellation = none ;\nstories = 2 ;\nwallstyle = barrel ;\n"
+                               "trim walltop { width = 0.3 ; depth = 0.15 ; profile = round ; }\n"
+                               "trim wallbase { width = 0.25 ; depth = 0.1 ; profile = diamond ; }\n");
+  if (!room) {
+    state.SkipWithError("the walls fixture does not build");
+    return;
+  }
+  room->plan.openingStyle |= geometry::kWallMasonry;
+  room->plan.wallTexture = room->plan.wallCapTexture = makeTexture(FloorKind::kPlain);
+  for (world::RoomTrim& trim : room->plan.trims) trim.texture = makeTexture(FloorKind::kPlain);
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    const int32_t slot = room->renderCacheId;
+    world::worldSeams().releaseRoomRenderData(*room, false);
+    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
+    if (!geometry::buildTerrainWalls(*room, 0)) {
+      state.SkipWithError("the walls do not build");
+      return;
+    }
+    vertices = room->drawRanges[world::kWallCapRange].vertexCount + room->plan.trims[0].meshRange.vertexCount +
+               room->plan.trims[1].meshRange.vertexCount;
+    benchmark::ClobberMemory();
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+  world::clearWallConstructionTable();
+}
+BENCHMARK(wallsBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "geometry/surfaces/stairs_surfaces.h"
 #include "geometry/surfaces/tiled_floor.h"
 #include "geometry/surfaces/tiled_surface.h"
+#include "geometry/walls/terrain_walls.h"
 
 namespace geometry {
 
@@ -48,6 +49,7 @@ constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
   builders[static_cast<uint32_t>(SurfaceBuilder::kHeightmapCeiling)] = &buildHeightmapCeiling;
   builders[static_cast<uint32_t>(SurfaceBuilder::kStairsFloor)] = &buildStairsFloor;
   builders[static_cast<uint32_t>(SurfaceBuilder::kStairsCeiling)] = &buildStairsCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kTerrainWalls)] = &buildTerrainWalls;
   return builders;
 }
 constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = ownBuilders();

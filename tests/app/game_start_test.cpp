@@ -147,8 +147,6 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   std::vector<std::string> lines = {"Starting local game"};
   for (const auto& line : seedLines(5000, 3)) lines.push_back(line);
   lines.push_back("Completing local game start");
-  // The hall's floor and ceiling are built; its walls have no builder yet.
-  lines.push_back("geometry: buildTerrainWalls is not available");
   EXPECT_EQ(w.logLines(), lines);
   for (uint32_t channel = 0; channel < 10; ++channel) {
     EXPECT_EQ(core::gRandomChannels().randomChannelSeed(channel), 5000 + 3 * channel);

@@ -1,11 +1,13 @@
 // geometry's globals as a fresh process has them.
 #include "geometry/openings/opening_dispatch.h"
 #include "geometry/surfaces/surface_dispatch.h"
+#include "geometry/walls/masonry.h"
 #include "tests/support/headless_world.h"
 
 namespace {
 const testing_support::GlobalReset reset([] {
   geometry::resetSurfaceBuilders();
   geometry::setOpeningBuilder(nullptr);
+  geometry::resetMasonryReports();
 });
 }  // namespace

@@ -133,3 +133,42 @@ TEST(Geomview, NamesABadFixtureLineAndEndsWithOne) {
 }
 
 }  // namespace
+
+// The sample wall rooms: caps on every wall, the mouldings their fixtures
+// name, the masonry room's stones from the sample walls.txt and its meshes,
+// and a rebuild byte for byte.
+TEST(Geomview, TheSampleWallRoomsLayCapsMouldingsAndStones) {
+  const struct {
+    const char* room;
+    bool walltop, wallbase, stones;
+  } rooms[] = {{"walls_trims_square.room", true, true, false},
+               {"walls_trims_round.room", true, true, false},
+               {"walls_trims_diamond.room", true, true, false},
+               {"walls_one_story.room", true, false, false},
+               {"walls_masonry.room", false, false, true}};
+  // The vertex count of a range in the summary.
+  auto count = [](const std::string& summary, const std::string& range) {
+    const size_t at = summary.find("\"" + range + "\": [");
+    if (at == std::string::npos) return -2L;
+    const size_t comma = summary.find(',', at);
+    return std::stol(summary.substr(comma + 1));
+  };
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.room);
+    const std::string out = testing_support::makeTempFolder("geomview");
+    const auto result = testing_support::runProgram(
+        GEOMVIEW_PROGRAM,
+        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--rebuild"}, {});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const std::string summary = readWholeFile(out + "/summary.json");
+    EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"messages\": []"), std::string::npos) << summary;
+    EXPECT_GT(count(summary, "wallCap"), 0) << summary;
+    EXPECT_EQ(count(summary, "walltop") > 0, r.walltop) << summary;
+    EXPECT_EQ(count(summary, "wallbase") > 0, r.wallbase) << summary;
+    if (r.stones) {
+      EXPECT_GT(count(summary, "wall"), 0) << summary;
+    }
+    testing_support::removeFolder(out);
+  }
+}

@@ -373,6 +373,18 @@ std::vector<SampleFile> sampleModelFiles() {
     b.finishScene();
     files.push_back({"doorframe.gr2", b.glb()});
   }
+  // The masonry stones of walls.txt: boxes of three sizes, depth along z.
+  for (const auto& [name, half] : {std::pair<std::string, Vec3>{"stone_a", {0.3, 0.15, 0.15}},
+                                   std::pair<std::string, Vec3>{"stone_b", {0.2, 0.15, 0.15}},
+                                   std::pair<std::string, Vec3>{"stone_c", {0.25, 0.125, 0.15}}}) {
+    GltfBuilder b;
+    const int node = b.addNode(name, -1);
+    MeshData m;
+    m.box({0, half[1], 0}, half);
+    b.model.nodes[size_t(node)].mesh = addPrimitive(b, m, b.addMaterial(name, "greystonewall.dds"), false, name);
+    b.finishScene();
+    files.push_back({name + ".gr2", b.glb()});
+  }
   return files;
 }
 

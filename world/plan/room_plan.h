@@ -53,6 +53,7 @@ enum TrimPlacement : uint32_t {
 };
 inline constexpr uint32_t kRoomTrimCount = 8;
 inline constexpr float kTrimSizeUnset = -1.0f;
+inline constexpr uint32_t kTrimProfilePoints = 10;
 
 // One moulding of the room: sizes, profile, texture and its mesh range. The
 // cross-section points come with the trim profiles.
@@ -63,6 +64,13 @@ struct RoomTrim {
   uint32_t placement = 0;  // set when the profiles are prepared
   TextureHandle texture = render::kNoTexture;  // an owned reference
   DrawRange meshRange;
+  // The cross-section, prepared by the trim profiles at each surface build:
+  // points (x out of the surface, y along it, z 0), unit normals and the
+  // length parameter, 0 at the first point and 1 at the last.
+  uint32_t pointCount = 0;
+  float points[kTrimProfilePoints][3] = {};
+  float normals[kTrimProfilePoints][3] = {};
+  float lengths[kTrimProfilePoints] = {};
   friend bool operator==(const RoomTrim&, const RoomTrim&) = default;
 };
 

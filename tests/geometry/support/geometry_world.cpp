@@ -9,6 +9,7 @@
 #include "render/room_geometry.h"
 #include "render/texture_manager.h"
 #include "world/registry/dungeon_registry.h"
+#include "world/registry/wall_construction.h"
 #include "world/room_geometry_eviction.h"
 #include "world/world_seams.h"
 
@@ -47,6 +48,7 @@ GeometryWorld::~GeometryWorld() {
   d3d9::installDirect3DFactory(nullptr);
   geometry::removeRoomSurfaceBuilders();
   world::clearDungeonRegistry();
+  world::clearWallConstructionTable();  // read from walls.txt by masonry rooms
   render::installRoomRenderDataReleaser(nullptr);
   renderer->shutdownRenderer();
   render::gRenderer = nullptr;
@@ -69,6 +71,8 @@ bool GeometryWorld::finish(world::Room& room, bool buildNow) {
     if (rooms_[i] != &room) continue;
     world::WallOpeningList openings{16};
     const std::vector<int32_t> portalIds = room.portalIds;
+    for (uint32_t k = 0; k < room.exitOpenings.count; ++k)
+      world::appendWallOpening(openings, room.exitOpenings.items[k]);
     return world::finishRoom(room, portalIds, openings, *walls_[i], buildNow);
   }
   return false;

@@ -139,6 +139,7 @@ bool applyParam(world::ParamValue& value, world::RoomPlan& plan) {
     case 24: plan.archHeight = value.paramFloat(); return true;
     case 25: plan.archBaseHeight = value.paramFloat(); return true;
     case 28: value.paramVector(plan.roomColor); return true;
+    case 30: plan.columnLayout = static_cast<uint32_t>(value.paramInt()); return true;
     case 34: replaceTexture(plan.ceilingTexture, textureOf(value)); return true;
     case 35: replaceTexture(plan.floorTexture, textureOf(value)); return true;
     case 36: replaceTexture(plan.wallTopTexture, textureOf(value)); return true;
@@ -201,6 +202,23 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       ok = readNumbers(words, v, 5) && v[0] >= 0.0f && v[1] >= 0.0f && v[0] == std::floor(v[0]) &&
            v[1] == std::floor(v[1]) && v[2] < v[3] && v[4] > 0.0f;
       if (ok) out.portals.push_back({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2], v[3], v[4]});
+      line.clear();
+    } else if (first == "wallflags") {
+      unsigned long long flags = 0;
+      ok = static_cast<bool>(words >> std::hex >> flags) && flags <= 0xFFFFFFFFull;
+      out.wallFlags = static_cast<uint32_t>(flags);
+      line.clear();
+    } else if (first == "opening") {
+      float v[6];
+      ok = readNumbers(words, v, 6) && v[0] >= 0.0f && v[1] >= 0.0f && v[2] > 0.0f;
+      if (ok) {
+        world::WallOpening o;
+        world::initWallOpening(o);
+        o.wallIndex = static_cast<int32_t>(v[0]), o.slotIndex = static_cast<int32_t>(v[1]), o.storey = 0;
+        o.openingTopKind = static_cast<int32_t>(v[2]);
+        o.archWidth = v[3], o.archHeight = v[4], o.sill = v[5];
+        out.openings.push_back(o);
+      }
       line.clear();
     }
     if (!ok) {
@@ -308,6 +326,8 @@ bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::Wall
   plan.springAngle = (plan.ceilingStyle & 0x200) ? std::numbers::pi_v<float> / 6.0f : std::numbers::pi_v<float> / 2.0f;
   rectangleOutline(fixture.box, fixture.segment, walls);
   if (plan.floorStyle & 16) prepareFloorHeights(room);
+  plan.openingStyle |= fixture.wallFlags;
+  for (const world::WallOpening& o : fixture.openings) world::appendWallOpening(room.exitOpenings, o);
   return true;
 }
 

@@ -5,6 +5,8 @@
 //   segment <panel width> <story height> <cap height> <thickness>   (2 3 2 0.5)
 //   terrain <u32>                                                   (the Terrain state saved at creation)
 //   portal <wall id> <slot> <base height> <top height> <width>      (one per line, in the room's portal order)
+//   wallflags <hex>                    (bits added to the wall style flags, 10000000 for masonry)
+//   opening <wall> <slot> <top kind> <width> <height> <sill>        (an opening of story 0 handed to the room)
 // Every other line is a room-style statement of the level description
 // (such as "ceilingstyle = flat ;", trim and channel blocks), applied to the
 // room's plan by its code. "#" starts a comment line.
@@ -38,6 +40,8 @@ struct RoomFixture {
   uint32_t terrain = 12345u;
   std::string styleText;  // the style lines, others blanked, so line numbers match the fixture's
   std::vector<FixturePortal> portals;
+  uint32_t wallFlags = 0;
+  std::vector<world::WallOpening> openings;
 };
 
 // False with error naming the line ("line 3: box 1 2: six numbers expected").

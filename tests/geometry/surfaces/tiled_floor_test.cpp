@@ -13,6 +13,7 @@
 #include "core/random_channels.h"
 #include "geometry/openings/opening_dispatch.h"
 #include "geometry/surfaces/surface_batch.h"
+#include "geometry/surfaces/surface_dispatch.h"
 #include "geometry/surfaces/tiled_surface.h"
 #include "render/texture_atlas.h"
 #include "tests/geometry/support/mesh_check.h"
@@ -50,8 +51,13 @@ struct TiledFloor : testing::Test {
     gOpenings.clear();
     gOpeningsFail = false;
     geometry::setOpeningBuilder(&recordOpening);
+    // Only the floor's openings are recorded here.
+    geometry::setSurfaceBuilder(geometry::SurfaceBuilder::kTerrainWalls, nullptr);
   }
-  void TearDown() override { geometry::setOpeningBuilder(nullptr); }
+  void TearDown() override {
+    geometry::setOpeningBuilder(nullptr);
+    geometry::resetSurfaceBuilders();
+  }
 
   // A 2 m panelled room of the given box, no ceiling, the floor texture set.
   world::Room& room(float sx, float sz, const TextureSettings& floor = {}, float minY = 0.0f) {
