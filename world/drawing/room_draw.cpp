@@ -71,10 +71,14 @@ void resetLighting(render::RendererBase& renderer) {
 
 bool hasRange(const DrawRange& r) { return r.firstVertex != -1 && r.vertexCount != -1; }
 
+// A range that holds vertices but no triangles (a wall whose openings laid
+// nothing) is not a draw: the device refuses a call of no primitives.
+bool drawsNothing(const DrawRange& r) { return r.vertexCount <= 0 || (r.firstIndex >= 0 && r.triangleCount <= 0); }
+
 bool drawRange(render::RendererBase& renderer, const Room& room, uint32_t index, uint32_t surfaceKind,
                render::TextureHandle texture, const float* sideMatrix) {
   const DrawRange& r = room.drawRanges[index];
-  if (!hasRange(r)) return true;
+  if (!hasRange(r) || drawsNothing(r)) return true;
   return renderer.drawGeometryBatch(surfaceKind, room.renderCacheId, r.firstVertex, r.vertexCount, r.firstIndex,
                                     r.triangleCount, texture, sideMatrix ? sideMatrix : kIdentity, room.plan.roomColor,
                                     kWhite);
