@@ -89,6 +89,19 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   return result;
 }
 
+// The pixels of the PNG that are not black; -1 for no image or another size.
+int litPixels(const std::string& file, int width, int height) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* image = stbi_load(file.c_str(), &w, &h, &n, 4);
+  int lit = -1;
+  if (image && w == width && h == height) {
+    lit = 0;
+    for (int i = 0; i < w * h; ++i) lit += image[i * 4] || image[i * 4 + 1] || image[i * 4 + 2];
+  }
+  stbi_image_free(image);
+  return lit;
+}
+
 TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
   ScriptedRun run("60 close\n");
   const std::string frame = run.docs + "/frame20.png";
@@ -115,8 +128,8 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
   EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
   EXPECT_EQ(log.find("failed"), std::string::npos) << log;
   EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
-  // Every frame is cleared to the clear colour, black, and nothing draws on it yet.
-  EXPECT_TRUE(pngIsOneColour(frame, 800, 600, 0x000000));
+  // The attract start's hall is drawn over the clear colour.
+  EXPECT_GT(litPixels(frame, 800, 600), 1000);
 }
 
 TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
@@ -185,7 +198,7 @@ TEST(ProgramSmoke, SurvivesAForcedDeviceLossAndReset) {
   EXPECT_EQ(count(log, "md3dpp.BackBufferWidth = 0x280\n"), 2u) << log;
   EXPECT_EQ(log.find("d3d error"), std::string::npos) << log;
   EXPECT_NE(log.find("Shutting down"), std::string::npos) << log;
-  EXPECT_TRUE(pngIsOneColour(frame, 640, 480, 0x000000));
+  EXPECT_GT(litPixels(frame, 640, 480), 1000) << "the hall's geometry is rebuilt and drawn after the reset";
 }
 
 TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon) {
@@ -532,22 +545,27 @@ TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
   ASSERT_EQ(w, 640);
   auto pixel = [&](int x, int y) { return image + (static_cast<size_t>(y) * w + x) * 4; };
   // The panel of the dialog: a bright frame around a dark blue inside,
-  // centred on the screen; the corners of the screen stay black.
-  const unsigned char* corner = pixel(5, 5);
-  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+  // centred on the screen.
   const unsigned char* inside = pixel(320, 200);
   EXPECT_GT(inside[2], inside[0]) << "blue over red inside the panel";
-  int bright = 0;
-  for (int y = 140; y < 420; ++y) {
-    const unsigned char* p = pixel(73, y);
-    bright += p[0] > 150 && p[1] > 100 && p[2] < 120;
-  }
-  EXPECT_GT(bright, 200) << "the panel's left edge runs down the screen";
+  auto panelEdge = [](const unsigned char* image, int width) {
+    int bright = 0;
+    for (int y = 140; y < 420; ++y) {
+      const unsigned char* p = image + (static_cast<size_t>(y) * width + 73) * 4;
+      bright += p[0] > 150 && p[1] > 100 && p[2] < 120;
+    }
+    return bright;
+  };
+  EXPECT_GT(panelEdge(image, w), 200) << "the panel's left edge runs down the screen";
   stbi_image_free(image);
 
-  // Escape closes it: the screen is the dark game again.
+  // Escape closes it: the game shows again, without the panel.
   ScriptedRun closed(events);
   const auto after = run(50, closed);
   ASSERT_EQ(after.exitCode, 0) << after.errorOutput;
-  EXPECT_TRUE(pngIsOneColour(closed.docs + "/frame.png", 640, 480, 0x000000));
+  image = stbi_load((closed.docs + "/frame.png").c_str(), &w, &h, &n, 4);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(w, 640);
+  EXPECT_LT(panelEdge(image, w), 20);
+  stbi_image_free(image);
 }
