@@ -16,7 +16,7 @@
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "world/dungeon_registry.h"
-#include "world/floor_height.h"
+#include "world/heights/room_heights.h"
 #include "world/language/room_hook_runner.h"
 
 namespace app {

@@ -1,5 +1,6 @@
 // The unit table's answers to what the world asks of its units.
 #include <algorithm>
+#include <cstring>
 
 #include "units/unit.h"
 #include "units/unit_services.h"
@@ -38,6 +39,12 @@ class TableWorldUnits final : public world::WorldUnits {
                          int32_t roomId) override {
     WorldUnits::moveUnitToDungeon(unit, unitId, fromInstance, toInstance, roomId);
     unit.spawn.dungeonIndex = toInstance;
+  }
+  bool standOnBox(const Unit& unit, core::BoundingBox& box, core::Matrix& toRoom) const override {
+    if (!unit.large || !unit.standOn) return false;
+    box = unit.bounds.mainLocalBox;
+    std::memcpy(toRoom.m, unit.worldMatrix.m, sizeof toRoom.m);
+    return true;
   }
 };
 

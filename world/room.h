@@ -191,13 +191,6 @@ void setUnitRoom(int32_t unitId, int32_t roomId);
 void unitEntersRoom(Room* room, int32_t unitId, const void* arrival);
 void unitLeavesRoom(Room* room, int32_t unitId, int32_t reserved);
 
-// Where the ray meets the room's box: from inside (or on the box) the exit
-// point, from outside the entry point, never below the floor. False when it
-// misses.
-bool castRayInRoom(const Room* room, const float origin[3], const float direction[3], float outPoint[3]);
-// The room's own start point when both its x and z are at least 1, otherwise
-// the centre of its box in x and z, at floor height.
-void roomStartPoint(const Room* room, float outPoint[3]);
 // The box minimum.
 void roomOrigin(const Room* room, float out[3]);
 // The player's rotation at game start: the plan's start angle x, yaw, z.

@@ -48,6 +48,11 @@ class WorldUnits {
   // ---- doors ----
   virtual void setDoorPortal(units::Unit& door, int32_t portalId);
   virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);
+
+  // ---- standing on units ----
+  // A large unit whose top can be stood on: its local box and the matrix
+  // that carries the box into the room. False for every other unit.
+  virtual bool standOnBox(const units::Unit& unit, core::BoundingBox& box, core::Matrix& toRoom) const;
 };
 
 WorldUnits& worldUnits();
