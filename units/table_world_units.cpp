@@ -40,6 +40,12 @@ class TableWorldUnits final : public world::WorldUnits {
     WorldUnits::moveUnitToDungeon(unit, unitId, fromInstance, toInstance, roomId);
     unit.spawn.dungeonIndex = toInstance;
   }
+  int32_t requestCreateUnit(const world::UnitRequest& r) override {
+    return gUnitTable().requestCreateUnit(0, 0, 1, r.unitTypeId, r.dungeonIndex, r.roomId, 0, &r.position, r.mode,
+                                          &r.rotation, &r.scale, r.flag, r.reason, r.holderId, kNoUnit, nullptr,
+                                          nullptr, nullptr, kNoUnit, 0.0f, 0.0f, 0.0f, -1, -1, r.placementId, 0, -1, -1,
+                                          -1, -1, -1, -1, -1);
+  }
   bool standOnBox(const Unit& unit, core::BoundingBox& box, core::Matrix& toRoom) const override {
     if (!unit.large || !unit.standOn) return false;
     box = unit.bounds.mainLocalBox;

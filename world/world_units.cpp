@@ -21,6 +21,7 @@ void WorldUnits::voxelCell(const units::Unit&, int32_t out[3]) const { out[0] = 
 void WorldUnits::setVoxelCell(units::Unit&, const int32_t*) {}
 void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
 void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
+int32_t WorldUnits::requestCreateUnit(const UnitRequest&) { return 0; }
 bool WorldUnits::standOnBox(const units::Unit&, core::BoundingBox&, core::Matrix&) const { return false; }
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/math_types.h"
+#include "world/unit_request.h"
 
 namespace units {
 class Unit;
@@ -48,6 +49,10 @@ class WorldUnits {
   // ---- doors ----
   virtual void setDoorPortal(units::Unit& door, int32_t portalId);
   virtual void placeDoor(units::Unit& door, const WallSegment* placement, const core::Vector3& point);
+
+  // ---- creation ----
+  // Asks the unit layer for a unit; the answer is the request's result.
+  virtual int32_t requestCreateUnit(const UnitRequest& request);
 
   // ---- standing on units ----
   // A large unit whose top can be stood on: its local box and the matrix
