@@ -79,11 +79,14 @@ struct PortalView {
   int32_t drawOrder = 0;
 };
 
-// A column shaft or crossbeam placed in the room; its index is its position.
+// A column shaft or crossbeam placed in the room; its index is its position
+// and the placement id of its unit, whose visual takes its sizes from it.
 struct ColumnRecord {
-  uint32_t kind = 0;
-  core::Vector3 base{0.0f, 0.0f, 0.0f};
-  float height = 0.0f;
+  float width = 0.0f;   // twice the column radius
+  float length = 0.0f;  // the shaft's height, or the panel width for a beam
+  float depth = 0.0f;
+  render::TextureHandle texture = render::kNoTexture;
+  int32_t shape = 1;  // 0 square, 1 round, 2 cross, 3 octagon
 };
 
 // What the debug overlay shows of a room's build.
