@@ -52,6 +52,9 @@ class TableWorldUnits final : public world::WorldUnits {
     std::memcpy(toRoom.m, unit.worldMatrix.m, sizeof toRoom.m);
     return true;
   }
+  Shape shapeOf(const Unit& unit) const override {
+    return {unit.spawn.unitTypeId, unit.motion.height, unit.motion.halfHeight, unit.bounds.mainLocalBox};
+  }
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ void WorldUnits::setDoorPortal(units::Unit&, int32_t) {}
 void WorldUnits::placeDoor(units::Unit&, const WallSegment*, const core::Vector3&) {}
 int32_t WorldUnits::requestCreateUnit(const UnitRequest&) { return 0; }
 bool WorldUnits::standOnBox(const units::Unit&, core::BoundingBox&, core::Matrix&) const { return false; }
+WorldUnits::Shape WorldUnits::shapeOf(const units::Unit&) const { return {}; }
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {
