@@ -59,6 +59,7 @@ void linkSubsystems() {
   render::installIkModelWorld(&gameFrameTime, &roomFloorHeight);
   render::installVisualExtents();
   database::installTooltipSubject(&playerTooltipSubject());
+  world::setRoomHookLookup(&flow::findRoomHook);
 }
 
 void unlinkSubsystems() {
@@ -69,6 +70,7 @@ void unlinkSubsystems() {
   world::setRoomHookRunner(nullptr);
   render::removeDeviceListener(&listener);
   core::setErrorReporter(nullptr);
+  world::setRoomHookLookup(nullptr);
 }
 
 }  // namespace app

@@ -54,17 +54,6 @@ TEST_F(DungeonFile, StrayTokensAtTheTopLevelAreReportedUpToTheirSemicolon) {
   EXPECT_EQ(zone.roomDefinitions.count, 1u) << "the section after them is read";
 }
 
-TEST_F(DungeonFile, QuestMobsAndDropsSectionsArePassedOverWhole) {
-  world::DungeonDefinition& zone = load(
-      "quest \"lostTome\" { instigator = \"kChest\" ;\n"
-      "  description { subject { tome = \"keep\" } verb { find } } }\n"
-      "mobs { grunt ( \"kSkeleton\" , 0.5 ) ; boss ( \"kGolem\" , 0.1 ) ; }\n"
-      "drops { weapons { percent = 0.3 ; maxlevel = playerlevel + 2 ; } coin { percent = 1 ; } }\n"
-      "room \"hall\" house GENERAL { }\n");
-  EXPECT_TRUE(errors().empty());
-  EXPECT_EQ(zone.roomDefinitions.count, 1u);
-}
-
 TEST_F(DungeonFile, Room2ReadsAsRoom) {
   const std::string body =
       " \"hall\" cellar CORRIDOR { panelsX = 2 ; portal 4 { direction = west ; } panel { type = niche ; } "
@@ -141,7 +130,7 @@ TEST_F(DungeonFile, ZoneRandomKeepsDeclaredZonesOnly) {
 TEST_F(DungeonFile, TheEndOfTheFileInsideASectionEndsItAndTheFileLoads) {
   for (const char* text :
        {"room \"hall\" house GENERAL { panelsX = 2 ; portal 1 { direction = north", "room \"hall\" house",
-        "zoneRandom { zone", "room \"hall\" house GENERAL { panel {", "mobs { grunt ( \"kSkeleton\""}) {
+        "zoneRandom { zone", "room \"hall\" house GENERAL { panel {", "mobs { grunt ("}) {
     SCOPED_TRACE(text);
     restart();
     world::DungeonDefinition& zone = load(text);

@@ -229,28 +229,22 @@ TEST_F(RoomSections, ARefusedHeaderEndsTheSectionAndTheTopLevelReadsOn) {
   }
 }
 
-TEST_F(RoomSections, RoomStatementsStoreStylesTrimsAndChannelsAndPassOverLaterStatements) {
+TEST_F(RoomSections, RoomStatementsStoreStylesTrimsAndChannels) {
   load(
       "room \"hall\" house GENERAL {\n"
       "  panelsX = 6 ; ;\n"
-      "  place ( \"kChest\" , floor , 1.0 , vector ( 1 , 0 , 1 ) ) ;\n"
-      "  trigger ( secretBonus ) ; signalHelpText ( \"doors\" ) ;\n"
-      "  control ( 7 , 8 ) ; dualcontrol ( 1 , 2 , 3 ) ; externalPlace ( \"kTorch\" , wall , 0.5 ) ;\n"
       "  trim walltop { width = 0.25 ; }\n"
       "  channel { depth = 0.4 ; }\n"
-      "  portal 1 { place ( \"kTorch\" , portalleft , 1 ) ; direction = north ; }\n"
+      "  portal 1 { direction = north ; }\n"
       "  floormaterial = \"hall.tex\" ;\n"
       "  zone ;\n"
       "}\n");
-  EXPECT_EQ(errors(), (Lines{"10: invalid line:zone"}));
+  EXPECT_EQ(errors(), (Lines{"7: invalid line:zone"}));
   const world::RoomDefinition& hall = room(0);
   std::vector<uint32_t> codes;
   for (uint32_t k = 0; k < hall.params.count; ++k) codes.push_back(hall.params.items[k]->code);
   EXPECT_EQ(codes, (std::vector<uint32_t>{13, 81, 136, 35}));
-  EXPECT_EQ(hall.placements.count + hall.controls.count + hall.listedParams46.count + hall.listedParams47.count, 0u)
-      << "placements, controls, hooks and help texts come with their own reader";
   ASSERT_EQ(hall.portalDefinitions.count, 1u);
-  EXPECT_EQ(hall.portalDefinitions.items[0]->placements.count, 0u);
   EXPECT_EQ(describe(hall.portalDefinitions.items[0]->params.items[0]), "int -3");
 }
 

@@ -7,6 +7,7 @@
 #include "world/registry/dungeon_txt.h"
 #include "world/registry/locale_description.h"
 #include "world/room_geometry_eviction.h"
+#include "world/zones/quest_section.h"
 #include "world/zones/room_definition.h"
 #include "world/zones/transition_rule.h"
 
@@ -39,14 +40,12 @@ int32_t findByName(const core::PtrArray<T>& list, const char16_t* name, bool nam
 
 DungeonDefinition::~DungeonDefinition() { freeDungeonDefinition(*this); }
 
-// The quest sections come with their reader, which frees its own elements;
-// nothing else fills that list.
 void freeDungeonDefinition(DungeonDefinition& zone) {
   zone.name.clear();
   zone.fileName.clear();
   zone.displayName.clear();
   core::freeArrayStorage(zone.randomZones);
-  core::freeArrayStorage(zone.questSections);
+  freeQuestSections(zone);
   for (uint32_t k = 0; k < zone.roomDefinitions.count; ++k) delete zone.roomDefinitions.items[k];
   core::freeArrayStorage(zone.roomDefinitions);
   freeTransitionRules(zone);

@@ -5,19 +5,22 @@
 #include "world/registry/data_file_names.h"
 #include "world/room.h"
 #include "world/zone_rooms.h"
+#include "world/zones/mobs_drops_sections.h"
+#include "world/zones/quest_section.h"
+#include "world/zones/quest_section_parser.h"
 #include "world/zones/room_sections.h"
 #include "world/zones/transition_rule.h"
 #include "world/zones/transition_section.h"
-#include "world/zones/zone_statements.h"
 
 namespace world {
 
 namespace {
 
 // What a read of the file fills. A read after one that stopped starts from
-// here again. The quest sections are emptied by their own reader.
+// here again.
 void clearDungeonFileContents(DungeonDefinition& zone) {
   freeTransitionRules(zone);
+  freeQuestSections(zone);
   for (uint32_t k = 0; k < zone.roomDefinitions.count; ++k) delete zone.roomDefinitions.items[k];
   core::freeArrayStorage(zone.roomDefinitions);
   core::freeArrayStorage(zone.randomZones);
@@ -50,9 +53,9 @@ bool readTopLevel(TokenReader& reader, DungeonDefinition& zone) {
       case kKwRoom:
       case kKwRoom2: parseRoomSection(reader, zone); break;
       case kKwZoneRandom: parseZoneRandomSection(reader, zone); break;
-      case kKwQuest:
-      case kKwMobs:
-      case kKwDrops: skipZoneSection(reader); break;
+      case kKwQuest: parseQuestSection(reader, zone); break;
+      case kKwMobs: parseMobsSection(reader); break;
+      case kKwDrops: parseDropsSection(reader); break;
       case kKwRoomtransitions:
         switch (readTransitionSection(reader, zone)) {
           case TransitionSectionEnd::kTop: break;

@@ -178,6 +178,42 @@ bool readValue(TokenReader& reader, ParamValue& value, const ParamRule& rule) {
   return false;
 }
 
+// A new entry joins the block's placements before it is read.
+bool parsePlacement(TokenReader& reader, StyleBlock& block, bool external) {
+  auto* entry = new PlacementEntry;
+  entry->external = external ? 1 : 0;
+  core::appendToPtrArray(block.placements, entry);
+  return parsePlaceStatement(reader, *entry);
+}
+
+// A hook or help statement's index becomes a value of its own code.
+void addIndexValue(StyleBlock& block, uint32_t code, int32_t index) {
+  auto* value = new ParamValue;
+  value->code = code;
+  setParamInt(*value, index);
+  block.addStyleParam(value);
+}
+
+// A placement, control, hook or help statement of a room section; false
+// ends the section.
+bool readZoneStatement(TokenReader& reader, RoomDefinition& room) {
+  int32_t index = -1;
+  switch (reader.id) {
+    case kKwPlace: return parsePlacement(reader, room, false);
+    case kKwExternalPlace: return parsePlacement(reader, room, true);
+    case kKwControl: return parseControlStatement(reader, room, 1);
+    case kKwDualcontrol: return parseControlStatement(reader, room, 2);
+    case kKwTrigger:
+      if (!parseTriggerStatement(reader, index)) return false;
+      addIndexValue(room, kRoomHookCode, index);
+      return true;
+    default:
+      if (!parseHelpSignalStatement(reader, index)) return false;
+      addIndexValue(room, kHelpEntryCode, index);
+      return true;
+  }
+}
+
 // The statements of a portal or panel section, up to its "}". Each error
 // skips its statement up to the ";".
 bool readParameterStatements(TokenReader& reader, StyleBlock& block, std::span<const ParamRule> rules,
@@ -190,7 +226,8 @@ bool readParameterStatements(TokenReader& reader, StyleBlock& block, std::span<c
       continue;
     }
     if (takesPlacements && reader.isKeyword(kKwPlace)) {
-      skipZoneStatement(reader);
+      if (!parsePlacement(reader, block, false)) return false;
+      reader.skipStatement();
       continue;
     }
     const ParamRule* rule = findRule(rules, reader);
@@ -233,7 +270,10 @@ bool readRoomStatements(TokenReader& reader, RoomDefinition& room) {
         case kKwControl:
         case kKwDualcontrol:
         case kKwTrigger:
-        case kKwSignalHelpText: skipZoneStatement(reader); continue;
+        case kKwSignalHelpText:
+          if (!readZoneStatement(reader, room)) return false;
+          reader.skipStatement();
+          continue;
         case kKwTrim: parseTrimBlock(reader, room); continue;
         case kKwChannel: parseChannelBlock(reader, room); continue;
         default: break;

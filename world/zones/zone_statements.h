@@ -1,17 +1,26 @@
 #pragma once
-// The statements and sections of a dungeon file that tie a zone to units
-// and to the game flow: placements, controls, room hooks and help texts in
-// room and portal sections, and the quest, mobs and drops sections at the
-// top level. They come with their own readers; until then each is read
-// past without a message and nothing of it is kept.
+// The statements of room and portal sections that tie a zone to units and
+// to the game flow: object placements, controls, room hooks and help texts.
+// Each starts after its keyword and stops at its closing ")", before the
+// statement's ";". False ends the whole room or portal section; the end of
+// the file inside a statement answers true.
+#include <cstdint>
+
+#include "world/language/placement_entry.h"
+#include "world/language/style_block.h"
 #include "world/language/token_reader.h"
 
 namespace world {
 
-// After its keyword: every token up to and including the statement's ";".
-void skipZoneStatement(TokenReader& reader);
-// After its keyword: every token up to and including the "}" that closes
-// the section's first "{"; a ";" before any "{" ends it as well.
-void skipZoneSection(TokenReader& reader);
+// "(" unit "," placement "," chance [ "," "vector" position
+// [ "," "vector" rotation [ "," script-id ] ] ] ")".
+bool parsePlaceStatement(TokenReader& reader, PlacementEntry& entry);
+// "(" control "," target ")" for one target, "(" control "," target ","
+// target ")" for two. The triple joins the block before the ")" is read.
+bool parseControlStatement(TokenReader& reader, StyleBlock& block, int32_t targets);
+// "(" hook-name ")": the hook's index, -1 until a name is found.
+bool parseTriggerStatement(TokenReader& reader, int32_t& hookIndex);
+// "(" help-name ")": the help entry's index, -1 until a name is found.
+bool parseHelpSignalStatement(TokenReader& reader, int32_t& helpIndex);
 
 }  // namespace world

@@ -4,38 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "tests/world/population/recorded_requests.h"
 #include "world/room.h"
-#include "world/world_units.h"
 
 namespace {
 
-struct RecordedRequests : world::WorldUnits {
-  RecordedRequests() { world::setWorldUnits(this); }
-  ~RecordedRequests() override { world::setWorldUnits(nullptr); }
-  int32_t requestCreateUnit(const world::UnitRequest& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  std::vector<world::UnitRequest> requests;
-  int32_t answer = 1;
-};
-
-// Every field of a request, for comparing and for showing a difference.
-std::string describe(const world::UnitRequest& r) {
-  std::ostringstream out;
-  auto v = [&out](const core::Vector3& p) { out << " (" << p.x << ", " << p.y << ", " << p.z << ")"; };
-  out << "type " << r.unitTypeId << " dungeon " << r.dungeonIndex << " room " << r.roomId;
-  v(r.position);
-  v(r.rotation);
-  v(r.scale);
-  out << " mode " << int(r.mode) << " flag " << int(r.flag) << " reason " << r.reason << " holder " << r.holderId
-      << " placement " << r.placementId;
-  return out.str();
-}
+using world_testing::describe;
+using world_testing::RecordedRequests;
 
 // A room of instance 3 whose box starts away from the origin in every axis,
 // so that a point not offset by the minimum shows.
