@@ -6,15 +6,13 @@
 #include "core/random_channels.h"
 #include "database/dbase.h"
 #include "world/heights/room_heights.h"
-#include "world/population/placement_rotations.h"
+#include "world/population/object_placement.h"
 #include "world/population/room_unit_spawn.h"
 #include "world/room.h"
 
 namespace world {
 
 namespace {
-
-namespace rot = placement_rotations;
 
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kLeastSize = 1.1920929e-7f;
@@ -63,9 +61,9 @@ void placeGridPillars(Room& room, const ColumnSettings& s, float panel, int32_t 
       core::Vector3 rotation;
       const bool outline = i == 0 || i == nW || j == 0 || j == nD;
       if (outline && sloped) {
-        rot::wallSlopeTilt(room, j != 0, i != 0, longInX, rotation);
+        wallSlopeTilt(room, j != 0, i != 0, longInX, rotation);
       } else {
-        rot::columnTilt(room, s.columnStyle, rotation);
+        columnTilt(room, s.columnStyle, rotation);
       }
       spawnShaft(room, x, h * 0.5f, z, rotation, record);
     }
@@ -150,7 +148,7 @@ void placeColumnBase(Room& room, float r, uint32_t baseStyle, const core::Vector
   outHeight = 0.0f;
   if (baseStyle & kEndNone) return;
   core::Vector3 rotation;
-  rot::randomStyleYaw(baseStyle, rotation);
+  randomStyleYaw(baseStyle, rotation);
   int32_t type = -1;
   if (baseStyle & kEndSquare) {
     type = kColumnCapital;
@@ -171,7 +169,7 @@ void placeColumnCapital(Room& room, float r, uint32_t capitalStyle, const core::
   outHeight = 0.0f;
   if (capitalStyle & kEndNone) return;
   core::Vector3 rotation;
-  rot::randomQuarterTurn(rotation);
+  randomQuarterTurn(rotation);
   int32_t type = -1;
   if (capitalStyle & (kEndSquare | kEndRound)) {
     type = kColumnCapital;
@@ -193,7 +191,7 @@ void placeColumn(Room& room, float x, float z, int32_t shape, render::TextureHan
   placeColumnCapital(room, r, capitalStyle, {x, h, z}, capital);
   const int32_t record = appendColumnRecord(room, 2.0f * r, h - capital - base, 0.0f, shape, texture);
   core::Vector3 rotation;
-  rot::columnTilt(room, columnStyle, rotation);
+  columnTilt(room, columnStyle, rotation);
   const float lift = (baseStyle & kEndIonic) ? 0.3f : 0.0f;
   spawnShaft(room, x, h * 0.5f + lift, z, rotation, record);
 }

@@ -2,6 +2,7 @@
 
 #include "world/dungeon_registry.h"
 #include "world/population/columns.h"
+#include "world/population/object_placement.h"
 #include "world/portal.h"
 #include "world/room.h"
 #include "world/zones/room_definition.h"
@@ -12,12 +13,9 @@ namespace {
 
 constexpr uint32_t kLayoutNone = 1;
 
-void placeNothing(StyleBlock&, Room&, PortalSide*) {}
-ObjectListPlacer gPlacer = placeNothing;
-
 // This room's side of the portal, side 0 tested first.
-PortalSide* ownSide(Portal& portal, int32_t roomId) {
-  for (PortalSide& side : portal.sides) {
+const PortalSide* ownSide(const Portal& portal, int32_t roomId) {
+  for (const PortalSide& side : portal.sides) {
     if (side.roomId == roomId) return &side;
   }
   return nullptr;
@@ -25,22 +23,22 @@ PortalSide* ownSide(Portal& portal, int32_t roomId) {
 
 }  // namespace
 
-void setObjectListPlacer(ObjectListPlacer placer) { gPlacer = placer ? placer : placeNothing; }
-
 void populateRoom(RoomDefinition& definition, Room& room) {
   // 1. Columns and beams.
   if (!(room.plan.columnLayout & kLayoutNone)) placeClutter(room);
   // 2. What the doors' portal definitions place, at each door's side.
   const DungeonInstance* instance = gDungeonRegistry().current();
   for (int32_t portalId : room.portalIds) {
-    Portal* portal = instance ? instance->portalAt(portalId) : nullptr;
+    const Portal* portal = instance ? instance->portalAt(portalId) : nullptr;
     if (!portal || portal->companion) continue;
-    PortalSide* side = ownSide(*portal, room.id());
+    const PortalSide* side = ownSide(*portal, room.id());
     if (!side || side->doorId == -1) continue;
-    if (StyleBlock* doorBlock = definition.findPortalDefinition(side->doorId)) gPlacer(*doorBlock, room, side);
+    if (const StyleBlock* doorBlock = definition.findPortalDefinition(side->doorId)) {
+      placeObjectList(*doorBlock, room, side);
+    }
   }
   // 3. The room's own objects.
-  gPlacer(definition, room, nullptr);
+  placeObjectList(definition, room, nullptr);
 }
 
 }  // namespace world

@@ -8,7 +8,7 @@
 #include "world/dungeon_registry.h"
 #include "world/heights/box_xz_tests.h"
 #include "world/heights/room_heights.h"
-#include "world/population/placement_rotations.h"
+#include "world/population/object_placement.h"
 #include "world/population/room_unit_spawn.h"
 #include "world/portal.h"
 #include "world/room.h"
@@ -28,10 +28,10 @@ const core::Vector3 kUnitScale{1.0f, 1.0f, 1.0f};
 
 core::RandomChannels& channels() { return core::gRandomChannels(); }
 
-const WallSegment& wallAt(const Room& room, int32_t index) {
-  static const WallSegment kDefault{};
-  return index >= 0 && static_cast<uint32_t>(index) < room.wallSegments.count ? room.wallSegments.items[index]
-                                                                              : kDefault;
+// Null for an index the room has no wall of.
+const WallSegment* wallAt(const Room& room, int32_t index) {
+  return index >= 0 && static_cast<uint32_t>(index) < room.wallSegments.count ? &room.wallSegments.items[index]
+                                                                              : nullptr;
 }
 
 // A wide lintel opening leaves no room for a unit beside it.
@@ -96,7 +96,7 @@ bool placeAtFreeVoxel(Room& room, int32_t unitTypeId, core::Vector3& outPosition
     p.z = channels().randomFloat(core::kRandomTerrain, box.min.z, box.max.z);
   }
   p.y = box.min.y + type->preferedheight;
-  placement_rotations::pickPlacementYaw(outRotation, type->roomorientation, wallAt(room, direction));
+  pickPlacementYaw(outRotation, type->roomorientation, wallAt(room, direction));
   outPosition = p;
   spawnRoomUnit(room, unitTypeId, p, outRotation, kUnitScale, 0, 1, -1);
   return true;
@@ -108,7 +108,8 @@ bool placeBesideDoor(Room& room, int32_t unitTypeId, uint32_t positionFlag, core
   if (!type) return false;
   const DungeonInstance* instance = gDungeonRegistry().current();
   if (!instance) return false;
-  const float panelWidth = wallAt(room, 0).panelWidth;
+  const float panelWidth =
+      room.wallSegments.count > 0 ? room.wallSegments.items[0].panelWidth : WallSegment{}.panelWidth;
   std::vector<const PortalSide*> sides;
   for (int32_t portalId : room.portalIds) {
     const Portal* portal = instance->portalAt(portalId);
@@ -125,7 +126,7 @@ bool placeBesideDoor(Room& room, int32_t unitTypeId, uint32_t positionFlag, core
       sides.size() == 1
           ? *sides[0]
           : *sides[channels().randomUnsigned(core::kRandomTerrain, 0, static_cast<uint32_t>(sides.size() - 1))];
-  placement_rotations::pickPlacementYaw(outRotation, type->roomorientation, wallAt(room, side.wallIndex));
+  pickPlacementYaw(outRotation, type->roomorientation, wallAt(room, side.wallIndex));
   const float s = room.plan.trims[kTrimArchVertical - 1].sizes[0] + 0.25f;
   const core::Vector3& d = side.wallDirection;
   const core::Vector3 along = positionFlag == kPositionOppositeMainDoor
@@ -184,7 +185,7 @@ bool placeOnRoomSurface(const Room& room, const core::Vector3& eye, const core::
   const float t = -(plane[0] * eye.x + plane[1] * eye.y + plane[2] * eye.z + plane[3]) / across;
   p = plus(plus(eye, scaled(direction, t)), times(facing->inwardNormal, shape.localBox.max));
   const database::UnitTypeRecord* type = database::gDatabase().unitTypeById(shape.unitTypeId);
-  placement_rotations::pickPlacementYaw(outRotation, type ? type->roomorientation : 0u, *facing);
+  pickPlacementYaw(outRotation, type ? type->roomorientation : 0u, facing);
   outPosition = p;
   return true;
 }

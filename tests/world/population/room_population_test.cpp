@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/world/population/population_world.h"
+#include "world/language/placement_entry.h"
 #include "world/zone_rooms.h"
 #include "world/zones/room_definition.h"
 
@@ -13,30 +14,24 @@ namespace {
 
 using population_testing::PopulationWorld;
 
-// What the placer was handed: the block's tag and the side's portal, -1
-// for the room's own list.
-struct Placed {
-  int32_t tag;
-  int32_t portalId;
-  bool operator==(const Placed&) const = default;
-};
-std::vector<Placed> gPlaced;
-void recordPlacement(world::StyleBlock& block, world::Room&, world::PortalSide* side) {
-  gPlaced.push_back({block.tag, side ? side->portalId : -1});
+// A block placing one unit of the type at a point of its own; the type names
+// the block in the requests.
+void addPositionedEntry(world::StyleBlock& block, int32_t type, float x) {
+  auto* entry = new world::PlacementEntry;
+  entry->unitType = type;
+  entry->hasPosition = 1;
+  entry->position[0] = x;
+  core::appendToPtrArray(block.placements, entry);
 }
 
 struct PopulatedRoom : PopulationWorld {
   world::RoomDefinition definition;
 
-  PopulatedRoom() : PopulationWorld(6.0f, 4.0f) {
-    gPlaced.clear();
-    world::setObjectListPlacer(recordPlacement);
-    definition.tag = 1000;
-  }
-  ~PopulatedRoom() { world::setObjectListPlacer(nullptr); }
+  PopulatedRoom() : PopulationWorld(6.0f, 4.0f) { addPositionedEntry(definition, 1000, 1.0f); }
   void addPortalDefinition(int32_t doorId) {
     auto* block = new world::StyleBlock;
     block->tag = doorId;
+    addPositionedEntry(*block, doorId, 2.0f);
     core::appendToPtrArray(definition.portalDefinitions, block);
   }
   // A portal with this room on the given side and that door id.
@@ -50,34 +45,38 @@ struct PopulatedRoom : PopulationWorld {
     portal.sides[1 - sideIndex].doorId = 99;
     return portal;
   }
+  std::vector<int32_t> types() const {
+    std::vector<int32_t> out;
+    for (const auto& r : units.requests) out.push_back(r.unitTypeId);
+    return out;
+  }
 };
 
 TEST(RoomPopulation, DoorsPlaceTheirPortalDefinitionsAtTheirSideThenTheRoomItsOwn) {
   PopulatedRoom w;
   w.addPortalDefinition(5);
   w.addPortalDefinition(6);
-  world::Portal& first = w.addPortal(0, 6);
-  world::Portal& second = w.addPortal(1, 5);  // this room on the far side
-  w.addPortal(0, -1);                         // no door
-  w.addPortal(0, 8);                          // no portal definition for the door
+  w.addPortal(0, 6);
+  w.addPortal(1, 5);   // this room on the far side
+  w.addPortal(0, -1);  // no door
+  w.addPortal(0, 8);   // no portal definition for the door
   world::Portal& companion = w.addPortal(0, 5);
   companion.companion = 1;
   world::populateRoom(w.definition, *w.room);
-  EXPECT_EQ(gPlaced, (std::vector<Placed>{{6, first.id}, {5, second.id}, {1000, -1}}));
-  EXPECT_TRUE(w.units.requests.empty()) << "the layout is unset: no columns";
+  // The layout is unset: no columns, only the lists' units.
+  EXPECT_EQ(w.types(), (std::vector<int32_t>{6, 5, 1000}));
 }
 
 TEST(RoomPopulation, ColumnsComeFirstUnlessTheLayoutIsUnset) {
   PopulatedRoom w;
   w.room->plan.columnLayout = world::kLayoutOne;
   world::populateRoom(w.definition, *w.room);
-  EXPECT_EQ(w.ofType(world::kPillar).size(), 1u);
-  EXPECT_EQ(gPlaced, (std::vector<Placed>{{1000, -1}}));
+  EXPECT_EQ(w.types(), (std::vector<int32_t>{world::kColumnBase, world::kColumnCapital, world::kPillar, 1000}));
 
   PopulatedRoom unset;
   unset.room->plan.columnLayout = world::kLayoutOne | 1;
   world::populateRoom(unset.definition, *unset.room);
-  EXPECT_TRUE(unset.units.requests.empty());
+  EXPECT_EQ(unset.types(), (std::vector<int32_t>{1000}));
 }
 
 TEST(RoomPopulation, TheZoneRoomBuilderPopulatesThroughIt) {
@@ -85,7 +84,7 @@ TEST(RoomPopulation, TheZoneRoomBuilderPopulatesThroughIt) {
   w.room->plan.columnLayout = world::kLayoutCorners;
   world::zoneRoomBuilder().populateRoom(w.definition, *w.room);
   EXPECT_EQ(w.ofType(world::kPillar).size(), 4u);
-  EXPECT_EQ(gPlaced.size(), 1u);
+  EXPECT_EQ(w.ofType(1000).size(), 1u);
 }
 
 }  // namespace
