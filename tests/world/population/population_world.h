@@ -79,6 +79,7 @@ struct PopulationWorld : world_testing::RoomWorld {
   database::UnitTypeRecord& addType(int32_t id) {
     auto* record = new database::UnitTypeRecord;
     record->id = id;
+    delete core::ptrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(id));
     core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(id), record);
     return *record;
   }

@@ -68,15 +68,17 @@ TEST(RoomPopulation, DoorsPlaceTheirPortalDefinitionsAtTheirSideThenTheRoomItsOw
 }
 
 TEST(RoomPopulation, ColumnsComeFirstUnlessTheLayoutIsUnset) {
-  PopulatedRoom w;
-  w.room->plan.columnLayout = world::kLayoutOne;
-  world::populateRoom(w.definition, *w.room);
-  EXPECT_EQ(w.types(), (std::vector<int32_t>{world::kColumnBase, world::kColumnCapital, world::kPillar, 1000}));
-
-  PopulatedRoom unset;
-  unset.room->plan.columnLayout = world::kLayoutOne | 1;
-  world::populateRoom(unset.definition, *unset.room);
-  EXPECT_EQ(unset.types(), (std::vector<int32_t>{1000}));
+  struct Case {
+    uint32_t layout;
+    std::vector<int32_t> types;
+  };
+  for (const Case& c : {Case{world::kLayoutOne, {world::kColumnBase, world::kColumnCapital, world::kPillar, 1000}},
+                        Case{world::kLayoutOne | 1, {1000}}}) {
+    PopulatedRoom w;
+    w.room->plan.columnLayout = c.layout;
+    world::populateRoom(w.definition, *w.room);
+    EXPECT_EQ(w.types(), c.types) << c.layout;
+  }
 }
 
 TEST(RoomPopulation, TheZoneRoomBuilderPopulatesThroughIt) {
