@@ -29,6 +29,7 @@
 #include "ui/screen_manager.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
+#include "world/heights/room_heights.h"
 #include "world/registry/wall_construction.h"
 
 namespace app {

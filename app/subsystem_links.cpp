@@ -20,7 +20,7 @@
 #include "world/dungeon_registry.h"
 #include "world/effects/room_ambience.h"
 #include "world/effects/room_effects.h"
-#include "world/floor_height.h"
+#include "world/heights/room_heights.h"
 #include "world/language/room_hook_runner.h"
 #include "world/portals/joined_portals.h"
 #include "world/room_units.h"

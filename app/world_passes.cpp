@@ -21,6 +21,7 @@
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
+#include "world/heights/room_heights.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include "flow/game_message.h"
 #include "flow/message_pools.h"
 #include "units/unit_spawn_record.h"
-#include "world/room_columns.h"
+#include "world/population/columns.h"
 
 namespace flow {
 

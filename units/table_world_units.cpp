@@ -1,5 +1,6 @@
 // The unit table's answers to what the world asks of its units.
 #include <algorithm>
+#include <cstring>
 
 #include "render/light_set.h"
 #include "units/unit.h"
@@ -102,6 +103,15 @@ class TableWorldUnits final : public world::WorldUnits {
   }
   void drawUnitInRoom(Unit& unit, const float*, int32_t) override { unit.drawUnit(); }
   void drawUnitShadowInRoom(Unit& unit, const float*, int32_t) override { unit.drawUnitShadow(); }
+  bool standOnBox(const Unit& unit, core::BoundingBox& box, core::Matrix& toRoom) const override {
+    if (!unit.large || !unit.standOn) return false;
+    box = unit.bounds.mainLocalBox;
+    std::memcpy(toRoom.m, unit.worldMatrix.m, sizeof toRoom.m);
+    return true;
+  }
+  Shape shapeOf(const Unit& unit) const override {
+    return {unit.spawn.unitTypeId, unit.motion.height, unit.motion.halfHeight, unit.bounds.mainLocalBox};
+  }
 };
 
 }  // namespace

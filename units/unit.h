@@ -240,6 +240,8 @@ class Unit {
   UnitFlight flight;
   int32_t voxelCell[3] = {-1, -1, -1};
   int32_t doorPortalId = -1;
+  // A large unit whose top others can stand on.
+  uint8_t standOn = 0;
 };
 
 // The eight corners of an oriented box from its minimum and maximum (x

@@ -13,7 +13,7 @@
 #include "units/unit_table.h"
 #include "units/unit_type_extents.h"
 #include "world/dungeon_registry.h"
-#include "world/floor_height.h"
+#include "world/heights/room_heights.h"
 #include "world/voxel_grid.h"
 
 namespace units {

@@ -1,6 +1,7 @@
 // Initialisation of a unit from its creation record and its unit type, the
 // type change of character creation, resources and the unit file record.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/call_trace.h"
@@ -327,7 +328,8 @@ bool Unit::initUnit(const CreationRecord& record) {
 
   if (spawn.placementId >= 0 && baseKind >= 30 && baseKind != kContainer && roomOf(*this)) {
     const ColumnValues& column = spawn.column;
-    for (int i = 0; i < 3; ++i) animation.columnSizes[i] = static_cast<float>(column.sizes[i]);
+    // The words carry the bits of the record's floats.
+    for (int i = 0; i < 3; ++i) animation.columnSizes[i] = std::bit_cast<float>(column.sizes[i]);
     animation.columnTexture = static_cast<int32_t>(column.texture);
     animation.columnStyle = static_cast<int32_t>(column.style);
   }

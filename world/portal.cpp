@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "world/dungeon_registry.h"
-#include "world/floor_height.h"
+#include "world/heights/room_heights.h"
 #include "world/room.h"
 #include "world/world_units.h"
 

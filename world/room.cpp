@@ -242,44 +242,6 @@ void setUnitRoom(int32_t unitId, int32_t roomId) {
   if (units::Unit* unit = worldUnits().unitAt(unitId)) worldUnits().setRoom(*unit, roomId);
 }
 
-// Until the rooms have floors, the box is the room: its bottom is the floor.
-bool castRayInRoom(const Room* room, const float origin[3], const float direction[3], float outPoint[3]) {
-  if (!room) return false;
-  const float lo[3] = {room->plan.box.min.x, room->plan.box.min.y, room->plan.box.min.z};
-  const float hi[3] = {room->plan.box.max.x, room->plan.box.max.y, room->plan.box.max.z};
-  float enter = -INFINITY;
-  float leave = INFINITY;
-  for (int axis = 0; axis < 3; ++axis) {
-    const float o = origin[axis];
-    const float d = direction[axis];
-    if (d == 0.0f) {
-      if (o < lo[axis] || o > hi[axis]) return false;
-      continue;
-    }
-    float t0 = (lo[axis] - o) / d;
-    float t1 = (hi[axis] - o) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-  }
-  if (enter > leave || leave < 0.0f) return false;
-  const float t = enter > 0.0f ? enter : leave;  // from inside (or on the box) the way out
-  for (int axis = 0; axis < 3; ++axis) outPoint[axis] = origin[axis] + t * direction[axis];
-  outPoint[1] = std::max(outPoint[1], lo[1]);
-  return true;
-}
-
-void roomStartPoint(const Room* room, float outPoint[3]) {
-  const RoomPlan& plan = room->plan;
-  if (plan.playerStart[0] >= 1.0f && plan.playerStart[2] >= 1.0f) {
-    for (int i = 0; i < 3; ++i) outPoint[i] = plan.playerStart[i];
-    return;
-  }
-  outPoint[0] = (plan.box.min.x + plan.box.max.x) * 0.5f;
-  outPoint[1] = plan.box.min.y;
-  outPoint[2] = (plan.box.min.z + plan.box.max.z) * 0.5f;
-}
-
 void roomOrigin(const Room* room, float out[3]) {
   out[0] = room->plan.box.min.x;
   out[1] = room->plan.box.min.y;

@@ -82,11 +82,14 @@ struct PortalView {
   int32_t drawOrder = 0;
 };
 
-// A column shaft or crossbeam placed in the room; its index is its position.
+// A column shaft or crossbeam placed in the room; its index is its position
+// and the placement id of its unit, whose visual takes its sizes from it.
 struct ColumnRecord {
-  uint32_t kind = 0;
-  core::Vector3 base{0.0f, 0.0f, 0.0f};
-  float height = 0.0f;
+  float width = 0.0f;   // twice the column radius
+  float length = 0.0f;  // the shaft's height, or the panel width for a beam
+  float depth = 0.0f;
+  render::TextureHandle texture = render::kNoTexture;
+  int32_t shape = 1;  // 0 square, 1 round, 2 cross, 3 octagon
 };
 
 // What the debug overlay shows of a room's build.
@@ -193,13 +196,6 @@ void pushPortalView(std::vector<PortalView>& views, const PortalView& view);
 void copyPortalSideLayout(PortalSide& to, const PortalSide& from);
 void setUnitRoom(int32_t unitId, int32_t roomId);
 
-// Where the ray meets the room's box: from inside (or on the box) the exit
-// point, from outside the entry point, never below the floor. False when it
-// misses.
-bool castRayInRoom(const Room* room, const float origin[3], const float direction[3], float outPoint[3]);
-// The room's own start point when both its x and z are at least 1, otherwise
-// the centre of its box in x and z, at floor height.
-void roomStartPoint(const Room* room, float outPoint[3]);
 // The box minimum.
 void roomOrigin(const Room* room, float out[3]);
 // The player's rotation at game start: the plan's start angle x, yaw, z.

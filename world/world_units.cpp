@@ -47,6 +47,8 @@ float WorldUnits::lightRadius(const units::Unit&) const { return 0.0f; }
 void WorldUnits::drawUnitModelInRoom(units::Unit&, render::LightSet&, bool, const core::Matrix&) {}
 void WorldUnits::drawUnitInRoom(units::Unit&, const float*, int32_t) {}
 void WorldUnits::drawUnitShadowInRoom(units::Unit&, const float*, int32_t) {}
+bool WorldUnits::standOnBox(const units::Unit&, core::BoundingBox&, core::Matrix&) const { return false; }
+WorldUnits::Shape WorldUnits::shapeOf(const units::Unit&) const { return {}; }
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

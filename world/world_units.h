@@ -98,6 +98,22 @@ class WorldUnits {
   // The unit's draw and shadow draw through the side matrix.
   virtual void drawUnitInRoom(units::Unit& unit, const float* sideMatrix, int32_t flag);
   virtual void drawUnitShadowInRoom(units::Unit& unit, const float* sideMatrix, int32_t flag);
+
+  // ---- standing on units ----
+  // A large unit whose top can be stood on: its local box and the matrix
+  // that carries the box into the room. False for every other unit.
+  virtual bool standOnBox(const units::Unit& unit, core::BoundingBox& box, core::Matrix& toRoom) const;
+
+  // ---- placing units ----
+  // The unit's type, height, half height and local box; the defaults answer
+  // as for a unit without a type.
+  struct Shape {
+    int32_t unitTypeId = -1;
+    float height = 0.0f;
+    float halfHeight = 0.0f;
+    core::BoundingBox localBox{};
+  };
+  virtual Shape shapeOf(const units::Unit& unit) const;
 };
 
 WorldUnits& worldUnits();

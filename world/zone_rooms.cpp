@@ -6,6 +6,7 @@
 #include "world/plan/plan_params.h"
 #include "world/plan/room_plan_builder.h"
 #include "world/plan_portals.h"
+#include "world/population/room_population.h"
 #include "world/portal.h"
 #include "world/room.h"
 #include "world/zones/dungeon_file.h"
@@ -154,7 +155,7 @@ bool ZoneRoomBuilder::instantiateRoom(DungeonDefinition& zone, RoomPlan& plan, P
 }
 
 void ZoneRoomBuilder::populateRoomFromDefinition(Room& room) { world::populateRoomFromDefinition(room); }
-void ZoneRoomBuilder::populateRoom(RoomDefinition&, Room&) {}
+void ZoneRoomBuilder::populateRoom(RoomDefinition& definition, Room& room) { world::populateRoom(definition, room); }
 
 namespace {
 ZoneRoomBuilder gDefaultBuilder;

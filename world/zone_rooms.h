@@ -28,8 +28,7 @@ class ZoneRoomBuilder {
                                int32_t cultureIndex);
   // Places the objects of the definition the finished room was built from.
   virtual void populateRoomFromDefinition(Room& room);
-  // The columns and objects of one definition in a finished room; nothing
-  // until the room population lands.
+  // The columns and objects of one definition in a finished room.
   virtual void populateRoom(RoomDefinition& definition, Room& room);
 };
 

@@ -285,9 +285,10 @@ TEST(GameStart, ThePlayerIsAskedForAtTheEntryRoomsStart) {
     float startPoint[3];
     std::string placed;
   } cases[] = {
-      {{2.0f, 0.5f, 3.0f}, "requestPlaceUnit 1 1 136 1 (2 0.5 3) 1 (1 0 0) (1 1 1) 0"},
+      // both at least 1: that x and z, at the floor height there (the y is not used)
+      {{2.0f, 0.5f, 3.0f}, "requestPlaceUnit 1 1 136 1 (2 0 3) 1 (1 0 0) (1 1 1) 0"},
       // x below 1: the middle of the room's box, on its floor
-      {{0.5f, 0.5f, 3.0f}, "requestPlaceUnit 1 1 136 1 (5 -1 10) 1 (1 0 0) (1 1 1) 0"},
+      {{0.5f, 0.5f, 3.0f}, "requestPlaceUnit 1 1 136 1 (5 0 10) 1 (1 0 0) (1 1 1) 0"},
   };
   for (const Case& c : cases) {
     StartWorld w;

@@ -331,7 +331,7 @@ TEST(WorldPasses, HoverPickLooksThroughOpenPortalsAndOtherwiseHitsTheRoom) {
     w.game.pickHoverTarget();
     EXPECT_EQ(w.game.hoverUnit, -1);
     EXPECT_EQ(w.game.cursorRoom, 1);
-    EXPECT_FLOAT_EQ(w.game.cursorPoint[2], 0.0f) << "where the ray enters room 1";
+    EXPECT_FLOAT_EQ(w.game.cursorPoint[2], 20.0f) << "where the ray leaves room 1, at its far wall";
     EXPECT_EQ(ui::gHudScreen().hoverName, u"");
   }
   {

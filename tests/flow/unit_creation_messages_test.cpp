@@ -311,7 +311,7 @@ TEST_F(CreationMessages, ColumnValuesOnlyForPropsOnAPlacedColumn) {
       EXPECT_EQ(col.texture, 0xFFFFFFFFu);
     }
   }
-  // The room's own records answer none until rooms have columns.
+  // A room without column records answers none.
   uint32_t sizes[3] = {7, 7, 7}, style = 7, texture = 7;
   EXPECT_FALSE(world::columnInfoAt(room0, 0, sizes, &style, &texture));
   EXPECT_EQ(style, 7u);

@@ -20,6 +20,9 @@
 #include "units/unit_kinds.h"
 #include "units/unit_operations.h"
 #include "units/unit_type_extents.h"
+#include "world/dungeon_registry.h"
+#include "world/population/columns.h"
+#include "world/room.h"
 
 namespace {
 
@@ -445,6 +448,29 @@ TEST_F(UnitFileRecord, TheRecordAndItsChunk) {
   EXPECT_FALSE(read({'U', 'N', 2, 0, 8, 0, 0, 0}, u)) << "too new";
   EXPECT_FALSE(read({'N', 'U', 1, 0, 8, 0, 0, 0}, u)) << "another chunk";
   EXPECT_FALSE(read({'U', 'N', 1}, u)) << "cut short";
+}
+
+}  // namespace
+
+namespace {
+
+// A pillar's sizes travel from its room's record through the creation
+// messages as the bits of their floats, and come out as the same floats.
+TEST_F(UnitInit, APropOnARoomColumnTakesTheRecordsSizes) {
+  world::DungeonInstance& instance = addInstance();
+  world::Room& room = *instance.rooms[1];
+  world::appendColumnRecord(room, 0.4f, 2.75f, 0.0f, 3, -1);
+  units::UnitSpawnRecord v;
+  v.unitTypeId = typeOfKind(39);
+  v.roomIndex = 1;
+  v.dungeonIndex = world::gDungeonRegistry().currentIndex;
+  v.placementId = 0;
+  const units::Unit& u = unit(makeFrom(v));
+  EXPECT_FLOAT_EQ(u.animation.columnSizes[0], 0.4f);
+  EXPECT_FLOAT_EQ(u.animation.columnSizes[1], 2.75f);
+  EXPECT_FLOAT_EQ(u.animation.columnSizes[2], 0.0f);
+  EXPECT_EQ(u.animation.columnStyle, 3);
+  EXPECT_EQ(u.animation.columnTexture, -1);
 }
 
 }  // namespace

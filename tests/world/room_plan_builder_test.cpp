@@ -286,11 +286,13 @@ TEST_F(RoomPlanBuild, ChanceDrawsComeInExitOrderAndStairsKeepOnlyTheOutgoingExit
     Slots slots;
     int64_t draws;
     uint32_t floorStyle;
+    std::vector<std::string> lines;
   } cases[] = {
       // Down always wins its draw; south is drawn for, then skipped where
-      // the entry is (wall 3, slot 2).
-      {"GENERAL", {{-1, -1}, {-1, -1}, {1, 2}}, 4, 2},
-      {"STAIRS", {{1, 2}}, 0, 8},
+      // the entry is (wall 3, slot 2). The height map, named by no file,
+      // fails to load before the way down makes the floor tiled.
+      {"GENERAL", {{-1, -1}, {-1, -1}, {1, 2}}, 4, 2, {"Loading texture <> failed D3DERR_NOTFOUND: 0x88760866"}},
+      {"STAIRS", {{1, 2}}, 0, 8, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
@@ -304,7 +306,7 @@ TEST_F(RoomPlanBuild, ChanceDrawsComeInExitOrderAndStairsKeepOnlyTheOutgoingExit
     EXPECT_EQ(world_testing::terrainDrawsSince(state), c.draws);
     EXPECT_EQ(exitSlots(b), c.slots);
     EXPECT_EQ(b.room->plan.floorStyle, c.floorStyle) << "a way down needs tiles, stairs their steps";
-    EXPECT_TRUE(lines().empty()) << lines()[0];
+    EXPECT_EQ(lines(), c.lines);
   }
 }
 

@@ -1,23 +1,16 @@
 #pragma once
-// What the plan completion asks of a height-map floor: its image read and its
-// lowest height set in the plan. The height fields come with the columns and
-// room population; until then the default reads nothing and the floor's
-// lowest point stays where the plan has it.
+// What the plan completion asks of a height-map floor: its image read and
+// its lowest height found, which the floor's heights are measured from.
 
 namespace world {
 
 struct RoomPlan;
 struct Room;
 
-class FloorHeightFieldSource {
- public:
-  virtual ~FloorHeightFieldSource();
-  // Loads the plan's floor height image and sets its floorHeightMin.
-  virtual void prepareFloorHeightField(RoomPlan& plan, Room& room);
-};
-
-FloorHeightFieldSource& floorHeightFieldSource();
-// Null restores the default.
-void setFloorHeightFieldSource(FloorHeightFieldSource* source);
+// Loads the plan's floor height image and sets its floorHeightMin: the
+// lowest corner sample over the floor's cells, or, when another room of the
+// current instance was built from the same definition, that room's.
+// Nothing changes when the image cannot be read.
+void prepareFloorHeightField(RoomPlan& plan, Room& room);
 
 }  // namespace world

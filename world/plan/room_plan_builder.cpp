@@ -256,7 +256,7 @@ void completeRoomPlan(const DungeonDefinition* zone, RoomPlan& plan, float& stai
   }
   // 8.
   if (plan.floorStyle & kFloorHeightMap) {
-    floorHeightFieldSource().prepareFloorHeightField(plan, room);
+    prepareFloorHeightField(plan, room);
     plan.size.y += std::fabs(plan.floorHeightMin);
   }
   // 9.

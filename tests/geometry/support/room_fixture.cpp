@@ -89,23 +89,9 @@ void copyName(char16_t (&to)[world::kHeightFieldNameSize], const char16_t* name)
   to[n] = 0;
 }
 
-// The room builder's height field, until it reads one itself: the image of
-// the floor's height field and its lowest height.
-void prepareFloorHeights(world::Room& room) {
-  world::RoomPlan& plan = room.plan;
-  world::floorHeightFieldSource().prepareFloorHeightField(plan, room);
-  if (plan.floorHeightMap.pixels || !plan.floorHeightFieldName[0]) return;
-  if (!world::loadImageMap(plan.floorHeightMap, world::kEnvironmentImage, plan.floorHeightFieldName)) return;
-  const float scale = plan.floorCoarseness >= 1.1920929e-7f ? plan.floorCoarseness : 1.0f;
-  float lowest = 0.0f;
-  for (uint32_t y = 0; y < plan.floorHeightMap.height; ++y) {
-    for (uint32_t x = 0; x < plan.floorHeightMap.width; ++x) {
-      const float h = world::imageMapHeight(plan.floorHeightMap, x, y, scale);
-      lowest = (x == 0 && y == 0) ? h : std::min(lowest, h);
-    }
-  }
-  plan.floorHeightMin = lowest;
-}
+// The room builder's height field: the image of the floor's height field
+// and its lowest height.
+void prepareFloorHeights(world::Room& room) { world::prepareFloorHeightField(room.plan, room); }
 
 void replaceTexture(render::TextureHandle& slot, render::TextureHandle handle) {
   render::releaseTexture(&slot);
