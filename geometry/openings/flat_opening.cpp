@@ -9,6 +9,7 @@
 #include "geometry/mesh/tex_coords.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/openings/opening_strips.h"
+#include "geometry/surfaces/surface_dispatch.h"
 #include "render/prop_model_registry.h"
 #include "world/room_surface_support.h"
 

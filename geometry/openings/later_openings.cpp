@@ -41,4 +41,6 @@ bool buildCrenelOpening(world::Room&, world::WallOpening&, const core::Matrix&, 
   return skipped(gCrenelLogged, u"Crenel");
 }
 
+void resetLaterOpeningLog() { gLintelLogged = gOgiveLogged = gTunnelLogged = gCrenelLogged = false; }
+
 }  // namespace geometry

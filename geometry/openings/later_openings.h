@@ -16,4 +16,7 @@ bool buildTunnelOpening(world::Room& room, world::WallOpening& opening, const co
 bool buildCrenelOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                         const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
 
+// Each kind says so again the next time it is asked (a new game's tests).
+void resetLaterOpeningLog();
+
 }  // namespace geometry

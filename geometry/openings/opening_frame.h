@@ -32,8 +32,6 @@ inline constexpr int32_t kOpeningCrenel = 128;
 
 // The room's walls are masonry pieces, which stand in for the flat faces.
 inline constexpr uint32_t kWallsOfMasonry = 0x10000000;
-// The room's ceiling is a tunnel: its flat wall panels follow the circle.
-inline constexpr uint32_t kCeilingTunnel = 0x20000;
 
 // Edges of the wall piece that meet other walls (the opening's closedEdges).
 inline constexpr uint32_t kClosedLeft = 1;

@@ -1,5 +1,7 @@
 // geometry's globals as a fresh process has them.
 #include "geometry/openings/opening_dispatch.h"
+#include "geometry/openings/later_openings.h"
+#include "geometry/openings/opening_frame.h"
 #include "geometry/surfaces/surface_dispatch.h"
 #include "tests/support/headless_world.h"
 
@@ -7,5 +9,7 @@ namespace {
 const testing_support::GlobalReset reset([] {
   geometry::resetSurfaceBuilders();
   geometry::setOpeningBuilder(nullptr);
+  geometry::setTrimProfileSource(nullptr);
+  geometry::resetLaterOpeningLog();
 });
 }  // namespace
