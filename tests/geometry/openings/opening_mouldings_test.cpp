@@ -134,7 +134,9 @@ TEST_F(Mouldings, JambsRiseToWhereTheTopBeginsWithARepeatEveryHalfMetre) {
     MeshCheck check(data, jambs().range());
     EXPECT_EQ(check.finiteValues(), kNoFaults);
     EXPECT_EQ(check.indicesInBatch(), kNoFaults);
-    if (c.jamb > 0.0f) EXPECT_EQ(check.windingAgainstNormals(), kNoFaults);
+    if (c.jamb > 0.0f) {
+      EXPECT_EQ(check.windingAgainstNormals(), kNoFaults);
+    }
     const geometry_testing::Bounds b = check.bounds();
     EXPECT_FLOAT_EQ(b.min[1], 0.5f);
     EXPECT_NEAR(b.max[1], 0.5f + c.jamb, 1e-6f);
