@@ -165,6 +165,24 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       ok = static_cast<bool>(words >> state) && state <= 0xFFFFFFFFull && !(words >> rest);
       out.terrain = static_cast<uint32_t>(state);
       line.clear();
+    } else if (first == "opening") {
+      FixtureOpening opening;
+      std::string back, rest;
+      ok = static_cast<bool>(words >> opening.wall >> opening.slot >> opening.top >> opening.style >> opening.width >>
+                             opening.height >> opening.depth >> opening.sill >> back) &&
+           (back == "through" || back == "blind") && opening.wall >= 0 && opening.wall < 4 && opening.slot >= 0;
+      opening.through = back == "through";
+      if (ok && (words >> opening.model)) ok = !(words >> rest);
+      if (ok) out.openings.push_back(opening);
+      line.clear();
+    } else if (first == "openingtrim") {
+      static const char* const kTrims[3] = {"archvertical", "archhorizontal", "archthreshold"};
+      std::string which;
+      words >> which;
+      int k = 0;
+      while (k < 3 && which != kTrims[k]) ++k;
+      ok = k < 3 && !out.openings.empty() && readNumbers(words, out.openings.back().trims[k], 4);
+      line.clear();
     }
     if (!ok) {
       error = "line " + std::to_string(number) + ": " + original;
