@@ -15,9 +15,6 @@ namespace {
 
 using core::Vector3;
 
-// A repeat of no length would put infinities into the coordinates.
-float repeatLength(float metres) { return metres > kOpeningEpsilon ? metres : 1.0f; }
-
 }  // namespace
 
 OpeningFaces::OpeningFaces(world::Room& room, const core::Matrix& placement, float wallU, float length, float height,
@@ -33,8 +30,8 @@ OpeningFaces::OpeningFaces(world::Room& room, const core::Matrix& placement, flo
   if (!texture_) return;
   dirt_ = drawDirtCell(texture_);
   map_ = faceMapping(texture_, wallU, length, m_.m[3][1], height);
-  uMeters_ = repeatLength(render::textureUMeters(texture_));
-  vMeters_ = repeatLength(render::textureVMeters(texture_));
+  uMeters_ = render::textureUMeters(texture_);
+  vMeters_ = render::textureVMeters(texture_);
 }
 
 PointRow& OpeningFaces::rowA(uint32_t last) {

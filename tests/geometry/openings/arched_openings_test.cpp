@@ -351,6 +351,21 @@ TEST_F(ArchedOpenings, NoWallTextureOrAFullWriterFails) {
   }
 }
 
+TEST_F(ArchedOpenings, SegmentsBeyondTheWorkingRowsAreHeldToThem) {
+  // Segment counts whose arch would run past the 64-entry rows.
+  for (Builder build : {&geometry::buildBarrelOpening, &geometry::buildBevelOpening}) {
+    world::WallOpening op = opening(16, {true, false, true, 0.5f, 200});
+    op.faceRows = 200;
+    TestBatch wall;
+    ASSERT_TRUE(build(o.room, op, o.placement, o.span, 0.0f, wall.writer));
+    const SurfaceData data = wall.data();
+    MeshCheck check(data, wall.range());
+    EXPECT_EQ(check.finiteValues(), kNoFaults);
+    EXPECT_EQ(check.indicesInBatch(), kNoFaults);
+    EXPECT_EQ(check.windingAgainstNormals(), kNoFaults);
+  }
+}
+
 TEST_F(ArchedOpenings, RebuildsFromTheSameStateAreByteForByteTheSame) {
   o.room.plan.wallCoarseness = 0.3f;
   for (Builder build : {&geometry::buildBarrelOpening, &geometry::buildBevelOpening}) {
