@@ -1,6 +1,6 @@
 // geometry's globals as a fresh process has them.
-#include "geometry/openings/opening_dispatch.h"
 #include "geometry/openings/later_openings.h"
+#include "geometry/openings/opening_dispatch.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/surfaces/surface_dispatch.h"
 #include "tests/support/headless_world.h"
