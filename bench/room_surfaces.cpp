@@ -11,15 +11,22 @@
 // A flight of five steps between two portals (floor and vault) and a
 // height-map floor of 36 x 24 cells from a 64 x 64 image: each under 0.5 ms
 // a build on one core.
+// The walls as openings: the hall's 20 wall panels built as blind barrel or
+// bevel openings with all three trims (threshold, jambs, head mouldings);
+// the aim is under 1 ms for the whole wall on one core.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/random_channels.h"
+#include "geometry/openings/opening_dispatch.h"
+#include "geometry/openings/opening_frame.h"
 #include "geometry/surfaces/heightmap_surfaces.h"
 #include "geometry/surfaces/stairs_surfaces.h"
+#include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/tiled_floor.h"
 #include "geometry/walls/terrain_walls.h"
 #include "render/texture_manager.h"
@@ -62,6 +69,7 @@ world::Room* makeRoom(GeometryWorld& w, const std::string& text, FloorKind floor
   room->plan.floorTexture = makeTexture(floor);
   room->plan.ceilingTexture = makeTexture(FloorKind::kPlain);
   room->plan.channelFloorTexture = makeTexture(FloorKind::kPlain);
+  room->plan.wallTexture = makeTexture(FloorKind::kPlain);  // the channel's side walls are openings
   if (!w.finish(*room, false)) return nullptr;
   return room;
 }
@@ -267,5 +275,92 @@ void wallsBuild(benchmark::State& state) {
   world::clearWallConstructionTable();
 }
 BENCHMARK(wallsBuild)->Unit(benchmark::kMillisecond);
+// The arch trims' square cross-section, as the room trims will give it.
+bool squareProfile(const world::Room&, uint32_t placement, geometry::TrimProfile& out) {
+  if (placement < world::kTrimArchVertical || placement > world::kTrimArchThreshold) return false;
+  const float h = 0.1f, d = 0.05f, w = 0.1f, a = 0.05f;
+  const core::Vector3 points[8] = {{-d, 0, 0},    {-d, a - w, 0},        {a - d, -w, 0},        {w - a, -w, 0},
+                                   {w, a - w, 0}, {w + 0.01f, h - a, 0}, {w - a + 0.01f, h, 0}, {0, h, 0}};
+  const core::Vector3 normals[8] = {{-1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, -1, 0},
+                                    {1, 0, 0},  {1, 0, 0},  {0, 1, 0},  {0, 1, 0}};
+  out.count = 8;
+  for (int k = 0; k < 8; ++k) {
+    out.points[k] = points[k];
+    out.normals[k] = normals[k];
+    out.lengths[k] = static_cast<float>(k) / 7.0f;
+  }
+  return true;
+}
+
+// Every wall panel of the hall as a blind opening of the kind, into the wall
+// range and the three arch trims' ranges, from the saved Terrain state.
+void openingWallsBuild(benchmark::State& state) {
+  const int32_t kind = static_cast<int32_t>(state.range(0));
+  GeometryWorld w;
+  world::Room* room = makeRoom(w, kHall);
+  if (!room) {
+    state.SkipWithError("the hall fixture does not build");
+    return;
+  }
+  w.drawPending(*room);
+  for (uint32_t placement : {world::kTrimArchVertical, world::kTrimArchHorizontal, world::kTrimArchThreshold}) {
+    world::RoomTrim& trim = room->plan.trims[placement - 1];
+    trim.sizes[0] = 0.1f, trim.sizes[1] = 0.05f, trim.sizes[2] = 0.1f;
+    trim.texture = makeTexture(FloorKind::kPlain);
+  }
+  geometry::setTrimProfileSource(&squareProfile);
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    // An emptied slot each time, as a rebuild finds it.
+    state.PauseTiming();
+    const int32_t slot = room->renderCacheId;
+    world::worldSeams().releaseRoomRenderData(*room, false);
+    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    world::acquireRoomRenderCache(*room);
+    state.ResumeTiming();
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
+    bool ok = true;
+    {
+      geometry::TrimBatches trims(*room);
+      geometry::SurfaceBatch walls(*room, geometry::kSurfaceMain, room->drawRanges[world::kWallRange], true);
+      ok = trims.allOpen() && walls.isOpen();
+      for (uint32_t k = 0; ok && k < room->wallSegments.count; ++k) {
+        const world::WallSegment& segment = room->wallSegments.items[k];
+        const core::Vector3 x = segment.direction;
+        for (int32_t slot = 0; ok && slot < segment.panelCount; ++slot) {
+          const float along = static_cast<float>(slot) * segment.panelWidth;
+          const core::Matrix placement{{{x.x, 0, x.z, 0},
+                                        {0, 1, 0, 0},
+                                        {-x.z, 0, x.x, 0},
+                                        {segment.start.x + along * x.x, 0, segment.start.z + along * x.z, 1}}};
+          world::WallOpening opening;
+          opening.openingTopKind = kind;
+          opening.openingStyle = 8;
+          opening.archWidth = 1.0f, opening.archHeight = 1.9f, opening.archDepth = 0.25f;
+          opening.faceRows = 6, opening.faceColumns = 4;
+          opening.pieceLength = segment.panelWidth;
+          opening.pieceHeight = segment.panelHeight;
+          opening.openBack = 0;
+          opening.closedEdges = 4 | 8;
+          for (world::TrimDescription& trim : opening.trims) {
+            trim.sizes[0] = 0.1f, trim.sizes[1] = 0.05f, trim.sizes[2] = 0.1f;
+          }
+          const core::Vector3 span{x.x * segment.panelWidth, 0, x.z * segment.panelWidth};
+          ok = geometry::buildOpening(*room, opening, placement, span, along, walls.writer());
+        }
+      }
+      ok = walls.commit() && ok;
+    }
+    if (!ok) {
+      state.SkipWithError("a wall opening does not build");
+      break;
+    }
+    vertices = room->drawRanges[world::kWallRange].vertexCount;
+    benchmark::ClobberMemory();
+  }
+  geometry::setTrimProfileSource(nullptr);
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(openingWallsBuild)->ArgNames({"kind"})->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

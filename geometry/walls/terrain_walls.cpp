@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/error_report.h"
+#include "geometry/openings/later_openings.h"
 #include "geometry/openings/opening_dispatch.h"
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/trims/room_trims.h"
-#include "geometry/walls/crenel_opening.h"
 #include "geometry/walls/masonry.h"
 #include "geometry/walls/wall_caps.h"
 #include "geometry/walls/wall_trim.h"

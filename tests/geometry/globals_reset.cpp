@@ -1,5 +1,7 @@
 // geometry's globals as a fresh process has them.
+#include "geometry/openings/later_openings.h"
 #include "geometry/openings/opening_dispatch.h"
+#include "geometry/openings/opening_frame.h"
 #include "geometry/surfaces/surface_dispatch.h"
 #include "geometry/walls/masonry.h"
 #include "tests/support/headless_world.h"
@@ -9,5 +11,7 @@ const testing_support::GlobalReset reset([] {
   geometry::resetSurfaceBuilders();
   geometry::setOpeningBuilder(nullptr);
   geometry::resetMasonryReports();
+  geometry::setTrimProfileSource(nullptr);
+  geometry::resetLaterOpeningLog();
 });
 }  // namespace

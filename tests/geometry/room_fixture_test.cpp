@@ -89,12 +89,20 @@ TEST(RoomFixture, ABadLineIsNamed) {
     std::string text;
     std::string error;
   } cases[] = {
-      {"box 0 0 0 1 2\n", "line 1: box 0 0 0 1 2"},           {"\nbox 0 0 0 1 2 3 4\n", "line 2: box 0 0 0 1 2 3 4"},
-      {"box 5 0 0 1 2 3\n", "line 1: box 5 0 0 1 2 3"},       {"segment 2 3 x 0.5\n", "line 1: segment 2 3 x 0.5"},
-      {"segment 0 3 2 0.5\n", "line 1: segment 0 3 2 0.5"},   {"terrain -4\n", "line 1: terrain -4"},
-      {"terrain 4294967296\n", "line 1: terrain 4294967296"}, {"portal 0 1 0 2\n", "line 1: portal 0 1 0 2"},
-      {"portal 0 0 2 1 1\n", "line 1: portal 0 0 2 1 1"},     {"portal 0 0.5 0 2 1\n", "line 1: portal 0 0.5 0 2 1"},
+      {"box 0 0 0 1 2\n", "line 1: box 0 0 0 1 2"},
+      {"\nbox 0 0 0 1 2 3 4\n", "line 2: box 0 0 0 1 2 3 4"},
+      {"box 5 0 0 1 2 3\n", "line 1: box 5 0 0 1 2 3"},
+      {"segment 2 3 x 0.5\n", "line 1: segment 2 3 x 0.5"},
+      {"segment 0 3 2 0.5\n", "line 1: segment 0 3 2 0.5"},
+      {"terrain -4\n", "line 1: terrain -4"},
+      {"terrain 4294967296\n", "line 1: terrain 4294967296"},
+      {"portal 0 1 0 2\n", "line 1: portal 0 1 0 2"},
+      {"portal 0 0 2 1 1\n", "line 1: portal 0 0 2 1 1"},
+      {"portal 0 0.5 0 2 1\n", "line 1: portal 0 0.5 0 2 1"},
       {"portal 0 0 0 2 0\n", "line 1: portal 0 0 0 2 0"},
+      {"opening 4 0 flat 2 1 1.9 0.25 0 through\n", "line 1: opening 4 0 flat 2 1 1.9 0.25 0 through"},
+      {"opening 1 0 flat 2 1 1.9 0.25 0 open\n", "line 1: opening 1 0 flat 2 1 1.9 0.25 0 open"},
+      {"openingtrim archvertical 1 2 3 4\n", "line 1: openingtrim archvertical 1 2 3 4"},
   };
   for (const Case& c : cases) {
     RoomFixture f;
@@ -137,6 +145,31 @@ TEST(RoomFixture, PortalsStandInTheirWallSlotsAndLeadNowhere) {
   ASSERT_TRUE(geometry_testing::parseRoomFixture("box 0 0 0 8 4 6\nportal 1 4 0 2 1\n", f, error));
   EXPECT_EQ(w.addRoom(f, error), nullptr);
   EXPECT_EQ(error, "portal: wall 1 has no slot 4");
+}
+
+TEST(RoomFixture, OpeningLinesListTheViewersOpeningsWithTheirTrims) {
+  RoomFixture f;
+  std::string error;
+  ASSERT_TRUE(geometry_testing::parseRoomFixture(
+      "opening 1 2 barrel 8 1.2 2 0.4 0.5 blind\nopeningtrim archhorizontal 0.1 0.05 0.1 -1\n"
+      "opening 3 0 flat 2 1 1.9 0.25 0 through doorframe\nwallmaterial = stonewall ;\n",
+      f, error))
+      << error;
+  ASSERT_EQ(f.openings.size(), 2u);
+  const geometry_testing::FixtureOpening& a = f.openings[0];
+  EXPECT_EQ(a.wall, 1);
+  EXPECT_EQ(a.slot, 2);
+  EXPECT_EQ(a.top, "barrel");
+  EXPECT_EQ(a.style, 8u);
+  EXPECT_EQ(a.width, 1.2f);
+  EXPECT_EQ(a.sill, 0.5f);
+  EXPECT_FALSE(a.through);
+  EXPECT_EQ(a.trims[1][0], 0.1f);
+  EXPECT_EQ(a.trims[1][3], -1.0f);
+  EXPECT_EQ(a.trims[0][0], -1.0f) << "unset unless given";
+  EXPECT_EQ(f.openings[1].model, "doorframe");
+  EXPECT_TRUE(f.openings[1].through);
+  EXPECT_EQ(f.styleText, "\n\n\nwallmaterial = stonewall ;\n") << "only style lines reach the plan";
 }
 
 TEST(RoomFixture, AStyleErrorNamesItsLine) {

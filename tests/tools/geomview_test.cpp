@@ -172,3 +172,34 @@ TEST(Geomview, TheSampleWallRoomsLayCapsMouldingsAndStones) {
     testing_support::removeFolder(out);
   }
 }
+
+// The opening rooms build their listed openings into the wall range and
+// their mouldings into the arch trims, and rebuild byte for byte; the
+// doorframe panel is the model stretched to the room's 4 m, the tunnel's
+// panels set its spring angle.
+TEST(Geomview, TheSampleOpeningRoomsBuildTheirOpeningsAndMouldings) {
+  const struct {
+    const char* room;
+    const char* expected;
+  } rooms[] = {{"openings_barrel.room", "\"archhorizontal\": {\"min\": [0.4, 1.4,"},
+               {"openings_bevel.room", "\"archvertical\": {\"min\": [0.4, 0,"},
+               {"openings_flat.room", "\"wall\": {\"min\": [0, 0, 8], \"max\": [12, 4,"},
+               {"openings_tunnel.room", "\"springAngle\": 0.982793748"}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.room);
+    const std::string out = testing_support::makeTempFolder("geomview");
+    const auto result = testing_support::runProgram(
+        GEOMVIEW_PROGRAM,
+        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--views", "--rebuild"},
+        {});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const std::string summary = readWholeFile(out + "/summary.json");
+    for (const char* part : {"\"results\": {\"floor\": true, \"ceiling\": true, \"walls\": true}",
+                             "\"rebuildIdentical\": true", r.expected}) {
+      EXPECT_NE(summary.find(part), std::string::npos) << part << "\n" << summary;
+    }
+    EXPECT_EQ(summary.find("\"wall\": [-1"), std::string::npos) << summary;
+    EXPECT_EQ(readWholeFile(out + "/wall_along_lit.png").substr(0, 4), "\x89PNG");
+    testing_support::removeFolder(out);
+  }
+}

@@ -30,6 +30,7 @@
 #include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
 #include "tests/geometry/support/mesh_check.h"
+#include "tools/geomview/fixture_openings.h"
 #include "tools/geomview/room_dump.h"
 #include "tools/geomview/soft_raster.h"
 #include "world/world_seams.h"
@@ -144,7 +145,7 @@ std::vector<geomview::RasterTriangle> trianglesOf(const std::vector<RangeView>& 
 }
 
 bool writeViews(const std::string& folder, const world::BoundingBox& box,
-                const std::vector<geomview::RasterTriangle>& triangles) {
+                const std::vector<geomview::RasterTriangle>& triangles, bool openings) {
   const float c[3] = {0.5f * (box.min.x + box.max.x), 0.5f * (box.min.y + box.max.y), 0.5f * (box.min.z + box.max.z)};
   const float size[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
   const float span = std::max({size[0], size[1], size[2]});
@@ -170,6 +171,34 @@ bool writeViews(const std::string& folder, const world::BoundingBox& box,
         1.0f,
         0.9f}},
   };
+  // With the fixture's own openings, two close views of the far wall (wall 1)
+  // and one along it, where the reveals and mouldings show.
+  const float far = box.max.z;
+  const View wallViews[] = {
+      {"wall_left",
+       {{box.min.x + 3, box.min.y + 1.4f, far - 3.5f},
+        {box.min.x + 3, box.min.y + 1.3f, far},
+        {0, 1, 0},
+        false,
+        1.0f,
+        1.0f}},
+      {"wall_right",
+       {{box.max.x - 3, box.min.y + 1.4f, far - 3.5f},
+        {box.max.x - 3, box.min.y + 1.3f, far},
+        {0, 1, 0},
+        false,
+        1.0f,
+        1.0f}},
+      {"wall_along",
+       {{box.min.x + 0.6f, box.min.y + 1.5f, far - 2.5f},
+        {box.min.x + 4, box.min.y + 1.2f, far},
+        {0, 1, 0},
+        false,
+        1.0f,
+        1.0f}},
+  };
+  std::vector<View> all(std::begin(views), std::end(views));
+  if (openings) all.insert(all.end(), std::begin(wallViews), std::end(wallViews));
   const uint8_t background[3] = {40, 44, 52};
   const uint8_t boxColour[3] = {110, 110, 110};
   const uint8_t edgeColour[3] = {0, 0, 0};
@@ -180,7 +209,7 @@ bool writeViews(const std::string& folder, const world::BoundingBox& box,
   const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                             {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   bool ok = true;
-  for (const View& v : views) {
+  for (const View& v : all) {
     struct Mode {
       const char* name;
       geomview::Shading shading;
@@ -260,6 +289,10 @@ int main(int argc, char** argv) {
     } else {
       w.finish(*room, false);
       const BuildRun run = buildPending(*room);
+      // The fixture's own openings, from a state of their own so a rebuild can repeat them.
+      const uint32_t openingState = terrain();
+      const bool openingsBuilt = geomview::buildFixtureOpenings(*room, fixture.openings);
+      if (!openingsBuilt) status = 1;
       const std::vector<RangeView> views = rangesOf(w, *room);
 
       std::optional<bool> identical;
@@ -268,6 +301,8 @@ int main(int argc, char** argv) {
         world::worldSeams().releaseRoomRenderData(*room, false);
         w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
         w.drawPending(*room);
+        core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, openingState);
+        geomview::buildFixtureOpenings(*room, fixture.openings);
         const std::vector<RangeView> again = rangesOf(w, *room);
         bool same = true;
         for (size_t i = 0; i < views.size(); ++i) {
@@ -279,7 +314,8 @@ int main(int argc, char** argv) {
       bool written = true;
       for (const RangeView& v : views) written = geomview::writeObj(o.out, v) && written;
       written = geomview::writePly(o.out + "/room.ply", views) && written;
-      if (o.views) written = writeViews(o.out, room->plan.box, trianglesOf(views)) && written;
+      if (o.views)
+        written = writeViews(o.out, room->plan.box, trianglesOf(views), !fixture.openings.empty()) && written;
 
       std::ostringstream json;
       json << "{\n  \"fixture\": " << geomview::jsonString(o.room) << ",\n";

@@ -194,7 +194,7 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       ok = static_cast<bool>(words >> std::hex >> flags) && flags <= 0xFFFFFFFFull;
       out.wallFlags = static_cast<uint32_t>(flags);
       line.clear();
-    } else if (first == "opening") {
+    } else if (first == "doorway") {
       float v[6];
       ok = readNumbers(words, v, 6) && v[0] >= 0.0f && v[1] >= 0.0f && v[2] > 0.0f;
       if (ok) {
@@ -203,8 +203,26 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
         o.wallIndex = static_cast<int32_t>(v[0]), o.slotIndex = static_cast<int32_t>(v[1]), o.storey = 0;
         o.openingTopKind = static_cast<int32_t>(v[2]);
         o.archWidth = v[3], o.archHeight = v[4], o.sill = v[5];
-        out.openings.push_back(o);
+        out.doorways.push_back(o);
       }
+      line.clear();
+    } else if (first == "opening") {
+      FixtureOpening opening;
+      std::string back, rest;
+      ok = static_cast<bool>(words >> opening.wall >> opening.slot >> opening.top >> opening.style >> opening.width >>
+                             opening.height >> opening.depth >> opening.sill >> back) &&
+           (back == "through" || back == "blind") && opening.wall >= 0 && opening.wall < 4 && opening.slot >= 0;
+      opening.through = back == "through";
+      if (ok && (words >> opening.model)) ok = !(words >> rest);
+      if (ok) out.openings.push_back(opening);
+      line.clear();
+    } else if (first == "openingtrim") {
+      static const char* const kTrims[3] = {"archvertical", "archhorizontal", "archthreshold"};
+      std::string which;
+      words >> which;
+      int k = 0;
+      while (k < 3 && which != kTrims[k]) ++k;
+      ok = k < 3 && !out.openings.empty() && readNumbers(words, out.openings.back().trims[k], 4);
       line.clear();
     }
     if (!ok) {
@@ -313,7 +331,7 @@ bool applyRoomFixture(const RoomFixture& fixture, world::Room& room, world::Wall
   rectangleOutline(fixture.box, fixture.segment, walls);
   if (plan.floorStyle & 16) prepareFloorHeights(room);
   plan.openingStyle |= fixture.wallFlags;
-  for (const world::WallOpening& o : fixture.openings) world::appendWallOpening(room.exitOpenings, o);
+  for (const world::WallOpening& o : fixture.doorways) world::appendWallOpening(room.exitOpenings, o);
   return true;
 }
 

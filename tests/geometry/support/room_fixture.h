@@ -6,7 +6,9 @@
 //   terrain <u32>                                                   (the Terrain state saved at creation)
 //   portal <wall id> <slot> <base height> <top height> <width>      (one per line, in the room's portal order)
 //   wallflags <hex>                    (bits added to the wall style flags, 10000000 for masonry)
-//   opening <wall> <slot> <top kind> <width> <height> <sill>        (an opening of story 0 handed to the room)
+//   doorway <wall> <slot> <top kind> <width> <height> <sill>        (an opening of story 0 handed to the room)
+//   opening <wall> <slot> <top> <style> <width> <height> <depth> <sill> <through|blind> [<prop model>]
+//   openingtrim <archvertical|archhorizontal|archthreshold> <four sizes>     (the last opening's trim)
 // Every other line is a room-style statement of the level description
 // (such as "ceilingstyle = flat ;", trim and channel blocks), applied to the
 // room's plan by its code. "#" starts a comment line.
@@ -34,6 +36,19 @@ struct FixturePortal {
   float base = 0.0f, top = 2.0f, width = 1.0f;
 };
 
+// An opening the geometry viewer builds into the slot of a wall, beside
+// whatever the walls build; top is a word of the wall style ("flat",
+// "bevel", "barrel", ...) or "unset" for the record's default kind 1.
+struct FixtureOpening {
+  int32_t wall = 0, slot = 0;
+  std::string top;
+  uint32_t style = 0;
+  float width = 1.0f, height = 1.9f, depth = 0.25f, sill = 0.0f;
+  bool through = true;
+  std::string model;
+  float trims[3][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};  // as the opening's trims
+};
+
 struct RoomFixture {
   float box[6] = {0.0f, 0.0f, 0.0f, 12.0f, 4.0f, 8.0f};
   float segment[4] = {2.0f, 3.0f, 2.0f, 0.5f};
@@ -41,7 +56,8 @@ struct RoomFixture {
   std::string styleText;  // the style lines, others blanked, so line numbers match the fixture's
   std::vector<FixturePortal> portals;
   uint32_t wallFlags = 0;
-  std::vector<world::WallOpening> openings;
+  std::vector<world::WallOpening> doorways;
+  std::vector<FixtureOpening> openings;
 };
 
 // False with error naming the line ("line 3: box 1 2: six numbers expected").

@@ -1,0 +1,128 @@
+#include "geometry/openings/flat_opening.h"
+
+#include <cmath>
+
+#include "core/colour.h"
+#include "geometry/mesh/curve_points.h"
+#include "geometry/mesh/point_transforms.h"
+#include "geometry/mesh/profile_loft.h"
+#include "geometry/mesh/tex_coords.h"
+#include "geometry/openings/opening_frame.h"
+#include "geometry/openings/opening_strips.h"
+#include "geometry/surfaces/surface_dispatch.h"
+#include "render/prop_model_registry.h"
+#include "world/room_surface_support.h"
+
+namespace geometry {
+
+namespace {
+
+using core::Vector3;
+
+constexpr float kHalfPi = 1.5707964f;
+
+}  // namespace
+
+bool buildFlatOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
+                      const core::Vector3& span, float wallU, render::VertexBatchWriter& writer) {
+  const Placement& m = asPlacement(placement);
+  const uint32_t n = openingSegments(opening).rows;
+  const float w = slotLength(span);
+  const float h = opening.pieceHeight;
+  const float y0 = m.m[3][1];
+
+  PointRowBuffer bufferA, bufferB;
+  PointRow a = bufferA.row(n, true), b = bufferB.row(n, true);
+  bufferA.tangent = bufferB.tangent = wallDirection(m);
+  bufferA.normals[0] = bufferB.normals[0] = wallFaceNormal(m);
+
+  render::TextureRecord* texture = wallMaterial(room);
+  if (!texture) return false;
+  const FaceMapping map = faceMapping(texture, wallU, w, y0, h);
+  const DirtCell dirt = drawDirtCell(texture);
+
+  subdivideSegment(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, h, 0.0f}, n, a.points);
+  subdivideSegment(Vector3{w, 0.0f, 0.0f}, Vector3{w, h, 0.0f}, n, b.points);
+  // The dirt pair runs over the panel as the wall faces' does; no vertex keeps it.
+  const float roomHeight = room.plan.box.max.y - room.plan.box.min.y;
+  const float dirtU = w > 0.0f ? (dirt.uA - dirt.uB) / w : 0.0f;
+  const float dirtV = roomHeight > 0.0f ? -(dirt.vB - dirt.vA) / roomHeight : 0.0f;
+  for (PointRow* row : {&a, &b}) {
+    rowTexCoords(*row, map.uScale, map.uOffset, map.vScale, map.vOffset, dirtU, dirt.uB, dirtV, dirt.vA + 1.0f);
+  }
+
+  uint32_t flags = opening.closedEdges | kLoftPointColours;
+  if (room.plan.ceilingStyle & kCeilingTunnel) {
+    const world::BoundingBox& box = room.plan.box;
+    const float s = std::fmin(box.max.x - box.min.x, box.max.z - box.min.z);
+    const float r = room.plan.ceilingSpanAngle;  // the spring height
+    const float angle = std::atan(s / r);
+    room.plan.springAngle = angle;
+    const float radius = 0.5f * std::sqrt(r * r + s * s);
+    arcPointsYZ(angle - kHalfPi, kHalfPi - angle, Vector3{0.0f, 0.5f * r, -0.5f * s}, radius, 1.0f, n, a.points);
+    arcPointsYZ(angle - kHalfPi, kHalfPi - angle, Vector3{w, 0.5f * r, -0.5f * s}, radius, 1.0f, n, b.points);
+    arcPointsYZ(angle - kHalfPi, kHalfPi - angle, Vector3{0.0f, 0.0f, 0.0f}, -1.0f, 1.0f, n, a.normals);
+    transformNormals(a.normals, n, m);
+    flags |= kLoftPointNormals;
+  }
+
+  transformPoints(a.points, n, m);
+  transformPoints(b.points, n, m);
+  prepareOpeningStrips(room, a, b);
+  const float amplitude = world::surfaceNoiseAmplitude(room, room.plan.wallCoarseness);
+  return loftProfiles(a, b, flags, amplitude, opening.faceColumns, writer);
+}
+
+bool buildPropOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
+                      const core::Vector3& span, float wallU, render::VertexBatchWriter& writer) {
+  render::PropModelRecord* model = render::propModelById(opening.panelModel);
+  uint32_t vertexCount = 0, indexCount = 0;
+  render::EntityVertex* vertices = nullptr;
+  uint16_t* indices = nullptr;
+  render::ExtentBox box;
+  const bool meshed =
+      model && render::propModelMesh(model, &vertexCount, &vertices, &indexCount, &indices, &box) && vertices;
+  const float width = box.max[0] - box.min[0];
+  const float height = box.max[1] - box.min[1];
+  // A model of no width or height cannot be stretched over the slot.
+  if (!meshed || !(width > 0.0f) || !(height > 0.0f)) {
+    return buildFlatOpening(room, opening, placement, span, wallU, writer);
+  }
+
+  const core::Color4 tint = surfaceTint(room);
+  const uint32_t colour = core::packColour(tint.r, tint.g, tint.b, tint.a);
+  render::TextureRecord* texture = wallMaterial(room);
+  if (!texture) return false;
+  drawDirtCell(texture);  // unused, but the flat panel it stands for draws one too
+
+  // Refused whole rather than cut short: a model half in the batch would
+  // leave triangles pointing at vertices that were never written.
+  const uint64_t base = writer.pendingVertices;
+  const bool roomForVertices =
+      writer.vertexWrite && uint64_t{writer.vertexBase} + base + vertexCount <= uint64_t{writer.vertexCapacity};
+  const bool roomForIndices =
+      indexCount == 0 || (writer.indexWrite && uint64_t{writer.indexBase} + writer.pendingIndices + indexCount <=
+                                                   uint64_t{writer.indexCapacity});
+  if (!roomForVertices || !roomForIndices) return false;
+
+  const Placement& m = asPlacement(placement);
+  const float sx = opening.pieceLength / width + 0.03f;
+  const float sy = (room.plan.box.max.y - room.plan.box.min.y) / height;
+  const float tx = 0.5f * width, tz = 0.5f * (box.max[2] - box.min[2]);
+  for (uint32_t k = 0; k < vertexCount; ++k) {
+    const render::EntityVertex& v = vertices[k];
+    Vector3 p{(v.x + tx) * sx, v.y * sy, v.z + tz};
+    transformPoint(p, m);
+    Vector3 nrm{v.nx, v.ny, v.nz};
+    transformNormal(nrm, m);
+    const float length = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
+    if (length > 0.0f) nrm = Vector3{nrm.x / length, nrm.y / length, nrm.z / length};
+    if (!writer.appendVertex(&p.x, &nrm.x, colour, v.u, v.v)) return false;
+  }
+  for (uint32_t k = 0; k < indexCount; ++k) {
+    if (!writer.appendIndex(static_cast<uint16_t>(indices[k] + base))) return false;
+  }
+  return true;
+}
+
+}  // namespace geometry

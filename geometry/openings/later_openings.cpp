@@ -1,0 +1,46 @@
+#include "geometry/openings/later_openings.h"
+
+#include "core/log.h"
+
+namespace geometry {
+
+namespace {
+
+bool skipped(bool& logged, const char16_t* kind) {
+  if (!logged) {
+    logged = true;
+    core::gLog().logWrite(u"%s openings are not built yet: left open", kind);
+  }
+  return true;
+}
+
+bool gLintelLogged = false;
+bool gOgiveLogged = false;
+bool gTunnelLogged = false;
+bool gCrenelLogged = false;
+
+}  // namespace
+
+bool buildLintelOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
+                        render::VertexBatchWriter&) {
+  return skipped(gLintelLogged, u"Lintel");
+}
+
+bool buildOgiveOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
+                       render::VertexBatchWriter&) {
+  return skipped(gOgiveLogged, u"Ogive");
+}
+
+bool buildTunnelOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
+                        render::VertexBatchWriter&) {
+  return skipped(gTunnelLogged, u"Tunnel");
+}
+
+bool buildCrenelOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
+                        render::VertexBatchWriter&) {
+  return skipped(gCrenelLogged, u"Crenel");
+}
+
+void resetLaterOpeningLog() { gLintelLogged = gOgiveLogged = gTunnelLogged = gCrenelLogged = false; }
+
+}  // namespace geometry
