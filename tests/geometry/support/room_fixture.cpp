@@ -80,7 +80,8 @@ bool parseStyle(const std::string& text, world::StyleBlock& block, std::string& 
 
 render::TextureHandle textureOf(world::ParamValue& value) {
   const char16_t* name = value.paramString();
-  return name && name[0] ? render::acquireTexture(name) : render::kNoTexture;
+  // Room materials are environment textures, as the room plans take them.
+  return name && name[0] ? render::acquireTexture(name, 1) : render::kNoTexture;
 }
 
 void copyName(char16_t (&to)[world::kHeightFieldNameSize], const char16_t* name) {
