@@ -34,4 +34,13 @@ void GameUnitServices::forgetUnitReferences(int32_t id) {
 
 void GameUnitServices::setPetUnit(int32_t id) { client_.petUnit = id; }
 
+float GameUnitServices::tickStep() const { return client_.step; }
+bool GameUnitServices::gamePaused() const { return client_.paused != 0; }
+float GameUnitServices::gameTime() const { return client_.gameTime; }
+int32_t GameUnitServices::localPlayerId() const { return client_.playerUnits[0]; }
+
+void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {
+  client_.requestRoomChange(fromRoom, toRoom, portal);
+}
+
 }  // namespace app

@@ -16,6 +16,11 @@ class GameUnitServices : public units::UnitServices {
   void setUpPlayerUnit(int32_t id) override;
   void forgetUnitReferences(int32_t id) override;
   void setPetUnit(int32_t id) override;
+  float tickStep() const override;
+  bool gamePaused() const override;
+  float gameTime() const override;
+  int32_t localPlayerId() const override;
+  void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
 
  private:
   GameClient& client_;

@@ -2,10 +2,12 @@
 // rooms; the pair collision is quadratic in their number.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "app/game_client.h"
+#include "platform/d3dx/d3dx_math.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 
@@ -49,5 +51,69 @@ void BM_UnitPassesOfAFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnitPassesOfAFrame)->Arg(64)->Arg(256);
+
+// Walkers that keep walking in a 40 x 4 x 40 room with a door into a
+// second room: the per-tick update and the environment step of each.
+struct MovingWorld {
+  app::GameClient game;
+
+  explicit MovingWorld(int count) {
+    namespace d3dx = platform::d3dx;
+    auto instance = std::make_unique<world::DungeonInstance>();
+    for (int id = 0; id < 2; ++id) {
+      auto* room = new world::Room(-1, id);
+      room->plan.box = {{0.0f, 0.0f, 0.0f}, {40.0f, 4.0f, 40.0f}};
+      room->plan.outerBox = {{-0.2f, 0.0f, -0.2f}, {40.2f, 4.0f, 40.2f}};
+      room->portalIds = {0};
+      instance->storeRoom(room);
+    }
+    auto* door = new world::Portal(0);
+    door->sides[0].roomId = 0;
+    door->sides[0].openingBox.box = {{18.0f, 0.0f, 39.5f}, {22.0f, 3.0f, 40.5f}};
+    d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[0].toFarRoom.m[0][0]), 0.0f, 0.0f, -40.0f);
+    door->sides[1].roomId = 1;
+    door->sides[1].openingBox.box = {{18.0f, 0.0f, -0.5f}, {22.0f, 3.0f, 0.5f}};
+    d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[1].toFarRoom.m[0][0]), 0.0f, 0.0f, 40.0f);
+    instance->storePortal(0, door);
+    for (int id = 0; id < count; ++id) {
+      auto* unit = new units::Unit(id, 39, -1);
+      units::UnitMotion& m = unit->motion;
+      m.mass = 100.0f;
+      m.radius = 0.4f;
+      m.height = 1.8f;
+      m.halfHeight = 0.9f;
+      m.quarterHeight = 0.45f;
+      m.driveForces[0] = 320.0f;
+      m.speedDamping = 20.0f;
+      m.airDrag = 0.05f;
+      unit->flags.selfPropelled = 1;
+      unit->flags.rigidBody = 0;
+      unit->current.dirty = 0;
+      const float a = 0.7f * static_cast<float>(id);
+      m.command = {std::sin(a), 0.0f, std::cos(a)};
+      unit->spawn.position = {1.0f + static_cast<float>(id % 38), 0.9f, 1.0f + static_cast<float>((id / 38) % 38)};
+      unit->spawn.roomIndex = 0;
+      instance->roomAt(0)->unitIds.push_back(id);
+      units::gUnitTable().storeUnit(static_cast<uint32_t>(id), unit);
+      instance->activeUnitIds.push_back(id);
+    }
+    world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
+    game.step = 0.016f;
+  }
+  ~MovingWorld() {
+    world::clearDungeonRegistry();
+    units::gUnitTable().clearUnitTable();
+  }
+};
+
+void BM_UpdateAndEnvironmentOfMovingUnits(benchmark::State& state) {
+  MovingWorld w(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    w.game.updateUnits();
+    w.game.collideAllWithEnvironment();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateAndEnvironmentOfMovingUnits)->Arg(500);
 
 }  // namespace

@@ -92,13 +92,6 @@ Unit::~Unit() {
 bool Unit::drawUnit() { return true; }
 bool Unit::drawUnitView(const int32_t*) { return true; }
 void Unit::drawUnitShadow() {}
-// The simulation and the resource pass land with their own code; until then
-// the frame's calls are recorded.
-bool Unit::updateUnit() {
-  core::recordCallf("updateUnit %d", unitId);
-  return true;
-}
-
 const core::Color4& Unit::unitLightBlock() const {
   const int32_t model = core::gConfig().getConfigInt(cfg::kLightingModel);
   return lighting.lightBlocks[model == 1 ? 1 : 0];
@@ -261,33 +254,6 @@ void Unit::forgetUnits(const std::vector<uint8_t>& deleted) {
       if (gone(container.items[i])) core::removeIdArrayAt(container, i);
     }
   }
-}
-
-void buildUnitWorldMatrix(Unit& unit, platform::d3dx::Matrix& out, const core::Vector3& angles,
-                          const core::Vector3& position, const core::Vector3& scale) {
-  platform::d3dx::Matrix s, rx, ry, rz, r, t, pivot, m;
-  platform::d3dx::matrixScaling(&s, scale.x, scale.y, scale.z);
-  platform::d3dx::matrixRotationX(&rx, -angles.x);
-  platform::d3dx::matrixRotationY(&ry, angles.y);
-  platform::d3dx::matrixRotationZ(&rz, angles.z);
-  platform::d3dx::matrixMultiply(&r, &ry, &rx);
-  platform::d3dx::matrixMultiply(&r, &r, &rz);
-  // Eagles and dragons fly nose down.
-  const int32_t type = unit.spawn.unitTypeId;
-  if (type == 274 || type == 441 || type == 442 || type == 443) {
-    platform::d3dx::Matrix tilt;
-    platform::d3dx::matrixRotationX(&tilt, -0.7853982f);
-    platform::d3dx::matrixMultiply(&r, &tilt, &r);
-  }
-  unit.rotationMatrix = r;
-  const core::BoundingBox& box = unit.bounds.mainLocalBox;
-  const float pivotY = (box.min.y + box.max.y) * 0.5f;
-  platform::d3dx::matrixTranslation(&pivot, -unit.motion.boxCentre.x, -pivotY, -unit.motion.boxCentre.z);
-  unit.pivotMatrix = pivot;
-  platform::d3dx::matrixTranslation(&t, position.x, position.y, position.z);
-  platform::d3dx::matrixMultiply(&m, &s, &pivot);
-  platform::d3dx::matrixMultiply(&m, &m, &r);
-  platform::d3dx::matrixMultiply(&out, &m, &t);
 }
 
 }  // namespace units

@@ -339,7 +339,7 @@ bool Unit::placeUnit(const core::Vector3& position, bool settle, bool useRotatio
   refs.taskLookPoint = motion.lookPoint;
   if (useRotation) {
     spawn.rotation = rotation;
-    motion.targetHeading = rotation.y;
+    motion.targetHeading = rotation;
     spawn.facing = rotation;
   }
   setUnitPosition(p);

@@ -50,9 +50,9 @@ struct UnitMotion {
   float cameraDistance = 0.0f;
   float cameraYaw = 0.0f;
   float speed = 0.0f;
-  core::Vector3 tumbleRotation{};
+  float tumbleRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
   core::Vector3 angularVelocity{};
-  float targetHeading = 0.0f;
+  core::Vector3 targetHeading{};
   core::Vector3 command{};
   core::Vector3 thrust{};
   core::Vector3 force{};
@@ -71,6 +71,17 @@ struct UnitMotion {
   float halfHeight = 0.0f;
   float quarterHeight = 0.0f;
   float bounce = 0.0f;
+  // A force other code adds to; the next tick folds it in once.
+  core::Vector3 externalForce{};
+  float swoopFactor = 0.0f;
+  // The open portal whose opening holds the unit this step, and the one it
+  // was last found in; -1 none.
+  int32_t portalCrossed = -1;
+  int32_t portalStandingIn = -1;
+  // Rooms entered while they were not yet visited.
+  uint32_t discoveredRooms = 0;
+  // The damage taken since the previous tick.
+  float recentDamage = 0.0f;
 };
 
 struct UnitAi {

@@ -171,6 +171,7 @@ void copyKeywords(Unit& unit, const database::UnitTypeRecord& type) {
   unit.flags.dummy = type.dummy ? 1 : 0;
   unit.item.faction = static_cast<uint32_t>(type.faction);
   unit.item.tipAngle = type.tipangle;
+  unit.motion.swoopFactor = type.swoopfactor;
   unit.item.placeFlat = type.placeflat ? 1 : 0;
   unit.item.tumbleFlag = type.tumble ? 1 : 0;
   unit.flags.collides = type.collides ? 1 : 0;
@@ -367,7 +368,10 @@ void Unit::startThrownFlight() {
   motion.speed = length(spawn.velocity);
   flags.tumbling = 1;
   const float yaw = spawn.facing.y;
-  motion.tumbleRotation = {std::cos(yaw), 0.0f, -std::sin(yaw)};
+  motion.tumbleRotation[0] = std::cos(yaw);
+  motion.tumbleRotation[1] = 0.0f;
+  motion.tumbleRotation[2] = -std::sin(yaw);
+  motion.tumbleRotation[3] = 0.0f;
   enterIdleState(*this);
   spawn.targetUnitId = kNoUnit;
   takeMakersFaction(*this);

@@ -17,10 +17,6 @@ void collideUnits(Unit* unit, Unit* other) {
   core::recordCallf("collideUnits %d %d", unit ? unit->unitId : -1, other ? other->unitId : -1);
 }
 
-void collideUnitWithEnvironment(Unit* unit) {
-  core::recordCallf("collideUnitWithEnvironment %d", unit ? unit->unitId : -1);
-}
-
 void updateUnitAmbientAudible(Unit* unit, Unit* listener) {
   core::recordCallf("updateUnitAmbientAudible %d %d", unit ? unit->unitId : -1, listener ? listener->unitId : -1);
 }
@@ -66,11 +62,6 @@ void unitIconTexture(Unit* unit, render::TextureHandle* out) {
 
 void playUnitAudible(Unit* unit, int32_t slot, int32_t flag) {
   core::recordCallf("playUnitAudible %d %d %d", unit ? unit->unitId : -1, slot, flag);
-}
-
-void enterRoom(Unit* unit, int32_t fromRoom, int32_t toRoom, int32_t portal, const float*) {
-  core::recordCallf("enterRoom %d %d %d %d", unit ? unit->unitId : -1, fromRoom, toRoom, portal);
-  if (unit) unit->spawn.roomIndex = toRoom;
 }
 
 void updatePlayerCamera(Unit* player) { core::recordCallf("updatePlayerCamera %d", player ? player->unitId : -1); }

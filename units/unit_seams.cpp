@@ -107,4 +107,26 @@ int32_t acquireAudibleSet(int32_t) { return kNoHandle; }
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
+// The stats, life, AI steering, camera and sound work land with their own
+// code; until then the update's calls are recorded and change nothing.
+void tickVitalsAndEffects(Unit& unit) { core::recordCallf("tickVitalsAndEffects %d", unit.unitId); }
+void updateLifeState(Unit& unit) { core::recordCallf("updateLifeState %d", unit.unitId); }
+void awardKillExperience(Unit& unit) {
+  core::recordCallf("awardKillExperience %d", unit.unitId);
+  unit.item.killExperienceAwarded = 1;
+}
+void updateCameraDistance(Unit& unit) { core::recordCallf("updateCameraDistance %d", unit.unitId); }
+void pursueActionTarget(Unit& unit) { core::recordCallf("pursueActionTarget %d", unit.unitId); }
+void steerToGoal(Unit& unit) { core::recordCallf("steerToGoal %d", unit.unitId); }
+void steerFirstPerson(Unit& unit) { core::recordCallf("steerFirstPerson %d", unit.unitId); }
+void updatePlayerAnimation(Unit& unit) { core::recordCallf("updatePlayerAnimation %d", unit.unitId); }
+void computeSteering(Unit& unit) { core::recordCallf("computeSteering %d", unit.unitId); }
+void onImpact(Unit& unit, int32_t otherId, float impact) {
+  core::recordCallf("onImpact %d %d %.3f", unit.unitId, otherId, impact);
+}
+void emitNoise(const core::Vector3&, float strength, int32_t unitId, int32_t roomId) {
+  core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
+}
+void moveUnitAudible(Unit&) {}
+
 }  // namespace units

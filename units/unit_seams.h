@@ -55,4 +55,24 @@ void attachQuestParticles(Unit& unit);
 // The modifier of the thrown attack from the unit's effects.
 float thrownAttackBonus(const Unit& unit);
 
+// ---- what the per-tick update asks of the stats, life, AI, camera and sounds ----
+void tickVitalsAndEffects(Unit& unit);
+// Knock-out, death and recovery from the current health.
+void updateLifeState(Unit& unit);
+void awardKillExperience(Unit& unit);
+void updateCameraDistance(Unit& unit);
+void pursueActionTarget(Unit& unit);
+// The command toward the goal point, and the player's first-person control.
+void steerToGoal(Unit& unit);
+void steerFirstPerson(Unit& unit);
+void updatePlayerAnimation(Unit& unit);
+// The AI's command for a unit not on the player's side.
+void computeSteering(Unit& unit);
+// The unit struck something (-1: the room) with that signed speed.
+void onImpact(Unit& unit, int32_t otherId, float impact);
+// A noise at the point that units in the room may hear.
+void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId);
+// The unit's playing sounds follow it.
+void moveUnitAudible(Unit& unit);
+
 }  // namespace units

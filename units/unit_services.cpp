@@ -17,6 +17,12 @@ void UnitServices::forgetUnitReferences(int32_t) {}
 void UnitServices::setPetUnit(int32_t) {}
 void UnitServices::noteHudUnit(int32_t) {}
 void UnitServices::addMessage(const char16_t*) {}
+float UnitServices::tickStep() const { return 0.0f; }
+bool UnitServices::gamePaused() const { return false; }
+float UnitServices::gameTime() const { return 0.0f; }
+int32_t UnitServices::localPlayerId() const { return -1; }
+bool UnitServices::consoleCameraRaised() const { return false; }
+void UnitServices::requestPlayerPlacement(int32_t, int32_t, int32_t) {}
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

@@ -26,6 +26,18 @@ class UnitServices {
   virtual void noteHudUnit(int32_t id);
   // A line of the on-screen message list.
   virtual void addMessage(const char16_t* text);
+  // ---- the simulation's view of the game client ----
+  // The tick step: the frame's game delta capped, 0 while paused.
+  virtual float tickStep() const;
+  virtual bool gamePaused() const;
+  virtual float gameTime() const;
+  // The id in player slot 0, -1 none.
+  virtual int32_t localPlayerId() const;
+  // Raised while the console's camera distance is below 0.
+  virtual bool consoleCameraRaised() const;
+  // The player's unit passed a portal: the frame driver moves it at the
+  // start of the next frame.
+  virtual void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal);
 };
 
 UnitServices& unitServices();

@@ -8,11 +8,13 @@
 
 #include "app/frame_clock.h"
 #include "app/game_client.h"
+#include "platform/d3dx/d3dx_math.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "ui/interface_clock.h"
 #include "ui/private_messages.h"
 #include "ui/screen.h"
+#include "world/voxel_grid.h"
 
 using namespace platform;
 using app::GameClient;
@@ -168,10 +170,14 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "loadUnitResources 0",
                                              "loadUnitResources 1",
                                              "updateUnitAi 1",
-                                             "updateUnit 0",
-                                             "updateUnit 1",
+                                             "tickVitalsAndEffects 0",
+                                             "updateLifeState 0",
+                                             "updateCameraDistance 0",
+                                             "steerFirstPerson 0",
+                                             "updatePlayerAnimation 0",
+                                             "tickVitalsAndEffects 1",
+                                             "updateLifeState 1",
                                              "collideUnits 0 1",
-                                             "collideUnitWithEnvironment 0",
                                              "updateUnitAmbientAudible 1 0",
                                              "updateMerchantRestock",
                                              "renderFrame 1",
@@ -212,7 +218,11 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
                                              "updateVisibleRooms",
-                                             "updateUnit 0",
+                                             "tickVitalsAndEffects 0",
+                                             "updateLifeState 0",
+                                             "updateCameraDistance 0",
+                                             "steerFirstPerson 0",
+                                             "updatePlayerAnimation 0",
                                              "renderFrame 1",
                                              "resetShaderBinding interface=0",
                                              "setDepthEnabled 0",
@@ -309,7 +319,7 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
       {"player slot beyond the table",
        [](FrameWorld& w) { w.game().playerUnits[0] = 5; },
        S_OK,
-       {"updatePlayerCamera", "updateUnit"},
+       {"updatePlayerCamera", "tickVitalsAndEffects"},
        {"updateVisibleRooms"}},
       {"a step pauses the game",
        [](FrameWorld& w) {
@@ -321,8 +331,8 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
          flow::gLocalClient = &pausing;
        },
        S_OK,
-       {"tickMessages", "runDeferredActions", "updateTriggerLists", "loadUnitResources", "updateUnit 1"},
-       {"updateWeatherClock", "updateUnit 0"}},
+       {"tickMessages", "runDeferredActions", "updateTriggerLists", "loadUnitResources", "tickVitalsAndEffects 1"},
+       {"updateWeatherClock", "tickVitalsAndEffects 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -528,11 +538,13 @@ TEST(FrameDriver, RequestsAreCarriedOutAtTheirPointOfTheNextFrame) {
   {
     SCOPED_TRACE("a room change moves the player, paused or not");
     FrameWorld w;
-    w.game().requestRoomChange(3, 4, 5);
+    w.instance->storeRoom(new world::Room(-1, 4));
+    w.game().requestRoomChange(0, 4, 5);
     w.frame(0.1);
-    EXPECT_EQ(w.trace.front(), "enterRoom 0 3 4 5");
     EXPECT_EQ(w.game().roomChangeRequested, 0);
     EXPECT_EQ(w.player.spawn.roomIndex, 4);
+    EXPECT_EQ(w.instance->roomAt(4)->unitIds, std::vector<int32_t>{0});
+    EXPECT_EQ(w.instance->roomAt(0)->unitIds, std::vector<int32_t>{1});
   }
   {
     SCOPED_TRACE("without a player the room change is dropped");
@@ -613,4 +625,104 @@ TEST(MessageLoop, AFailedFrameEndsTheProgramWithMinusOne) {
                                                     "An unrecoverable error occurred.  The program will now exit"}));
   EXPECT_FALSE(contains(w.trace, "pushScreen 31")) << "no exit screen";
   EXPECT_FALSE(w.windows.isWindow(core::gMainWindow));
+}
+
+namespace {
+
+namespace d3dx = platform::d3dx;
+
+// Room 0 of the frame world and a room 1 beyond a door in its far wall,
+// both 10 x 4 x 10.
+world::Portal& joinTwoRooms(FrameWorld& w) {
+  auto box = [](world::Room& room) {
+    room.plan.box = {{0.0f, 0.0f, 0.0f}, {10.0f, 4.0f, 10.0f}};
+    room.plan.outerBox = {{-0.2f, 0.0f, -0.2f}, {10.2f, 4.0f, 10.2f}};
+  };
+  world::Room& a = *w.instance->roomAt(0);
+  auto* b = new world::Room(-1, 1);
+  w.instance->storeRoom(b);
+  box(a);
+  box(*b);
+  // The frame's unit list is what the room view gathers from the cells.
+  world::buildVoxelGrid(a);
+  world::buildVoxelGrid(*b);
+  auto* door = new world::Portal(0);
+  door->sides[0].roomId = 0;
+  door->sides[0].openingBox.box = {{4.0f, 0.0f, 9.5f}, {6.0f, 3.0f, 10.5f}};
+  d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[0].toFarRoom.m[0][0]), 0.0f, 0.0f, -10.0f);
+  door->sides[1].roomId = 1;
+  door->sides[1].openingBox.box = {{4.0f, 0.0f, -0.5f}, {6.0f, 3.0f, 0.5f}};
+  d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[1].toFarRoom.m[0][0]), 0.0f, 0.0f, 10.0f);
+  a.portalIds = {0};
+  b->portalIds = {0};
+  w.instance->storePortal(0, door);
+  return *door;
+}
+
+}  // namespace
+
+// Whole frames: the item falls and comes to rest, the monster stands; then
+// the monster passes the
+// door within its frame, the player only at the start of the next one.
+TEST(FrameDriver, WholeFramesMoveUnitsThroughTheirRooms) {
+  FrameWorld w;
+  world::Portal& door = joinTwoRooms(w);
+  w.game().setPaused(false);
+  w.frame(0.1);  // the first frame after the pause
+
+  units::Unit& item = app_test::TableUnits::make(2);
+  item.motion = {};
+  item.motion.mass = 2.0f;
+  item.motion.radius = 0.25f;
+  item.motion.height = 0.5f;
+  item.motion.halfHeight = 0.25f;
+  item.motion.quarterHeight = 0.125f;
+  item.motion.contactType = 3;
+  item.spawn.position = {2.0f, 3.0f, 2.0f};
+  units::Unit& monster = app_test::TableUnits::make(3);
+  monster.flags.selfPropelled = 1;
+  monster.flags.rigidBody = 0;
+  monster.motion.mass = 100.0f;
+  monster.motion.radius = 0.4f;
+  monster.motion.height = 1.8f;
+  monster.motion.halfHeight = 0.9f;
+  monster.motion.quarterHeight = 0.45f;
+  monster.motion.driveForces[0] = 320.0f;
+  monster.motion.speedDamping = 20.0f;
+  monster.spawn.position = {2.0f, 0.9f, 5.0f};
+  w.player.baseKind = units::kPlayerKind;
+  w.player.spawn.position = {5.0f, 0.0f, 5.0f};
+  for (units::Unit* u : {&item, &monster}) {
+    u->spawn.roomIndex = 0;
+    u->current.dirty = 0;
+    w.instance->roomAt(0)->unitIds.push_back(u->unitId);
+    world::updateUnitVoxels(*w.instance->roomAt(0), u->unitId, u->spawn.position);
+  }
+  world::updateUnitVoxels(*w.instance->roomAt(0), w.player.unitId, w.player.spawn.position);
+
+  for (int i = 0; i < 40; ++i) w.frame(0.1);
+  // Landed within 0.03 of its resting height, where sliding holds it; its
+  // matrix stands it on the floor.
+  EXPECT_NEAR(item.spawn.position.y, 0.25f, 0.03f);
+  EXPECT_EQ(item.motion.contactType, 2);
+  EXPECT_FLOAT_EQ(item.worldMatrix.m[3][1], 0.0f - item.bounds.mainLocalBox.min.y);
+  EXPECT_NEAR(item.spawn.velocity.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(monster.spawn.position.y, 0.9f, 1e-3f) << "standing";
+  EXPECT_EQ(monster.motion.contactType, 0);
+
+  monster.spawn.position = {5.0f, 0.9f, 10.15f};
+  monster.spawn.velocity = {0.0f, 0.0f, 2.0f};
+  w.player.spawn.position = {5.0f, 0.0f, 10.15f};
+  w.player.spawn.velocity = {0.0f, 0.0f, 2.0f};
+  w.frame(0.1);
+  EXPECT_EQ(monster.spawn.roomIndex, 1) << "in the same pass";
+  EXPECT_LT(monster.spawn.position.z, 1.0f);
+  EXPECT_EQ(w.player.spawn.roomIndex, 0) << "the player waits for the next frame";
+  EXPECT_EQ(w.game().roomChangeRequested, 1);
+
+  w.system.debugOutput.clear();
+  w.frame(0.1);
+  EXPECT_EQ(w.player.spawn.roomIndex, 1);
+  EXPECT_EQ(door.playerPassageCount, 1);
+  EXPECT_NE(platform::utf16ToUtf8(w.system.debugOutput).find("Entering AREA"), std::string::npos);
 }

@@ -137,7 +137,9 @@ TEST(WorldPasses, UpdateStopsAtTheFirstFailure) {
   app_test::TableUnits::make(10, new FailingUnit());
   w.instance->activeUnitIds = {0, 10, 1};
   w.game.updateUnits();
-  EXPECT_EQ(w.trace, (std::vector<std::string>{"updateUnit 0", "updateUnit 10"}));
+  // Unit 1 is never updated: its vitals are not ticked.
+  EXPECT_TRUE(std::find(w.trace.begin(), w.trace.end(), "tickVitalsAndEffects 10") != w.trace.end());
+  EXPECT_TRUE(std::find(w.trace.begin(), w.trace.end(), "tickVitalsAndEffects 1") == w.trace.end());
   EXPECT_EQ(w.boxTexts(), std::vector<std::string>{"Update unit failed"});
 }
 
@@ -151,12 +153,19 @@ TEST(WorldPasses, EveryPairOfDifferentActiveUnitsCollidesOnceAndFixedObjectsKeep
                                              "collideUnits 2 1", "collideUnits 2 3", "collideUnits 1 3"};
   EXPECT_EQ(w.trace, expected);
 
-  w.trace.clear();
+  // Everyone starts below the floor: the environment lifts all but the fixed one.
   w.units[2].flags.isStatic = 1;
   w.instance->activeUnitIds = {0, 1, 2, 3};
+  for (int id = 0; id < 4; ++id) {
+    w.units[id].spawn.roomIndex = 0;
+    w.units[id].spawn.position.y = -1.0f;
+  }
   w.game.collideAllWithEnvironment();
-  EXPECT_EQ(w.trace, (std::vector<std::string>{"collideUnitWithEnvironment 0", "collideUnitWithEnvironment 1",
-                                               "collideUnitWithEnvironment 3"}));
+  // The box bounces a point past its floor back in by a fifth of the overshoot.
+  EXPECT_FLOAT_EQ(w.units[0].spawn.position.y, 1.2f * 0.2f + 0.2f) << "the player's half height is its margin";
+  EXPECT_FLOAT_EQ(w.units[1].spawn.position.y, 0.2f);
+  EXPECT_FLOAT_EQ(w.units[2].spawn.position.y, -1.0f);
+  EXPECT_FLOAT_EQ(w.units[3].spawn.position.y, 0.2f);
 
   // No current instance: no pass does anything.
   w.trace.clear();

@@ -159,3 +159,58 @@ TEST_F(UnitprobeTest, RefusedLinesAreReportedAndTheRestRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last print's line of the slot.
+std::string lastSlot(const std::string& out, int id) {
+  const size_t last = out.rfind("count=");
+  return slot(out.substr(last == std::string::npos ? 0 : last), id);
+}
+
+}  // namespace
+
+// Ticks move units by the simulation: a lifted item falls to the floor and
+// slides to a stop, a unit thrown at a wall stays inside the room.
+TEST_F(UnitprobeTest, TicksDropSlideAndBounceUnitsInTheRoom) {
+  const auto result =
+      run("room 10 4 10\n"
+          "create kPotionHealth at 5 0 5\n"
+          "create kPotionHealth at 3 0 3\n"
+          "pump\n"
+          "move 1 5 2 5\n"
+          "velocity 2 -20 0 0\n"
+          "tick 2 0.05\n"
+          "print\n"
+          "tick 60 0.05\n"
+          "print\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+  const size_t firstEnd = result.output.rfind("count=");
+  const std::string early = result.output.substr(0, firstEnd);
+  const std::vector<float> fallingVelocity = numbers(field(slot(early, 1), "vel"));
+  ASSERT_EQ(fallingVelocity.size(), 3u);
+  // The first tick finds it in the air, the second pulls it down.
+  EXPECT_NEAR(fallingVelocity[1], -15.0f * 0.05f, 1e-4f) << "gravity alone";
+  EXPECT_EQ(field(slot(early, 1), "mode"), "3");
+
+  const std::string dropped = lastSlot(result.output, 1);
+  const std::vector<float> at = numbers(field(dropped, "pos"));
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[1], std::stof(field(dropped, "halfHeight")), 0.03f) << "landed";
+  EXPECT_EQ(field(dropped, "mode"), "2");
+  EXPECT_EQ(field(dropped, "speed"), "0");
+  const std::string thrown = lastSlot(result.output, 2);
+  const std::vector<float> wall = numbers(field(thrown, "pos"));
+  ASSERT_EQ(wall.size(), 3u);
+  EXPECT_GE(wall[0], std::stof(field(thrown, "radius")) - 1e-4f) << "kept inside the wall at x = 0";
+  EXPECT_EQ(field(thrown, "room"), "0");
+  EXPECT_EQ(field(thrown, "vel"), "0,0,0") << "it came to rest";
+}
+
+TEST_F(UnitprobeTest, BadMotionLinesAreRefused) {
+  const auto result = run("room 0 4 4\nmove 9 1 1 1\nvelocity 1 x\ntick -1\ntick 2 y\n");
+  EXPECT_EQ(result.exitCode, 1);
+  for (int line = 1; line <= 5; ++line) {
+    EXPECT_NE(result.errorOutput.find("line " + std::to_string(line) + " not understood"), std::string::npos) << line;
+  }
+}

@@ -177,7 +177,7 @@ TEST_F(UnitBounds, PlacementFacesTheGivenRotation) {
   EXPECT_NEAR(u.motion.lookPoint.x, 3.0f, 1e-5f);
   EXPECT_NEAR(u.motion.lookPoint.z, 2.0f, 1e-5f);
   EXPECT_FLOAT_EQ(u.spawn.facing.y, 1.5707964f);
-  EXPECT_FLOAT_EQ(u.motion.targetHeading, 1.5707964f);
+  EXPECT_FLOAT_EQ(u.motion.targetHeading.y, 1.5707964f);
 }
 
 TEST_F(UnitBounds, RaysMeetTheBoxesNotTheGapsBetweenThem) {

@@ -5,11 +5,16 @@
 //   create <type name> [level L] [reason R] [holder ID] [at x y z] [yaw a]
 //          [scale x y z] [settle 0|1] [mode m] [affix1 id]
 //   pump | release <id> | flush | reset | print
+//   room <x> <y> <z> | move <id> x y z | velocity <id> x y z | tick <n> [dt]
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
-// height 0, 8 high. print writes the table's count and one line per slot
-// below it, with the unit's initialised values. Log lines and refused lines
-// go to stderr; a refused line makes the exit code 1.
+// height 0, 8 high, until room gives it other sizes. tick runs n frames of
+// the unit passes (think, update, pairs, environment) with the step dt
+// (0.05 unless given, at most 0.07). print writes the table's count and one
+// line per slot below it, with the unit's initialised values and its
+// motion. Log lines and refused lines go to stderr; a refused line makes
+// the exit code 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +32,12 @@
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
+#include "units/unit_operations.h"
+#include "units/unit_seams.h"
+#include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
+#include "world/plan_portals.h"
 
 namespace {
 
@@ -72,11 +81,24 @@ std::string textureName(render::TextureHandle handle) {
   return record && record->name ? platform::utf16ToUtf8(record->name) : std::string("none");
 }
 
+// The tick step the probe's passes run with.
+struct ProbeServices : units::UnitServices {
+  float step = 0.05f;
+  float tickStep() const override { return step; }
+};
+
+// A box room from the origin, x wide, y high and z deep, its walls sized by
+// the plan code.
+void sizeProbeRoom(world::Room& room, float x, float y, float z) {
+  room.plan.storeys = 1;
+  world::sizeRoomPlan(room.plan, x, z, y, 0.0f);
+}
+
 // The probe's room, current in an instance of its own.
 int32_t makeProbeRoom() {
   auto* instance = new world::DungeonInstance();
   auto* room = new world::Room(-1, 0);
-  room->plan.box = {{0.0f, 0.0f, 0.0f}, {32.0f, 8.0f, 32.0f}};
+  sizeProbeRoom(*room, 32.0f, 8.0f, 32.0f);
   instance->storeRoom(room);
   const int32_t index = world::storeDungeonInstance(instance);
   world::gDungeonRegistry().currentIndex = index;
@@ -88,6 +110,23 @@ bool readInt(std::istringstream& in, int32_t& out) {
   if (!(in >> value) || value < INT32_MIN || value > INT32_MAX) return false;
   out = static_cast<int32_t>(value);
   return true;
+}
+
+// One frame of the unit passes over the units in rooms, in id order.
+void tickUnits(units::UnitTable& table) {
+  std::vector<units::Unit*> active;
+  for (uint32_t id = 0; id < table.count(); ++id) {
+    units::Unit* unit = table.units.items[id];
+    if (unit && unit->spawn.roomIndex != -1) active.push_back(unit);
+  }
+  for (units::Unit* unit : active) units::updateUnitAi(unit);
+  for (units::Unit* unit : active) unit->updateUnit();
+  for (size_t i = 0; i < active.size(); ++i) {
+    for (size_t j = i + 1; j < active.size(); ++j) units::collideUnits(active[i], active[j]);
+  }
+  for (units::Unit* unit : active) {
+    if (!unit->flags.isStatic) units::collideUnitWithEnvironment(unit);
+  }
 }
 
 void print(const units::UnitTable& table) {
@@ -106,11 +145,12 @@ void print(const units::UnitTable& table) {
     std::printf(
         "id=%u class=%s kind=%d type=%d level=%d healthMax=%g reach=%g,%g,%g arc=%g,%g,%g radius=%g height=%g "
         "halfHeight=%g mass=%g legDrive=%g flyDrive=%g speedDamping=%g scale=%g,%g,%g contact=%d shadow=%s "
-        "pos=%g,%g,%g\n",
+        "pos=%g,%g,%g vel=%g,%g,%g speed=%g mode=%d yaw=%g room=%d\n",
         id, unit->className(), unit->baseKind, unit->spawn.unitTypeId, unit->spawn.level, unit->stats.healthMax,
         reach.base, reach.perLevel, reach.third, arc.base, arc.perLevel, arc.third, m.radius, m.height, m.halfHeight,
         m.mass, m.driveForces[0], m.driveForces[3], m.speedDamping, s.x, s.y, s.z, m.contactType,
-        textureName(unit->shadow.texture).c_str(), p.x, p.y, p.z);
+        textureName(unit->shadow.texture).c_str(), p.x, p.y, p.z, unit->spawn.velocity.x, unit->spawn.velocity.y,
+        unit->spawn.velocity.z, m.speed, m.contactType, unit->spawn.rotation.y, unit->spawn.roomIndex);
   }
 }
 
@@ -161,7 +201,13 @@ int main(int argc, char** argv) {
   flow::gLocalClient = &client;
   units::setUnitClientSlots(&client);
   units::UnitTable& table = units::gUnitTable();
+  ProbeServices services;
+  units::setUnitServices(&services);
   const int32_t dungeon = makeProbeRoom();
+  auto unitOf = [&](std::istringstream& in) -> units::Unit* {
+    int32_t id = -1;
+    return readInt(in, id) ? table.unitAt(id) : nullptr;
+  };
   int status = 0;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
@@ -222,6 +268,29 @@ int main(int argc, char** argv) {
       table.clearUnitTable();
     } else if (command == "print") {
       print(table);
+    } else if (command == "room") {
+      core::Vector3 size{};
+      ok = readVector(in, size) && size.x > 0.0f && size.y > 0.0f && size.z > 0.0f;
+      world::Room* room = world::gDungeonRegistry().current()->roomAt(0);
+      if (ok) sizeProbeRoom(*room, size.x, size.y, size.z);
+    } else if (command == "move" || command == "velocity") {
+      units::Unit* unit = unitOf(in);
+      core::Vector3 v{};
+      ok = unit && readVector(in, v);
+      if (ok && command == "move") {
+        unit->setUnitPosition(v);
+      } else if (ok) {
+        unit->spawn.velocity = v;
+      }
+    } else if (command == "tick") {
+      int32_t frames = 0;
+      float dt = 0.05f;
+      ok = readInt(in, frames) && frames >= 0;
+      if (ok && !(in >> std::ws).eof()) ok = readFloat(in, dt) && dt >= 0.0f;
+      if (ok) {
+        services.step = std::min(dt, 0.07f);
+        for (int32_t i = 0; i < frames; ++i) tickUnits(table);
+      }
     } else {
       ok = false;
     }
@@ -234,6 +303,7 @@ int main(int argc, char** argv) {
   }
   table.clearUnitTable();
   world::clearDungeonRegistry();
+  units::setUnitServices(nullptr);
   units::setUnitClientSlots(nullptr);
   database::gDatabase().freeDatabase();
   flushLog();
