@@ -213,10 +213,12 @@ bool buildWallPanels(world::Room& room, const world::WallSegment& segment, rende
       if (!buildCrenelOpening(room, panel, placement, span, wallU, writer)) return false;
     }
 
-    // A door of the wall's slot is matched at story 0, and found on every story.
-    const Door door = findDoor(room, segment, k, backFace);
+    // A door stands in the slot's first story only: the stories above it
+    // are plain wall, not a second doorway.
+    const Door slotDoor = findDoor(room, segment, k, backFace);
     float y = plan.box.min.y;
     for (int32_t l = 0; l < stories; ++l) {
+      const Door door = l == 0 ? slotDoor : Door{};
       const core::Matrix placement = frame(segment.direction, segment.outwardNormal, {slotStart.x, y, slotStart.z});
       panel.pieceHeight = heights[static_cast<size_t>(l)];
       const bool last = l == stories - 1;
@@ -226,7 +228,12 @@ bool buildWallPanels(world::Room& room, const world::WallSegment& segment, rende
       float base = panel.sill;
       if (door.portal) {
         base = door.near->ownBox.box.min.y - plan.box.min.y;
-        if (backFace) continue;
+        // The back face leaves the doorway open; the stories above still
+        // start where this one ends.
+        if (backFace) {
+          y += heights[static_cast<size_t>(l)];
+          continue;
+        }
       }
       if (const world::WallOpening* o = world::findRoomOpening(room, segment.index, k, l)) {
         panel.openingStyle = o->openingStyle;
@@ -247,7 +254,11 @@ bool buildWallPanels(world::Room& room, const world::WallSegment& segment, rende
       if (l == 0) panel.closedEdges |= 4;
       if (last && !openSky) panel.closedEdges |= 8;
 
+      // The doorway's sizes are its own: the story above starts from the
+      // slot's panel as it was before the door was fitted.
+      world::WallOpening beforeDoor{};
       if (door.portal) {
+        beforeDoor = panel;
         fitDoorway(room, panel, segment, door, base);
       } else {
         adjustWallPanel(room, panel, segment);
@@ -258,6 +269,7 @@ bool buildWallPanels(world::Room& room, const world::WallSegment& segment, rende
       panel.slotIndex = k;
       panel.storey = l;
       world::appendWallOpening(room.terrainOpenings, panel);
+      if (door.portal) panel = beforeDoor;
       y += heights[static_cast<size_t>(l)];
     }
     wallU += slotLength;

@@ -269,6 +269,37 @@ TEST_F(Walls, ADoorOfTheRoomAcrossBuildsADoorwayInTheInnerFaceAndNothingBehindIt
   }
 }
 
+TEST_F(Walls, ADoorOpensOnlyItsOwnStoryAndTheStoriesAboveKeepTheirHeights) {
+  world::Room& room = *make("stories = 2 ;\n");
+  addDoor(w, room, 1);
+  ASSERT_TRUE(w.buildWalls(room));
+  const world::WallOpening* doorway = geometry::findSecondaryOpening(room, 1, 2, 0);
+  const world::WallOpening* above = geometry::findSecondaryOpening(room, 1, 2, 1);
+  ASSERT_NE(doorway, nullptr);
+  ASSERT_NE(above, nullptr);
+  EXPECT_FLOAT_EQ(doorway->archWidth, 1.6f);
+  EXPECT_EQ(doorway->openBack, 1);
+  EXPECT_EQ(above->openBack, 0) << "no second doorway above the door";
+  EXPECT_NE(above->archWidth, 1.6f);
+
+  // Behind the door only its own story is left open; the story above it
+  // stands where the same story of every other slot does.
+  EXPECT_EQ(w.backPanels().size(), 39u);
+  const world::WallSegment& seg = room.wallSegments.items[1];
+  std::vector<float> doorSlot, otherSlot;
+  for (const RecordedPanel& r : w.backPanels()) {
+    const float along = (r.placement.m[3][0] - seg.end.x) * -seg.direction.x;
+    const bool wall1 = std::fabs(r.placement.m[3][2] - (seg.end.z + 0.5f * seg.outwardNormal.z)) < 1e-4f;
+    if (!wall1) continue;
+    if (std::fabs(along - 6.0f) < 1e-4f) doorSlot.push_back(r.placement.m[3][1]);
+    if (std::fabs(along - 8.0f) < 1e-4f) otherSlot.push_back(r.placement.m[3][1]);
+  }
+  ASSERT_EQ(otherSlot.size(), 2u);
+  ASSERT_EQ(doorSlot.size(), 1u);
+  EXPECT_GT(otherSlot[1], otherSlot[0]);
+  EXPECT_FLOAT_EQ(doorSlot[0], otherSlot[1]);
+}
+
 TEST_F(Walls, ADoorOfThisRoomsOwnPortalIsAsDeepAsTheWallWhenItHasADoor) {
   world::Room& room = *make();
   const DoorFixture door = addDoor(w, room, 0);
