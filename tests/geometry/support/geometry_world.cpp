@@ -30,6 +30,9 @@ GeometryWorld::GeometryWorld() {
   direct3D->createDevice(0, d3d9::D3DDEVTYPE_HAL, nullptr, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
   device = static_cast<d3d9::RecordingDevice*>(made);
   renderer = std::make_unique<render::D3D9Renderer>(direct3D, made);
+  // The texture loads check their formats against the back buffer's.
+  renderer->md3dpp = p;
+  made->getDeviceCaps(&renderer->deviceCaps);
   renderer->createVertexDeclarations();
   // The declarations' shader look-ups find no shader files here and say so;
   // no build draws, so those lines are dropped.
