@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/random_channels.h"
 #include "geometry/mesh/point_transforms.h"
 #include "geometry/mesh/profile_loft.h"
 #include "geometry/openings/opening_faces.h"
@@ -98,9 +97,7 @@ bool buildBevelOpening(world::Room& room, world::WallOpening& opening, const cor
   if (blind) {
     // The back wall's texture does not line up with the face's.
     if (D > kTrimPresent) {
-      core::RandomChannels& random = core::gRandomChannels();
-      faces.mapping().uOffset += random.randomUniform(core::kRandomTerrain);
-      faces.mapping().vOffset += random.randomUniform(core::kRandomTerrain);
+      faces.shiftMapping();
     }
     // 8, 9: the back wall up to the spring and up the bevels to the head.
     line(faces.rowA(r2), {xl, sill, D}, {xl, s, D});
