@@ -4,11 +4,12 @@
 // a draw, one bind a frame).
 #include <benchmark/benchmark.h>
 
-#include "bench/support/recording_device.h"
+#include "bench/support/room_draws.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 
@@ -16,8 +17,8 @@ namespace {
 
 void drawBinding(benchmark::State& state) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p = bench_support::windowedPresentation(64, 64);
-  auto* device = bench_support::createRecordingDevice(d3d, p);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  auto* device = testing_support::createRecordingDevice(d3d, p);
   render::D3D9Renderer renderer(d3d, device);
   render::gRenderer = &renderer;
   bench_support::prepareRoomDraws(renderer, device);

@@ -4,11 +4,12 @@
 // at most 0.25 ms a frame.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/recording_device.h"
+#include "bench/support/room_draws.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
 #include "world/drawing/room_draw.h"
@@ -37,8 +38,8 @@ struct DrawingWorld {
   render::TextureHandle texture = render::kNoTexture;
 
   DrawingWorld() {
-    PresentParameters p = bench_support::windowedPresentation(64, 64);
-    device = bench_support::createRecordingDevice(d3d, p);
+    PresentParameters p = testing_support::windowedPresentation(64, 64);
+    device = testing_support::createRecordingDevice(d3d, p);
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
     render::gRenderer = renderer.get();
     bench_support::prepareRoomDraws(*renderer, device);

@@ -3,9 +3,9 @@
 // committed. Reports vertices a second; the aim is 50 million.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/recording_device.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 
@@ -13,8 +13,8 @@ namespace {
 
 void roomGeometryFill(benchmark::State& state) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p = bench_support::windowedPresentation(64, 64);
-  Device9* device = bench_support::createRecordingDevice(d3d, p);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  Device9* device = testing_support::createRecordingDevice(d3d, p);
   render::D3D9Renderer renderer(d3d, device);
   renderer.createVertexDeclarations();
   int32_t slot = -1;

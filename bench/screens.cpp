@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/recording_device.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/gdi/freetype_glyph_source.h"
 #include "render/d3d9_renderer.h"
 #include "render/font_cache.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "ui/interface_clock.h"
 #include "ui/screen.h"
 #include "ui/screen_manager.h"
@@ -77,8 +77,8 @@ struct BenchScreen : ui::Screen {
 
 void drawScreensWith79Controls(benchmark::State& state) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p = bench_support::windowedPresentation(1024, 768);
-  auto* device = bench_support::createRecordingDevice(d3d, p);
+  PresentParameters p = testing_support::windowedPresentation(1024, 768);
+  auto* device = testing_support::createRecordingDevice(d3d, p);
   CountingRenderer renderer(d3d, device);
   render::gRenderer = &renderer;
   core::gConfig().setConfigInt(cfg::kWidth, 1024);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/recording_device.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
@@ -24,6 +23,7 @@
 #include "render/granny_model.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "tools/modelgen/gltf_builder.h"
 #include "tools/modelgen/sample_models.h"
 
@@ -191,8 +191,8 @@ void BM_GrannyModelWarriorPoseAndDraw(benchmark::State& state) {
   static WarriorFolder folder;
   using namespace platform::d3d9;
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p = bench_support::windowedPresentation(64, 64);
-  auto* device = bench_support::createRecordingDevice(d3d, p);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  auto* device = testing_support::createRecordingDevice(d3d, p);
   {
     render::D3D9Renderer renderer(d3d, device);
     render::gRenderer = &renderer;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/recording_device.h"
 #include "core/game_file_system.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
@@ -21,6 +20,7 @@
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
+#include "tests/support/recording_device.h"
 #include "tools/ddsmake/dds_writer.h"
 #include "tools/tmbpack/tmb_writer.h"
 
@@ -80,8 +80,8 @@ struct Fixture {
     files.openArchives();
 
     auto* d3d = new RecordingDirect3D();
-    PresentParameters p = bench_support::windowedPresentation(64, 64);
-    Device9* device = bench_support::createRecordingDevice(d3d, p);
+    PresentParameters p = testing_support::windowedPresentation(64, 64);
+    Device9* device = testing_support::createRecordingDevice(d3d, p);
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
     renderer->md3dpp = p;
     device->getDeviceCaps(&renderer->deviceCaps);

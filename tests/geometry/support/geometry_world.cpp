@@ -8,6 +8,7 @@
 #include "platform/system/utf8.h"
 #include "render/room_geometry.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "world/registry/dungeon_registry.h"
 #include "world/registry/wall_construction.h"
 #include "world/room_geometry_eviction.h"
@@ -20,16 +21,9 @@ namespace d3d9 = platform::d3d9;
 GeometryWorld::GeometryWorld() {
   system.install();
   direct3D = new d3d9::RecordingDirect3D();
-  d3d9::PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 64;
-  p.backBufferFormat = d3d9::D3DFMT_X8R8G8B8;
-  p.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
-  d3d9::Device9* made = nullptr;
-  direct3D->createDevice(0, d3d9::D3DDEVTYPE_HAL, nullptr, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
-  device = static_cast<d3d9::RecordingDevice*>(made);
-  renderer = std::make_unique<render::D3D9Renderer>(direct3D, made);
+  d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
+  device = testing_support::createRecordingDevice(direct3D, p);
+  renderer = std::make_unique<render::D3D9Renderer>(direct3D, device);
   renderer->createVertexDeclarations();
   // The declarations' shader look-ups find no shader files here and say so;
   // no build draws, so those lines are dropped.
