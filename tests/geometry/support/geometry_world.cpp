@@ -72,6 +72,12 @@ bool GeometryWorld::finish(world::Room& room, bool buildNow) {
   return false;
 }
 
+void GeometryWorld::releaseSlot(world::Room& room) {
+  const int32_t slot = room.renderCacheId;
+  world::worldSeams().releaseRoomRenderData(room, false);
+  if (slot >= 0) renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room.id()), slot);
+}
+
 SurfaceData GeometryWorld::surfaceData(const world::Room& room, uint32_t surfaceKind) {
   SurfaceData out;
   const int32_t slot = room.renderCacheId;
