@@ -4,10 +4,12 @@
 // a draw, one bind a frame).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/room_draws.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 
@@ -15,25 +17,11 @@ namespace {
 
 void drawBinding(benchmark::State& state) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 64;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* made = nullptr;
-  d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
-  auto* device = static_cast<RecordingDevice*>(made);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  auto* device = testing_support::createRecordingDevice(d3d, p);
   render::D3D9Renderer renderer(d3d, device);
   render::gRenderer = &renderer;
-  renderer.createVertexDeclarations();
-  core::gConfig().setConfigInt(cfg::kLightingModel, 0);
-  // The room set with a program of its own, as the compile would leave it.
-  const uint32_t code = 0x12345678;
-  VertexShader9* program = nullptr;
-  device->createVertexShader(&code, sizeof code, &program);
-  renderer.diffuse.device = device;
-  renderer.diffuse.vertexShader = program;
+  bench_support::prepareRoomDraws(renderer, device);
   render::TextureHandle texture = render::gTextureManager().registerDeviceTexture(u"bench", -1);
   const float normal[3] = {0, 1, 0};
   for (int32_t s = 0; s < 15; ++s) {

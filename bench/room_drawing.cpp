@@ -4,10 +4,12 @@
 // at most 0.25 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/room_draws.h"
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
 #include "world/drawing/room_draw.h"
@@ -36,24 +38,11 @@ struct DrawingWorld {
   render::TextureHandle texture = render::kNoTexture;
 
   DrawingWorld() {
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* made = nullptr;
-    d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
-    device = static_cast<RecordingDevice*>(made);
+    PresentParameters p = testing_support::windowedPresentation(64, 64);
+    device = testing_support::createRecordingDevice(d3d, p);
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
     render::gRenderer = renderer.get();
-    renderer->createVertexDeclarations();
-    core::gConfig().setConfigInt(cfg::kLightingModel, 0);
-    const uint32_t code = 0x12345678;
-    VertexShader9* program = nullptr;
-    device->createVertexShader(&code, sizeof code, &program);
-    renderer->diffuse.device = device;
-    renderer->diffuse.vertexShader = program;
+    bench_support::prepareRoomDraws(*renderer, device);
     texture = render::gTextureManager().registerDeviceTexture(u"bench", -1);
     world::setWorldSeams(&seams);
     world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);

@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 
@@ -12,14 +13,8 @@ namespace {
 
 void roomGeometryFill(benchmark::State& state) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 64;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* device = nullptr;
-  d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  Device9* device = testing_support::createRecordingDevice(d3d, p);
   render::D3D9Renderer renderer(d3d, device);
   renderer.createVertexDeclarations();
   int32_t slot = -1;

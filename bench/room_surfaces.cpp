@@ -35,7 +35,6 @@
 #include "world/image_map.h"
 #include "world/registry/wall_construction.h"
 #include "world/room_surface_support.h"
-#include "world/world_seams.h"
 
 namespace {
 
@@ -83,9 +82,7 @@ void hallBuild(benchmark::State& state) {
   }
   for (auto _ : state) {
     // The slot goes back emptied and the room is drawn again.
-    const int32_t slot = room->renderCacheId;
-    world::worldSeams().releaseRoomRenderData(*room, false);
-    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    w.releaseSlot(*room);
     w.drawPending(*room);
     benchmark::ClobberMemory();
   }
@@ -108,9 +105,7 @@ void tiledFloorBuild(benchmark::State& state) {
   if (channel) room->plan.channelDepth = 0.5f, room->plan.channelStyle = 2;
   int64_t vertices = 0;
   for (auto _ : state) {
-    const int32_t slot = room->renderCacheId;
-    world::worldSeams().releaseRoomRenderData(*room, false);
-    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    w.releaseSlot(*room);
     core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
     if (!geometry::buildTiledFloor(*room, 0)) {
       state.SkipWithError("the floor does not build");
@@ -145,9 +140,7 @@ void surfaceBuild(benchmark::State& state, const char* text, bool (*build)(world
   if (prepare) prepare(*room);
   int64_t vertices = 0;
   for (auto _ : state) {
-    const int32_t slot = room->renderCacheId;
-    world::worldSeams().releaseRoomRenderData(*room, false);
-    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    w.releaseSlot(*room);
     core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
     if (!build(*room, room->plan.ceilingStyle)) {
       state.SkipWithError("the surface does not build");
@@ -259,9 +252,7 @@ void wallsBuild(benchmark::State& state) {
   for (world::RoomTrim& trim : room->plan.trims) trim.texture = makeTexture(FloorKind::kPlain);
   int64_t vertices = 0;
   for (auto _ : state) {
-    const int32_t slot = room->renderCacheId;
-    world::worldSeams().releaseRoomRenderData(*room, false);
-    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    w.releaseSlot(*room);
     core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
     if (!geometry::buildTerrainWalls(*room, 0)) {
       state.SkipWithError("the walls do not build");
@@ -313,9 +304,7 @@ void openingWallsBuild(benchmark::State& state) {
   for (auto _ : state) {
     // An emptied slot each time, as a rebuild finds it.
     state.PauseTiming();
-    const int32_t slot = room->renderCacheId;
-    world::worldSeams().releaseRoomRenderData(*room, false);
-    if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+    w.releaseSlot(*room);
     world::acquireRoomRenderCache(*room);
     state.ResumeTiming();
     core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);

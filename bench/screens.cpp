@@ -15,6 +15,7 @@
 #include "render/d3d9_renderer.h"
 #include "render/font_cache.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "ui/interface_clock.h"
 #include "ui/screen.h"
 #include "ui/screen_manager.h"
@@ -76,15 +77,8 @@ struct BenchScreen : ui::Screen {
 
 void drawScreensWith79Controls(benchmark::State& state) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 1024;
-  p.backBufferHeight = 768;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* made = nullptr;
-  d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
-  auto* device = static_cast<RecordingDevice*>(made);
+  PresentParameters p = testing_support::windowedPresentation(1024, 768);
+  auto* device = testing_support::createRecordingDevice(d3d, p);
   CountingRenderer renderer(d3d, device);
   render::gRenderer = &renderer;
   core::gConfig().setConfigInt(cfg::kWidth, 1024);

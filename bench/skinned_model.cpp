@@ -23,6 +23,7 @@
 #include "render/granny_model.h"
 #include "render/model_system.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "tools/modelgen/gltf_builder.h"
 #include "tools/modelgen/sample_models.h"
 
@@ -190,14 +191,8 @@ void BM_GrannyModelWarriorPoseAndDraw(benchmark::State& state) {
   static WarriorFolder folder;
   using namespace platform::d3d9;
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = p.backBufferHeight = 64;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* made = nullptr;
-  d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
-  auto* device = static_cast<RecordingDevice*>(made);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  auto* device = testing_support::createRecordingDevice(d3d, p);
   {
     render::D3D9Renderer renderer(d3d, device);
     render::gRenderer = &renderer;

@@ -20,6 +20,7 @@
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
+#include "tests/support/recording_device.h"
 #include "tools/ddsmake/dds_writer.h"
 #include "tools/tmbpack/tmb_writer.h"
 
@@ -79,14 +80,8 @@ struct Fixture {
     files.openArchives();
 
     auto* d3d = new RecordingDirect3D();
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* device = nullptr;
-    d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+    PresentParameters p = testing_support::windowedPresentation(64, 64);
+    Device9* device = testing_support::createRecordingDevice(d3d, p);
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
     renderer->md3dpp = p;
     device->getDeviceCaps(&renderer->deviceCaps);

@@ -16,6 +16,7 @@
 #include "world/dungeon_registry.h"
 #include "world/heights/box_xz_tests.h"
 #include "world/heights/room_heights.h"
+#include "world/portals/portal_queries.h"
 #include "world/room.h"
 #include "world/room_units.h"
 #include "world/voxel_grid.h"
@@ -40,18 +41,6 @@ int32_t portalIndexIn(const world::Room* room, int32_t portalId) {
     if (room->portalIds[i] == portalId) return static_cast<int32_t>(i);
   }
   return -1;
-}
-
-// A point of the room across the portal carried into this room.
-Vector3 carriedThroughPortal(const world::Room& room, const world::Portal& portal, const Vector3& p) {
-  const world::PortalSide* side = world::farPortalSide(&portal, room.id());
-  if (!side) return p;
-  const core::Matrix& m = side->toFarRoom;
-  const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-  const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-  const float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
-  const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-  return std::fabs(w) > kPhysicsTolerance ? Vector3{x / w, y / w, z / w} : Vector3{x, y, z};
 }
 
 // What hitting a wall, the floor or the ceiling does to the unit.
@@ -205,7 +194,7 @@ void enterRoom(Unit* unit, int32_t fromRoom, int32_t toRoom, int32_t portalId, c
     u.motion.lookPoint = at;
     u.spawn.velocity = {0.0f, 0.0f, 0.0f};
   } else if (portal) {
-    u.spawn.position = carriedThroughPortal(*to, *portal, u.spawn.position);
+    world::transformThroughPortal(*to, *portal, u.spawn.position);
   }
   u.spawn.roomIndex = to->id();
   u.refs.entryPortal = portalId == -1 ? -1 : portalIndexIn(from, portalId);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/random_channels.h"
 #include "geometry/mesh/point_transforms.h"
 #include "geometry/mesh/profile_loft.h"
 #include "geometry/mesh/tapered_loft.h"
@@ -97,9 +96,7 @@ bool buildBarrelOpening(world::Room& room, world::WallOpening& opening, const co
   if (blind) {
     // The back wall's texture does not line up with the face's.
     if (tW > kTrimPresent) {
-      core::RandomChannels& random = core::gRandomChannels();
-      faces.mapping().uOffset += random.randomUniform(core::kRandomTerrain);
-      faces.mapping().vOffset += random.randomUniform(core::kRandomTerrain);
+      faces.shiftMapping();
     }
     if (!masonry) {
       // 9: the back wall up to the spring; 10: the half disc above it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/random_channels.h"
 #include "geometry/mesh/point_transforms.h"
 #include "geometry/mesh/profile_loft.h"
 #include "geometry/openings/opening_faces.h"
@@ -98,9 +97,7 @@ bool buildBevelOpening(world::Room& room, world::WallOpening& opening, const cor
   if (blind) {
     // The back wall's texture does not line up with the face's.
     if (D > kTrimPresent) {
-      core::RandomChannels& random = core::gRandomChannels();
-      faces.mapping().uOffset += random.randomUniform(core::kRandomTerrain);
-      faces.mapping().vOffset += random.randomUniform(core::kRandomTerrain);
+      faces.shiftMapping();
     }
     // 8, 9: the back wall up to the spring and up the bevels to the head.
     line(faces.rowA(r2), {xl, sill, D}, {xl, s, D});
@@ -175,13 +172,9 @@ bool buildBevelOpening(world::Room& room, world::WallOpening& opening, const cor
       const bool left = k0 == 0;
       PointRowBuffer bufferA, bufferB;
       PointRow A = bufferA.row(last, true), B = bufferB.row(last, true);
+      sideMouldingRows(p, left, xl, xr, sill, sill + h, A, B);
       for (uint32_t i = 0; i <= last; ++i) {
-        const uint32_t k = left ? i : last - i;
-        const Vector3& q = p.points[k];
-        const Vector3& n = p.normals[k];
-        A.points[i] = Vector3{left ? xl - q.y : xr + q.y, sill, -q.x};
-        B.points[i] = Vector3{A.points[i].x, sill + h, -q.x};
-        A.normals[i] = B.normals[i] = Vector3{left ? -n.y : n.y, 0.0f, -n.x};
+        const uint32_t k = sideProfileIndex(left, i, last);
         const float u = left ? 1.0f - p.lengths[k] : p.lengths[k];
         A.texCoords0[i] = TexCoord3{u, repeats, 0.0f};
         B.texCoords0[i] = TexCoord3{u, -2.0f * vT, 0.0f};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/random_channels.h"
 #include "geometry/mesh/curve_points.h"
 #include "geometry/mesh/point_transforms.h"
 #include "geometry/mesh/profile_loft.h"
@@ -32,6 +33,12 @@ OpeningFaces::OpeningFaces(world::Room& room, const core::Matrix& placement, flo
   map_ = faceMapping(texture_, wallU, length, m_.m[3][1], height);
   uMeters_ = render::textureUMeters(texture_);
   vMeters_ = render::textureVMeters(texture_);
+}
+
+void OpeningFaces::shiftMapping() {
+  core::RandomChannels& random = core::gRandomChannels();
+  map_.uOffset += random.randomUniform(core::kRandomTerrain);
+  map_.vOffset += random.randomUniform(core::kRandomTerrain);
 }
 
 PointRow& OpeningFaces::rowA(uint32_t last) {

@@ -28,8 +28,9 @@ class OpeningFaces {
   const Placement& placement() const { return m_; }
   float uMeters() const { return uMeters_; }
   float vMeters() const { return vMeters_; }
-  // The face mapping's offsets, which a blind niche's back wall moves.
-  FaceMapping& mapping() { return map_; }
+  // Moves the face mapping by a Terrain draw each way, u then v, so a
+  // blind niche's back wall does not line up with the face.
+  void shiftMapping();
 
   // A fresh pair of rows of last + 1 entries for the next piece.
   PointRow& rowA(uint32_t last);

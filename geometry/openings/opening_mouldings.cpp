@@ -42,6 +42,19 @@ float jambHeight(const world::WallOpening& opening) {
 
 }  // namespace
 
+void sideMouldingRows(const TrimProfile& profile, bool left, float xl, float xr, float y0, float y1, PointRow& a,
+                      PointRow& b) {
+  const uint32_t last = a.last;
+  for (uint32_t i = 0; i <= last; ++i) {
+    const uint32_t k = sideProfileIndex(left, i, last);
+    const Vector3& q = profile.points[k];
+    const Vector3& n = profile.normals[k];
+    a.points[i] = Vector3{left ? xl - q.y : xr + q.y, y0, -q.x};
+    b.points[i] = Vector3{a.points[i].x, y1, -q.x};
+    a.normals[i] = b.normals[i] = Vector3{left ? -n.y : n.y, 0.0f, -n.x};
+  }
+}
+
 bool prepareOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement) {
   if (opening.openingTopKind & kOpeningFlat) return true;
   const float t = opening.trims[world::kOpeningArchThreshold].sizes[0];
@@ -106,13 +119,9 @@ bool buildOpeningJamb(world::Room& room, world::WallOpening& opening, const core
     const bool left = side == 0;
     PointRowBuffer bufferA, bufferB;
     PointRow a = bufferA.row(last, true), b = bufferB.row(last, true);
+    sideMouldingRows(p, left, xl, xr, opening.sill, opening.sill + j, a, b);
     for (uint32_t i = 0; i <= last; ++i) {
-      const uint32_t k = left ? i : last - i;
-      const Vector3& q = p.points[k];
-      const Vector3& n = p.normals[k];
-      a.points[i] = Vector3{left ? xl - q.y : xr + q.y, opening.sill, -q.x};
-      b.points[i] = Vector3{a.points[i].x, opening.sill + j, -q.x};
-      a.normals[i] = b.normals[i] = Vector3{left ? -n.y : n.y, 0.0f, -n.x};
+      const uint32_t k = sideProfileIndex(left, i, last);
       const float v = 1.0f - p.lengths[k];
       a.texCoords0[i] = TexCoord3{left ? 0.0f : repeats, v, 0.0f};
       b.texCoords0[i] = TexCoord3{left ? repeats : 0.0f, v, 0.0f};

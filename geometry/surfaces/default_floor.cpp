@@ -1,54 +1,15 @@
 #include "geometry/surfaces/default_floor.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "geometry/mesh/curve_points.h"
-#include "geometry/mesh/profile_loft.h"
-#include "geometry/surfaces/surface_batch.h"
-#include "geometry/surfaces/surface_rows.h"
-#include "render/texture_record.h"
-#include "world/room_surface_support.h"
+#include "geometry/surfaces/flat_sheet.h"
 
 namespace geometry {
 
 bool buildDefaultFloor(world::Room& room, uint32_t) {
-  world::RoomPlan& plan = room.plan;
-  render::TextureRecord* texture = surfaceTexture(plan.floorTexture);
-  if (!texture) return false;
-  const world::BoundingBox& box = plan.box;
-  const float uMeters = render::textureUMeters(texture);
-  const float vMeters = render::textureVMeters(texture);
-  const float ru = std::floor((box.max.x - box.min.x) / uMeters + 0.5f);
-  const float rv = std::floor((box.max.z - box.min.z) / vMeters + 0.5f);
-
-  SurfaceBatch batch(room, kSurfaceMain, room.drawRanges[world::kFloorRange], true);
-  if (!batch.isOpen()) return false;
-  room.floorNormal = core::Vector3{0.0f, 1.0f, 0.0f};
-
-  const float y = box.min.y;
-  const int64_t tess = plan.floorTess;
-  const uint32_t n = static_cast<uint32_t>(std::max<int64_t>(0, plan.floorTilesZ * tess));
-  const uint32_t steps = static_cast<uint32_t>(std::max<int64_t>(0, plan.floorTilesX * tess));
-
-  const DirtCorners dirt = drawDirtCorners(texture);
-  SheetRow a(n), b(n);
-  subdivideSegment({box.min.x, y, box.min.z}, {box.min.x, y, box.max.z}, n, a.points.data());
-  subdivideSegment({box.max.x, y, box.min.z}, {box.max.x, y, box.max.z}, n, b.points.data());
-  texCoordRow(a.texCoords0.data(), n, 0.0f, rv, 0.0f, 0.0f);
-  texCoordRow(b.texCoords0.data(), n, ru, rv, ru, 0.0f);
-  texCoordRow(a.texCoords1.data(), n, dirt.c[2], dirt.c[0]);
-  texCoordRow(b.texCoords1.data(), n, dirt.c[3], dirt.c[1]);
-  const core::Color4 tint{plan.stripColor[0], plan.stripColor[1], plan.stripColor[2], plan.stripColor[3]};
-  for (SheetRow* row : {&a, &b}) {
-    std::fill(row->normals.begin(), row->normals.end(), core::Vector3{0.0f, 1.0f, 0.0f});
-    std::fill(row->colours.begin(), row->colours.end(), tint);
-  }
-  const uint32_t flags = kLoftShadeEdge0 | kLoftShadeEdge1 | kLoftShadeEdge2 | kLoftShadeEdge3;
+  const world::RoomPlan& plan = room.plan;
   // The ceiling's coarseness, as the floor has always been built with.
-  const float amplitude = world::surfaceNoiseAmplitude(room, plan.ceilingCoarseness);
-  if (!loftProfiles(a.row(false), b.row(false), flags, amplitude, steps, batch.writer())) return false;
-  return batch.commit();
+  const FlatSheet sheet{plan.floorTexture,     world::kFloorRange, plan.box.min.y, plan.floorTess, false,
+                        plan.ceilingCoarseness};
+  return buildFlatSheet(room, sheet, room.floorNormal);
 }
 
 }  // namespace geometry

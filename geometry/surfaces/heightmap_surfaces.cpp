@@ -30,16 +30,53 @@ struct Corner {
   float u, v;
 };
 
+// The cell counts as the image is addressed: 16 bits each.
+uint32_t cellCount(int64_t n) { return static_cast<uint32_t>(n) & 0xFFFFu; }
+
+// No cells either way: nothing to lay, and no pixel step to divide out.
+bool hasCells(int64_t nx, int64_t nz) { return nx > 0 && nz > 0 && cellCount(nx) != 0 && cellCount(nz) != 0; }
+
+// nx by nz cells over the box, each cx by cz metres and sx by sz pixels of
+// the map.
+struct CellGrid {
+  const world::BoundingBox& box;
+  int64_t mapHeight;
+  float cx, cz;
+  int64_t sx, sz;
+};
+
+CellGrid cellGrid(const world::BoundingBox& box, const world::ImageMap& map, int64_t nx, int64_t nz) {
+  return CellGrid{box,
+                  int64_t{map.height},
+                  (box.max.x - box.min.x) / static_cast<float>(nx),
+                  (box.max.z - box.min.z) / static_cast<float>(nz),
+                  map.width / cellCount(nx),
+                  map.height / cellCount(nz)};
+}
+
+// Cell (i, j): its edges, and the pixel columns and rows of its corners;
+// the image rows count down as z grows.
+struct Cell {
+  float x0, x1, z0, z1;
+  int64_t p0, p1, r0, r1;
+};
+
+Cell cellAt(const CellGrid& g, int64_t i, int64_t j) {
+  Cell c;
+  c.z0 = g.box.min.z + static_cast<float>(j) * g.cz, c.z1 = c.z0 + g.cz;
+  c.r0 = g.mapHeight - j * g.sz, c.r1 = c.r0 - g.sz;
+  c.x0 = g.box.min.x + static_cast<float>(i) * g.cx, c.x1 = c.x0 + g.cx;
+  c.p0 = i * g.sx, c.p1 = c.p0 + g.sx;
+  return c;
+}
+
 }  // namespace
 
 bool buildHeightmapFloor(world::Room& room, uint32_t) {
   world::RoomPlan& plan = room.plan;
   const int64_t nx = int64_t{plan.floorTilesX} * plan.floorTess;
   const int64_t nz = int64_t{plan.floorTilesZ} * plan.floorTess;
-  const uint32_t cellsX = static_cast<uint32_t>(nx) & 0xFFFFu;
-  const uint32_t cellsZ = static_cast<uint32_t>(nz) & 0xFFFFu;
-  // No cells: nothing to lay, and no pixel step to divide out.
-  if (nx <= 0 || nz <= 0 || cellsX == 0 || cellsZ == 0) return true;
+  if (!hasCells(nx, nz)) return true;
   render::TextureRecord* texture = surfaceTexture(plan.floorTexture);
   if (!texture) return false;
 
@@ -47,12 +84,9 @@ bool buildHeightmapFloor(world::Room& room, uint32_t) {
   if (!batch.isOpen()) return false;
   const world::BoundingBox& box = plan.box;
   const world::ImageMap& map = plan.floorHeightMap;
-  const float cx = (box.max.x - box.min.x) / static_cast<float>(nx);
-  const float cz = (box.max.z - box.min.z) / static_cast<float>(nz);
-  const int64_t sx = map.width / cellsX;
-  const int64_t sz = map.height / cellsZ;
-  const float uStep = cx / render::textureUMeters(texture);
-  const float vStep = cz / render::textureVMeters(texture);
+  const CellGrid grid = cellGrid(box, map, nx, nz);
+  const float uStep = grid.cx / render::textureUMeters(texture);
+  const float vStep = grid.cz / render::textureVMeters(texture);
   const float scale = heightScale(plan.floorCoarseness);
   const float base = plan.floorHeightMin;
   const uint32_t white = core::packColour(1.0f, 1.0f, 1.0f, 1.0f);
@@ -63,11 +97,8 @@ bool buildHeightmapFloor(world::Room& room, uint32_t) {
   float u0 = 0.0f, u1 = uStep;
   float vNear = 1.0f, vFar = 1.0f - vStep;
   for (int64_t j = 0; j < nz; ++j) {
-    const float z0 = box.min.z + static_cast<float>(j) * cz, z1 = z0 + cz;
-    const int64_t r0 = int64_t{map.height} - j * sz, r1 = r0 - sz;
     for (int64_t i = 0; i < nx; ++i) {
-      const float x0 = box.min.x + static_cast<float>(i) * cx, x1 = x0 + cx;
-      const int64_t p0 = i * sx, p1 = p0 + sx;
+      const auto [x0, x1, z0, z1, p0, p1, r0, r1] = cellAt(grid, i, j);
       auto corner = [&](float x, float z, int64_t px, int64_t py, float u, float v) {
         const float y = world::imageMapHeight(map, pixel(px), pixel(py), scale) - base;
         return Corner{x, y, z, onRim(box, x, z) ? rim : white, u, v};
@@ -100,18 +131,13 @@ bool buildHeightmapCeiling(world::Room& room, uint32_t) {
   const world::BoundingBox& box = plan.box;
   const int64_t nx = static_cast<int64_t>(std::floor(box.max.x - box.min.x));
   const int64_t nz = static_cast<int64_t>(std::floor(box.max.z - box.min.z));
-  const uint32_t cellsX = static_cast<uint32_t>(nx) & 0xFFFFu;
-  const uint32_t cellsZ = static_cast<uint32_t>(nz) & 0xFFFFu;
   // A box under a metre either way has no cells (and no pixel step).
-  if (nx <= 0 || nz <= 0 || cellsX == 0 || cellsZ == 0) return true;
+  if (!hasCells(nx, nz)) return true;
 
   SurfaceBatch batch(room, kSurfaceMain, room.drawRanges[world::kCeilingRange], false);
   if (!batch.isOpen()) return false;
   const world::ImageMap& map = room.ceilingHeightImage;
-  const float cx = (box.max.x - box.min.x) / static_cast<float>(nx);
-  const float cz = (box.max.z - box.min.z) / static_cast<float>(nz);
-  const int64_t sx = map.width / cellsX;
-  const int64_t sz = map.height / cellsZ;
+  const CellGrid grid = cellGrid(box, map, nx, nz);
   const float top = box.max.y;
   const float scale = heightScale(plan.ceilingCoarseness);
   const uint32_t white = core::packColour(1.0f, 1.0f, 1.0f, 1.0f);
@@ -119,11 +145,8 @@ bool buildHeightmapCeiling(world::Room& room, uint32_t) {
   render::VertexBatchWriter& writer = batch.writer();
 
   for (int64_t j = 0; j < nz; ++j) {
-    const float z0 = box.min.z + static_cast<float>(j) * cz, z1 = z0 + cz;
-    const int64_t r0 = int64_t{map.height} - j * sz, r1 = r0 - sz;
     for (int64_t i = 0; i < nx; ++i) {
-      const float x0 = box.min.x + static_cast<float>(i) * cx, x1 = x0 + cx;
-      const int64_t p0 = i * sx, p1 = p0 + sx;
+      const auto [x0, x1, z0, z1, p0, p1, r0, r1] = cellAt(grid, i, j);
       auto corner = [&](float x, float z, int64_t px, int64_t py, float u, float v) {
         // The rim meets the walls at the box top.
         const float y = onRim(box, x, z) ? top : top + world::imageMapHeight(map, pixel(px), pixel(py), scale);

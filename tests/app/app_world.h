@@ -30,6 +30,7 @@
 #include "render/window_queries.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/output_checks.h"
+#include "tests/support/recording_device.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -140,14 +141,8 @@ struct DeviceRecordingRenderer : RecordingRenderer {
   DeviceRecordingRenderer() {
     using namespace platform::d3d9;
     auto* d3d = new RecordingDirect3D();
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 640;
-    p.backBufferHeight = 480;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* made = nullptr;
-    if (SUCCEEDED(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made))) {
+    PresentParameters p = testing_support::windowedPresentation(640, 480);
+    if (Device9* made = testing_support::createRecordingDevice(d3d, p)) {
       device = made;
       md3dpp = p;
       device->getDeviceCaps(&deviceCaps);

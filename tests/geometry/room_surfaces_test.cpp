@@ -12,7 +12,6 @@
 #include "geometry/surfaces/surface_dispatch.h"
 #include "tests/geometry/support/mesh_check.h"
 #include "world/room_surface_support.h"
-#include "world/world_seams.h"
 
 namespace {
 
@@ -215,9 +214,8 @@ TEST_F(SurfaceBuildsOfARoom, AnImmediateBuildRebuildsFromTheStateItStartedAt) {
   EXPECT_EQ(gBuilds[0].stateAtStart, 31337u) << "the channel goes on from the room's construction";
   const geometry_testing::SurfaceData first = w.surfaceData(r, geometry::kSurfaceMain);
   const world::DrawRange before = r.drawRanges[world::kFloorRange];
-  const int32_t slot = r.renderCacheId;
-  world::worldSeams().releaseRoomRenderData(r, false);
-  w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(r.id()), slot);
+  ASSERT_GE(r.renderCacheId, 0);
+  w.releaseSlot(r);
   gBuilds.clear();
   w.drawPending(r);
   ASSERT_FALSE(gBuilds.empty());

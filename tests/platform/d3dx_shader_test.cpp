@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/d3d9/recording_d3d9.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3dx;
 using namespace platform::d3d9;
@@ -145,14 +146,9 @@ TEST_F(ShaderCompile, SettersWriteRegistersAndNeverPastTheConstant) {
                                          {"N", 6, 1, 1, 1, ConstantKind::Int, 1}};
   auto* table = new ConstantTable(constants);
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = p.backBufferHeight = 16;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* made = nullptr;
-  ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-  auto* device = static_cast<RecordingDevice*>(made);
+  PresentParameters p = testing_support::windowedPresentation(16, 16);
+  RecordingDevice* device = testing_support::createRecordingDevice(d3d, p);
+  ASSERT_NE(device, nullptr);
 
   Matrix m;
   for (int i = 0; i < 16; ++i) m.data()[i] = static_cast<float>(i + 1);

@@ -12,6 +12,7 @@
 
 #include "platform/d3d9/recording_d3d9.h"
 #include "tests/support/child_process.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 using platform::d3dx::D3DXIFF_BMP;
@@ -111,14 +112,9 @@ TEST_F(SurfaceSave, RefusalsWriteNoFile) {
 
 TEST_F(SurfaceSave, ATargetIsReadThroughASystemMemoryCopy) {
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 4;
-  p.backBufferHeight = 2;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* device = nullptr;
-  ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  PresentParameters p = testing_support::windowedPresentation(4, 2);
+  Device9* device = testing_support::createRecordingDevice(d3d, p);
+  ASSERT_NE(device, nullptr);
   Surface9* back = nullptr;
   ASSERT_EQ(device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
   LockedRect locked;

@@ -16,6 +16,7 @@
 #include "platform/d3d9/gl_backing.h"
 #include "platform/d3d9/gl_d3d9.h"
 #include "platform/d3d9/recording_d3d9.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 using namespace platform::d3dx;
@@ -91,15 +92,9 @@ struct TextureFileTest : testing::Test {
   RecordingDevice* device = nullptr;
 
   void SetUp() override {
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 48;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* made = nullptr;
-    ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-    device = static_cast<RecordingDevice*>(made);
+    PresentParameters p = testing_support::windowedPresentation(64, 48);
+    device = testing_support::createRecordingDevice(d3d, p);
+    ASSERT_NE(device, nullptr);
   }
   void TearDown() override {
     if (device) {

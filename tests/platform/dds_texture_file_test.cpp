@@ -10,6 +10,7 @@
 
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/d3dx/d3dx_texture_file.h"
+#include "tests/support/recording_device.h"
 #include "tools/ddsmake/dds_writer.h"
 
 using namespace platform::d3d9;
@@ -69,15 +70,9 @@ struct DdsFileTest : testing::Test {
   RecordingDevice* device = nullptr;
 
   void SetUp() override {
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 48;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* made = nullptr;
-    ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-    device = static_cast<RecordingDevice*>(made);
+    PresentParameters p = testing_support::windowedPresentation(64, 48);
+    device = testing_support::createRecordingDevice(d3d, p);
+    ASSERT_NE(device, nullptr);
   }
   void TearDown() override {
     EXPECT_EQ(device->release(), 0u) << "every texture was released";

@@ -20,6 +20,7 @@
 #include "render/window_queries.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/output_checks.h"
+#include "tests/support/recording_device.h"
 
 namespace render_test {
 
@@ -42,17 +43,11 @@ inline void makeRecordingDevice(platform::d3d9::RecordingDirect3D*& d3d, platfor
                                 uint32_t width = 800, uint32_t height = 600) {
   using namespace platform::d3d9;
   d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = width;
-  p.backBufferHeight = height;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
+  PresentParameters p = testing_support::windowedPresentation(width, height);
   p.enableAutoDepthStencil = 1;
   p.autoDepthStencilFormat = D3DFMT_D24S8;
-  Device9* made = nullptr;
-  EXPECT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-  device = static_cast<RecordingDevice*>(made);
+  device = testing_support::createRecordingDevice(d3d, p);
+  EXPECT_NE(device, nullptr);
 }
 
 // The four shader files of a game folder, for the scripted compile (which

@@ -12,6 +12,7 @@
 #include "platform/d3dx/d3dx_shader.h"
 #include "render/shader_constant_set.h"
 #include "tests/render/drawing_fixture.h"
+#include "tests/support/recording_device.h"
 
 using namespace platform::d3d9;
 using namespace render;
@@ -40,15 +41,9 @@ struct ShaderSets : DrawingFixture {
     auto script = std::make_shared<Direct3DScript>();
     script->adapters[0].caps.vertexShaderVersion = version;
     ownD3d = new RecordingDirect3D(script);
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* made = nullptr;
-    EXPECT_EQ(ownD3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-    ownDevice = static_cast<RecordingDevice*>(made);
+    PresentParameters p = testing_support::windowedPresentation(64, 64);
+    ownDevice = testing_support::createRecordingDevice(ownD3d, p);
+    EXPECT_NE(ownDevice, nullptr);
     return ownDevice;
   }
   static std::optional<std::string> define(const CompileRequest& r, const std::string& name) {

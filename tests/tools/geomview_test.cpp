@@ -15,6 +15,19 @@ std::string sample(const std::string& name) {
   return std::string(VELMORROW_SOURCE_DIR) + "/tools/geomview/fixtures/" + name;
 }
 
+// The summary of a sample room built and rebuilt in a folder of its own;
+// the run itself must succeed.
+std::string rebuiltSummary(const std::string& room) {
+  const std::string out = testing_support::makeTempFolder("geomview");
+  const auto result = testing_support::runProgram(
+      GEOMVIEW_PROGRAM,
+      {"--game", testing_support::builtGameFolder(), "--room", sample(room), "--out", out, "--rebuild"}, {});
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+  std::string summary = readWholeFile(out + "/summary.json");
+  testing_support::removeFolder(out);
+  return summary;
+}
+
 TEST(Geomview, WritesSummaryMeshesAndPicturesOfASampleRoom) {
   const std::string out = testing_support::makeTempFolder("geomview");
   const auto result = testing_support::runProgram(GEOMVIEW_PROGRAM,
@@ -63,18 +76,12 @@ TEST(Geomview, TheSampleFloorRoomsBuildTheirFloorsAndChannels) {
                {"channel_z_endtoend.room", true}};
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.room);
-    const std::string out = testing_support::makeTempFolder("geomview");
-    const auto result = testing_support::runProgram(
-        GEOMVIEW_PROGRAM,
-        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--rebuild"}, {});
-    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
-    const std::string summary = readWholeFile(out + "/summary.json");
+    const std::string summary = rebuiltSummary(r.room);
     EXPECT_NE(summary.find("\"results\": {\"floor\": true, \"ceiling\": true"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("\"floor\": [-1"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("\"ceiling\": [-1"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("\"channelFloor\": [-1") == std::string::npos, r.channel) << summary;
     EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos) << summary;
-    testing_support::removeFolder(out);
   }
 }
 
@@ -98,18 +105,12 @@ TEST(Geomview, TheSampleStairsHeightMapBevelAndFractionalRoomsBuild) {
                {"fractional_ceiling.room", true}};
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.room);
-    const std::string out = testing_support::makeTempFolder("geomview");
-    const auto result = testing_support::runProgram(
-        GEOMVIEW_PROGRAM,
-        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--rebuild"}, {});
-    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
-    const std::string summary = readWholeFile(out + "/summary.json");
+    const std::string summary = rebuiltSummary(r.room);
     EXPECT_NE(summary.find("\"results\": {\"floor\": true, \"ceiling\": true"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("\"floor\": [-1"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("\"ceiling\": [-1") == std::string::npos, r.ceiling) << summary;
     EXPECT_NE(summary.find("\"messages\": []"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos) << summary;
-    testing_support::removeFolder(out);
   }
 }
 
@@ -155,12 +156,7 @@ TEST(Geomview, TheSampleWallRoomsLayCapsMouldingsAndStones) {
   };
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.room);
-    const std::string out = testing_support::makeTempFolder("geomview");
-    const auto result = testing_support::runProgram(
-        GEOMVIEW_PROGRAM,
-        {"--game", testing_support::builtGameFolder(), "--room", sample(r.room), "--out", out, "--rebuild"}, {});
-    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
-    const std::string summary = readWholeFile(out + "/summary.json");
+    const std::string summary = rebuiltSummary(r.room);
     EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"messages\": []"), std::string::npos) << summary;
     EXPECT_GT(count(summary, "wallCap"), 0) << summary;
@@ -169,7 +165,6 @@ TEST(Geomview, TheSampleWallRoomsLayCapsMouldingsAndStones) {
     if (r.stones) {
       EXPECT_GT(count(summary, "wall"), 0) << summary;
     }
-    testing_support::removeFolder(out);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/d3d9/recording_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "tests/units/fake_visual.h"
 #include "tests/units/unit_world.h"
 #include "units/unit.h"
@@ -26,14 +27,9 @@ class PlayerBodySourceTest : public units_testing::UnitWorld {
     UnitWorld::SetUp();
     world::setWorldSeams(&seams);
     auto* d3d = new RecordingDirect3D();
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* device = nullptr;
-    ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+    PresentParameters p = testing_support::windowedPresentation(64, 64);
+    Device9* device = testing_support::createRecordingDevice(d3d, p);
+    ASSERT_NE(device, nullptr);
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
     render::gRenderer = renderer.get();
     // The model's texture: a device texture under a texture record.

@@ -1,4 +1,5 @@
 #include "world/image_map.h"
+#include "tests/support/recording_device.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -63,15 +64,9 @@ class ImageMapLoading : public testing::Test {
     std::filesystem::create_directories(game_ + "/texturesEnv");
     script_->adapters[0].caps.maxTextureWidth = 1u << 20;  // only the map's own limit refuses big images
     script_->adapters[0].caps.maxTextureHeight = 1u << 20;
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 48;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    Device9* made = nullptr;
-    ASSERT_EQ(d3d_->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-    device_ = static_cast<RecordingDevice*>(made);
+    PresentParameters p = testing_support::windowedPresentation(64, 48);
+    device_ = testing_support::createRecordingDevice(d3d_, p);
+    ASSERT_NE(device_, nullptr);
   }
   void TearDown() override {
     world::freeImageMap(map_);

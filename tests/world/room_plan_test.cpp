@@ -1,4 +1,5 @@
 #include "world/plan/room_plan.h"
+#include "tests/support/recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -227,15 +228,9 @@ struct TrimRenderer : render::D3D9Renderer {
 TEST(RoomPlanRecords, ATrimIsDrawnFromItsSlotOnlyWhenItHasARange) {
   using namespace platform::d3d9;
   auto* d3d = new RecordingDirect3D();
-  PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 64;
-  p.backBufferFormat = D3DFMT_X8R8G8B8;
-  p.swapEffect = D3DSWAPEFFECT_DISCARD;
-  Device9* made = nullptr;
-  ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made), D3D_OK);
-  auto* device = static_cast<RecordingDevice*>(made);
+  PresentParameters p = testing_support::windowedPresentation(64, 64);
+  RecordingDevice* device = testing_support::createRecordingDevice(d3d, p);
+  ASSERT_NE(device, nullptr);
   TrimRenderer renderer(d3d, device);
   ASSERT_EQ(renderer.createVertexDeclarations(), 0);
   const uint32_t code = 0x12345678;

@@ -33,7 +33,6 @@
 #include "tools/geomview/fixture_openings.h"
 #include "tools/geomview/room_dump.h"
 #include "tools/geomview/soft_raster.h"
-#include "world/world_seams.h"
 
 #ifndef VELMORROW_GAME_DIR
 #define VELMORROW_GAME_DIR "game"
@@ -297,9 +296,7 @@ int main(int argc, char** argv) {
 
       std::optional<bool> identical;
       if (o.rebuild) {
-        const int32_t slot = room->renderCacheId;
-        world::worldSeams().releaseRoomRenderData(*room, false);
-        w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room->id()), slot);
+        w.releaseSlot(*room);
         w.drawPending(*room);
         core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, openingState);
         geomview::buildFixtureOpenings(*room, fixture.openings);

@@ -21,16 +21,16 @@ bool isDropTable(const TokenReader& reader) {
   return reader.id >= kKwWeapons && reader.id <= kKwShrines;
 }
 
-}  // namespace
+// What an entry's reader makes of a token: wants more, is done and waits
+// for its ";", is done without one, or met an error it has reported.
+enum class Entry { kMore, kAwaitSemicolon, kDone, kResync, kFail };
 
-bool parseMobsSection(TokenReader& reader) {
-  enum class Step { kOpen, kList, kParen, kUnit, kComma, kWeight, kClose, kSemicolon };
+// "{" { entry } "}" around the entries of either section. startsEntry
+// picks an entry's first word; readEntry takes each token after it.
+template <typename ReadEntry>
+bool parseSectionEntries(TokenReader& reader, bool (*startsEntry)(const TokenReader&), ReadEntry&& readEntry) {
+  enum class Step { kOpen, kList, kEntry, kSemicolon };
   Step step = Step::kOpen;
-  // An error waits for the ";" that ends the entry; the wrong token may be it.
-  auto resync = [&](const char16_t* message) {
-    reader.error(message);
-    step = reader.isKeyword(kKwSemicolon) ? Step::kList : Step::kSemicolon;
-  };
   while (reader.next()) {
     if (step == Step::kOpen) {
       step = Step::kList;
@@ -43,52 +43,23 @@ bool parseMobsSection(TokenReader& reader) {
       case Step::kList:
         if (reader.isKeyword(kKwSemicolon)) break;
         if (reader.isKeyword(kKwCloseBrace)) return true;
-        if (isRank(reader)) {
-          step = Step::kParen;
+        if (startsEntry(reader)) {
+          step = Step::kEntry;
         } else {
           reader.invalidLine();
           step = Step::kSemicolon;
         }
         break;
-      case Step::kParen:
-        if (reader.isKeyword(kKwOpenParen)) {
-          step = Step::kUnit;
-        } else {
-          resync(u"expected '('");
-        }
-        break;
-      case Step::kUnit:
-        if (!reader.isWord()) {
-          resync(u"expected unit name");
-        } else if (!database::gDatabase().unitTypeByName(reader.text)) {
-          reader.error(u"invalid unit '%s'", reader.text);
-          return false;
-        } else {
-          step = Step::kComma;
-        }
-        break;
-      case Step::kComma:
-        if (reader.isKeyword(kKwComma)) {
-          step = Step::kWeight;
-        } else {
-          resync(u"expected ','");
-        }
-        break;
-      case Step::kWeight:
-        if (!reader.isNumber()) {
-          resync(u"expected number");
-          break;
-        }
-        if (const float weight = reader.number(); weight < kParamEpsilon || weight > 1.0f) {
-          reader.error(u"%f is outside range [0,1]", static_cast<double>(weight));
-        }
-        step = Step::kClose;
-        break;
-      case Step::kClose:
-        if (reader.isKeyword(kKwCloseParen)) {
-          step = Step::kSemicolon;
-        } else {
-          resync(u"expected ')'");
+      case Step::kEntry:
+        switch (readEntry()) {
+          case Entry::kMore: break;
+          case Entry::kAwaitSemicolon: step = Step::kSemicolon; break;
+          case Entry::kDone: step = Step::kList; break;
+          case Entry::kResync:
+            // The error waits for the ";" that ends the entry; the wrong token may be it.
+            step = reader.isKeyword(kKwSemicolon) ? Step::kList : Step::kSemicolon;
+            break;
+          case Entry::kFail: return false;
         }
         break;
       case Step::kSemicolon:
@@ -103,46 +74,61 @@ bool parseMobsSection(TokenReader& reader) {
   return true;
 }
 
-bool parseDropsSection(TokenReader& reader) {
-  enum class Step { kOpen, kList, kTableOpen, kSemicolon };
-  Step step = Step::kOpen;
-  while (reader.next()) {
-    if (step == Step::kOpen) {
-      step = Step::kList;
-      if (reader.isKeyword(kKwOpenBrace)) continue;
-      reader.error(u"expected '{' to open mobs section");
-    }
+}  // namespace
+
+bool parseMobsSection(TokenReader& reader) {
+  enum class Step { kParen, kUnit, kComma, kWeight, kClose };
+  Step step = Step::kParen;
+  // Every answer but kMore ends the entry: the next one starts over.
+  auto end = [&](Entry entry) {
+    step = Step::kParen;
+    return entry;
+  };
+  auto resync = [&](const char16_t* message) {
+    reader.error(message);
+    return end(Entry::kResync);
+  };
+  return parseSectionEntries(reader, &isRank, [&] {
     switch (step) {
-      case Step::kOpen:
-      case Step::kList:
-        if (reader.isKeyword(kKwSemicolon)) break;
-        if (reader.isKeyword(kKwCloseBrace)) return true;
-        if (isDropTable(reader)) {
-          step = Step::kTableOpen;
-        } else {
-          reader.invalidLine();
-          step = Step::kSemicolon;
-        }
+      case Step::kParen:
+        if (!reader.isKeyword(kKwOpenParen)) return resync(u"expected '('");
+        step = Step::kUnit;
         break;
-      case Step::kTableOpen:
-        if (reader.isKeyword(kKwOpenBrace)) {
-          if (!parseDropTable(reader)) return false;
-          step = Step::kList;
-        } else {
-          reader.error(u"expected '{'");
-          step = reader.isKeyword(kKwSemicolon) ? Step::kList : Step::kSemicolon;
+      case Step::kUnit:
+        if (!reader.isWord()) return resync(u"expected unit name");
+        if (!database::gDatabase().unitTypeByName(reader.text)) {
+          reader.error(u"invalid unit '%s'", reader.text);
+          return end(Entry::kFail);
         }
+        step = Step::kComma;
         break;
-      case Step::kSemicolon:
-        if (reader.isKeyword(kKwSemicolon)) {
-          step = Step::kList;
-        } else {
-          reader.error(u"expected ';'");
+      case Step::kComma:
+        if (!reader.isKeyword(kKwComma)) return resync(u"expected ','");
+        step = Step::kWeight;
+        break;
+      case Step::kWeight:
+        if (!reader.isNumber()) return resync(u"expected number");
+        if (const float weight = reader.number(); weight < kParamEpsilon || weight > 1.0f) {
+          reader.error(u"%f is outside range [0,1]", static_cast<double>(weight));
         }
+        step = Step::kClose;
         break;
+      case Step::kClose:
+        if (!reader.isKeyword(kKwCloseParen)) return resync(u"expected ')'");
+        return end(Entry::kAwaitSemicolon);
     }
-  }
-  return true;
+    return Entry::kMore;
+  });
+}
+
+bool parseDropsSection(TokenReader& reader) {
+  return parseSectionEntries(reader, &isDropTable, [&] {
+    if (!reader.isKeyword(kKwOpenBrace)) {
+      reader.error(u"expected '{'");
+      return Entry::kResync;
+    }
+    return parseDropTable(reader) ? Entry::kDone : Entry::kFail;
+  });
 }
 
 bool parseDropTable(TokenReader& reader) {

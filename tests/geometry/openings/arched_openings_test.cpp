@@ -117,45 +117,37 @@ TEST_F(ArchedOpenings, EachBuildsThePiecesOfItsTables) {
                                     << " sill " << s.sill << " loft " << s.loftSegments);
     o.room.plan.openingStyle = s.masonry ? 0x10000000 : 2;
     const uint32_t steps = std::max(1u, s.loftSegments / 2);
-    {
-      SCOPED_TRACE("barrel");
+    // Builds the opening of that top kind afresh: its wall faces come to
+    // the counts given and, like its trims, make a sound mesh.
+    auto build = [&](decltype(&geometry::buildBarrelOpening) builder, int32_t topKind, const Counts& c) {
       clearTrims();
       TestBatch wall;
-      world::WallOpening op = opening(16, s);
-      ASSERT_TRUE(geometry::buildBarrelOpening(o.room, op, o.placement, o.span, 0.0f, wall.writer));
-      const Counts c = barrelWall(s);
+      world::WallOpening op = opening(topKind, s);
+      ASSERT_TRUE(builder(o.room, op, o.placement, o.span, 0.0f, wall.writer));
       EXPECT_EQ(wall.vertexCount(), c.vertices);
       EXPECT_EQ(wall.indexCount(), c.indices);
       const SurfaceData data = wall.data();
       EXPECT_EQ(MeshCheck(data, wall.range()).basicFaults(), kNoFaults);
+      for (TestBatch* t : {&vertical(), &horizontal()}) {
+        const SurfaceData trim = t->data();
+        EXPECT_EQ(MeshCheck(trim, t->range()).basicFaults(), kNoFaults);
+      }
+    };
+    {
+      SCOPED_TRACE("barrel");
+      build(&geometry::buildBarrelOpening, 16, barrelWall(s));
       // The jambs of eight profile points; the head swept over 2 (3 + c2) steps.
       const uint32_t sweep = 2 * (3 + s.loftSegments / 2);
       EXPECT_EQ(vertical().vertexCount(), s.trims ? 2 * loftVertices(7, steps) : 0u);
       EXPECT_EQ(horizontal().vertexCount(), s.trims ? loftVertices(7, sweep) : 0u);
       EXPECT_EQ(horizontal().indexCount(), s.trims ? loftIndices(7, sweep) : 0u);
-      for (TestBatch* t : {&vertical(), &horizontal()}) {
-        const SurfaceData trim = t->data();
-        EXPECT_EQ(MeshCheck(trim, t->range()).basicFaults(), kNoFaults);
-      }
     }
     {
       SCOPED_TRACE("bevel");
-      clearTrims();
-      TestBatch wall;
-      world::WallOpening op = opening(8, s);
-      ASSERT_TRUE(geometry::buildBevelOpening(o.room, op, o.placement, o.span, 0.0f, wall.writer));
-      const Counts c = bevelWall(s);
-      EXPECT_EQ(wall.vertexCount(), c.vertices);
-      EXPECT_EQ(wall.indexCount(), c.indices);
-      const SurfaceData data = wall.data();
-      EXPECT_EQ(MeshCheck(data, wall.range()).basicFaults(), kNoFaults);
+      build(&geometry::buildBevelOpening, 8, bevelWall(s));
       // Jambs and the full-height side mouldings in one writer (r2 = 3 steps), the head in c2.
       EXPECT_EQ(vertical().vertexCount(), s.trims ? 2 * loftVertices(7, steps) + 2 * loftVertices(7, 3) : 0u);
       EXPECT_EQ(horizontal().vertexCount(), s.trims ? loftVertices(7, s.loftSegments / 2) : 0u);
-      for (TestBatch* t : {&vertical(), &horizontal()}) {
-        const SurfaceData trim = t->data();
-        EXPECT_EQ(MeshCheck(trim, t->range()).basicFaults(), kNoFaults);
-      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/system/utf8.h"
 #include "render/room_geometry.h"
 #include "render/texture_manager.h"
+#include "tests/support/recording_device.h"
 #include "world/registry/dungeon_registry.h"
 #include "world/registry/wall_construction.h"
 #include "world/room_geometry_eviction.h"
@@ -20,19 +21,12 @@ namespace d3d9 = platform::d3d9;
 GeometryWorld::GeometryWorld() {
   system.install();
   direct3D = new d3d9::RecordingDirect3D();
-  d3d9::PresentParameters p;
-  p.windowed = 1;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 64;
-  p.backBufferFormat = d3d9::D3DFMT_X8R8G8B8;
-  p.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
-  d3d9::Device9* made = nullptr;
-  direct3D->createDevice(0, d3d9::D3DDEVTYPE_HAL, nullptr, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &made);
-  device = static_cast<d3d9::RecordingDevice*>(made);
-  renderer = std::make_unique<render::D3D9Renderer>(direct3D, made);
+  d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
+  device = testing_support::createRecordingDevice(direct3D, p);
+  renderer = std::make_unique<render::D3D9Renderer>(direct3D, device);
   // The texture loads check their formats against the back buffer's.
   renderer->md3dpp = p;
-  made->getDeviceCaps(&renderer->deviceCaps);
+  device->getDeviceCaps(&renderer->deviceCaps);
   renderer->createVertexDeclarations();
   // The declarations' shader look-ups find no shader files here and say so;
   // no build draws, so those lines are dropped.
@@ -79,6 +73,12 @@ bool GeometryWorld::finish(world::Room& room, bool buildNow) {
     return world::finishRoom(room, portalIds, openings, *walls_[i], buildNow);
   }
   return false;
+}
+
+void GeometryWorld::releaseSlot(world::Room& room) {
+  const int32_t slot = room.renderCacheId;
+  world::worldSeams().releaseRoomRenderData(room, false);
+  if (slot >= 0) renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room.id()), slot);
 }
 
 SurfaceData GeometryWorld::surfaceData(const world::Room& room, uint32_t surfaceKind) {

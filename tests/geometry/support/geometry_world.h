@@ -40,6 +40,9 @@ class GeometryWorld {
   bool finish(world::Room& room, bool buildNow);
   // What the room's first draw does for pending surfaces.
   void drawPending(world::Room& room) { world::rebuildRoomSurfaces(room, false); }
+  // The room's render data and geometry slot given back, as a rebuild
+  // finds them; a room without a slot only drops its render data.
+  void releaseSlot(world::Room& room);
 
   // The committed contents of the kind in the room's slot (empty without one).
   SurfaceData surfaceData(const world::Room& room, uint32_t surfaceKind);

@@ -49,14 +49,7 @@ float expectedHeight(uint32_t x, uint32_t y, uint32_t width, uint32_t height, fl
   return (static_cast<float>(3u * greyAt(x, y)) * 0.33333334f - 128.0f) * scale;
 }
 
-struct Heightmaps : testing::Test {
-  geometry_testing::GeometryWorld w;
-  world::Room* room(const std::string& text) {
-    world::Room* r = deferredRoom(w, "ceilingstyle = none ;\n" + text);
-    EXPECT_NE(r, nullptr);
-    return r;
-  }
-};
+struct Heightmaps : geometry_testing::PendingSurfaces {};
 
 TEST_F(Heightmaps, TheFloorSamplesItsImageUpsideDownAgainstZLessItsLowestHeight) {
   // 3 m panels: 4 by 3 panels, 2 cells each: 8 x 6 cells of 1.5 m x 1.333 m.

@@ -50,14 +50,7 @@ UvBounds uvBounds(const SurfaceRun& run) {
   return b;
 }
 
-struct Sheets : testing::Test {
-  geometry_testing::GeometryWorld w;
-  world::Room* room(const std::string& text) {
-    world::Room* r = deferredRoom(w, "ceilingstyle = none ;\n" + text);
-    EXPECT_NE(r, nullptr);
-    return r;
-  }
-};
+struct Sheets : geometry_testing::PendingSurfaces {};
 
 TEST_F(Sheets, TheBevelCeilingIsOneDownwardSheetAtTheSpringHeight) {
   // 12 m by 8 m with 2 m panels: 6 by 4 panels, 4 subdivisions each.

@@ -5,7 +5,6 @@
 #include "core/random_channels.h"
 #include "geometry/surfaces/surface_batch.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
-#include "world/world_seams.h"
 
 namespace geometry_testing {
 
@@ -17,9 +16,7 @@ world::Room* deferredRoom(GeometryWorld& w, const std::string& text) {
 
 SurfaceRun runSurface(GeometryWorld& w, world::Room& room, geometry::SurfaceBuilderFunction builder,
                       uint32_t rangeIndex, uint32_t state) {
-  const int32_t slot = room.renderCacheId;
-  world::worldSeams().releaseRoomRenderData(room, false);
-  if (slot >= 0) w.renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room.id()), slot);
+  w.releaseSlot(room);
   for (world::DrawRange& r : room.drawRanges) r = world::DrawRange{};
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, state);
   const uint32_t before = terrainDraws();

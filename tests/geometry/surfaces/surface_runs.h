@@ -2,6 +2,8 @@
 // One surface builder run on its own in a fixture room whose surfaces were
 // deferred: what it returned, drew and took from the Terrain channel, so a
 // test can build a surface twice from the same state and compare.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
@@ -27,5 +29,16 @@ world::Room* deferredRoom(GeometryWorld& w, const std::string& text);
 // the builder; the range is the room's range of that index afterwards.
 SurfaceRun runSurface(GeometryWorld& w, world::Room& room, geometry::SurfaceBuilderFunction builder,
                       uint32_t rangeIndex, uint32_t state = 4242u);
+
+// Tests of one surface builder over rooms without a ceiling style unless
+// their text gives one.
+struct PendingSurfaces : testing::Test {
+  GeometryWorld w;
+  world::Room* room(const std::string& text) {
+    world::Room* r = deferredRoom(w, "ceilingstyle = none ;\n" + text);
+    EXPECT_NE(r, nullptr);
+    return r;
+  }
+};
 
 }  // namespace geometry_testing

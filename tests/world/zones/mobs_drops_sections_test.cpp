@@ -81,14 +81,8 @@ TEST_F(MobsAndDrops, DropTablesCheckTheirPercentAndLevels) {
 }
 
 TEST_F(MobsAndDrops, TheEndOfTheFileInsideASectionEndsItAndTheFileLoads) {
-  for (const char* text : {"mobs { grunt ( \"kSkeleton\" ,", "mobs",
-                           "drops { coin { percent =", "drops { weapons { maxlevel = playerlevel +", "drops {"}) {
-    SCOPED_TRACE(text);
-    restart();
-    world::DungeonDefinition& zone = load(text);
-    EXPECT_EQ(zone.loaded, 1);
-    EXPECT_TRUE(errors().empty());
-  }
+  expectCutFilesLoad({"mobs { grunt ( \"kSkeleton\" ,", "mobs",
+                      "drops { coin { percent =", "drops { weapons { maxlevel = playerlevel +", "drops {"});
 }
 
 }  // namespace

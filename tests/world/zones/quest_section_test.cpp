@@ -153,14 +153,8 @@ TEST_F(QuestSections, AReReadKeepsEachSectionOnce) {
 }
 
 TEST_F(QuestSections, TheEndOfTheFileInsideASectionEndsItAndTheFileLoads) {
-  for (const char* text : {"quest", "quest \"q\" {", "quest \"q\" { instigator =", "quest \"q\" { description {",
-                           "quest \"q\" { quest { object { relic =", "quest \"q\" { caveat { verb { run"}) {
-    SCOPED_TRACE(text);
-    restart();
-    world::DungeonDefinition& zone = load(text);
-    EXPECT_EQ(zone.loaded, 1);
-    EXPECT_TRUE(errors().empty());
-  }
+  expectCutFilesLoad({"quest", "quest \"q\" {", "quest \"q\" { instigator =", "quest \"q\" { description {",
+                      "quest \"q\" { quest { object { relic =", "quest \"q\" { caveat { verb { run"});
 }
 
 }  // namespace

@@ -219,14 +219,9 @@ TEST_F(ZoneStatements, TriggersAndHelpTextsKeepTheIndexOfTheirName) {
 }
 
 TEST_F(ZoneStatements, TheEndOfTheFileInsideAStatementEndsItAndTheFileLoads) {
-  for (const char* text : {"place ( \"kChest\" , floor , 1 , vector ( 1 ,", "place ( \"kChest\"", "control ( 1 ,",
-                           "dualcontrol ( 1 , 2 , 3", "trigger ( closeGate", "signalHelpText ("}) {
-    SCOPED_TRACE(text);
-    restart();
-    world::DungeonDefinition& zone = load(std::string("room \"hall\" house GENERAL {\n") + text);
-    EXPECT_EQ(zone.loaded, 1);
-    EXPECT_TRUE(errors().empty());
-  }
+  expectCutFilesLoad({"place ( \"kChest\" , floor , 1 , vector ( 1 ,", "place ( \"kChest\"", "control ( 1 ,",
+                      "dualcontrol ( 1 , 2 , 3", "trigger ( closeGate", "signalHelpText ("},
+                     "room \"hall\" house GENERAL {\n");
 }
 
 }  // namespace

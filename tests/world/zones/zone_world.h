@@ -2,6 +2,9 @@
 // Dungeon files whose statements name unit types, room hooks and help
 // entries: a database with a few unit types by engine name, and lookups for
 // the hooks "secretBonus" (1) and "closeGate" (3) and the help entry "doors" (0).
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 
 #include "core/text_helpers.h"
@@ -36,6 +39,17 @@ class ZoneStatementTest : public ZoneFileTest {
     world::setHelpEntryLookup(nullptr);
     ZoneFileTest::TearDown();
     database::gDatabase().freeDatabase();
+  }
+  // Each text, after the prefix, as the whole of a file: the end of the
+  // file ends what it was in, and the file loads without an error line.
+  void expectCutFilesLoad(std::initializer_list<const char*> texts, const std::string& prefix = "") {
+    for (const char* text : texts) {
+      SCOPED_TRACE(text);
+      restart();
+      world::DungeonDefinition& zone = load(prefix + text);
+      EXPECT_EQ(zone.loaded, 1);
+      EXPECT_TRUE(errors().empty());
+    }
   }
   static void addType(int32_t id, const char16_t* name) {
     auto* record = new database::UnitTypeRecord;
