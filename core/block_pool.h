@@ -36,6 +36,13 @@ T* takeBlockPoolRecord(BlockPool<T>& pool, Reset reset) {
   return record;
 }
 
+// Records handed out and not yet given back.
+template <class T>
+uint32_t blockPoolRecordsOut(const BlockPool<T>& pool) {
+  const uint32_t perBlock = pool.recordsPerBlock ? pool.recordsPerBlock : 1;
+  return pool.blocks.count * perBlock - pool.freeRecords.count;
+}
+
 template <class T>
 void giveBlockPoolRecord(BlockPool<T>& pool, T* record) {
   appendToPtrArray(pool.freeRecords, record);

@@ -110,6 +110,7 @@ class FileSystem {
 
   DataFileRef* takeDataFileRef();
   void giveDataFileRef(DataFileRef* ref);
+  uint32_t dataFileRefsOut() const { return blockPoolRecordsOut(dataFileRefs_); }
 
   const std::u16string& rootFolder() const { return rootFolder_; }
   const std::u16string& userFolder() const { return userFolder_; }

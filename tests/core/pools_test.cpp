@@ -106,3 +106,18 @@ TEST(BlockPool, ConstructsWholeBlocksAndResetsEveryTakenRecord) {
   EXPECT_EQ(Glyph::constructed, 1000);
   EXPECT_EQ(pool.blocks.count, 1u);
 }
+
+TEST(BlockPool, CountsTheRecordsStillOutAcrossBlocks) {
+  BlockPool<Glyph> pool(2);
+  EXPECT_EQ(blockPoolRecordsOut(pool), 0u);
+  Glyph* a = takeBlockPoolRecord(pool, resetGlyph);
+  Glyph* b = takeBlockPoolRecord(pool, resetGlyph);
+  Glyph* c = takeBlockPoolRecord(pool, resetGlyph);  // a second block
+  EXPECT_EQ(pool.blocks.count, 2u);
+  EXPECT_EQ(blockPoolRecordsOut(pool), 3u);
+  giveBlockPoolRecord(pool, b);
+  giveBlockPoolRecord(pool, a);
+  EXPECT_EQ(blockPoolRecordsOut(pool), 1u);
+  giveBlockPoolRecord(pool, c);
+  EXPECT_EQ(blockPoolRecordsOut(pool), 0u);
+}

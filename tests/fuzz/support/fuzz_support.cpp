@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,9 +111,17 @@ void removeWrittenFiles() {
 void resetProcessState() {
   installDroppingReporter();
   Folders& f = folders();
-  // Closing the archives also forgets both folders: find them again.
-  core::gGameFileSystem().closeArchives();
-  core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  // The archives one by one: closeArchives would also free the lookup-record
+  // pool, and growing it again costs more than most inputs. Every record
+  // must be back in it by now; one still out is a leak the pool would hide.
+  core::GameFileSystem& files = core::gGameFileSystem();
+  for (uint32_t slot = 0; slot < core::kArchiveSlots; ++slot) files.archive(slot).closeArchive();
+  if (files.dataFileRefsOut() != 0) {
+    std::fprintf(stderr, "fuzz: %u file lookup records were never released\n", files.dataFileRefsOut());
+    std::abort();
+  }
+  // Also forgets what was listed of the folders the last input wrote into.
+  files.findUserFolder(u"Velmorrow");
   database::gDatabase().freeDatabase();
   static const core::ConfigTable pristine;
   core::gConfig().copyConfigTable(pristine);

@@ -1,5 +1,7 @@
 #include "tests/fuzz/support/assets/asset_support.h"
 
+#include <memory>
+
 #include "platform/d3d9/gl_d3d9.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/d3dx/d3dx_texture_file.h"
@@ -28,7 +30,6 @@ namespace d3d9 = platform::d3d9;
 namespace d3dx = platform::d3dx;
 
 void resetAssetState() {
-  resetProcessState();
   world::clearDungeonRegistry();
   world::clearWallConstructionTable();
   // The visuals hold textures and particles: they go first.
@@ -36,11 +37,19 @@ void resetAssetState() {
   render::clearParticlePool();
   render::clearPropModelRegistry();
   render::clearTextureManager();
+  // Last: it checks that the tables above gave back every file lookup.
+  resetProcessState();
 }
 
 void provideRecordingExport() {
   static const bool provided = [] {
-    d3d9::installDirect3DFactory([] { return static_cast<d3d9::Direct3D9*>(new d3d9::RecordingDirect3D()); });
+    // The loaders' reference devices only make textures: a one-pixel window
+    // spares each of them a full-size back buffer.
+    auto script = std::make_shared<d3d9::Direct3DScript>();
+    script->windowClientWidth = 1;
+    script->windowClientHeight = 1;
+    d3d9::installDirect3DFactory(
+        [script] { return static_cast<d3d9::Direct3D9*>(new d3d9::RecordingDirect3D(script)); });
     platform::setDirect3DCreate9Handler(&d3d9::Direct3DCreate9);
     return true;
   }();
