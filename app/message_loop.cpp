@@ -25,6 +25,7 @@
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
 #include "ui/screen_manager.h"
+#include "units/player_camera.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 

@@ -154,6 +154,8 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
   // No screen is open: first-person mouse look takes the cursor back to the centre.
+  // The player's camera hands the first-person view at the default distance
+  // to the renderer: the eye 0.7 up, the view 9.75 back.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
                                              "centreCursor",
@@ -166,6 +168,7 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "updateTriggerLists",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
+                                             "setViewMatrix eye-row (0 -0.7 9.75)",
                                              "updateVisibleRooms",
                                              "loadUnitResources 0",
                                              "loadUnitResources 1",
@@ -217,6 +220,7 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
                                              "updateSoundManager",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
+                                             "setViewMatrix eye-row (0 -0.7 9.75)",
                                              "updateVisibleRooms",
                                              "tickVitalsAndEffects 0",
                                              "updateLifeState 0",
