@@ -25,6 +25,7 @@
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
 #include "ui/screen_manager.h"
+#include "units/player_camera.h"
 #include "units/unit_table.h"
 #include "world/dungeon_registry.h"
 
@@ -91,11 +92,18 @@ platform::HResult GameClient::runFrame() {
     queryTimerFrequency(gRealTimeClock());
   }
 
-  const float time = readClockTime(gGameClock());
-  const float delta = readClockDelta(gGameClock());
+  float time = readClockTime(gGameClock());
+  float delta = readClockDelta(gGameClock());
+  float real = readClockDelta(gRealTimeClock());
+  // A run with a fixed step is the same every time: both clocks advance by
+  // the step each frame, the game clock only while it runs.
+  if (const float fixedStep = platform::frameStepSeconds(); fixedStep > 0.0f) {
+    delta = paused ? 0.0f : fixedStep;
+    time = gameTime + delta;
+    real = fixedStep;
+  }
   if (time > gameTime) gameTime = time;  // game time never runs backwards
   frameDelta = delta < 0.0f ? 0.0f : delta;
-  const float real = readClockDelta(gRealTimeClock());
   realDelta = real < 0.0f ? 0.0f : real;
   // Fades, hover times and the click guard run on real time, paused or not.
   ui::advanceInterfaceClock(realDelta);

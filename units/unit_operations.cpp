@@ -64,7 +64,6 @@ void playUnitAudible(Unit* unit, int32_t slot, int32_t flag) {
   core::recordCallf("playUnitAudible %d %d %d", unit ? unit->unitId : -1, slot, flag);
 }
 
-void updatePlayerCamera(Unit* player) { core::recordCallf("updatePlayerCamera %d", player ? player->unitId : -1); }
 void updateMerchantRestock() { core::recordCall("updateMerchantRestock"); }
 
 void clearInventory(Unit* unit) {

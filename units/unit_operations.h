@@ -1,6 +1,6 @@
 #pragma once
 // Unit operations the application frame calls that land with later unit
-// work: collisions, sounds, room entry, the camera, inventory, names and
+// work: collisions, sounds, room entry, inventory, names and
 // placement. Until then each does the least its callers rely on, and the
 // start and reset hooks of the effect pool, the loot generator, the held
 // items and the merchant list are recorded.
@@ -34,7 +34,6 @@ void unitIconTexture(Unit* unit, render::TextureHandle* out);
 void playUnitAudible(Unit* unit, int32_t slot, int32_t flag);
 // Moves the unit from one room into another, through the portal or to the point.
 void enterRoom(Unit* unit, int32_t fromRoom, int32_t toRoom, int32_t portal, const float point[3]);
-void updatePlayerCamera(Unit* player);
 void updateMerchantRestock();
 // Gold 0 and every carried item released.
 void clearInventory(Unit* unit);

@@ -23,6 +23,7 @@
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3d9/device_defaults.h"
 #include "platform/d3d9/gl_d3d9.h"
+#include "platform/system/environment_hooks.h"
 
 namespace platform::d3d9::gl {
 
@@ -82,8 +83,7 @@ class GlDirect3D;
 
 // What VELMORROW_CAPTURE and VELMORROW_DEVICE_LOSS ask for; 0 is no frame.
 struct FrameHooks {
-  uint32_t captureFrame = 0;
-  std::string capturePath;
+  std::vector<CaptureRequest> captures;
   uint32_t lossFrame = 0;
 };
 FrameHooks readFrameHooks();

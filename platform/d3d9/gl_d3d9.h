@@ -7,8 +7,8 @@
 // back buffer may differ in size from its window and X fixes a window's
 // visual when the window is made.
 //
-// Environment: VELMORROW_CAPTURE=<frame>:<file.png> writes the frame of that
-// present number (the first present is frame 1) to a PNG and goes on;
+// Environment: VELMORROW_CAPTURE=<frame>:<file.png>,... writes the frame of
+// each present number (the first present is frame 1) to its PNG and goes on;
 // VELMORROW_DEVICE_LOSS=<frame> makes the device report itself lost at that
 // present, so the reset path of a real run can be exercised.
 #include <functional>

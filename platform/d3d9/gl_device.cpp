@@ -24,17 +24,7 @@ uint32_t gPresentCount = 0;
 // Read when a device is made, so that a run (or a test) sets them before.
 FrameHooks readFrameHooks() {
   FrameHooks h;
-  const std::string capture = environmentHook(EnvironmentHook::Capture);
-  if (!capture.empty()) {
-    const char* c = capture.c_str();
-    const char* colon = std::strchr(c, ':');
-    char* end = nullptr;
-    const unsigned long frame = std::strtoul(c, &end, 10);
-    if (colon && end == colon && frame > 0 && colon[1]) {
-      h.captureFrame = static_cast<uint32_t>(frame);
-      h.capturePath = colon + 1;
-    }
-  }
+  h.captures = captureRequests();
   const std::string loss = environmentHook(EnvironmentHook::DeviceLoss);
   if (!loss.empty()) {
     const char* l = loss.c_str();
@@ -382,7 +372,9 @@ HResult GlDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
   }
   const uint32_t frame = ++gPresentCount;
-  if (frame == hooks_.captureFrame) capture(hooks_.capturePath.c_str());
+  for (const CaptureRequest& request : hooks_.captures) {
+    if (request.frame == frame) capture(request.path.c_str());
+  }
 
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);

@@ -1,5 +1,6 @@
 #include "platform/system/environment_hooks.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace platform {
@@ -13,6 +14,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::DeviceLoss: return "VELMORROW_DEVICE_LOSS";
     case EnvironmentHook::MessageTrace: return "VELMORROW_MESSAGE_TRACE";
     case EnvironmentHook::Screenshot: return "VELMORROW_SCREENSHOT";
+    case EnvironmentHook::FrameStep: return "VELMORROW_FRAME_STEP";
   }
   return "";
 }
@@ -49,6 +51,49 @@ bool screenshotRequestedAt(uint32_t frame, bool* jpeg) {
     return true;
   }
   return false;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// A frame number of 1 to 9 digits, nothing else.
+bool readFrameNumber(const std::string& text, uint32_t* out) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *out = static_cast<uint32_t>(std::stoul(text));
+  return true;
+}
+
+}  // namespace
+
+std::vector<CaptureRequest> captureRequests() {
+  const std::string list = environmentHook(EnvironmentHook::Capture);
+  std::vector<CaptureRequest> requests;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string item = list.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = item.find(':');
+    if (colon == std::string::npos || colon + 1 == item.size()) continue;
+    CaptureRequest request;
+    if (!readFrameNumber(item.substr(0, colon), &request.frame) || request.frame == 0) continue;
+    request.path = item.substr(colon + 1);
+    requests.push_back(std::move(request));
+  }
+  return requests;
+}
+
+float frameStepSeconds() {
+  const std::string text = environmentHook(EnvironmentHook::FrameStep);
+  if (text.empty()) return 0.0f;
+  char* end = nullptr;
+  const float seconds = std::strtof(text.c_str(), &end);
+  if (end == text.c_str() || *end != 0 || !std::isfinite(seconds) || seconds <= 0.0f) return 0.0f;
+  return seconds;
 }
 
 }  // namespace platform

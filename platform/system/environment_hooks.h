@@ -4,6 +4,7 @@
 // read when asked for, so a test may set one just before the call that uses it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -11,10 +12,11 @@ enum class EnvironmentHook {
   NonInteractive,  // VELMORROW_NONINTERACTIVE: boxes and dialogs never wait
   BoxAnswers,      // VELMORROW_BOX_ANSWERS: comma-separated answers of those boxes
   Events,          // VELMORROW_EVENTS: the file of scripted user input
-  Capture,         // VELMORROW_CAPTURE: <frame>:<file.png> to write that frame
+  Capture,         // VELMORROW_CAPTURE: <frame>:<file.png>,... to write those frames
   DeviceLoss,      // VELMORROW_DEVICE_LOSS: <frame> to lose the device at
   MessageTrace,    // VELMORROW_MESSAGE_TRACE: the file the message records are written to
   Screenshot,      // VELMORROW_SCREENSHOT: <frame>[:jpg],... the game's own screenshots
+  FrameStep,       // VELMORROW_FRAME_STEP: <seconds> every frame's clocks advance by
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -25,5 +27,16 @@ bool nonInteractiveRun();
 // Whether VELMORROW_SCREENSHOT asks for a screenshot at that frame number,
 // and whether as JPEG (":jpg") rather than BMP. Malformed items are skipped.
 bool screenshotRequestedAt(uint32_t frame, bool* jpeg);
+
+struct CaptureRequest {
+  uint32_t frame = 0;
+  std::string path;
+};
+// The frames VELMORROW_CAPTURE asks to be written, in its order: items of
+// <frame>:<file.png> separated by commas. An item without a frame above 0,
+// its colon or a file is skipped.
+std::vector<CaptureRequest> captureRequests();
+// VELMORROW_FRAME_STEP in seconds: a finite number above 0, else 0 (off).
+float frameStepSeconds();
 
 }  // namespace platform

@@ -154,6 +154,8 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
   // No screen is open: first-person mouse look takes the cursor back to the centre.
+  // The player's camera hands the first-person view at the default distance
+  // to the renderer: the eye 0.7 up, the view 9.75 back.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
                                              "centreCursor",
@@ -166,6 +168,7 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "updateTriggerLists",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
+                                             "setViewMatrix eye-row (0 -0.7 9.75)",
                                              "updateVisibleRooms",
                                              "loadUnitResources 0",
                                              "loadUnitResources 1",
@@ -217,6 +220,7 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
                                              "updateSoundManager",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
+                                             "setViewMatrix eye-row (0 -0.7 9.75)",
                                              "updateVisibleRooms",
                                              "tickVitalsAndEffects 0",
                                              "updateLifeState 0",
@@ -406,6 +410,42 @@ TEST(FrameDriver, TimingPausedRunningCappedAndNeverBackwards) {
   EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
   EXPECT_FLOAT_EQ(w.game().realDelta, 0.0f);
   EXPECT_FLOAT_EQ(w.game().gameTime, 0.78f);
+}
+
+// VELMORROW_FRAME_STEP replaces what the counter says: each frame is the
+// step, for game and real time, and the game clock still stands while paused.
+TEST(FrameDriver, AFixedFrameStepAdvancesBothClocksByItWhateverTheCounterSays) {
+  struct StepVariable {
+    explicit StepVariable(const char* value) { setenv("VELMORROW_FRAME_STEP", value, 1); }
+    ~StepVariable() { unsetenv("VELMORROW_FRAME_STEP"); }
+  };
+  struct Step {
+    const char* value;
+    float frameSeconds;                            // what a frame of 0.5 s on the counter counts as
+  } steps[] = {{"0.125", 0.125f}, {"abc", 0.5f}};  // a value that is no step leaves the counter's time
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.value);
+    StepVariable set(c.value);
+    FrameWorld w;
+    w.frame(0.5);  // paused
+    EXPECT_FLOAT_EQ(w.game().gameTime, 0.0f);
+    EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
+    EXPECT_FLOAT_EQ(w.game().realDelta, c.frameSeconds);
+    w.game().setPaused(false);
+    for (int i = 0; i < 64; ++i) w.frame(0.5);
+    EXPECT_FLOAT_EQ(w.game().gameTime, 64 * c.frameSeconds);
+    EXPECT_FLOAT_EQ(w.game().frameDelta, c.frameSeconds);
+    EXPECT_FLOAT_EQ(w.game().realDelta, c.frameSeconds);
+    EXPECT_FLOAT_EQ(w.game().step, std::min(c.frameSeconds, 0.07f));
+  }
+  // The step holds however long the frames really take.
+  StepVariable set("0.0625");
+  FrameWorld w;
+  w.game().setPaused(false);
+  const double real[] = {0.0, 0.3, 2.0, 0.001};
+  for (double seconds : real) w.frame(seconds);
+  EXPECT_FLOAT_EQ(w.game().gameTime, 0.25f);
+  EXPECT_FLOAT_EQ(w.game().realDelta, 0.0625f);
 }
 
 // The renderer stamps the shared dynamic mesh with the frame it is used in.

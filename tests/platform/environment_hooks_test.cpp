@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using platform::EnvironmentHook;
 
@@ -38,7 +40,8 @@ TEST(EnvironmentHooks, EachHookIsReadUnderItsNameWhenAsked) {
                {EnvironmentHook::Events, "VELMORROW_EVENTS"},
                {EnvironmentHook::Capture, "VELMORROW_CAPTURE"},
                {EnvironmentHook::DeviceLoss, "VELMORROW_DEVICE_LOSS"},
-               {EnvironmentHook::Screenshot, "VELMORROW_SCREENSHOT"}};
+               {EnvironmentHook::Screenshot, "VELMORROW_SCREENSHOT"},
+               {EnvironmentHook::FrameStep, "VELMORROW_FRAME_STEP"}};
   for (const auto& h : hooks) {
     EXPECT_STREQ(platform::environmentHookName(h.hook), h.name);
     {
@@ -78,6 +81,39 @@ TEST(EnvironmentHooks, ScreenshotRequestsNameTheirFramesAndKind) {
   }
   ScopedVariable unset("VELMORROW_SCREENSHOT", nullptr);
   EXPECT_FALSE(platform::screenshotRequestedAt(10, nullptr));
+}
+
+TEST(EnvironmentHooks, CaptureRequestsAreAListOfFramesAndFilesAndTheSingleFormStillWorks) {
+  const struct {
+    const char* value;
+    std::vector<std::pair<uint32_t, std::string>> requests;
+  } cases[] = {
+      {nullptr, {}},
+      {"20:/tmp/a.png", {{20, "/tmp/a.png"}}},
+      {"20:a.png,140:/tmp/b c.png", {{20, "a.png"}, {140, "/tmp/b c.png"}}},
+      // The path keeps every colon after the first; the same frame may be asked twice.
+      {"5:x:y.png,5:z.png", {{5, "x:y.png"}, {5, "z.png"}}},
+      // Malformed items are skipped, the rest kept.
+      {"0:zero.png,7,:no.png,8:,-3:neg.png,x1:bad.png,1234567890:long.png,,9:ok.png", {{9, "ok.png"}}},
+  };
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_CAPTURE", c.value);
+    std::vector<std::pair<uint32_t, std::string>> got;
+    for (const auto& r : platform::captureRequests()) got.emplace_back(r.frame, r.path);
+    EXPECT_EQ(got, c.requests) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST(EnvironmentHooks, AFrameStepIsAPositiveFiniteNumberOfSecondsElseOff) {
+  const struct {
+    const char* value;
+    float seconds;
+  } cases[] = {{nullptr, 0.0f}, {"", 0.0f},    {"0.0625", 0.0625f}, {"1", 1.0f},   {"2e-2", 0.02f}, {"0", 0.0f},
+               {"-0.5", 0.0f},  {"abc", 0.0f}, {"0.1s", 0.0f},      {"inf", 0.0f}, {"nan", 0.0f},   {" 0.5x", 0.0f}};
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_FRAME_STEP", c.value);
+    EXPECT_FLOAT_EQ(platform::frameStepSeconds(), c.seconds) << (c.value ? c.value : "(unset)");
+  }
 }
 
 }  // namespace

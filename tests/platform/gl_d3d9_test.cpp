@@ -609,6 +609,38 @@ TEST_F(GlFixture, TheCaptureHookWritesTheFrameOfItsNumber) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(GlFixture, TheCaptureHookWritesEveryFrameOfItsList) {
+  const std::string folder = std::filesystem::temp_directory_path() / ("gl_captures_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const uint32_t first = gl::presentCount() + 1;
+  const std::string a = folder + "/a.png", c = folder + "/c.png";
+  // The first and third presents from now; a malformed item between them is skipped.
+  const std::string list = std::to_string(first) + ":" + a + ",oops," + std::to_string(first + 2) + ":" + c;
+  setenv("VELMORROW_CAPTURE", list.c_str(), 1);
+  const HResult made = create();
+  unsetenv("VELMORROW_CAPTURE");
+  ASSERT_EQ(made, D3D_OK);
+  const Color colours[] = {0xFF102030, 0xFF405060, 0xFF708090};
+  for (Color colour : colours) {
+    ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  const struct {
+    std::string file;
+    uint32_t rgb;
+  } expected[] = {{a, 0x102030u}, {c, 0x708090u}};
+  for (const auto& e : expected) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* image = stbi_load(e.file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(image, nullptr) << e.file;
+    EXPECT_EQ((uint32_t{image[0]} << 16) | (uint32_t{image[1]} << 8) | image[2], e.rgb) << e.file;
+    stbi_image_free(image);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2)
+      << "no file for the second present";
+  std::filesystem::remove_all(folder);
+}
+
 namespace {
 
 TEST_F(GlFixture, AReferenceDeviceHoldsTexturesInMemoryWithoutAWindow) {

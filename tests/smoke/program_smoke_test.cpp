@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/smoke/frame_pixels.h"
 #include "tests/support/child_process.h"
 #include "tests/support/output_checks.h"
 
@@ -568,4 +569,152 @@ TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
   ASSERT_EQ(w, 640);
   EXPECT_LT(panelEdge(image, w), 20);
   stbi_image_free(image);
+}
+
+namespace {
+
+// Every line of the log that reports an error or a failure.
+std::vector<std::string> errorLines(const std::string& log) {
+  std::vector<std::string> found;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    at = end + 1;
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.find("error") != std::string::npos || lower.find("fail") != std::string::npos ||
+        lower.find("can't find") != std::string::npos) {
+      found.push_back(line);
+    }
+  }
+  return found;
+}
+
+// A fixed step of a sixteenth of a second: 8 s of game time, past the room
+// lights' 7 s fade, are 128 frames; the capture leaves room for the presents
+// of the loading screen before the first game frame.
+constexpr const char* kFrameStep = "VELMORROW_FRAME_STEP=0.0625";
+constexpr int kCaptureFrame = 150;
+constexpr uint32_t kClearColour = 0x000000;
+
+// The bands of a level first-person view from the player's start: the
+// ceiling at the top, the walls across the middle, the floor at the bottom,
+// its near rows at the very bottom and its far rows just below the walls.
+constexpr smoke::Region kTopBand{0.0, 0.0, 1.0, 0.15};
+constexpr smoke::Region kMiddleBand{0.0, 0.35, 1.0, 0.65};
+constexpr smoke::Region kBottomBand{0.0, 0.88, 1.0, 1.0};
+constexpr smoke::Region kNearFloor{0.0, 0.96, 1.0, 1.0};
+constexpr smoke::Region kFarFloor{0.0, 0.86, 1.0, 0.89};
+
+struct LocaleFrame {
+  const char* locale;
+  // The materials of the start room's floor, walls and ceiling.
+  const char* floor;
+  const char* wall;
+  const char* ceiling;
+  // The most of the frame the clear colour may take: a view through two
+  // openings may pass out of the rooms drawn.
+  double clearShare;
+};
+
+// One row a locale of the sample set.
+constexpr LocaleFrame kLocaleFrames[] = {
+    {"mainmenu", "greystonefloor.tex", "greystonewall.tex", "greystoneceiling.tex", 0.0},
+};
+
+smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
+  return frame.bandMean(band.top, band.bottom);
+}
+
+}  // namespace
+
+// Each locale started in the editor, first person at the eye, drawn after
+// 8 s of game time: lit, textured floor, walls and ceiling.
+TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
+  const std::string game = testing_support::builtGameFolder();
+  for (const LocaleFrame& c : kLocaleFrames) {
+    SCOPED_TRACE(c.locale);
+    ScriptedRun run("200 close\n");
+    const std::string file = run.docs + "/" + c.locale + ".png";
+    auto environment = run.environment();
+    environment.push_back(kFrameStep);
+    environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
+    const auto r =
+        testing_support::runProgram(programPath(),
+                                    {"EditorModeStart=1", std::string("localeStart=") + c.locale, "Window=1",
+                                     "Width=1024", "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
+                                    environment);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+    const smoke::FramePixels frame(file);
+    ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+    ASSERT_EQ(frame.height(), 768);
+
+    const double pixels = 1024.0 * 768.0;
+    EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / pixels, c.clearShare)
+        << "the clear colour shows where no room surface was drawn";
+    EXPECT_GE(frame.distinctColours(), 32u) << "textures and light give a spread of colours; a flat fill does not";
+
+    // Each band near its texture's hue once the light's colour, common to
+    // the bands, is divided out: a swapped, missing or untextured surface
+    // moves its band away.
+    const char* materials[3] = {c.floor, c.wall, c.ceiling};
+    const smoke::Region bands[3] = {kBottomBand, kMiddleBand, kTopBand};
+    const char* names[3] = {"floor (bottom band)", "walls (middle band)", "ceiling (top band)"};
+    smoke::Rgb texture[3], seen[3];
+    for (int b = 0; b < 3; ++b) {
+      std::string error;
+      ASSERT_TRUE(smoke::materialTextureMean(game, materials[b], &texture[b], &error)) << error;
+      seen[b] = meanOf(frame, bands[b]);
+    }
+    smoke::Rgb light{};
+    for (int ch = 0; ch < 3; ++ch) {
+      const double lit = seen[0][ch] + seen[1][ch] + seen[2][ch];
+      const double base = texture[0][ch] + texture[1][ch] + texture[2][ch];
+      light[ch] = base > 0.0 ? lit / base : 0.0;
+    }
+    for (int b = 0; b < 3; ++b) {
+      SCOPED_TRACE(names[b]);
+      ASSERT_GT(smoke::luminance(seen[b]), 0.0) << "the band is black";
+      smoke::Rgb unlit{};
+      for (int ch = 0; ch < 3; ++ch) unlit[ch] = light[ch] > 0.0 ? seen[b][ch] / light[ch] : 0.0;
+      const double own = smoke::chromaticityDistance(unlit, texture[b]);
+      EXPECT_LT(own, 0.05) << "seen " << seen[b][0] << " " << seen[b][1] << " " << seen[b][2];
+      // Where the textures' hues are told apart, the band is nearest its own.
+      for (int other = 0; other < 3; ++other) {
+        if (other == b || smoke::chromaticityDistance(texture[b], texture[other]) < 0.08) continue;
+        EXPECT_LT(own, smoke::chromaticityDistance(unlit, texture[other])) << names[other];
+      }
+    }
+
+    // The lights around the player: the floor at its feet is brighter than
+    // the floor far ahead.
+    const double nearFloor = smoke::luminance(meanOf(frame, kNearFloor));
+    const double farFloor = smoke::luminance(meanOf(frame, kFarFloor));
+    EXPECT_GT(nearFloor, farFloor * 1.1) << "near " << nearFloor << ", far " << farFloor;
+  }
+}
+
+// The attract start, in the default third-person view, draws the main
+// menu's room around the player, who stands in the middle of the view.
+TEST(ProgramSmoke, TheAttractStartShowsTheMainMenuRoom) {
+  ScriptedRun run("200 close\n");
+  const std::string file = run.docs + "/attract.png";
+  auto environment = run.environment();
+  environment.push_back(kFrameStep);
+  environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=1024", "Height=768"}, environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string log = run.log();
+  EXPECT_EQ(errorLines(log), std::vector<std::string>{}) << log;
+  EXPECT_TRUE(testing_support::inThisOrder(log, {"Completing local game start", "Entering main game loop"})) << log;
+  const smoke::FramePixels frame(file);
+  ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+  ASSERT_EQ(frame.height(), 768);
+  const smoke::Region centre{0.4, 0.4, 0.6, 0.6};
+  EXPECT_EQ(frame.pixelsOf(kClearColour, centre), 0) << "the room's floor fills the view around the player";
+  EXPECT_LT(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.25);
+  EXPECT_GE(frame.distinctColours(), 32u);
 }
