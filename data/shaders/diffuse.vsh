@@ -6,10 +6,10 @@
 //              LightColorArray[i].rgb x max(0, N.L_i) x att_i, 0, 1)
 //              x UnitColor.rgb x vertex colour.rgb
 // colour.a   = UnitColor.a x vertex colour.a
-// with N and L in view space; att_i = clamp(1 - d / w, 0, 1) when the
-// light's fourth colour component w (its reach) is above 1, else 1; d the
-// distance from the vertex to the light. Light positions are in view
-// space. The loop never passes LIGHT_COUNT, the size of both arrays.
+// with N and L in view space; att_i = max(w, 0) / max(d x d, 1): the
+// light's fourth colour component w scales it and it falls off with the
+// square of d, the distance from the vertex to the light, held at full
+// strength within a metre. Light positions are in view space. The loop never passes LIGHT_COUNT, the size of both arrays.
 // main reads the vertex colour (LitVertex); playerMain and entityMain are
 // for EntityVertex, which has none: white takes its place.
 // Texture set 1 copies set 0.
@@ -42,8 +42,7 @@ vec3 lightAt(vec3 p, vec3 n) {
     vec3 toLight = LightPositionArray[i].xyz - p;
     float d = length(toLight);
     vec3 l = d > 0.0 ? toLight / d : vec3(0.0);
-    float reach = LightColorArray[i].a;
-    float att = reach > 1.0 ? clamp(1.0 - d / reach, 0.0, 1.0) : 1.0;
+    float att = max(LightColorArray[i].a, 0.0) / max(d * d, 1.0);
     sum += LightColorArray[i].rgb * max(dot(n, l), 0.0) * att;
   }
   return clamp(sum, 0.0, 1.0);

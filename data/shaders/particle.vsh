@@ -4,8 +4,8 @@
 //
 // light     = clamp(g_vEmissive.rgb + sum over i < VertexLightCount of
 //             VertexLightColorArray[i].rgb x att_i, 0, 1)
-//             (att_i as in diffuse.vsh: clamp(1 - d / w, 0, 1) for a reach w
-//             above 1, else 1)
+//             (att_i as in diffuse.vsh: max(w, 0) / max(d x d, 1) for the
+//             light's fourth component w and its distance d)
 // colour    = vertex colour x (light, 1)
 // fog       = clamp(view depth x gFogInvMultiplier, 0, 1)
 // colour.rgb moves toward gFogColor.rgb by fog; alpha stays.
@@ -38,8 +38,7 @@ void particleMain() {
   for (int i = 0; i < LIGHT_COUNT; ++i) {
     if (i >= VertexLightCount) break;
     float d = length(VertexLightPositionArray[i].xyz - p.xyz);
-    float reach = VertexLightColorArray[i].a;
-    float att = reach > 1.0 ? clamp(1.0 - d / reach, 0.0, 1.0) : 1.0;
+    float att = max(VertexLightColorArray[i].a, 0.0) / max(d * d, 1.0);
     light += VertexLightColorArray[i].rgb * att;
   }
   vec4 colour = inColor * vec4(clamp(light, 0.0, 1.0), 1.0);

@@ -302,7 +302,9 @@ TEST_F(GlPipeline, ADiffuseFaceTowardTheLightIsBrighterThanOneAway) {
   set.setUnitColor({1.0f, 1.0f, 1.0f, 1.0f});
   set.setEmissiveColor({0.1f, 0.1f, 0.1f, 1.0f});
   const Vector4 position = {0.0f, 0.0f, -4.0f, 1.0f};  // in front of both faces, toward the viewer
-  const Vector4 colour = {0.9f, 0.9f, 0.9f, 1.0f};
+  // Its fourth part scales it against the square of the distance: about
+  // full strength at the faces, 4.5 away.
+  const Vector4 colour = {0.9f, 0.9f, 0.9f, 20.0f};
   set.setLightCount(1);
   set.setLightColors(&colour, 1);
   set.setLightPositions(&position, 1);
@@ -321,6 +323,14 @@ TEST_F(GlPipeline, ADiffuseFaceTowardTheLightIsBrighterThanOneAway) {
   const uint32_t toward = pixel(8, 16), away = pixel(24, 16);
   EXPECT_GT(brightness(toward), brightness(away) + 300) << std::hex << toward << " " << away;
   EXPECT_TRUE(near(away, {26, 26, 26}, 2)) << std::hex << away;  // the emissive colour alone
+
+  // Twice as far off, the same face gets about a quarter of the light.
+  const Vector4 farther = {0.0f, 0.0f, -8.5f, 1.0f};
+  set.setLightPositions(&farther, 1);
+  quad(-1.0f, 0.0f, -1.0f);
+  const uint32_t dimmer = pixel(8, 16);
+  EXPECT_LT(brightness(dimmer), brightness(toward) - 300) << std::hex << dimmer << " " << toward;
+  EXPECT_GT(brightness(dimmer), brightness(away) + 60) << std::hex << dimmer << " " << away;
 
   // With no light counted, the toward face falls to the emissive colour too.
   set.setLightCount(0);

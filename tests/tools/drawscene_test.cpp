@@ -319,15 +319,16 @@ TEST_F(GlDrawScene, DebugDrawsLieWhereTheyProjectAndTheFireRisesOnceFramesPass) 
 // Looking along +x from the side, so that a light left in world space would
 // light nothing. Lights count from their line on and are gathered afresh
 // every frame: two frames neither double the light nor leave the first
-// quad lit. Untextured white, unlit elsewhere: the light's colour shows as
-// it is. Then a camera from -z, for which the light lies to the left.
+// quad lit. Untextured white, unlit elsewhere: the light, 1000 m off with
+// a strength of 1000 squared, arrives with its colour as it is. Then a camera from -z, for which the light lies to the
+// left.
 TEST_F(GlDrawScene, ALightColoursTheQuadsItFacesFromItsLineOn) {
   const Picture p = draw(
       "frames 2 0.1\n"
       "view -10 0 0  0 0 0  0 1 0\n"
       "clear 0.5 0.5 0.5\n"
       "drawTexturedQuad red.tex  0 -1 -4  0 1 -2  1 1 1 1  -1 0 0  0 0 0  0 0\n"
-      "light -1000 0 0  0.5 0.25 0.125 0\n"
+      "light -1000 0 0  0.5 0.25 0.125 1000000\n"
       "drawTexturedQuad red.tex  0 -1 2  0 1 4  1 1 1 1  -1 0 0  0 0 0  0 0\n"
       "drawTexturedQuad red.tex  0 -1 -1  0 1 1  1 1 1 1  1 0 0  0 0 0  0 0\n"
       "# a new camera carries the lights into its own view\n"

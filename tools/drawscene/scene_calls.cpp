@@ -54,7 +54,8 @@ std::string frames(SceneContext& c, const SceneArg* a) {
   return {};
 }
 
-// A point light at a world position: red, green, blue and its reach. Into
+// A point light at a world position: red, green, blue and a strength w;
+// at a distance d over a metre it gives w / d^2 of its colour. Into
 // the scene's set, which goes to the renderer in view space.
 bool light(SceneContext& c, const SceneArg* a) {
   c.lights.addLight(false, a[0].v, a[1].v, false);
