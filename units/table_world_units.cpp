@@ -1,10 +1,12 @@
 // The unit table's answers to what the world asks of its units.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "render/light_set.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
+#include "units/unit_physics.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/world_units.h"
@@ -90,10 +92,29 @@ class TableWorldUnits final : public world::WorldUnits {
   }
   core::Color4 lightBlock(const Unit& unit) const override { return unit.unitLightBlock(); }
   float lightRadius(const Unit& unit) const override { return unit.lighting.emissiveRadius; }
-  // The unit's light at its position carried into the room's frame.
+  // The unit's light carried into the room's frame. The player always
+  // lights its surroundings, from behind its shoulder; an ambient caster
+  // adds nothing. The light stands at the unit's centre, top, bottom or
+  // above its head by its light position.
   void drawUnitModelInRoom(Unit& unit, render::LightSet& lights, bool, const core::Matrix& m) override {
-    if (!carriesLight(unit)) return;
-    const core::Vector3& p = unit.spawn.position;
+    const UnitLighting& l = unit.lighting;
+    const bool player = unit.baseKind == kPlayerKind;
+    if (!player && !l.diffuse && !l.lightcaster) return;
+    if (l.ambient) return;
+    core::Vector3 p = unit.spawn.position;
+    if (isLocalPlayer(unit)) {
+      const float yaw = unit.spawn.rotation.y, c = std::cos(yaw), s = std::sin(yaw);
+      p.x += -c + s;
+      p.y += 1.0f;
+      p.z += c + s;
+    }
+    const float height = unit.motion.height;
+    switch (l.lightPosition) {
+      case 1: p.y += 0.5f * height; break;
+      case 2: p.y -= 0.5f * height; break;
+      case 3: p.y += height; break;
+      default: break;
+    }
     const float at[3] = {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
                          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
                          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
