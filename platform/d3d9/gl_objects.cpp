@@ -272,13 +272,26 @@ void GlBuffer<I, D>::noteIndices() {
     indexMin_ = UINT32_MAX;
     indexMax_ = 0;
   }
-  const uint32_t size = format_ == D3DFMT_INDEX32 ? 4 : 2;
-  const uint32_t begin = dirtyBegin_ / size * size;
-  for (uint32_t at = begin; at + size <= dirtyEnd_; at += size) {
-    uint32_t v = 0;
-    std::memcpy(&v, bytes_.data() + at, size);
-    indexMin_ = std::min(indexMin_, v);
-    indexMax_ = std::max(indexMax_, v);
+  // Room geometry locks whole buffers: one pass of fixed-size reads into
+  // locals keeps the scan cheap enough for every unlock.
+  auto scan = [this](auto sample) {
+    using Index = decltype(sample);
+    constexpr uint32_t size = sizeof(Index);
+    uint32_t lo = indexMin_, hi = indexMax_;
+    const uint8_t* data = bytes_.data();
+    for (uint32_t at = dirtyBegin_ / size * size; at + size <= dirtyEnd_; at += size) {
+      Index v;
+      std::memcpy(&v, data + at, size);
+      lo = std::min<uint32_t>(lo, v);
+      hi = std::max<uint32_t>(hi, v);
+    }
+    indexMin_ = lo;
+    indexMax_ = hi;
+  };
+  if (format_ == D3DFMT_INDEX32) {
+    scan(uint32_t{});
+  } else {
+    scan(uint16_t{});
   }
 }
 

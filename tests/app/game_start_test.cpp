@@ -52,6 +52,10 @@ struct StartWorld : AppWorld {
     ticks.install();
     EXPECT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     render::gRenderer = &renderer;
+    // As at program start, the database is there before a game starts: the
+    // rooms place units by their names.
+    EXPECT_TRUE(database::gDatabase().loadDatabase());
+    ticks.debugOutput.clear();
     game = std::make_unique<GameClient>();
     game->setPlayerClassAndName(app::kWarriorClass, u"noplayer");
     trace.clear();
@@ -147,8 +151,6 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   std::vector<std::string> lines = {"Starting local game"};
   for (const auto& line : seedLines(5000, 3)) lines.push_back(line);
   lines.push_back("Completing local game start");
-  // The hall's lintel doorway has no builder yet and says so once.
-  lines.push_back("Lintel openings are not built yet: left open");
   EXPECT_EQ(w.logLines(), lines);
   for (uint32_t channel = 0; channel < 10; ++channel) {
     EXPECT_EQ(core::gRandomChannels().randomChannelSeed(channel), 5000 + 3 * channel);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -286,3 +287,49 @@ TEST(DdsMake, GivesTheSameFilesEveryTimeAndRefusesBadLines) {
 }
 
 }  // namespace
+
+TEST(DdsMake, MasonryAndGrainShowJointsAndManyShadesAndTgaFilesHoldTheTopLevel) {
+  const std::string folder = testing_support::makeTempFolder("ddsmasonry");
+  std::ofstream(folder + "/walls.txt") << "m.dds 32 16 A8R8G8B8 1 blocks 4 FF808080 FF606060\n"
+                                          "g.dds 32 16 A8R8G8B8 1 grain 4 FF8E5C32 FF6A4222\n"
+                                          "m.tga 32 16 A8R8G8B8 1 blocks 4 FF808080 FF606060\n";
+  ASSERT_EQ(runJoined(DDSMAKE_PROGRAM, folder + "/walls.txt " + folder + "/out").exitCode, 0);
+  const std::string blocks = testing_support::readWholeFile(folder + "/out/m.dds");
+  const std::string grain = testing_support::readWholeFile(folder + "/out/g.dds");
+  ASSERT_EQ(blocks.size(), 128u + 32 * 16 * 4);
+  ASSERT_EQ(grain.size(), blocks.size());
+  auto red = [](const std::string& image, int x, int y) {
+    return static_cast<unsigned char>(image[128 + (static_cast<size_t>(y) * 32 + x) * 4 + 2]);
+  };
+  // Joints run along every fourth row and, shifted by a cell in every other
+  // row, every eighth column; they are darker than the faces beside them.
+  for (int x = 1; x < 32; x += 3) {
+    if (x % 8 == 0 || (x + 4) % 8 == 0) continue;
+    EXPECT_LT(red(blocks, x, 4), red(blocks, x, 5)) << x;
+    EXPECT_LT(red(grain, x, 4), red(grain, x, 5)) << x;
+  }
+  EXPECT_LT(red(blocks, 8, 1), red(blocks, 7, 1)) << "a joint between blocks of the first row";
+  EXPECT_LT(red(blocks, 4, 5), red(blocks, 5, 5)) << "the second row's joints lie a cell over";
+  EXPECT_GT(red(blocks, 8, 5), red(blocks, 4, 5)) << "and not under the first row's";
+  // No flat fill: many shades, all within the two colours' span and a bit.
+  for (const std::string* image : {&blocks, &grain}) {
+    std::set<int> shades;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 32; ++x) shades.insert(red(*image, x, y));
+    }
+    EXPECT_GE(shades.size(), 12u);
+    EXPECT_GE(*shades.begin(), 0x30);
+    EXPECT_LE(*shades.rbegin(), 0x9E);
+  }
+  // The TGA: an 18-byte header for 32-bit texels, top row first, then the
+  // same texels as the DDS's top level.
+  const std::string tga = testing_support::readWholeFile(folder + "/out/m.tga");
+  ASSERT_EQ(tga.size(), 18u + 32 * 16 * 4);
+  EXPECT_EQ(tga[2], 2);
+  EXPECT_EQ(static_cast<unsigned char>(tga[12]) | static_cast<unsigned char>(tga[13]) << 8, 32);
+  EXPECT_EQ(static_cast<unsigned char>(tga[14]) | static_cast<unsigned char>(tga[15]) << 8, 16);
+  EXPECT_EQ(tga[16], 32);
+  EXPECT_EQ(tga[17], 0x28);
+  EXPECT_EQ(tga.substr(18), blocks.substr(128));
+  testing_support::removeFolder(folder);
+}

@@ -149,6 +149,22 @@ std::vector<uint8_t> makeDds(const Image& top, uint32_t format, uint32_t levels)
   return out;
 }
 
+std::vector<uint8_t> makeTga(const Image& image) {
+  std::vector<uint8_t> out(18, 0);
+  out[2] = 2;  // uncompressed true colour
+  out[12] = static_cast<uint8_t>(image.width & 0xFF);
+  out[13] = static_cast<uint8_t>(image.width >> 8);
+  out[14] = static_cast<uint8_t>(image.height & 0xFF);
+  out[15] = static_cast<uint8_t>(image.height >> 8);
+  out[16] = 32;
+  out[17] = 0x28;  // 8 alpha bits, top row first
+  out.reserve(out.size() + image.argb.size() * 4);
+  for (uint32_t c : image.argb) {
+    for (int shift : {0, 8, 16, 24}) out.push_back(static_cast<uint8_t>(c >> shift));
+  }
+  return out;
+}
+
 uint32_t formatNamed(const std::string& name) {
   static const std::pair<const char*, uint32_t> kNames[] = {{"A8R8G8B8", D3DFMT_A8R8G8B8},
                                                             {"X8R8G8B8", D3DFMT_X8R8G8B8},
@@ -211,6 +227,55 @@ uint32_t wangEdgeColour(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
   return (code >> (24 - 8 * edge)) & 0xFF;
 }
 
+// A texel's own noise, the same on every build: a 32-bit integer hash of
+// the position and a seed, as a number in [0, 1).
+float hashUnit(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  h ^= h >> 13;
+  h *= 0x5BD1E995u;
+  h ^= h >> 15;
+  return static_cast<float>(h >> 8) / 16777216.0f;
+}
+
+// Each colour channel scaled, alpha kept.
+uint32_t shadeColour(uint32_t c, float scale) {
+  uint32_t out = c & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const float v = static_cast<float>((c >> shift) & 0xFF) * scale;
+    out |= static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << shift;
+  }
+  return out;
+}
+
+// Masonry: blocks two cells long in rows one cell high, every other row
+// shifted by a cell (square slabs in a plain grid when square is set), each
+// block its own blend of the two colours with a grain of texel noise, and
+// darker joints between them.
+uint32_t masonryColour(const std::vector<uint32_t>& colours, uint32_t x, uint32_t y, uint32_t cell, bool square) {
+  const uint32_t row = y / cell;
+  const uint32_t length = square ? cell : 2 * cell;
+  const uint32_t shifted = square ? x : x + (row % 2) * cell;
+  const uint32_t column = shifted / length;
+  const bool joint = cell >= 4 && (y % cell == 0 || shifted % length == 0);
+  const float face = hashUnit(column, row, 1);
+  const uint32_t base = blendColours(colours[0], colours[1], face);
+  if (joint) return shadeColour(base, 0.6f);
+  return shadeColour(base, 0.9f + 0.2f * hashUnit(x, y, 2));
+}
+
+// Planks one cell wide running along x, each its own blend of the two
+// colours, with wavy grain lines and a dark gap between planks.
+uint32_t grainColour(const std::vector<uint32_t>& colours, uint32_t x, uint32_t y, uint32_t cell) {
+  constexpr float kTwoPi = 6.2831853f;
+  const uint32_t plank = y / cell;
+  if (cell >= 4 && y % cell == 0) return shadeColour(colours[1], 0.55f);
+  const float phase = hashUnit(plank, 0, 3) * kTwoPi;
+  const float wave = std::sin(static_cast<float>(x) * 0.15f + phase + 0.8f * std::sin(static_cast<float>(y) * 0.7f));
+  const uint32_t base =
+      blendColours(colours[0], colours[1], 0.35f * hashUnit(plank, 0, 4) + 0.3f * (wave * 0.5f + 0.5f));
+  return shadeColour(base, 0.92f + 0.16f * hashUnit(x, y, 5));
+}
+
 }  // namespace
 
 bool imageOfDescription(const std::string& line, std::string* path, Image* image, uint32_t* format, uint32_t* levels,
@@ -237,7 +302,9 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     return false;
   }
   uint32_t cell = 1;
-  if ((pattern == "checker" || pattern == "frame") && !(in >> cell && cell > 0)) {
+  const bool celled =
+      pattern == "checker" || pattern == "frame" || pattern == "blocks" || pattern == "slabs" || pattern == "grain";
+  if (celled && !(in >> cell && cell > 0)) {
     *error = pattern + " needs a cell size";
     return false;
   }
@@ -245,13 +312,14 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
     *error = "wang needs the table of the twelve tiles";
     return false;
   }
-  const size_t wanted = pattern == "wang"        ? 4
-                        : pattern == "solid"     ? 1
-                        : pattern == "quadrants" ? 4
-                        : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob" ||
-                           pattern == "frame" || pattern == "heights")
-                            ? 2
-                            : 0;
+  const size_t wanted =
+      pattern == "wang"        ? 4
+      : pattern == "solid"     ? 1
+      : pattern == "quadrants" ? 4
+      : (pattern == "checker" || pattern == "crosshair" || pattern == "spot" || pattern == "blob" ||
+         pattern == "frame" || pattern == "heights" || pattern == "blocks" || pattern == "slabs" || pattern == "grain")
+          ? 2
+          : 0;
   if (wanted == 0) {
     *error = "unknown pattern " + pattern;
     return false;
@@ -292,6 +360,10 @@ bool imageOfDescription(const std::string& line, std::string* path, Image* image
         c = colours[wangEdgeColour(x, y, width, height, wangCodes) & 3];
       } else if (pattern == "blob") {
         c = blendColours(colours[0], colours[1], blobWeight(x, y, width, height));
+      } else if (pattern == "blocks" || pattern == "slabs") {
+        c = masonryColour(colours, x, y, cell, pattern == "slabs");
+      } else if (pattern == "grain") {
+        c = grainColour(colours, x, y, cell);
       } else if (pattern == "heights") {
         c = blendColours(colours[0], colours[1], heightsWeight(x, y, width, height));
       }

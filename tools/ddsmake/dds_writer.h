@@ -24,14 +24,22 @@ std::vector<uint8_t> makeDds(const Image& top, uint32_t format, uint32_t levels)
 // Format names as written in the descriptions ("A8R8G8B8", "DXT1"...); 0 when unknown.
 uint32_t formatNamed(const std::string& name);
 
+// TGA bytes of the image, uncompressed 32-bit, top row first (height
+// fields named as images of that kind).
+std::vector<uint8_t> makeTga(const Image& image);
+
 // One description line: "<path> <width> <height> <format> <levels|full>
 // <pattern> <colours...>" with the patterns
 //   solid C | quadrants C C C C | checker <cell> C C | crosshair C C | spot C C | blob C C |
-//   frame <width> C C | heights C C
+//   frame <width> C C | heights C C | blocks <cell> C C | slabs <cell> C C | grain <cell> C C
 // (spot: the second colour at the centre fading into the first at the edge;
 // blob: the first colour at the centre, fading to the second at the
 // inscribed ellipse and beyond; frame: a border of the first colour around the second;
-// heights: a height field between the two, a ramp along x with bumps, its mean halfway)
+// heights: a height field between the two, a ramp along x with bumps, its mean halfway;
+// blocks: masonry in a running bond, blocks two cells by one, each block its
+// own blend of the two with texel noise and darker joints; slabs: the same in
+// square cells on a plain grid; grain: planks a cell wide along x with wavy
+// grain and dark gaps)
 // and colours as AARRGGBB hex. False with a message for a malformed line.
 // The pattern "wang C0 C1 C2 C3" draws a 4 x 3 atlas of Wang tiles: tile k
 // in column k mod 4 and row k div 4, each cell cut along its diagonals into

@@ -1,5 +1,6 @@
 // ddsmake <descriptions.txt> <output folder>: writes one DDS file per
-// description line (see dds_writer.h) below the output folder. Blank lines
+// description line (see dds_writer.h) below the output folder; a path
+// ending in ".tga" gets the top level as a TGA file instead. Blank lines
 // and lines starting with "#" are skipped. The same descriptions give the
 // same files on every build.
 #include <cstdio>
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = std::filesystem::path(argv[2]) / path;
     std::filesystem::create_directories(out.parent_path());
-    const std::vector<uint8_t> bytes = ddsmake::makeDds(image, format, levels);
+    const bool tga = path.size() > 4 && path.compare(path.size() - 4, 4, ".tga") == 0;
+    const std::vector<uint8_t> bytes = tga ? ddsmake::makeTga(image) : ddsmake::makeDds(image, format, levels);
     std::ofstream file(out, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file) {

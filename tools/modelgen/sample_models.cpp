@@ -291,6 +291,19 @@ void stride(Pose& p, double phase, double legSwing, double armSwing, double bob)
 // The sword stance: the right forearm raised to hold the blade up and forward.
 void swordArm(Pose& p, double lift) { p.turn("bip01 R Forearm", about(0, 1, 0, -1.2 - lift)); }
 
+// A rigid model of one node: the boxes (centre, half size) as one mesh
+// with one material.
+std::vector<uint8_t> staticBoxes(const std::string& name, const std::vector<std::pair<Vec3, Vec3>>& boxes,
+                                 const char* image) {
+  GltfBuilder b;
+  const int node = b.addNode(name, -1);
+  MeshData m;
+  for (const auto& [centre, half] : boxes) m.box(centre, half);
+  b.model.nodes[size_t(node)].mesh = addPrimitive(b, m, b.addMaterial(name, image), false, name);
+  b.finishScene();
+  return b.glb();
+}
+
 }  // namespace
 
 std::vector<std::string> bipedBoneNames() {
@@ -373,18 +386,34 @@ std::vector<SampleFile> sampleModelFiles() {
     b.finishScene();
     files.push_back({"doorframe.gr2", b.glb()});
   }
-  // The masonry stones of walls.txt: boxes of three sizes, depth along z.
-  for (const auto& [name, half] : {std::pair<std::string, Vec3>{"stone_a", {0.3, 0.15, 0.15}},
-                                   std::pair<std::string, Vec3>{"stone_b", {0.2, 0.15, 0.15}},
-                                   std::pair<std::string, Vec3>{"stone_c", {0.25, 0.125, 0.15}}}) {
-    GltfBuilder b;
-    const int node = b.addNode(name, -1);
-    MeshData m;
-    m.box({0, half[1], 0}, half);
-    b.model.nodes[size_t(node)].mesh = addPrimitive(b, m, b.addMaterial(name, "greystonewall.dds"), false, name);
-    b.finishScene();
-    files.push_back({name + ".gr2", b.glb()});
+  // The masonry blocks of walls.txt: boxes of two lengths, a broken one
+  // lower and shorter, and a rough one, depth along z.
+  for (const auto& [name, half] : {std::pair<std::string, Vec3>{"wall_block_a", {0.3, 0.15, 0.15}},
+                                   std::pair<std::string, Vec3>{"wall_block_b", {0.2, 0.15, 0.15}},
+                                   std::pair<std::string, Vec3>{"wall_block_broken", {0.15, 0.09, 0.15}},
+                                   std::pair<std::string, Vec3>{"wall_rough_a", {0.25, 0.125, 0.15}}}) {
+    files.push_back({name + ".gr2", staticBoxes(name, {{{0, half[1], 0}, half}}, "stonewall.dds")});
   }
+  // The room props, standing on y = 0 and centred on x and z: a barrel of
+  // staves and hoops, the merchant's cabinet, the torch post and a column
+  // capital or base.
+  files.push_back({"barrel.gr2", staticBoxes("barrel",
+                                             {{{0, 0.45, 0}, {0.3, 0.45, 0.3}},
+                                              {{0, 0.45, 0}, {0.34, 0.05, 0.34}},
+                                              {{0, 0.15, 0}, {0.33, 0.04, 0.33}},
+                                              {{0, 0.75, 0}, {0.33, 0.04, 0.33}}},
+                                             "wood.dds")});
+  files.push_back({"tradecabinet.gr2", staticBoxes("tradecabinet",
+                                                   {{{0, 0.9, 0}, {0.6, 0.9, 0.25}},
+                                                    {{0, 1.85, 0}, {0.65, 0.05, 0.3}},
+                                                    {{0, 0.9, 0.26}, {0.02, 0.8, 0.01}}},
+                                                   "wood.dds")});
+  files.push_back({"torchpost.gr2", staticBoxes("torchpost",
+                                                {{{0, 0.05, 0}, {0.2, 0.05, 0.2}},
+                                                 {{0, 0.8, 0}, {0.04, 0.75, 0.04}},
+                                                 {{0, 1.6, 0}, {0.1, 0.08, 0.1}}},
+                                                "metal.dds")});
+  files.push_back({"columnpiece.gr2", staticBoxes("columnpiece", {{{0, 0.1, 0}, {0.3, 0.1, 0.3}}}, "columnpiece.dds")});
   return files;
 }
 

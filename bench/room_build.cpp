@@ -1,0 +1,89 @@
+// Each sample room definition built through its transition: the keep walked
+// from 200 channel states on an OpenGL device of the offscreen driver, every
+// portal opened in turn timed from the request to the finished, populated
+// room, and the menu hall's entry timed as well. Reports the median and the
+// worst build of each definition in milliseconds. The aims: a median of at
+// most 2 ms and a worst of at most 8 ms.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/support/offscreen_gl_device.h"
+#include "tests/world/support/keep_walk.h"
+
+#ifndef VELMORROW_GAME_DIR
+#define VELMORROW_GAME_DIR "game"
+#endif
+
+namespace {
+
+constexpr uint32_t kStates = 200;
+constexpr int kOpenings = 16;
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void roomBuildsOfTheSampleZones(benchmark::State& state) {
+  char docs[] = "/tmp/roombuildXXXXXX";
+  if (!mkdtemp(docs)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  {
+    bench_support::OffscreenGlDevice gl(64);
+    if (gl.error) {
+      state.SkipWithError(gl.error);
+      return;
+    }
+    // Height fields load through a reference device of their own, as in the game.
+    platform::d3d9::provideDirect3DExport();
+    platform::d3d9::PresentParameters p;
+    p.windowed = 1;
+    p.backBufferWidth = p.backBufferHeight = 64;
+    p.backBufferFormat = platform::d3d9::D3DFMT_X8R8G8B8;
+    p.backBufferCount = 1;
+    p.swapEffect = platform::d3d9::D3DSWAPEFFECT_DISCARD;
+    p.enableAutoDepthStencil = 1;
+    p.autoDepthStencilFormat = platform::d3d9::D3DFMT_D24S8;
+    world_testing::KeepWalkWorld world(VELMORROW_GAME_DIR, docs, gl.d3d, gl.device, p);
+    if (!world.ready) {
+      state.SkipWithError("the game folder did not load");
+      return;
+    }
+    std::map<std::string, std::vector<double>> times;
+    size_t problems = 0;
+    for (auto _ : state) {
+      for (uint32_t s = 1; s <= kStates; ++s) {
+        const world_testing::KeepWalk walk = world.walk(s, kOpenings, &secondsNow);
+        problems += walk.problems.size();
+        if (s == 1) {
+          for (const std::string& line : walk.problems) std::fprintf(stderr, "problem: %s\n", line.c_str());
+        }
+        for (const auto& [definition, seconds] : walk.buildTimes) times[definition].push_back(seconds * 1000.0);
+        // The menu hall: its locale's one room, built on entry.
+        const double start = secondsNow();
+        world::enterLocaleByName(u"mainmenu");
+        times["menuhall/menuhall (entry)"].push_back((secondsNow() - start) * 1000.0);
+      }
+    }
+    for (auto& [definition, ms] : times) {
+      std::sort(ms.begin(), ms.end());
+      state.counters[definition + " median ms"] = ms[ms.size() / 2];
+      state.counters[definition + " worst ms"] = ms.back();
+      state.counters[definition + " builds"] = static_cast<double>(ms.size());
+    }
+    state.counters["problems"] = static_cast<double>(problems);
+  }
+  std::filesystem::remove_all(docs);
+}
+
+}  // namespace
+
+BENCHMARK(roomBuildsOfTheSampleZones)->Iterations(1)->Unit(benchmark::kMillisecond);
