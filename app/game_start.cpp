@@ -18,6 +18,7 @@
 #include "flow/weather_clock.h"
 #include "flow/world_map_adventures.h"
 #include "geometry/decor_meshes.h"
+#include "platform/system/environment_hooks.h"
 #include "platform/system/system_layer.h"
 #include "render/lighting_model.h"
 #include "render/model_system.h"
@@ -84,10 +85,13 @@ bool GameClient::startLocalGame() {
   flow::createLocalServer(config.getConfigInt(cfg::kAutoStartNetworkGame) != 0 ? 0 : 1);
   flow::createLocalClient(false);
 
-  // Each channel takes the millisecond clock as it reads when its turn comes.
+  // Each channel takes the millisecond clock as it reads when its turn comes;
+  // a test run may fix the seed so that two runs build the same rooms.
   auto& channels = core::gRandomChannels();
+  uint32_t fixedSeed = 0;
+  const bool seeded = platform::fixedRandomSeed(&fixedSeed);
   for (uint32_t channel = 0; channel < core::kRandomChannelCount; ++channel) {
-    channels.initRandomChannel(channel, platform::sys().getTickCount(), 0, 0);
+    channels.initRandomChannel(channel, seeded ? fixedSeed : platform::sys().getTickCount(), 0, 0);
   }
 
   ui::clearCommandHistory();

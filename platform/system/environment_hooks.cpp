@@ -15,6 +15,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::MessageTrace: return "VELMORROW_MESSAGE_TRACE";
     case EnvironmentHook::Screenshot: return "VELMORROW_SCREENSHOT";
     case EnvironmentHook::FrameStep: return "VELMORROW_FRAME_STEP";
+    case EnvironmentHook::Seed: return "VELMORROW_SEED";
   }
   return "";
 }
@@ -94,6 +95,19 @@ float frameStepSeconds() {
   const float seconds = std::strtof(text.c_str(), &end);
   if (end == text.c_str() || *end != 0 || !std::isfinite(seconds) || seconds <= 0.0f) return 0.0f;
   return seconds;
+}
+
+bool fixedRandomSeed(uint32_t* seed) {
+  const std::string text = environmentHook(EnvironmentHook::Seed);
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return false;
+  if (seed) *seed = static_cast<uint32_t>(value);
+  return true;
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@ enum class EnvironmentHook {
   MessageTrace,    // VELMORROW_MESSAGE_TRACE: the file the message records are written to
   Screenshot,      // VELMORROW_SCREENSHOT: <frame>[:jpg],... the game's own screenshots
   FrameStep,       // VELMORROW_FRAME_STEP: <seconds> every frame's clocks advance by
+  Seed,            // VELMORROW_SEED: <number> every random channel starts from
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -38,5 +39,8 @@ struct CaptureRequest {
 std::vector<CaptureRequest> captureRequests();
 // VELMORROW_FRAME_STEP in seconds: a finite number above 0, else 0 (off).
 float frameStepSeconds();
+// VELMORROW_SEED: true with the seed for a whole decimal number that fits in
+// 32 bits; false when unset or malformed (the clock seeds the channels).
+bool fixedRandomSeed(uint32_t* seed);
 
 }  // namespace platform

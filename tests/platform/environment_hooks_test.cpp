@@ -41,7 +41,8 @@ TEST(EnvironmentHooks, EachHookIsReadUnderItsNameWhenAsked) {
                {EnvironmentHook::Capture, "VELMORROW_CAPTURE"},
                {EnvironmentHook::DeviceLoss, "VELMORROW_DEVICE_LOSS"},
                {EnvironmentHook::Screenshot, "VELMORROW_SCREENSHOT"},
-               {EnvironmentHook::FrameStep, "VELMORROW_FRAME_STEP"}};
+               {EnvironmentHook::FrameStep, "VELMORROW_FRAME_STEP"},
+               {EnvironmentHook::Seed, "VELMORROW_SEED"}};
   for (const auto& h : hooks) {
     EXPECT_STREQ(platform::environmentHookName(h.hook), h.name);
     {
@@ -113,6 +114,29 @@ TEST(EnvironmentHooks, AFrameStepIsAPositiveFiniteNumberOfSecondsElseOff) {
   for (const auto& c : cases) {
     ScopedVariable set("VELMORROW_FRAME_STEP", c.value);
     EXPECT_FLOAT_EQ(platform::frameStepSeconds(), c.seconds) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST(EnvironmentHooks, ASeedIsAWholeNumberThatFitsIn32BitsElseTheClockSeeds) {
+  const struct {
+    const char* value;
+    bool fixed;
+    uint32_t seed;
+  } cases[] = {{nullptr, false, 0},
+               {"", false, 0},
+               {"0", true, 0},
+               {"12345", true, 12345},
+               {"4294967295", true, 4294967295u},
+               {"4294967296", false, 0},
+               {"-1", false, 0},
+               {"12a", false, 0},
+               {" 7", false, 0},
+               {"99999999999", false, 0}};
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_SEED", c.value);
+    uint32_t seed = 77;
+    EXPECT_EQ(platform::fixedRandomSeed(&seed), c.fixed) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(seed, c.fixed ? c.seed : 77u) << (c.value ? c.value : "(unset)");
   }
 }
 

@@ -49,6 +49,8 @@ TEST(DialogSmoke, TheExitQuestionIsDrawnOverTheGameAndAnsweredInTheNextFrame) {
   testing_support::writeWholeFile(docs + "/events.txt",
                                   "5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
   // At 800 x 600 the panel spans (150, 200) to (650, 480); its text is drawn inside it.
+  // Both runs take the same frame step and seed, so they build and light the
+  // hall alike.
   testing_support::writeWholeFile(docs + "/plain.txt", "40 close\n");
   for (const int frame : {6, 7}) {
     SCOPED_TRACE(frame);
@@ -57,13 +59,14 @@ TEST(DialogSmoke, TheExitQuestionIsDrawnOverTheGameAndAnsweredInTheNextFrame) {
     const auto plain = testing_support::runProgram(
         testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600"},
         {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-         "VELMORROW_EVENTS=" + docs + "/plain.txt", "VELMORROW_CAPTURE=" + std::to_string(frame) + ":" + reference});
+         "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/plain.txt",
+         "VELMORROW_CAPTURE=" + std::to_string(frame) + ":" + reference});
     ASSERT_EQ(plain.exitCode, 0) << plain.errorOutput;
     const auto r = testing_support::runProgram(
         testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600"},
         {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-         "VELMORROW_EVENTS=" + docs + "/events.txt", "VELMORROW_BOX_ANSWERS=no",
-         "VELMORROW_CAPTURE=" + std::to_string(frame) + ":" + png});
+         "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
+         "VELMORROW_BOX_ANSWERS=no", "VELMORROW_CAPTURE=" + std::to_string(frame) + ":" + png});
     ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
     EXPECT_NE(r.errorOutput.find("dialog: Exit?\n"), std::string::npos) << r.errorOutput;
     EXPECT_NE(r.errorOutput.find("dialog answered: Exit? [cancel]\n"), std::string::npos) << r.errorOutput;
