@@ -144,7 +144,7 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
   // The menu hall is built as the zone's first room, and the player stands
   // at its start point.
   EXPECT_TRUE(w.inOrder({"enterLocaleByName mainmenu", "invalidateRoomLights",
-                         "requestPlaceUnit 1 1 136 1 (6 0 6) 1 (0 0 0) (1 1 1) 0"}));
+                         "requestPlaceUnit 1 1 136 1 (6 0 4) 1 (0 0 0) (1 1 1) 0"}));
 
   // Each channel seeded with the clock as it read at its turn, and logged;
   // the sample dungeon.txt is read without a line of its own.

@@ -55,7 +55,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 20 unit types from 4 files, 14 spells from 3 files",
+                         "Database loaded: 29 unit types from 4 files, 14 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
@@ -520,9 +520,9 @@ struct GameFolderWithout {
 }  // namespace
 
 TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
-  // The hall's floor material is missing: the start reports it, and so does
+  // The hall's ceiling material is missing: the start reports it, and so does
   // the reload after the device loss at frame 5, over the running game.
-  GameFolderWithout game("greystonefloor.tex");
+  GameFolderWithout game("stoneceiling.tex");
   const std::string events = "40 key escape down\n41 key escape up\n60 close\n";
   auto run = [&](int captureFrame, ScriptedRun& scripted) {
     auto environment = scripted.environment();
@@ -534,8 +534,7 @@ TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
   ScriptedRun open(events);
   const auto before = run(30, open);
   ASSERT_EQ(before.exitCode, 0) << before.errorOutput;
-  EXPECT_GE(count(before.errorOutput, "dialog: Can't find texture info <greystonefloor.tex> - using default instead"),
-            2u)
+  EXPECT_GE(count(before.errorOutput, "dialog: Can't find texture info <stoneceiling.tex> - using default instead"), 2u)
       << before.errorOutput;
   // The dialog opens in the middle of the floor's build; the reset under it
   // must still succeed, not fall back to a new device.
@@ -596,6 +595,8 @@ std::vector<std::string> errorLines(const std::string& log) {
 // lights' 7 s fade, are 128 frames; the capture leaves room for the presents
 // of the loading screen before the first game frame.
 constexpr const char* kFrameStep = "VELMORROW_FRAME_STEP=0.0625";
+// With the frame step, a fixed seed makes each run build the same rooms.
+constexpr const char* kSeed = "VELMORROW_SEED=1";
 constexpr int kCaptureFrame = 150;
 constexpr uint32_t kClearColour = 0x000000;
 
@@ -621,7 +622,9 @@ struct LocaleFrame {
 
 // One row a locale of the sample set.
 constexpr LocaleFrame kLocaleFrames[] = {
-    {"mainmenu", "greystonefloor.tex", "greystonewall.tex", "greystoneceiling.tex", 0.0},
+    {"mainmenu", "stonefloor.tex", "stonewall.tex", "stoneceiling.tex", 0.0},
+    {"wizardkeep", "stonefloor.tex", "stonewall.tex", "stoneceiling.tex", 0.05},
+    {"annex", "timberfloor.tex", "timberwall.tex", "timberceiling.tex", 0.05},
 };
 
 smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
@@ -640,6 +643,7 @@ TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
     const std::string file = run.docs + "/" + c.locale + ".png";
     auto environment = run.environment();
     environment.push_back(kFrameStep);
+    environment.push_back(kSeed);
     environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
     const auto r =
         testing_support::runProgram(programPath(),
@@ -704,6 +708,7 @@ TEST(ProgramSmoke, TheAttractStartShowsTheMainMenuRoom) {
   const std::string file = run.docs + "/attract.png";
   auto environment = run.environment();
   environment.push_back(kFrameStep);
+  environment.push_back(kSeed);
   environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=1024", "Height=768"}, environment);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
