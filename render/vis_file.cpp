@@ -275,7 +275,10 @@ class VisParser {
     core::copyText(name, kUnits, from);
     const size_t n = core::textLength(name);
     if (n > 0 && name[n - 1] == u'"') name[n - 1] = 0;
-    if (kind == kPillarVisual && structureOnly_) return true;
+    if (kind == kPillarVisual && structureOnly_) {
+      ref_->engineLeftOut = true;
+      return true;
+    }
 
     Visual* visual = manager_.createEffectInstance(parameterA_, parameterB_, kind, name);
     if (!visual) return fatal(kVisualError, name);

@@ -69,11 +69,13 @@ bool unitVisualExtent(const database::UnitTypeRecord& type, float box[6]) {
     return false;
   }
   Visual* visual = held.model->visual;
-  if (!visual) {
+  // An engine visual gets the small box of every shape that is not a mesh;
+  // its structure-only read leaves it out rather than failing.
+  if (!visual && !held.model->engineLeftOut) {
     writeExtentError(database::kLoadVisualPosition, u"can't load visual");
     return false;
   }
-  if (visual->visualKind != kMeshVisual) {
+  if (!visual || visual->visualKind != kMeshVisual) {
     for (int a = 0; a < 3; ++a) {
       box[a] = -0.1f;
       box[3 + a] = 0.1f;
@@ -136,7 +138,8 @@ bool writeVisualExtentFile(const char16_t* visualName) {
     return false;
   }
   if (!held.model->visual) {
-    database::writeDatabaseError(database::kWriterNoVisualPosition);
+    // An engine visual has no mesh whose box could be written.
+    if (!held.model->engineLeftOut) database::writeDatabaseError(database::kWriterNoVisualPosition);
     return true;
   }
   if (held.model->visual->visualKind != kMeshVisual) return true;  // nothing to write

@@ -20,6 +20,9 @@ struct EffectInstanceRecord {
 // created last (null for a file that created none).
 struct VisualRef {
   Visual* visual = nullptr;
+  // A structure-only read names an engine visual (a column the architecture
+  // code builds) but leaves it out: such a model has no shape of its own.
+  bool engineLeftOut = false;
 };
 
 // One loaded ".vis" file, shared by name with a reference count.

@@ -45,11 +45,13 @@ class VisualExtents : public testing_support::HeadlessTest {
     writeGameFile("visuals/spider.vis", "model\n{\n  visual mesh \"spider_IK.ase\"\n}\n");
     writeGameFile("visuals/sparks.vis", "model\n{\n  visual particle \"sparks.prt\"\n}\n");
     writeGameFile("visuals/ghost.vis", "model\n{\n  visual mesh \"ghost_IK.ase\"\n}\n");
+    writeGameFile("visuals/pillar.vis", "model\n{\n  visual engine pillar\n}\n");
     writeGameFile("mesh/spider_IK.ase", "*3DSMAX_ASCIIEXPORT 200\n");
     writeGameFile("database/units.txt",
                   "unit kSpiderIK\n{\n    engineName = \"Spider\";\n    visual = \"spider.vis\";\n}\n"
                   "unit kChest\n{\n    engineName = \"Sparks\";\n    visual = \"sparks.vis\";\n}\n"
-                  "unit kBeetleDungeon\n{\n    engineName = \"Ghost\";\n    visual = \"ghost.vis\";\n}\n");
+                  "unit kBeetleDungeon\n{\n    engineName = \"Ghost\";\n    visual = \"ghost.vis\";\n}\n"
+                  "unit kPillar\n{\n    engineName = \"Pillar\";\n    visual = \"pillar.vis\";\n}\n");
     ASSERT_TRUE(db.loadUnitFile(u"units.txt"));
     system.debugOutput.clear();
   }
@@ -113,6 +115,9 @@ TEST_F(VisualExtents, AShortCurrentFileFailsTheReadWithTheBoxAtZeros) {
 TEST_F(VisualExtents, OtherVisualKindsAndFailuresGiveTheirBoxesAndLines) {
   EXPECT_EQ(extent(idOf(u"Sparks"), true), (std::vector<float>{-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f}));
   EXPECT_FALSE(fs::exists(inf("sparks.inf")));
+  // A column the architecture code builds: the same small box, no error.
+  EXPECT_EQ(extent(idOf(u"Pillar"), true), (std::vector<float>{-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f}));
+  EXPECT_EQ(log().find("error"), std::string::npos) << log();
 
   EXPECT_EQ(extent(idOf(u"Ghost"), false), std::vector<float>(6, 0.0f));
   EXPECT_NE(log().find("Dbase(2304): error - mesh doesn't exist 'ghost_IK.ase'"), std::string::npos) << log();
@@ -131,6 +136,8 @@ TEST_F(VisualExtents, ToolPassWritesMeshVisualsOnly) {
   EXPECT_EQ(testing_support::readWholeFile(inf("spider_IK.inf")), recordBytes(kSpiderBox));
   EXPECT_TRUE(database::writeVisualExtentFile(u"sparks.vis"));
   EXPECT_FALSE(fs::exists(inf("sparks.inf")));
+  EXPECT_TRUE(database::writeVisualExtentFile(u"pillar.vis"));
+  EXPECT_EQ(log().find("error"), std::string::npos) << "an engine visual has nothing to write: " << log();
   expectAllGivenBack();
 }
 
