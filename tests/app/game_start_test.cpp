@@ -577,10 +577,10 @@ namespace {
 // slot 0 and is set up; a reset then takes it away with the table.
 TEST(GameStart, ThePlayersUnitArrivesAtTheNextPumpAndIsSetUp) {
   StartWorld w;
-  auto* warrior = new database::UnitTypeRecord;
-  warrior->id = app::kWarriorClass;
-  warrior->baseunittype = database::UnitKind::kPlayer;
-  core::setPtrArrayAt(database::gDatabase().unitTypes, app::kWarriorClass, warrior);
+  // The sample database's warrior, a player kind.
+  const database::UnitTypeRecord* warrior = database::gDatabase().unitTypeById(app::kWarriorClass);
+  ASSERT_NE(warrior, nullptr);
+  ASSERT_EQ(warrior->baseunittype, database::UnitKind::kPlayer);
   ASSERT_TRUE(w.game->startLocalGame());
   EXPECT_EQ(w.game->playerUnits[0], -1) << "asked for, not yet there";
 
