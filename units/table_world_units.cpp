@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/matrix_math.h"
 #include "render/light_set.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
@@ -115,9 +116,8 @@ class TableWorldUnits final : public world::WorldUnits {
       case 3: p.y += height; break;
       default: break;
     }
-    const float at[3] = {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                         p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                         p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+    const core::Vector3 room = core::transformPoint(p, m);
+    const float at[3] = {room.x, room.y, room.z};
     const core::Color4 c = unit.unitLightBlock();
     const float colour[4] = {c.r, c.g, c.b, c.a};
     lights.addLight(false, at, colour, false);

@@ -21,6 +21,7 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/vertex_formats.h"
+#include "tests/render/gl_renderer_setup.h"
 #include "tests/render/render_fixture.h"
 #include "tools/ddsmake/dds_writer.h"
 
@@ -69,31 +70,9 @@ struct GlPipeline : render_test::RenderFixture {
     ASSERT_NE(game, nullptr);
     system.moduleFileName = platform::utf8ToUtf16(std::string(game) + "/velmorrow");
     core::gGameFileSystem().findUserFolder(core::kProductName);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("pipeline", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    setNativeWindowResolver([](WindowHandle h) { return static_cast<SDL_Window*>(h); });
-    Direct3D9* d3d = createGlDirect3D();
-    PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = kSize;
-    p.backBufferHeight = kSize;
-    p.backBufferFormat = D3DFMT_X8R8G8B8;
-    p.backBufferCount = 1;
-    p.swapEffect = D3DSWAPEFFECT_DISCARD;
-    p.enableAutoDepthStencil = 1;
-    p.autoDepthStencilFormat = D3DFMT_D24S8;
-    p.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    p.deviceWindow = window;
-    ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-    renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
-    renderer->md3dpp = p;
-    core::gConfig().setConfigInt(cfg::kWidth, kSize);
-    core::gConfig().setConfigInt(cfg::kHeight, kSize);
     // The declarations and buffers, then the eight sets from the shader files.
-    ASSERT_EQ(renderer->createVertexDeclarations(), 0);
-    ASSERT_EQ(renderer->createDeviceResources(), 0);
-    renderer->applyDefaultDeviceStates();
+    render_test::openGlRenderer("pipeline", kSize, -1, &window, &device, &renderer);
+    if (HasFatalFailure()) return;
     renderer->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     renderer->setDepthEnabled(0);
     ASSERT_EQ(device->beginScene(), D3D_OK);
@@ -103,9 +82,8 @@ struct GlPipeline : render_test::RenderFixture {
   void TearDown() override {
     if (device) device->endScene();
     renderer.reset();  // gives the device back
-    setNativeWindowResolver(nullptr);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    render::gRenderer = nullptr;
+    render_test::closeGlWindow(window);
     for (uint32_t key : {cfg::kWidth, cfg::kHeight, cfg::kLightingModel}) core::gConfig().resetConfigToDefault(key);
     RenderFixture::TearDown();
   }
