@@ -18,8 +18,8 @@
 #include "ui/shop_screen.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
-#include "world/room_units.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/rooms/room_units.h"
 
 namespace app {
 

@@ -29,8 +29,8 @@
 #include "ui/notice_list.h"
 #include "ui/screen_manager.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
-#include "world/heights/room_heights.h"
+#include "world/collision/room_heights.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/registry/wall_construction.h"
 
 namespace app {

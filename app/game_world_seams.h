@@ -6,7 +6,7 @@
 #include "flow/weather_clock.h"
 #include "ui/hud_screen.h"
 #include "units/unit_table.h"
-#include "world/world_seams.h"
+#include "world/seams/world_seams.h"
 
 namespace app {
 

@@ -27,7 +27,7 @@
 #include "ui/screen_manager.h"
 #include "units/player_camera.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace app {
 

@@ -17,13 +17,13 @@
 #include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
-#include "world/dungeon_registry.h"
+#include "world/collision/room_heights.h"
 #include "world/effects/room_ambience.h"
 #include "world/effects/room_effects.h"
-#include "world/heights/room_heights.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/language/room_hook_runner.h"
 #include "world/portals/joined_portals.h"
-#include "world/room_units.h"
+#include "world/rooms/room_units.h"
 
 namespace app {
 

@@ -20,8 +20,8 @@
 #include "ui/screen_manager.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
-#include "world/heights/room_heights.h"
+#include "world/collision/room_heights.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace app {
 

@@ -13,8 +13,8 @@
 #include "units/unit.h"
 #include "units/unit_table.h"
 #include "world/drawing/room_draw.h"
-#include "world/dungeon_registry.h"
-#include "world/world_seams.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/seams/world_seams.h"
 
 using namespace platform::d3d9;
 

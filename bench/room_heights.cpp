@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "world/dungeon_registry.h"
-#include "world/heights/room_heights.h"
-#include "world/room.h"
-#include "world/voxel_grid.h"
-#include "world/world_units.h"
+#include "world/collision/room_heights.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/rooms/room.h"
+#include "world/rooms/voxel_grid.h"
+#include "world/seams/world_units.h"
 
 namespace {
 

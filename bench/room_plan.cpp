@@ -17,14 +17,14 @@
 #include "core/random_channels.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
-#include "world/dungeon_registry.h"
-#include "world/portal.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/portals/portal.h"
 #include "world/registry/dungeon_registry.h"
 #include "world/registry/dungeon_txt.h"
-#include "world/room.h"
-#include "world/world_seams.h"
-#include "world/zone_rooms.h"
+#include "world/rooms/room.h"
+#include "world/seams/world_seams.h"
 #include "world/zones/dungeon_file.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
-#include "world/image_map.h"
+#include "world/images/image_map.h"
 #include "world/registry/wall_construction.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace {
 

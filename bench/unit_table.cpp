@@ -19,7 +19,7 @@
 #include "units/unit_kinds.h"
 #include "units/unit_table.h"
 #include "units/unit_type_extents.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace {
 

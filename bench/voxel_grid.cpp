@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "world/room.h"
-#include "world/voxel_grid.h"
-#include "world/world_units.h"
+#include "world/rooms/room.h"
+#include "world/rooms/voxel_grid.h"
+#include "world/seams/world_units.h"
 
 namespace {
 

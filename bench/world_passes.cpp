@@ -9,7 +9,7 @@
 #include "app/game_client.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "flow/message_trace.h"
 #include "flow/unit_creation_messages.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/registry/dungeon_registry.h"
 
 namespace flow {

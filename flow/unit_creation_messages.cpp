@@ -1,7 +1,7 @@
 #include "flow/unit_creation_messages.h"
 
 #include "flow/local_client.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace flow {
 

@@ -2,7 +2,7 @@
 #include "render/d3d9_renderer.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
-#include "world/world_seams.h"
+#include "world/seams/world_seams.h"
 
 namespace units {
 

@@ -10,7 +10,7 @@
 #include "units/unit_physics.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
-#include "world/world_units.h"
+#include "world/seams/world_units.h"
 
 namespace units {
 

@@ -12,9 +12,9 @@
 #include "units/unit.h"
 #include "units/unit_table.h"
 #include "units/unit_type_extents.h"
-#include "world/dungeon_registry.h"
-#include "world/heights/room_heights.h"
-#include "world/voxel_grid.h"
+#include "world/collision/room_heights.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/rooms/voxel_grid.h"
 
 namespace units {
 

@@ -13,13 +13,13 @@
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
 #include "world/collision/box_tests.h"
-#include "world/dungeon_registry.h"
-#include "world/heights/box_xz_tests.h"
-#include "world/heights/room_heights.h"
+#include "world/collision/box_xz_tests.h"
+#include "world/collision/room_heights.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/portals/portal_queries.h"
-#include "world/room.h"
-#include "world/room_units.h"
-#include "world/voxel_grid.h"
+#include "world/rooms/room.h"
+#include "world/rooms/room_units.h"
+#include "world/rooms/voxel_grid.h"
 
 namespace units {
 

@@ -18,7 +18,7 @@
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace units {
 

@@ -8,8 +8,8 @@
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
-#include "world/dungeon_registry.h"
-#include "world/heights/room_heights.h"
+#include "world/collision/room_heights.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace units {
 

@@ -12,7 +12,7 @@
 #include "units/unit_kinds.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace units {
 

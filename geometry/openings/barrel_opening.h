@@ -3,7 +3,7 @@
 // rise to the spring and close in a half circle.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

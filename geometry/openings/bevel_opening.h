@@ -4,7 +4,7 @@
 // names no other builder are built this way too.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -11,7 +11,7 @@
 #include "geometry/openings/opening_strips.h"
 #include "geometry/surfaces/surface_dispatch.h"
 #include "render/prop_model_registry.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

@@ -3,7 +3,7 @@
 // opening: a prop model stretched over the slot.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

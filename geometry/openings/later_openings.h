@@ -3,7 +3,7 @@
 // nothing and succeeds, and says so in the log the first time it is asked.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -4,7 +4,7 @@
 // builder of their own in its place.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -10,7 +10,7 @@
 #include "geometry/mesh/point_row.h"
 #include "geometry/openings/opening_frame.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -13,7 +13,7 @@
 #include "geometry/mesh/point_row.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace render {
 struct TextureRecord;

@@ -6,7 +6,7 @@
 #include "core/math_types.h"
 #include "geometry/mesh/point_row.h"
 #include "geometry/openings/opening_frame.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

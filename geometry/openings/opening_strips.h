@@ -1,7 +1,7 @@
 #pragma once
 // The colours of the two point rows along a wall face of an opening.
 #include "geometry/mesh/point_row.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

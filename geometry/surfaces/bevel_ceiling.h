@@ -5,7 +5,7 @@
 // whole repeats both ways.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

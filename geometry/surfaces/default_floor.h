@@ -5,7 +5,7 @@
 // fan floor's does.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -5,7 +5,7 @@
 // converging on the centre. Nothing in the game chooses it.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

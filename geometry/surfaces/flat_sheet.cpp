@@ -8,7 +8,7 @@
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/surface_rows.h"
 #include "render/texture_record.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

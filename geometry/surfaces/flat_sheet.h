@@ -8,7 +8,7 @@
 
 #include "core/math_types.h"
 #include "render/texture_manager.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

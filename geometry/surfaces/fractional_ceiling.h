@@ -5,7 +5,7 @@
 // metre at the maximum sides stays open.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -6,7 +6,7 @@
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/surface_rows.h"
 #include "render/texture_record.h"
-#include "world/image_map.h"
+#include "world/images/image_map.h"
 
 namespace geometry {
 

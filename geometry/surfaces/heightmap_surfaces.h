@@ -6,7 +6,7 @@
 // image's last rows.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

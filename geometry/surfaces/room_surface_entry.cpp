@@ -1,7 +1,7 @@
 #include "geometry/surfaces/room_surface_entry.h"
 
 #include "geometry/surfaces/surface_dispatch.h"
-#include "world/room_surface_builders.h"
+#include "world/rooms/room_surface_builders.h"
 
 namespace geometry {
 

@@ -14,9 +14,9 @@
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/surface_rows.h"
 #include "render/texture_record.h"
-#include "world/dungeon_registry.h"
-#include "world/portal.h"
-#include "world/room_surface_support.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

@@ -4,7 +4,7 @@
 // half-round vault that climbs with it.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

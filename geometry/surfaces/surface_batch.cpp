@@ -1,7 +1,7 @@
 #include "geometry/surfaces/surface_batch.h"
 
 #include "render/renderer_base.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

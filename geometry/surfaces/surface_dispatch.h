@@ -5,7 +5,7 @@
 // nothing, succeeds, and says so in the log once.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -9,7 +9,7 @@
 #include "render/texture_atlas.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

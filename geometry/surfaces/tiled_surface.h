@@ -8,7 +8,7 @@
 
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace render {
 struct TextureRecord;

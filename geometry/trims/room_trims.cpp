@@ -5,7 +5,7 @@
 
 #include "render/renderer_base.h"
 #include "render/vertex_batch_writer.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

@@ -6,7 +6,7 @@
 // loft those cross-sections into.
 #include <cstdint>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

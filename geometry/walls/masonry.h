@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -11,12 +11,12 @@
 #include "geometry/walls/masonry.h"
 #include "geometry/walls/wall_caps.h"
 #include "geometry/walls/wall_trim.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/levels/trim_spec.h"
-#include "world/portal.h"
+#include "world/portals/portal.h"
 #include "world/registry/dungeon_registry.h"
-#include "world/room_openings.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_openings.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace geometry {
 

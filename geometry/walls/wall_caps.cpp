@@ -4,7 +4,7 @@
 
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
-#include "world/room_openings.h"
+#include "world/rooms/room_openings.h"
 
 namespace geometry {
 

@@ -4,7 +4,7 @@
 // top), and one closing the wall's end, indexed, with the cap texture
 // running on along the whole wall.
 #include "render/vertex_batch_writer.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

@@ -2,7 +2,7 @@
 // The walltop or wallbase moulding of one wall slot: the trim's cross-section
 // lofted along the slot from the story's base, into the trim's own batch.
 #include "core/math_types.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry {
 

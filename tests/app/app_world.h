@@ -37,7 +37,7 @@
 #include "ui/shop_screen.h"
 #include "units/unit_client_slots.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace app_test {
 

@@ -14,7 +14,7 @@
 #include "ui/interface_clock.h"
 #include "ui/private_messages.h"
 #include "ui/screen.h"
-#include "world/voxel_grid.h"
+#include "world/rooms/voxel_grid.h"
 
 using namespace platform;
 using app::GameClient;

@@ -11,7 +11,7 @@
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "world/drawing/room_view.h"
-#include "world/world_seams.h"
+#include "world/seams/world_seams.h"
 
 using app::GameClient;
 using app_test::AppWorld;

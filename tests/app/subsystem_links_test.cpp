@@ -14,11 +14,11 @@
 #include "platform/system/utf8.h"
 #include "render/device_listeners.h"
 #include "tests/app/app_world.h"
-#include "world/plan_portals.h"
 #include "world/portals/joined_portals.h"
-#include "world/room.h"
-#include "world/room_surface_builders.h"
-#include "world/zone_rooms.h"
+#include "world/portals/plan_portals.h"
+#include "world/rooms/room.h"
+#include "world/rooms/room_surface_builders.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace {
 

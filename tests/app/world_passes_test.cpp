@@ -14,7 +14,7 @@
 #include "app/game_client.h"
 #include "core/format_string.h"
 #include "tests/app/app_world.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 using app::GameClient;
 using app_test::AppWorld;

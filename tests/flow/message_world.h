@@ -18,7 +18,7 @@
 #include "platform/system/utf8.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace flow_testing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/flow/message_world.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace {
 

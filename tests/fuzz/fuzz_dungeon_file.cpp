@@ -17,8 +17,8 @@
 #include "tests/fuzz/support/assets/zone_files.h"
 #include "tests/fuzz/support/fuzz_support.h"
 #include "world/registry/dungeon_registry.h"
-#include "world/zone_rooms.h"
 #include "world/zones/dungeon_file.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace {
 

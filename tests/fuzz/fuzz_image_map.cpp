@@ -12,8 +12,8 @@
 #include "tests/fuzz/support/assets/asset_support.h"
 #include "tests/fuzz/support/fuzz_support.h"
 #include "tools/tmbpack/tmb_writer.h"
-#include "world/image_map.h"
-#include "world/image_mip_chain.h"
+#include "world/images/image_map.h"
+#include "world/images/image_mip_chain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::resetAssetState();

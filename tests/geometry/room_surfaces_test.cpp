@@ -11,7 +11,7 @@
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/surface_dispatch.h"
 #include "tests/geometry/support/mesh_check.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/geometry/support/geometry_world.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 
 namespace units_testing {
 

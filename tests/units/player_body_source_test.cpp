@@ -10,7 +10,7 @@
 #include "tests/units/fake_visual.h"
 #include "tests/units/unit_world.h"
 #include "units/unit.h"
-#include "world/world_seams.h"
+#include "world/seams/world_seams.h"
 
 using namespace platform::d3d9;
 

@@ -4,7 +4,7 @@
 
 #include "tests/units/unit_world.h"
 #include "units/unit_table.h"
-#include "world/world_units.h"
+#include "world/seams/world_units.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tests/units/unit_world.h"
 #include "units/unit_table.h"
-#include "world/world_units.h"
+#include "world/seams/world_units.h"
 
 using units_testing::typeOfKind;
 

@@ -4,8 +4,8 @@
 #include "tests/units/physics_world.h"
 #include "units/unit_operations.h"
 #include "units/unit_physics.h"
-#include "world/heights/room_heights.h"
-#include "world/room_units.h"
+#include "world/collision/room_heights.h"
+#include "world/rooms/room_units.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "units/unit_kinds.h"
 #include "units/unit_operations.h"
 #include "units/unit_type_extents.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/population/columns.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "render/light_set.h"
 #include "tests/units/physics_world.h"
-#include "world/world_units.h"
+#include "world/seams/world_units.h"
 
 namespace {
 

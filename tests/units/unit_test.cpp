@@ -15,7 +15,7 @@
 #include "units/unit_factory.h"
 #include "units/unit_kinds.h"
 #include "units/unit_table.h"
-#include "world/world_units.h"
+#include "world/seams/world_units.h"
 
 using units_testing::CountedEffect;
 using units_testing::typeOfKind;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/geometry/support/room_fixture.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geomview {
 

@@ -36,8 +36,8 @@
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
-#include "world/plan_portals.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/portals/plan_portals.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // distance from the way in.
 #include <cstdint>
 
-#include "world/area_types.h"
-#include "world/room.h"
+#include "world/registry/area_types.h"
+#include "world/rooms/room.h"
 
 namespace world {
 

@@ -8,9 +8,9 @@
 #include "render/light_set.h"
 #include "render/renderer_base.h"
 #include "world/collision/box_tests.h"
-#include "world/dungeon_registry.h"
-#include "world/world_seams.h"
-#include "world/world_units.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/seams/world_seams.h"
+#include "world/seams/world_units.h"
 
 namespace world {
 

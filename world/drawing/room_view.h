@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/math_types.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace world {
 

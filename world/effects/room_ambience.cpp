@@ -2,7 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "audio/sound_set_registry.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace world {
 

@@ -7,12 +7,12 @@
 #include "render/particle_system.h"
 #include "render/renderer_base.h"
 #include "render/visual_manager.h"
-#include "world/dungeon_registry.h"
 #include "world/effects/room_ambience.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/registry/dungeon_registry.h"
-#include "world/room.h"
-#include "world/world_seams.h"
-#include "world/world_units.h"
+#include "world/rooms/room.h"
+#include "world/seams/world_seams.h"
+#include "world/seams/world_units.h"
 
 namespace world {
 

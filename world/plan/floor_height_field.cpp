@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "world/dungeon_registry.h"
-#include "world/image_map.h"
+#include "world/images/image_map.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/plan/room_plan.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace world {
 

@@ -4,7 +4,7 @@
 
 #include "world/language/style_block.h"
 #include "world/plan/room_plan.h"
-#include "world/world_seams.h"
+#include "world/seams/world_seams.h"
 
 namespace world {
 

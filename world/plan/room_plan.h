@@ -17,7 +17,7 @@
 #include "core/math_types.h"
 #include "core/ptr_array.h"
 #include "render/texture_manager.h"
-#include "world/image_map.h"
+#include "world/images/image_map.h"
 
 namespace render {
 class RendererBase;

@@ -5,13 +5,13 @@
 
 #include "core/error_report.h"
 #include "core/random_channels.h"
-#include "world/builder/opening_params.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/plan/floor_height_field.h"
+#include "world/plan/opening_params.h"
 #include "world/plan/plan_params.h"
-#include "world/plan_portals.h"
-#include "world/portal.h"
-#include "world/room.h"
+#include "world/portals/plan_portals.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room.h"
 #include "world/zones/dungeon_file.h"
 #include "world/zones/room_definition.h"
 

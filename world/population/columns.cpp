@@ -5,10 +5,10 @@
 
 #include "core/random_channels.h"
 #include "database/dbase.h"
-#include "world/heights/room_heights.h"
+#include "world/collision/room_heights.h"
 #include "world/population/object_placement.h"
 #include "world/population/room_unit_spawn.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace world {
 

@@ -10,11 +10,11 @@
 #include "world/collision/box_tests.h"
 #include "world/language/style_block.h"
 #include "world/population/room_unit_spawn.h"
-#include "world/portal.h"
-#include "world/room.h"
-#include "world/unit_request.h"
-#include "world/voxel_grid.h"
-#include "world/world_units.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room.h"
+#include "world/rooms/voxel_grid.h"
+#include "world/seams/unit_request.h"
+#include "world/seams/world_units.h"
 
 namespace world {
 

@@ -1,10 +1,10 @@
 #include "world/population/room_population.h"
 
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/population/columns.h"
 #include "world/population/object_placement.h"
-#include "world/portal.h"
-#include "world/room.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room.h"
 #include "world/zones/room_definition.h"
 
 namespace world {

@@ -1,9 +1,9 @@
 #include "world/population/room_unit_spawn.h"
 
 #include "world/collision/box_tests.h"
-#include "world/room.h"
-#include "world/unit_request.h"
-#include "world/world_units.h"
+#include "world/rooms/room.h"
+#include "world/seams/unit_request.h"
+#include "world/seams/world_units.h"
 
 namespace world {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/plan/room_plan_builder.h"
-#include "world/portal.h"
+#include "world/portals/portal.h"
 #include "world/registry/dungeon_registry.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace world {
 

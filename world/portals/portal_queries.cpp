@@ -3,11 +3,11 @@
 #include <limits>
 
 #include "core/random_channels.h"
-#include "world/dungeon_registry.h"
-#include "world/portal.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/portals/portal.h"
 #include "world/registry/dungeon_registry.h"
-#include "world/room.h"
-#include "world/world_units.h"
+#include "world/rooms/room.h"
+#include "world/seams/world_units.h"
 
 namespace world {
 

@@ -1,10 +1,10 @@
 #include "world/registry/culture_file.h"
 
 #include "core/error_report.h"
-#include "world/builder/opening_params.h"
 #include "world/language/keyword_table.h"
 #include "world/language/style_parsers.h"
 #include "world/language/token_reader.h"
+#include "world/plan/opening_params.h"
 #include "world/registry/data_file_names.h"
 
 namespace world {

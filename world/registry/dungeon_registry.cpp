@@ -2,11 +2,11 @@
 
 #include "core/call_trace.h"
 #include "core/text_helpers.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/registry/culture_file.h"
 #include "world/registry/dungeon_txt.h"
 #include "world/registry/locale_description.h"
-#include "world/room_geometry_eviction.h"
+#include "world/rooms/room_geometry_eviction.h"
 #include "world/zones/quest_section.h"
 #include "world/zones/room_definition.h"
 #include "world/zones/transition_rule.h"

@@ -6,10 +6,10 @@
 #include "core/error_report.h"
 #include "core/text_helpers.h"
 #include "platform/system/utf8.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/registry/locale_description.h"
-#include "world/world_seams.h"
-#include "world/world_units.h"
+#include "world/seams/world_seams.h"
+#include "world/seams/world_units.h"
 
 namespace world {
 

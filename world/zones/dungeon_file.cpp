@@ -3,14 +3,14 @@
 #include "core/error_report.h"
 #include "world/language/keyword_table.h"
 #include "world/registry/data_file_names.h"
-#include "world/room.h"
-#include "world/zone_rooms.h"
+#include "world/rooms/room.h"
 #include "world/zones/mobs_drops_sections.h"
 #include "world/zones/quest_section.h"
 #include "world/zones/quest_section_parser.h"
 #include "world/zones/room_sections.h"
 #include "world/zones/transition_rule.h"
 #include "world/zones/transition_section.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace world {
 

@@ -8,7 +8,7 @@
 #include "world/language/keyword_table.h"
 #include "world/language/style_parsers.h"
 #include "world/language/value_parsers.h"
-#include "world/zone_rooms.h"
+#include "world/zones/zone_room_builder.h"
 #include "world/zones/zone_statements.h"
 
 namespace world {

@@ -5,7 +5,7 @@
 #include "core/random_channels.h"
 #include "world/language/keyword_table.h"
 #include "world/registry/dungeon_registry.h"
-#include "world/zone_rooms.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace world {
 

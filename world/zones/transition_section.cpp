@@ -2,8 +2,8 @@
 
 #include "database/world_vocabulary.h"
 #include "world/language/keyword_table.h"
-#include "world/zone_rooms.h"
 #include "world/zones/transition_rule.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace world {
 

@@ -12,7 +12,7 @@
 #include "render/vertex_formats.h"
 #include "tests/geometry/support/geometry_world.h"
 #include "tests/geometry/support/mesh_check.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry_testing {
 

@@ -11,8 +11,8 @@
 #include "tests/support/recording_device.h"
 #include "world/registry/dungeon_registry.h"
 #include "world/registry/wall_construction.h"
-#include "world/room_geometry_eviction.h"
-#include "world/world_seams.h"
+#include "world/rooms/room_geometry_eviction.h"
+#include "world/seams/world_seams.h"
 
 namespace geometry_testing {
 

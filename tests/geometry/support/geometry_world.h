@@ -15,8 +15,8 @@
 #include "render/d3d9_renderer.h"
 #include "render/vertex_formats.h"
 #include "tests/geometry/support/room_fixture.h"
-#include "world/dungeon_registry.h"
-#include "world/room.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/rooms/room.h"
 
 namespace geometry_testing {
 

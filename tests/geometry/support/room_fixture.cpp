@@ -11,14 +11,14 @@
 #include "core/text_stream.h"
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
-#include "world/dungeon_registry.h"
-#include "world/image_map.h"
+#include "world/images/image_map.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/language/keyword_table.h"
 #include "world/language/style_block.h"
 #include "world/language/style_parsers.h"
 #include "world/language/token_reader.h"
 #include "world/plan/floor_height_field.h"
-#include "world/portal.h"
+#include "world/portals/portal.h"
 
 namespace geometry_testing {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace world {
 struct DungeonInstance;

@@ -14,7 +14,7 @@
 #include "core/colour.h"
 #include "tests/geometry/surfaces/surface_runs.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
-#include "world/image_map.h"
+#include "world/images/image_map.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "geometry/surfaces/surface_dispatch.h"
 #include "tests/geometry/support/geometry_world.h"
 #include "tests/geometry/support/mesh_check.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry_testing {
 

@@ -7,7 +7,7 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace geometry_testing {
 

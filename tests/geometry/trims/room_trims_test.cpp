@@ -11,7 +11,7 @@
 
 #include "tests/geometry/support/geometry_world.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/geometry/support/mesh_check.h"
 #include "tests/geometry/walls/walls_test_world.h"
 #include "world/registry/wall_construction.h"
-#include "world/room_surface_support.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace {
 

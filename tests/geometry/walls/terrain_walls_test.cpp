@@ -12,9 +12,9 @@
 #include "core/random_channels.h"
 #include "tests/geometry/support/mesh_check.h"
 #include "tests/geometry/walls/walls_test_world.h"
-#include "world/dungeon_registry.h"
-#include "world/portal.h"
-#include "world/room_surface_support.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room_surface_support.h"
 
 namespace {
 

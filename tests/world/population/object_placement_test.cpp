@@ -13,9 +13,9 @@
 #include "tests/world/population/recorded_requests.h"
 #include "tests/world/support/terrain_channel.h"
 #include "world/language/style_block.h"
-#include "world/portal.h"
-#include "world/room.h"
-#include "world/voxel_grid.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room.h"
+#include "world/rooms/voxel_grid.h"
 
 namespace {
 

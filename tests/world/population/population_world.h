@@ -12,8 +12,8 @@
 #include "tests/world/support/fake_units.h"
 #include "tests/world/support/room_world.h"
 #include "world/population/columns.h"
-#include "world/room.h"
-#include "world/unit_request.h"
+#include "world/rooms/room.h"
+#include "world/seams/unit_request.h"
 
 namespace population_testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "world/unit_request.h"
-#include "world/world_units.h"
+#include "world/seams/unit_request.h"
+#include "world/seams/world_units.h"
 
 namespace world_testing {
 

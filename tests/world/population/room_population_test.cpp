@@ -7,8 +7,8 @@
 
 #include "tests/world/population/population_world.h"
 #include "world/language/placement_entry.h"
-#include "world/zone_rooms.h"
 #include "world/zones/room_definition.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/world/population/population_world.h"
 #include "tests/world/support/terrain_channel.h"
 #include "world/collision/box_tests.h"
-#include "world/voxel_grid.h"
+#include "world/rooms/voxel_grid.h"
 
 namespace {
 

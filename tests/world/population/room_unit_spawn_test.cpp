@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/world/population/recorded_requests.h"
-#include "world/room.h"
+#include "world/rooms/room.h"
 
 namespace {
 

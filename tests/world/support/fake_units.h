@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "world/world_units.h"
+#include "world/seams/world_units.h"
 
 namespace world_testing {
 

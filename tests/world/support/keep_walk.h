@@ -29,15 +29,15 @@
 #include "render/room_geometry.h"
 #include "render/texture_info.h"
 #include "render/texture_record.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/language/room_hook_runner.h"
 #include "world/registry/dungeon_txt.h"
 #include "world/registry/locale_entry.h"
 #include "world/registry/wall_construction.h"
-#include "world/room_geometry_eviction.h"
-#include "world/world_seams.h"
-#include "world/world_units.h"
-#include "world/zone_rooms.h"
+#include "world/rooms/room_geometry_eviction.h"
+#include "world/seams/world_seams.h"
+#include "world/seams/world_units.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace world_testing {
 

@@ -17,9 +17,9 @@
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
-#include "world/dungeon_registry.h"
-#include "world/room_surface_builders.h"
-#include "world/world_seams.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/rooms/room_surface_builders.h"
+#include "world/seams/world_seams.h"
 
 namespace world_testing {
 

@@ -11,11 +11,11 @@
 #include "tests/world/support/room_world.h"
 #include "tests/world/support/terrain_channel.h"
 #include "tests/world/support/zone_file.h"
-#include "world/dungeon_registry.h"
+#include "world/instances/dungeon_instance.h"
 #include "world/plan/room_plan_builder.h"
-#include "world/portal.h"
-#include "world/room.h"
-#include "world/zone_rooms.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room.h"
+#include "world/zones/zone_room_builder.h"
 
 namespace world_testing {
 
