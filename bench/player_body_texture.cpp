@@ -57,7 +57,6 @@ void paintBody(benchmark::State& state, bool firstCall) {
       return;
     }
     render::D3D9Renderer renderer(gl.d3d, gl.device);
-    renderer.md3dpp.backBufferFormat = platform::d3d9::D3DFMT_X8R8G8B8;  // as device creation leaves it
     render::gRenderer = &renderer;
     gBody = render::acquireTexture(u"body.tex");
     render::installPlayerBodySource(bodySource);

@@ -44,15 +44,7 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
     }
     // Height fields load through a reference device of their own, as in the game.
     platform::d3d9::provideDirect3DExport();
-    platform::d3d9::PresentParameters p;
-    p.windowed = 1;
-    p.backBufferWidth = p.backBufferHeight = 64;
-    p.backBufferFormat = platform::d3d9::D3DFMT_X8R8G8B8;
-    p.backBufferCount = 1;
-    p.swapEffect = platform::d3d9::D3DSWAPEFFECT_DISCARD;
-    p.enableAutoDepthStencil = 1;
-    p.autoDepthStencilFormat = platform::d3d9::D3DFMT_D24S8;
-    world_testing::KeepWalkWorld world(VELMORROW_GAME_DIR, docs, gl.d3d, gl.device, p);
+    world_testing::KeepWalkWorld world(VELMORROW_GAME_DIR, docs, gl.d3d, gl.device);
     if (!world.ready) {
       state.SkipWithError("the game folder did not load");
       return;

@@ -83,8 +83,6 @@ struct Fixture {
     PresentParameters p = testing_support::windowedPresentation(64, 64);
     Device9* device = testing_support::createRecordingDevice(d3d, p);
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
-    renderer->md3dpp = p;
-    device->getDeviceCaps(&renderer->deviceCaps);
     render::gRenderer = renderer.get();
     render::installTextureManager(&manager);
   }

@@ -115,7 +115,6 @@ void BM_IkModelRebuild(benchmark::State& state) {
   d3d->createDevice(0, platform::d3d9::D3DDEVTYPE_HAL, nullptr, platform::d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
                     &device);
   auto renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
-  renderer->md3dpp = p;
   renderer->createVertexDeclarations();
   renderer->createDeviceResources();
   render::gRenderer = renderer.get();

@@ -25,6 +25,9 @@ D3D9Renderer::D3D9Renderer() {
 D3D9Renderer::D3D9Renderer(d3d9::Direct3D9* direct3DObject, d3d9::Device9* deviceObject) : D3D9Renderer() {
   direct3D = direct3DObject;
   device = deviceObject;
+  // A device made elsewhere brings the parameters it was made with: texture
+  // loads check their formats against its back buffer.
+  if (device) device->getPresentParameters(&md3dpp);
   readDeviceDescriptions();
 }
 

@@ -22,7 +22,8 @@ class D3D9Renderer : public RendererBase {
  public:
   D3D9Renderer();
   // Takes over one reference to each (either may be null) and reads the
-  // device's capabilities and back-buffer description.
+  // device's presentation parameters, capabilities and back-buffer
+  // description.
   D3D9Renderer(platform::d3d9::Direct3D9* direct3D, platform::d3d9::Device9* device);
   ~D3D9Renderer() override;
 

@@ -96,6 +96,9 @@ class Device9 : public Unknown {
   virtual HResult present(const Rect* source, const Rect* destination, WindowHandle window, const void* dirty) = 0;
   virtual HResult getDirect3D(Direct3D9** out) = 0;
   virtual HResult getDeviceCaps(Caps* out) = 0;
+  // The parameters of the last successful creation or reset, as the device
+  // completed them.
+  virtual HResult getPresentParameters(PresentParameters* out) = 0;
   virtual HResult getDisplayMode(uint32_t swapChain, DisplayMode* out) = 0;
   virtual uint32_t getAvailableTextureMem() = 0;
 

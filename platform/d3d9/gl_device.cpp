@@ -420,6 +420,12 @@ HResult GlDevice::getDeviceCaps(Caps* out) {
   return D3D_OK;
 }
 
+HResult GlDevice::getPresentParameters(PresentParameters* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = parameters_;
+  return D3D_OK;
+}
+
 HResult GlDevice::getDisplayMode(uint32_t swapChain, DisplayMode* out) {
   if (!out || swapChain != 0) return D3DERR_INVALIDCALL;
   if (parameters_.windowed) {

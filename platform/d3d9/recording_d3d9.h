@@ -275,6 +275,7 @@ class RecordingDevice final : public Device9 {
   HResult present(const Rect* source, const Rect* destination, WindowHandle window, const void* dirty) override;
   HResult getDirect3D(Direct3D9** out) override;
   HResult getDeviceCaps(Caps* out) override;
+  HResult getPresentParameters(PresentParameters* out) override;
   HResult getDisplayMode(uint32_t swapChain, DisplayMode* out) override;
   uint32_t getAvailableTextureMem() override;
   void setCursorPosition(int32_t x, int32_t y, uint32_t flags) override;

@@ -351,6 +351,13 @@ HResult RecordingDevice::getDeviceCaps(Caps* out) {
   return D3D_OK;
 }
 
+// Not recorded: a plain read that renderers make when they take the device over.
+HResult RecordingDevice::getPresentParameters(PresentParameters* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = parameters_;
+  return D3D_OK;
+}
+
 HResult RecordingDevice::getDisplayMode(uint32_t swapChain, DisplayMode* out) {
   if (auto r = enter(DeviceCall::GetDisplayMode)) return *r;
   if (!out || swapChain != 0) return D3DERR_INVALIDCALL;

@@ -43,6 +43,7 @@ namespace app_test {
 
 // A renderer that records the calls the frame makes on it.
 struct RecordingRenderer : render::D3D9Renderer {
+  using D3D9Renderer::D3D9Renderer;
   bool inScene = true;
   bool endFrameResult = true;
   int32_t lightingModels = 0xF;  // bit n: model n can run
@@ -138,16 +139,13 @@ struct RecordingRenderer : render::D3D9Renderer {
 // A recording renderer over a recording device, for starts that build room
 // surfaces: their textures and geometry slots need a device to live on.
 struct DeviceRecordingRenderer : RecordingRenderer {
-  DeviceRecordingRenderer() {
-    using namespace platform::d3d9;
-    auto* d3d = new RecordingDirect3D();
-    PresentParameters p = testing_support::windowedPresentation(640, 480);
-    if (Device9* made = testing_support::createRecordingDevice(d3d, p)) {
-      device = made;
-      md3dpp = p;
-      device->getDeviceCaps(&deviceCaps);
-    }
-    direct3D = d3d;
+  DeviceRecordingRenderer() : DeviceRecordingRenderer(new platform::d3d9::RecordingDirect3D()) {}
+
+ private:
+  explicit DeviceRecordingRenderer(platform::d3d9::RecordingDirect3D* d3d) : RecordingRenderer(d3d, madeDevice(d3d)) {}
+  static platform::d3d9::Device9* madeDevice(platform::d3d9::RecordingDirect3D* d3d) {
+    platform::d3d9::PresentParameters p = testing_support::windowedPresentation(640, 480);
+    return testing_support::createRecordingDevice(d3d, p);
   }
 };
 

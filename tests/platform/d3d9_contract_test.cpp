@@ -903,6 +903,12 @@ TYPED_TEST(Direct3DContract, ResetWaitsForTheDefaultPoolAndStartsTheStatesAgain)
   EXPECT_EQ(desc.width, 32u);
   EXPECT_EQ(desc.height, 24u);
   EXPECT_EQ(p.backBufferCount, 1u);
+  PresentParameters taken = {};
+  ASSERT_EQ(d->getPresentParameters(&taken), D3D_OK);
+  EXPECT_EQ(taken.backBufferWidth, 32u);
+  EXPECT_EQ(taken.backBufferHeight, 24u);
+  EXPECT_EQ(taken.backBufferCount, 1u);
+  EXPECT_EQ(taken.autoDepthStencilFormat, D3DFMT_D24S8);
   // The managed texture outlived it.
   LockedRect locked;
   EXPECT_EQ(managed->lockRect(0, &locked, nullptr, 0), D3D_OK);
@@ -915,6 +921,9 @@ TYPED_TEST(Direct3DContract, ResetWaitsForTheDefaultPoolAndStartsTheStatesAgain)
   bad.swapEffect = 0;
   EXPECT_EQ(d->reset(&bad), D3DERR_INVALIDCALL);
   EXPECT_EQ(d->testCooperativeLevel(), D3DERR_DEVICELOST);
+  ASSERT_EQ(d->getPresentParameters(&taken), D3D_OK);
+  EXPECT_EQ(taken.swapEffect, D3DSWAPEFFECT_DISCARD);  // the refused ones were not taken
+  EXPECT_EQ(d->getPresentParameters(nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(d->reset(&p), D3D_OK);
   EXPECT_EQ(d->testCooperativeLevel(), D3D_OK);
 }

@@ -23,6 +23,9 @@ TEST_F(Direct3DRenderer, ReadsTheDeviceItIsGiven) {
   EXPECT_EQ(r.backBufferWidth(), 1024);
   EXPECT_EQ(r.backBufferHeight(), 768);
   EXPECT_EQ(r.backBufferDesc.format, D3DFMT_X8R8G8B8);
+  // Texture loads compare against the presentation's format, not the desc's.
+  EXPECT_EQ(r.md3dpp.backBufferFormat, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(r.md3dpp.backBufferWidth, 1024u);
   EXPECT_EQ(r.deviceCaps.vertexShaderVersion, D3DVS_VERSION(2, 0));
   EXPECT_EQ(r.shaderMode(), 1);
   EXPECT_EQ(output(), "");  // nothing failed

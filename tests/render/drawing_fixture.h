@@ -80,7 +80,6 @@ struct DrawingFixture : RenderFixture {
     core::gCallTrace = &trace;
     makeRecordingDevice(d3d, device);
     renderer = std::make_unique<TestRenderer>(d3d, device);
-    renderer->md3dpp = device->presentParameters();  // as device creation leaves it
     ASSERT_EQ(renderer->createVertexDeclarations(), 0);
     ASSERT_EQ(renderer->createDeviceResources(), 0);
     renderer->applyDefaultDeviceStates();

@@ -42,8 +42,6 @@ inline void openGlRenderer(const char* name, uint32_t size, int32_t lightingMode
   p.deviceWindow = *window;
   ASSERT_EQ(d3d->createDevice(0, D3DDEVTYPE_HAL, *window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, device), D3D_OK);
   *renderer = std::make_unique<render::D3D9Renderer>(d3d, *device);
-  (*renderer)->md3dpp = p;
-  (*device)->getDeviceCaps(&(*renderer)->deviceCaps);
   render::gRenderer = renderer->get();
   core::gConfig().setConfigInt(cfg::kWidth, static_cast<int32_t>(size));
   core::gConfig().setConfigInt(cfg::kHeight, static_cast<int32_t>(size));

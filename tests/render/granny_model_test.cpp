@@ -192,7 +192,6 @@ class GrannyModels : public render_test::RenderFixture {
     render_test::makeRecordingDevice(d3d, device);
     renderer = std::make_unique<CapturingRenderer>(d3d, device);
     renderer->recording = device;
-    renderer->md3dpp = device->presentParameters();
     ASSERT_EQ(renderer->createVertexDeclarations(), 0);
     ASSERT_EQ(renderer->createDeviceResources(), 0);
     renderer->applyDefaultDeviceStates();

@@ -41,7 +41,7 @@ struct RecordedWalk {
     direct3D->createDevice(0, d3d9::D3DDEVTYPE_HAL, nullptr, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
     d3d9::provideDirect3DExport();
     d3d9::installDirect3DFactory([] { return new d3d9::RecordingDirect3D(); });
-    world = std::make_unique<KeepWalkWorld>(game, docs, direct3D, device, p);
+    world = std::make_unique<KeepWalkWorld>(game, docs, direct3D, device);
   }
   ~RecordedWalk() {
     world.reset();

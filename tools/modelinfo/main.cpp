@@ -272,8 +272,6 @@ int listVisFile(const std::string& name, bool animated, const std::string& game)
       return 1;
     }
     auto* renderer = new render::D3D9Renderer(d3d, device);
-    renderer->md3dpp = p;
-    device->getDeviceCaps(&renderer->deviceCaps);
     render::gRenderer = renderer;
     render::VisualManager& manager = render::gVisualManager();
     const std::u16string wide = platform::utf8ToUtf16(name);

@@ -431,8 +431,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto* renderer = new render::D3D9Renderer(d3d, device);
-    renderer->md3dpp = p;
-    device->getDeviceCaps(&renderer->deviceCaps);
     render::gRenderer = renderer;
     render::TextureManager& manager = render::gTextureManager();
 

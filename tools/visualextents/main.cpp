@@ -168,8 +168,6 @@ int main(int argc, char** argv) {
     d3d->createDevice(0, platform::d3d9::D3DDEVTYPE_HAL, nullptr, platform::d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING,
                       &p, &device);
     auto* renderer = new render::D3D9Renderer(d3d, device);
-    renderer->md3dpp = p;
-    if (device) device->getDeviceCaps(&renderer->deviceCaps);
     render::gRenderer = renderer;
     render::installVisualExtents();
 

@@ -24,9 +24,6 @@ GeometryWorld::GeometryWorld() {
   d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
   device = testing_support::createRecordingDevice(direct3D, p);
   renderer = std::make_unique<render::D3D9Renderer>(direct3D, device);
-  // The texture loads check their formats against the back buffer's.
-  renderer->md3dpp = p;
-  device->getDeviceCaps(&renderer->deviceCaps);
   renderer->createVertexDeclarations();
   // The declarations' shader look-ups find no shader files here and say so;
   // no build draws, so those lines are dropped.

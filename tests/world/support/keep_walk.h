@@ -91,15 +91,13 @@ class KeepWalkWorld {
   // The renderer takes the device; recordings and GL devices both serve.
   // The user folder goes below docsFolder.
   KeepWalkWorld(const std::string& gameFolder, const std::string& docsFolder, platform::d3d9::Direct3D9* d3d,
-                platform::d3d9::Device9* device, const platform::d3d9::PresentParameters& presented)
+                platform::d3d9::Device9* device)
       : game_(gameFolder), docs_(docsFolder) {
     system.moduleFileName = platform::utf8ToUtf16(game_ + "/velmorrow");
     system.documentsFolder = platform::utf8ToUtf16(docs_);
     system.install();
     ready = core::gGameFileSystem().findUserFolder(u"Velmorrow");
     renderer = std::make_unique<render::D3D9Renderer>(d3d, device);
-    renderer->md3dpp = presented;
-    device->getDeviceCaps(&renderer->deviceCaps);
     renderer->createVertexDeclarations();
     render::gRenderer = renderer.get();
     world::installRoomGeometryEviction();
