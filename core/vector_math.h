@@ -75,6 +75,16 @@ inline Vector3& scalarMinusVector(Vector3& out, float s, const Vector3& v) {
 
 inline float dotVectors(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// The same operations returning their result, for use inside expressions.
+inline Vector3 vectorSum(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 vectorDifference(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 scaledVector(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+// Component by component.
+inline Vector3 vectorProduct(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline Vector3 crossVectors(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // Fixed-step array of vectors (debug points, room outlines); grown storage is left unset.
 inline void appendToVectorArray(GrowArray<Vector3>& array, const Vector3& v) { appendToArray(array, v); }
 

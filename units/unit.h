@@ -28,6 +28,11 @@ inline constexpr int32_t kAiStateHidden = 28;  // AI state forced for unit type 
 inline constexpr uint32_t kLifeUp = 0;
 inline constexpr uint32_t kLifeKnockedOut = 1;
 inline constexpr uint32_t kLifeDead = 2;
+// Unit classes, from the database's kind traits: what the AI and the
+// hostility rules treat a unit as.
+inline constexpr uint32_t kClassNone = 0;
+inline constexpr uint32_t kClassVermin = 1;
+inline constexpr uint32_t kClassActor = 3;  // players, creatures, traps, projectiles, blasts
 
 struct LightSet;
 

@@ -9,7 +9,6 @@
 #include "render/visual.h"
 #include "render/visual_manager.h"
 #include "units/unit.h"
-#include "units/unit_kind_traits.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"

@@ -7,6 +7,7 @@
 
 #include "core/config_table.h"
 #include "core/log.h"
+#include "core/vector_math.h"
 #include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_physics.h"
@@ -29,8 +30,6 @@ using core::Vector3;
 
 constexpr int32_t kCollideEvent = 24;
 
-float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // The box tested for passing into a neighbour: the room grown by its walls.
 const core::BoundingBox& transferBox(const world::Room& room) { return room.plan.outerBox; }
 
@@ -46,7 +45,7 @@ int32_t portalIndexIn(const world::Room* room, int32_t portalId) {
 // What hitting a wall, the floor or the ceiling does to the unit.
 void answerWall(Unit& unit, const world::Room& room, const Vector3& n, float impact, bool noisy, float noise) {
   Vector3& v = unit.spawn.velocity;
-  const float vn = dot(n, v);
+  const float vn = core::dotVectors(n, v);
   unit.flags.touching = 1;
   unit.refs.lastBumped = kNoUnit;
   onImpact(unit, -1, impact);
@@ -141,8 +140,8 @@ void collideUnitWithEnvironment(Unit* unit) {
       // Held inside the opening; only its jambs, sill and top answer.
       Vector3 n;
       if (world::bounceInsideBox(nearSide->openingBox.box, p, margin, n) &&
-          std::fabs(dot(n, nearSide->wallNormal)) < 0.9f) {
-        const float vn = dot(n, v);
+          std::fabs(core::dotVectors(n, nearSide->wallNormal)) < 0.9f) {
+        const float vn = core::dotVectors(n, v);
         answerWall(u, *room, n, std::fabs(vn), true, vn * vn);
       }
     }
@@ -170,7 +169,7 @@ void collideUnitWithEnvironment(Unit* unit) {
         hit = true;
       }
     }
-    const float vn = dot(n, v);
+    const float vn = core::dotVectors(n, v);
     if (hit && vn < 0.0f) answerWall(u, *room, n, vn, u.lifeState == kLifeUp, 0.01f * vn * vn);
   }
   p.y -= yOff;

@@ -8,13 +8,13 @@
 #include "core/config_table.h"
 #include "core/file_stream.h"
 #include "core/random_channels.h"
+#include "core/vector_math.h"
 #include "database/dbase.h"
 #include "database/display_names.h"
 #include "render/texture_manager.h"
 #include "render/visual_manager.h"
 #include "units/effect_pool.h"
 #include "units/unit.h"
-#include "units/unit_kind_traits.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
@@ -88,8 +88,6 @@ float atLevel(float base, float perLevel, int32_t level) { return base + static_
 
 LevelTriple triple(const float values[3]) { return {values[0], values[1], values[2]}; }
 
-float length(const core::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 bool isVisualFirstType(int32_t type) { return type == 239 || type == 241 || (type >= 380 && type <= 383); }
 
 // The faction of the creator, else of the holder; unchanged without either.
@@ -112,17 +110,17 @@ void grantSpellEffect(Unit& unit, int32_t spellId) {
 }
 
 void copyTraits(Unit& unit, const database::UnitTypeRecord& type) {
-  if (const UnitKindProperties* traits = unitKindTraits(unit.baseKind)) {
-    unit.flags.pickupable = traits->pickupable;
-    unit.flags.selectable = traits->selectable;
-    unit.flags.selfPropelled = traits->selfPropelled;
-    unit.flags.hearsNoises = traits->hearsNoises;
-    unit.flags.takesHitEffects = traits->takesHitEffects;
-    unit.flags.hasInventory = traits->hasInventory;
-    unit.flags.perceives = traits->perceives;
-    unit.flags.isStatic = traits->isStatic;
-    unit.flags.rigidBody = traits->rigidBody;
-    unit.unitClass = traits->unitClass;
+  if (const database::UnitKindTraits* traits = database::unitKindTraits(unit.baseKind)) {
+    unit.flags.pickupable = traits->flags[0];
+    unit.flags.selectable = traits->flags[1];
+    unit.flags.selfPropelled = traits->flags[2];
+    unit.flags.hearsNoises = traits->flags[3];
+    unit.flags.takesHitEffects = traits->flags[4];
+    unit.flags.hasInventory = traits->flags[5];
+    unit.flags.perceives = traits->flags[6];
+    unit.flags.isStatic = traits->flags[7];
+    unit.flags.rigidBody = traits->flags[8];
+    unit.unitClass = static_cast<uint32_t>(traits->value);
   }
   if (type.displayName) unit.flags.selectable = 1;
   if (type.id == 120) unit.flags.selectable = 0;
@@ -365,7 +363,7 @@ bool Unit::initUnit(const CreationRecord& record) {
 }
 
 void Unit::startThrownFlight() {
-  motion.speed = length(spawn.velocity);
+  motion.speed = core::vectorLength(spawn.velocity);
   flags.tumbling = 1;
   const float yaw = spawn.facing.y;
   motion.tumbleRotation[0] = std::cos(yaw);
@@ -399,7 +397,7 @@ void Unit::setUpSpellUnit() {
     flags.hover = 1;
     motion.bounce = 0.0f;
     ai.aggroRadius = 1.0f;
-    motion.speed = length(spawn.velocity);
+    motion.speed = core::vectorLength(spawn.velocity);
     if (prop == kBolt) {
       flight.projectileCounter = 15;
     } else {
@@ -410,7 +408,7 @@ void Unit::setUpSpellUnit() {
     flight.leanFactor = 0.0f;
     flags.selfPropelled = 0;
     ai.aggroRadius = 0.75f;
-    motion.speed = length(spawn.velocity);
+    motion.speed = core::vectorLength(spawn.velocity);
     flight.projectileCounter = 15;
   }
   takeMakersFaction(*this);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/config_table.h"
+#include "core/vector_math.h"
 #include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
@@ -24,15 +25,12 @@ constexpr int32_t kProjectileKind = 46;
 constexpr int32_t kBatType = 273;
 constexpr int32_t kCollideEvent = 24;
 
-float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float length(const Vector3& v) { return std::sqrt(dot(v, v)); }
-Vector3 scaled(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // v less its part along the unit normal n.
-Vector3 alongGround(const Vector3& v, const Vector3& n) { return minus(v, scaled(n, dot(v, n))); }
+Vector3 alongGround(const Vector3& v, const Vector3& n) {
+  return core::vectorDifference(v, core::scaledVector(n, core::dotVectors(v, n)));
+}
 
 float tickStep() { return unitServices().tickStep(); }
 
@@ -81,7 +79,7 @@ float wrapOnce(float angle) {
 }  // namespace
 
 float storedSpeed(const Vector3& v) {
-  const float s = length(v);
+  const float s = core::vectorLength(v);
   return s > kSpeedStoreLimit ? 1.0f : s;
 }
 
@@ -104,7 +102,7 @@ void updateMovementMode(Unit& unit) {
   const float h = unit.spawn.position.y - m.floorHeight;
   const float halfHeight = m.halfHeight;
   const float s = m.speed;
-  const float vt = length(alongGround(v, m.contactNormal));
+  const float vt = core::vectorLength(alongGround(v, m.contactNormal));
   const float vWalk = walkingSpeed(unit);
   const bool flyer = m.driveForces[kModeFly] > legDrive(unit);
   const bool propelled = unit.isSelfPropelled();
@@ -135,7 +133,7 @@ void updateMovementMode(Unit& unit) {
           v.y = 0.0f;
         }
       } else if (h <= m.quarterHeight + 0.01f) {
-        if (dot(v, m.contactNormal) < 0.1f) m.contactType = kModeSlide;
+        if (core::dotVectors(v, m.contactNormal) < 0.1f) m.contactType = kModeSlide;
       } else if (!unit.flags.rigidBody && h < halfHeight + 0.04f && m.driveForces[kModeFly] < legDrive(unit) &&
                  vt < 1.2f * vWalk) {
         m.contactType = kModeFoot;
@@ -167,7 +165,7 @@ void updateMovementMode(Unit& unit) {
 void applyImpulses(Unit& unit) {
   if (unit.flags.isStatic) return;
   Vector3& v = unit.spawn.velocity;
-  v = plus(v, unit.motion.impulse);
+  v = core::vectorSum(v, unit.motion.impulse);
   unit.motion.speed = storedSpeed(v);
   unit.motion.impulse = {0.0f, 0.0f, 0.0f};
 }
@@ -183,20 +181,20 @@ void accumulateForces(Unit& unit) {
   if (m.contactType == kModeSlide) {
     if (std::fabs(dragged.y) < 0.7f) dragged.y = 0.0f;
     const Vector3 vt = alongGround(dragged, n);
-    const float along = length(vt);
+    const float along = core::vectorLength(vt);
     if (along > 0.17f) {
-      force = plus(force, scaled(vt, -0.75f * weight / along));
+      force = core::vectorSum(force, core::scaledVector(vt, -0.75f * weight / along));
     } else {
       v = {0.0f, 0.0f, 0.0f};
     }
   }
   const float c = m.contactType == kModeFloat ? m.waterDrag : m.airDrag;
-  force = minus(force, scaled(dragged, c * length(dragged)));
+  force = core::vectorDifference(force, core::scaledVector(dragged, c * core::vectorLength(dragged)));
   if ((m.contactType == kModeFoot || m.contactType == kModeSlide) && !unit.isSelfPropelled()) {
     const Vector3 g{0.0f, -weight, 0.0f};
-    force = plus(force, alongGround(g, n));
+    force = core::vectorSum(force, alongGround(g, n));
   }
-  m.force = plus(force, m.externalForce);
+  m.force = core::vectorSum(force, m.externalForce);
   m.externalForce = {0.0f, 0.0f, 0.0f};
 }
 
@@ -212,7 +210,10 @@ void computeThrust(Unit& unit) {
   const float drive = driveForce(unit);
   const float h = unit.spawn.position.y - m.floorHeight;
   const float halfHeight = m.halfHeight;
-  auto driven = [&] { return minus(scaled(m.command, drive), scaled(v, m.speedDamping * length(v))); };
+  auto driven = [&] {
+    return core::vectorDifference(core::scaledVector(m.command, drive),
+                                  core::scaledVector(v, m.speedDamping * core::vectorLength(v)));
+  };
   switch (m.contactType) {
     case kModeFoot:
       m.thrust = driven();
@@ -223,7 +224,8 @@ void computeThrust(Unit& unit) {
       break;
     case kModeFly: {
       m.thrust = driven();
-      if (!unit.flags.steering && m.mass > kPhysicsTolerance && length(v) < 0.5f * tickStep() * drive / m.mass) {
+      if (!unit.flags.steering && m.mass > kPhysicsTolerance &&
+          core::vectorLength(v) < 0.5f * tickStep() * drive / m.mass) {
         v.x = 0.0f;
         v.z = 0.0f;
         m.thrust = {0.0f, 0.0f, 0.0f};
@@ -232,7 +234,7 @@ void computeThrust(Unit& unit) {
       if (unit.baseKind == kProjectileKind || unit.spawn.unitTypeId == kBatType) {
         m.thrust.y += weight;  // straight flight, whatever gravity does
       } else if (holdsAltitude(unit)) {
-        altitudeHold(unit, m.swoopFactor / kGravity * dot(v, v), drive);
+        altitudeHold(unit, m.swoopFactor / kGravity * core::dotVectors(v, v), drive);
       }
       break;
     }
@@ -247,8 +249,8 @@ void computeThrust(Unit& unit) {
   const float lean = unit.flight.leanFactor;
   m.targetHeading.x += std::atan2(-m.thrust.z, weight) * lean;
   m.targetHeading.z += std::atan2(-m.thrust.x, weight) * lean;
-  const float thrustLength = length(m.thrust);
-  if (thrustLength > kThrustCap) m.thrust = scaled(m.thrust, kThrustCap / thrustLength);
+  const float thrustLength = core::vectorLength(m.thrust);
+  if (thrustLength > kThrustCap) m.thrust = core::scaledVector(m.thrust, kThrustCap / thrustLength);
   if (!finite(v)) v = {0.0f, 0.0f, 0.0f};
   if (!finite(m.thrust)) m.thrust = {0.0f, 0.0f, 0.0f};
 }
@@ -259,16 +261,16 @@ void integrateUnitPhysics(Unit& unit) {
   // Without mass nothing can move it (a body of no width).
   if (m.mass <= kPhysicsTolerance) return;
   const float dt = tickStep();
-  const Vector3 dv1 = scaled(plus(m.thrust, m.force), dt / m.mass);
-  v = plus(v, dv1);
-  m.speed = length(v);
+  const Vector3 dv1 = core::scaledVector(core::vectorSum(m.thrust, m.force), dt / m.mass);
+  v = core::vectorSum(v, dv1);
+  m.speed = core::vectorLength(v);
   // Both evaluated again at the trial velocity.
   computeThrust(unit);
   accumulateForces(unit);
-  v = minus(v, dv1);
-  m.speed = length(v);
-  const Vector3 a2 = scaled(plus(m.thrust, m.force), 1.0f / m.mass);
-  v = plus(v, plus(scaled(dv1, 0.625f), scaled(a2, 0.375f * dt)));
+  v = core::vectorDifference(v, dv1);
+  m.speed = core::vectorLength(v);
+  const Vector3 a2 = core::scaledVector(core::vectorSum(m.thrust, m.force), 1.0f / m.mass);
+  v = core::vectorSum(v, core::vectorSum(core::scaledVector(dv1, 0.625f), core::scaledVector(a2, 0.375f * dt)));
   // The integrator's own result is checked too, so that a runaway value
   // never reaches the position or other units.
   if (!finite(v)) v = {0.0f, 0.0f, 0.0f};
@@ -276,14 +278,14 @@ void integrateUnitPhysics(Unit& unit) {
 
   core::Vector3& p = unit.spawn.position;
   unit.aiExtra.previousPosition = p;
-  p = plus(p, scaled(v, dt));
+  p = core::vectorSum(p, core::scaledVector(v, dt));
   moveUnitAudible(unit);
   if (unit.baseKind == kProjectileKind) return;
 
   Vector3& heading = unit.spawn.rotation;
   Vector3& w = m.angularVelocity;
   if (!unit.flags.tumbling) {
-    Vector3 e = minus(m.targetHeading, heading);
+    Vector3 e = core::vectorDifference(m.targetHeading, heading);
     e.y = wrapOnce(e.y);
     const bool controlled = unit.baseKind == kPlayer && !attractOrAutoRun();
     const float stiffness = controlled ? 150.0f : 75.0f;
@@ -296,10 +298,10 @@ void integrateUnitPhysics(Unit& unit) {
     auto accel = [&](const Vector3& spin) {
       return Vector3{k.x * e.x - c.x * spin.x, k.y * e.y - c.y * spin.y, k.z * e.z - c.z * spin.z};
     };
-    const Vector3 dw1 = scaled(accel(w), dt);
-    const Vector3 acc2 = accel(plus(w, dw1));
-    w = plus(w, plus(scaled(dw1, 0.625f), scaled(acc2, 0.375f * dt)));
-    heading = plus(heading, scaled(w, dt));
+    const Vector3 dw1 = core::scaledVector(accel(w), dt);
+    const Vector3 acc2 = accel(core::vectorSum(w, dw1));
+    w = core::vectorSum(w, core::vectorSum(core::scaledVector(dw1, 0.625f), core::scaledVector(acc2, 0.375f * dt)));
+    heading = core::vectorSum(heading, core::scaledVector(w, dt));
   } else {
     // q += dt/2 (w (x) q): the rotation q followed by the spin w.
     float* q = m.tumbleRotation;

@@ -7,7 +7,6 @@
 #include "render/visual_manager.h"
 #include "units/effect_pool.h"
 #include "units/unit.h"
-#include "units/unit_kind_traits.h"
 #include "units/unit_kinds.h"
 #include "units/unit_table.h"
 

@@ -8,7 +8,6 @@
 #include "database/dbase.h"
 #include "units/unit_client_slots.h"
 #include "units/unit_factory.h"
-#include "units/unit_kind_traits.h"
 #include "units/unit_kinds.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"

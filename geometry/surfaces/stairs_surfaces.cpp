@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/random_channels.h"
+#include "core/vector_math.h"
 #include "geometry/mesh/curve_points.h"
 #include "geometry/mesh/point_transforms.h"
 #include "geometry/mesh/profile_loft.h"
@@ -31,10 +32,6 @@ constexpr float kWearProfile[kEntries] = {0.003f, 0.01f, 0.007f, 0.01f, 0.003f};
 constexpr float kToneStrength = 0.1f;
 constexpr float kFlatLength = 1e-5f;
 constexpr float kVaultLift = 1.9f;
-
-Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 scaled(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 Vector3 normalised(const Vector3& v) {
   platform::d3dx::Vector3 in{v.x, v.y, v.z}, out;
@@ -77,7 +74,7 @@ void reportMissingEnds(const world::Room& room, const char16_t* what) {
 Vector3 horizontalDirection(const Vector3& a, const Vector3& b, float& length) {
   Vector3 d{b.x - a.x, 0.0f, b.z - a.z};
   length = std::sqrt(d.x * d.x + d.z * d.z);
-  if (length > kFlatLength) d = scaled(d, 1.0f / length);
+  if (length > kFlatLength) d = core::scaledVector(d, 1.0f / length);
   return d;
 }
 
@@ -156,13 +153,13 @@ bool buildStairsFloor(world::Room& room, uint32_t ceilingStyle) {
   std::fill(ups, ups + kEntries, up);
   std::fill(risersNormal, risersNormal + kEntries, d);
 
-  const Vector3 start = minus(a, scaled(across, width / 2.0f));
-  const Vector3 span = scaled(across, width);
+  const Vector3 start = core::vectorDifference(a, core::scaledVector(across, width / 2.0f));
+  const Vector3 span = core::scaledVector(across, width);
   const float amplitude = world::surfaceNoiseAmplitude(room, plan.floorCoarseness);
   const float* tint = plan.stripColor;
 
   Vector3 back[kEntries];
-  subdivideSegment(start, plus(start, span), kLast, back);
+  subdivideSegment(start, core::vectorSum(start, span), kLast, back);
   for (uint32_t i = 0; i <= risers; ++i) {
     const bool lastStep = i == risers;
     core::Color4 tone;
@@ -184,7 +181,7 @@ bool buildStairsFloor(world::Room& room, uint32_t ceilingStyle) {
     }
     const Vector3 frontStart{start.x + depth * d.x, start.y + height, start.z + depth * d.z};
     Vector3 front[kEntries], nose[kEntries];
-    subdivideSegment(frontStart, plus(frontStart, span), kLast, front);
+    subdivideSegment(frontStart, core::vectorSum(frontStart, span), kLast, front);
     if (!lastStep) {
       // The tread's edge worn down and back, most in the two walking tracks.
       const float k = random.randomFloat(channel, 0.5f, 1.0f) * wear * 3.0f;
@@ -199,7 +196,7 @@ bool buildStairsFloor(world::Room& room, uint32_t ceilingStyle) {
     const Vector3 bottomStart{start.x + depth * d.x, start.y + static_cast<float>(i + 1) * rise + jitter,
                               start.z + depth * d.z};
     Vector3 bottom[kEntries];
-    subdivideSegment(bottomStart, plus(bottomStart, span), kLast, bottom);
+    subdivideSegment(bottomStart, core::vectorSum(bottomStart, span), kLast, bottom);
 
     StepRow sa, sb;
     const uint32_t treadFlags = lastStep ? 0x3bu : 0x0bu;
@@ -257,13 +254,13 @@ bool buildStairsCeiling(world::Room& room, uint32_t) {
   arcPointsYZ(pi, 0.0f, Vector3{0.0f, 0.0f, 0.0f}, -1.0f, 1.0f, segments, lower.normals.data());
   upper.points = lower.points;
 
-  const Vector3 rise = minus(c1, c0);
+  const Vector3 rise = core::vectorDifference(c1, c0);
   const Vector3 f = normalised(rise);
   const Vector3 e = normalised(Vector3{f.z, 0.0f, -f.x});
   const Vector3 u{f.y * e.z - f.z * e.y, f.z * e.x - f.x * e.z, f.x * e.y - f.y * e.x};
-  const Vector3 origin0 =
-      plus(plus(c0, scaled(d, offset)), Vector3{0.0f, kVaultLift - radius * std::cos(pi / 2.0f), 0.0f});
-  const Vector3 origin1 = plus(origin0, rise);
+  const Vector3 origin0 = core::vectorSum(core::vectorSum(c0, core::scaledVector(d, offset)),
+                                          Vector3{0.0f, kVaultLift - radius * std::cos(pi / 2.0f), 0.0f});
+  const Vector3 origin1 = core::vectorSum(origin0, rise);
   platform::d3dx::Matrix m0, m1;
   matrixFromAxes(m0, f, u, e, origin0);
   matrixFromAxes(m1, f, u, e, origin1);

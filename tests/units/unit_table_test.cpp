@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/units/unit_world.h"
-#include "units/unit_kind_traits.h"
 #include "units/unit_kinds.h"
 
 using units_testing::CountedEffect;

@@ -14,6 +14,7 @@
 #include "core/bounding_box.h"
 #include "core/math_types.h"
 #include "core/ptr_array.h"
+#include "core/vector_math.h"
 
 namespace render {
 class RendererBase;
@@ -71,8 +72,6 @@ inline float exitOf(float minFace, float maxFace, float origin, float direction,
   const float t = ((negative ? minFace : maxFace) - origin) / direction;
   return std::isnan(t) ? INFINITY : t;
 }
-
-inline float lengthOf(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 }  // namespace box_detail
 
@@ -269,12 +268,11 @@ inline constexpr float kOffsetEpsilon = 0.0001f;
 // Then an end point within the radius of the box is pushed out to it.
 inline bool pushSphereOutOfBox(const BoundingBox& box, Vector3& p, const Vector3& s, const Vector3& r,
                                Vector3& normal) {
-  using box_detail::lengthOf;
   normal = Vector3{0.0f, 0.0f, 0.0f};
   if (boxContainsPoint(box, s)) {
     Vector3 o;
     boxNearestFaceOffset(box, p, o);
-    const float len = lengthOf(o);
+    const float len = core::vectorLength(o);
     if (len > kOffsetEpsilon) normal = Vector3{-o.x / len, -o.y / len, -o.z / len};
     const float push = r.x - len;
     p = Vector3{p.x + normal.x * push, p.y + normal.y * push, p.z + normal.z * push};
@@ -282,14 +280,14 @@ inline bool pushSphereOutOfBox(const BoundingBox& box, Vector3& p, const Vector3
   }
   bool hit = false;
   const Vector3 d{p.x - s.x, p.y - s.y, p.z - s.z};
-  const float moved = lengthOf(d);
+  const float moved = core::vectorLength(d);
   if (moved > kSweptMovement) {
     const Vector3 unitD{d.x / moved, d.y / moved, d.z / moved};
     Vector3 side;
     boxOutsideOffset(box, p, side);
     const float along = side.x * unitD.x + side.y * unitD.y + side.z * unitD.z;
     side = Vector3{side.x - along * unitD.x, side.y - along * unitD.y, side.z - along * unitD.z};
-    const float sideLen = lengthOf(side);
+    const float sideLen = core::vectorLength(side);
     Vector3 origin = s;
     if (sideLen > kOffsetEpsilon) {
       origin = Vector3{s.x - side.x / sideLen * r.x, s.y - side.y / sideLen * r.y, s.z - side.z / sideLen * r.z};
@@ -303,7 +301,7 @@ inline bool pushSphereOutOfBox(const BoundingBox& box, Vector3& p, const Vector3
   }
   Vector3 o;
   boxOutsideOffset(box, p, o);
-  const float len = lengthOf(o);
+  const float len = core::vectorLength(o);
   if (len > kOffsetEpsilon) normal = Vector3{o.x / len, o.y / len, o.z / len};
   const float push = r.x - len;
   if (push > 0.0f) {

@@ -5,6 +5,7 @@
 
 #include "core/error_report.h"
 #include "core/random_channels.h"
+#include "core/vector_math.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/plan/floor_height_field.h"
 #include "world/plan/opening_params.h"
@@ -49,17 +50,11 @@ inline constexpr int32_t kDirDown = -6;
 inline constexpr int32_t kDirUp = -7;
 inline constexpr int32_t kDirNone = -8;
 
-Vector3 cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 normalised(const Vector3& v) {
-  const float length = std::sqrt(dot(v, v));
+  const float length = std::sqrt(core::dotVectors(v, v));
   if (length <= 0.0f) return v;
   return {v.x / length, v.y / length, v.z / length};
 }
-Vector3 times(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 negated(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
 Vector3 centreOf(const BoundingBox& box) {
   return {(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f};
@@ -274,14 +269,14 @@ void buildRoomOutline(const DungeonDefinition* zone, const RoomPlan& plan, float
     w.start = points[i];
     w.end = points[(i + 1) % points.size()];
     w.edge = {w.end.x - w.start.x, w.end.y - w.start.y, w.end.z - w.start.z};
-    w.inwardNormal = normalised(cross({w.edge.x, w.edge.y + height, w.edge.z}, w.edge));
+    w.inwardNormal = normalised(core::crossVectors({w.edge.x, w.edge.y + height, w.edge.z}, w.edge));
     const float length = std::sqrt(w.edge.x * w.edge.x + w.edge.z * w.edge.z);
     w.direction = length > 0.0f ? normalised({w.edge.x / length, w.edge.y / length, w.edge.z / length}) : w.edge;
-    w.outwardNormal = normalised(cross(w.direction, {0.0f, 1.0f, 0.0f}));
+    w.outwardNormal = normalised(core::crossVectors(w.direction, {0.0f, 1.0f, 0.0f}));
     w.plane[0] = w.inwardNormal.x;
     w.plane[1] = w.inwardNormal.y;
     w.plane[2] = w.inwardNormal.z;
-    w.plane[3] = -dot(w.inwardNormal, w.start);
+    w.plane[3] = -core::dotVectors(w.inwardNormal, w.start);
     w.panelWidth = panelWidth;
     w.panelCount = panelWidth > 0.0f ? static_cast<int32_t>((length + 0.001f) / panelWidth) : 0;
     w.panelHeight = panelHeight;
@@ -295,7 +290,7 @@ int32_t findFacingWall(const WallSegmentList& walls, const core::Vector3& vector
   int32_t best = -1;
   float bestDot = 0.0f;
   for (uint32_t k = 0; k < walls.count; ++k) {
-    const float d = dot(walls.items[k].inwardNormal, vector);
+    const float d = core::dotVectors(walls.items[k].inwardNormal, vector);
     if (best < 0 || d > bestDot) {
       best = static_cast<int32_t>(k);
       bestDot = d;
@@ -460,8 +455,10 @@ void alignRoomToPortal(const WallSegment& entryWall, const RoomPlan&, Portal& po
   const Vector3& in = entryWall.inwardNormal;
   const Vector3 along = entryWall.direction;
   const Vector3 back = negated(along);
-  const Vector3 a = times(plus(times(cNew, out), times(cSource, in)), out);
-  const Vector3 c = times(plus(times(cNew, back), times(cSource, along)), back);
+  const Vector3 a =
+      core::vectorProduct(core::vectorSum(core::vectorProduct(cNew, out), core::vectorProduct(cSource, in)), out);
+  const Vector3 c =
+      core::vectorProduct(core::vectorSum(core::vectorProduct(cNew, back), core::vectorProduct(cSource, along)), back);
   const Vector3 t{a.x + c.x, other.ownBox.box.min.y - source->ownBox.box.min.y, a.z + c.z};
   const core::Matrix identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   source->toFarRoom = identity;

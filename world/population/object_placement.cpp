@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/random_channels.h"
+#include "core/vector_math.h"
 #include "database/dbase.h"
 #include "world/collision/box_tests.h"
 #include "world/language/style_block.h"
@@ -58,11 +59,6 @@ const WallSegment* wallAt(const Room& room, int32_t index) {
   return &room.wallSegments.items[index];
 }
 
-core::Vector3 mul(const core::Vector3& a, const core::Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-core::Vector3 scaled(const core::Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-core::Vector3 add(const core::Vector3& a, const core::Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-core::Vector3 sub(const core::Vector3& a, const core::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 core::Vector3 vectorOf(const float v[4]) { return {v[0], v[1], v[2]}; }
 
 // x, then z across the box.
@@ -84,10 +80,11 @@ core::Vector3 besideOpening(const Room& room, const PortalSide& side, bool left)
   const float s = room.plan.trims[kTrimArchVertical - 1].sizes[0] + kBesideOpeningGap;
   const core::Vector3& d = side.wallDirection;
   const core::Vector3 corner = left ? side.outerFace.min : side.outerFace.max;
-  const core::Vector3 shifted = left ? sub(mul(corner, d), scaled(d, s)) : add(mul(corner, d), scaled(d, s));
-  const core::Vector3 along = mul(shifted, d);
-  const core::Vector3 centre = scaled(add(side.innerFace.min, side.innerFace.max), 0.5f);
-  return add(along, mul(centre, side.wallAcross));
+  const core::Vector3 shifted = left ? core::vectorDifference(core::vectorProduct(corner, d), core::scaledVector(d, s))
+                                     : core::vectorSum(core::vectorProduct(corner, d), core::scaledVector(d, s));
+  const core::Vector3 along = core::vectorProduct(shifted, d);
+  const core::Vector3 centre = core::scaledVector(core::vectorSum(side.innerFace.min, side.innerFace.max), 0.5f);
+  return core::vectorSum(along, core::vectorProduct(centre, side.wallAcross));
 }
 
 enum class Outcome { kNext, kEndList };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/random_channels.h"
+#include "core/vector_math.h"
 #include "database/dbase.h"
 #include "world/collision/box_tests.h"
 #include "world/collision/box_xz_tests.h"
@@ -39,9 +40,6 @@ bool wideLintel(const PortalSide& side, float panelWidth) {
   return (side.openingTopKind & kLintel) && side.width > panelWidth - kOpeningEdge;
 }
 
-core::Vector3 times(const core::Vector3& a, const core::Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-core::Vector3 plus(const core::Vector3& a, const core::Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-core::Vector3 scaled(const core::Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 core::Vector3 centreOf(const BoundingBox& box) {
   return {(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f};
 }
@@ -50,7 +48,7 @@ core::Vector3 centreOf(const BoundingBox& box) {
 bool meetLevel(const core::Vector3& eye, const core::Vector3& direction, float y, core::Vector3& out) {
   if (direction.y == 0.0f) return false;
   const float t = (y - eye.y) / direction.y;
-  out = plus(eye, scaled(direction, t));
+  out = core::vectorSum(eye, core::scaledVector(direction, t));
   return true;
 }
 
@@ -129,10 +127,13 @@ bool placeBesideDoor(Room& room, int32_t unitTypeId, uint32_t positionFlag, core
   pickPlacementYaw(outRotation, type->roomorientation, wallAt(room, side.wallIndex));
   const float s = room.plan.trims[kTrimArchVertical - 1].sizes[0] + 0.25f;
   const core::Vector3& d = side.wallDirection;
-  const core::Vector3 along = positionFlag == kPositionOppositeMainDoor
-                                  ? times(plus(times(side.outerFace.min, d), scaled(d, -s)), d)
-                                  : times(plus(times(side.outerFace.max, d), scaled(d, s)), d);
-  core::Vector3 p = plus(along, times(centreOf(side.innerFace), side.wallAcross));
+  const core::Vector3 along =
+      positionFlag == kPositionOppositeMainDoor
+          ? core::vectorProduct(core::vectorSum(core::vectorProduct(side.outerFace.min, d), core::scaledVector(d, -s)),
+                                d)
+          : core::vectorProduct(core::vectorSum(core::vectorProduct(side.outerFace.max, d), core::scaledVector(d, s)),
+                                d);
+  core::Vector3 p = core::vectorSum(along, core::vectorProduct(centreOf(side.innerFace), side.wallAcross));
   p.y = type->preferedheight + side.ownBox.box.min.y;
   outPosition = p;
   spawnRoomUnit(room, unitTypeId, p, outRotation, kUnitScale, 0, 0, -1);
@@ -183,7 +184,8 @@ bool placeOnRoomSurface(const Room& room, const core::Vector3& eye, const core::
   const float across = plane[0] * direction.x + plane[1] * direction.y + plane[2] * direction.z;
   if (across == 0.0f) return false;
   const float t = -(plane[0] * eye.x + plane[1] * eye.y + plane[2] * eye.z + plane[3]) / across;
-  p = plus(plus(eye, scaled(direction, t)), times(facing->inwardNormal, shape.localBox.max));
+  p = core::vectorSum(core::vectorSum(eye, core::scaledVector(direction, t)),
+                      core::vectorProduct(facing->inwardNormal, shape.localBox.max));
   const database::UnitTypeRecord* type = database::gDatabase().unitTypeById(shape.unitTypeId);
   pickPlacementYaw(outRotation, type ? type->roomorientation : 0u, facing);
   outPosition = p;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/vector_math.h"
 #include "world/collision/room_heights.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/rooms/room.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr uint32_t kFloorHeightMap = 16;
 
-Vector3 times(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-Vector3 scaled(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 absolute(const Vector3& a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}; }
 // Ties take the second value.
 float smaller(float a, float b) { return a < b ? a : b; }
 float larger(float a, float b) { return a > b ? a : b; }
@@ -33,8 +29,8 @@ void raise(BoundingBox& box, float dy) {
 }
 
 void moveBox(BoundingBox& box, const Vector3& by) {
-  box.min = plus(box.min, by);
-  box.max = plus(box.max, by);
+  box.min = core::vectorSum(box.min, by);
+  box.max = core::vectorSum(box.max, by);
 }
 
 }  // namespace
@@ -71,19 +67,21 @@ void placePortalSide(PortalSide& side, const Room& room, const WallSegment& wall
                      float lift, float depth) {
   const float b = bottom + lift;
   const float t = top + lift;
-  const Vector3 p = plus(times(wall.start, wall.outwardNormal), scaled(wall.outwardNormal, depth));
+  const Vector3 p = core::vectorSum(core::vectorProduct(wall.start, wall.outwardNormal),
+                                    core::scaledVector(wall.outwardNormal, depth));
   // A wall too short for one whole panel still holds its one slot.
   const int32_t slots = wall.panelCount > 0 ? wall.panelCount : 1;
   const float along = static_cast<float>(side.slotIndex) / static_cast<float>(slots);
-  const Vector3 slotStart = plus(wall.start, scaled(minus(wall.end, wall.start), along));
-  const Vector3 c = plus(slotStart, scaled(wall.direction, wall.panelWidth / 2.0f));
+  const Vector3 slotStart =
+      core::vectorSum(wall.start, core::scaledVector(core::vectorDifference(wall.end, wall.start), along));
+  const Vector3 c = core::vectorSum(slotStart, core::scaledVector(wall.direction, wall.panelWidth / 2.0f));
   const float h = width / 2.0f;
-  const Vector3 reach = absolute(wall.direction);
-  const Vector3 lo = times(minus(c, {h, h, h}), reach);
-  const Vector3 hi = times(plus(c, {h, h, h}), reach);
+  const Vector3 reach = core::absVector(wall.direction);
+  const Vector3 lo = core::vectorProduct(core::vectorDifference(c, {h, h, h}), reach);
+  const Vector3 hi = core::vectorProduct(core::vectorSum(c, {h, h, h}), reach);
 
   side.innerFace = {{lo.x + p.x, b, lo.z + p.z}, {hi.x + p.x, t, hi.z + p.z}};
-  const Vector3 q = plus(p, scaled(wall.outwardNormal, wall.thickness));
+  const Vector3 q = core::vectorSum(p, core::scaledVector(wall.outwardNormal, wall.thickness));
   side.outerFace = {{lo.x + q.x, b, lo.z + q.z}, {hi.x + q.x, t, hi.z + q.z}};
   side.ownBox.box = {{smaller(lo.x + p.x, hi.x + q.x), b, smaller(lo.z + p.z, hi.z + q.z)},
                      {larger(lo.x + p.x, hi.x + q.x), t, larger(lo.z + p.z, hi.z + q.z)}};
@@ -148,7 +146,7 @@ void copyCompanionPortal(Portal& companion, const Portal& mainPortal, const Wall
     to.wallDirection = from.wallDirection;
   }
   const float s = static_cast<float>(mainPortal.sides[0].slotIndex - companion.sides[0].slotIndex) * wall.panelWidth;
-  for (PortalSide& side : companion.sides) moveBox(side.ownBox.box, scaled(wall.direction, s));
+  for (PortalSide& side : companion.sides) moveBox(side.ownBox.box, core::scaledVector(wall.direction, s));
   joinPortalSides(companion);
 }
 
