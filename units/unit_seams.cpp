@@ -50,7 +50,9 @@ void releaseEffectRecord(int32_t handle) { removeEffect(handle); }
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
 void releaseAudibleSet(int32_t& id) { id = kNoHandle; }
 void releaseUnitScript(int32_t& handle, int32_t) { handle = kNoHandle; }
-void runUnitScript(int32_t, int32_t) {}
+void runUnitScript(int32_t handle, int32_t unitId) {
+  core::recordCallf("runUnitScript script=%d unit=%d", handle, unitId);
+}
 void releaseVisual(render::VisualRef*& visual) { render::gVisualManager().releaseVisualModel(&visual); }
 void recomputeUnitBounds(Unit& unit) { unit.recomputeBounds(); }
 float thrownAttackBonus(const Unit&) { return 0.0f; }
