@@ -55,9 +55,7 @@ void GameClient::setPaused(bool flag) {
   paused = flag ? 1 : 0;
 }
 
-bool GameClient::isFrontEndScreenOpen() const {
-  return ui::frontEndScreenOpen();
-}
+bool GameClient::isFrontEndScreenOpen() const { return ui::frontEndScreenOpen(); }
 
 void GameClient::pumpSessionMessages() {
   if (flow::gLocalServer) flow::processServerMessages(flow::gLocalServer);

@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstring>
-#include <vector>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "database/dbase.h"
 #include "flow/local_client.h"
@@ -123,7 +123,7 @@ void BM_ProcessorAppliesMixedAnswers(benchmark::State& state) {
   }
   // Attacks, objects, inventory and points, the effect and skill groups and
   // the engagement counts, each acting on unit 1 or the player.
-  static constexpr uint8_t kTypes[] = {47, 48, 49, 54, 55, 56, 58, 59, 63, 66, 67, 68, 69, 70, 73,
+  static constexpr uint8_t kTypes[] = {47, 48, 49, 54, 55, 56, 58, 59, 63, 66, 67,  68,  69,  70,  73,
                                        74, 75, 76, 77, 83, 84, 86, 87, 88, 89, 103, 104, 106, 107, 39};
   std::vector<std::vector<uint8_t>> answers;
   for (uint8_t type : kTypes) {

@@ -26,7 +26,8 @@ void addNotice(const char16_t* format, ...) {
   va_start(args, format);
   appendNotice(gNoticeList(), 0.0f, format, args);
   va_end(args);
-  if (core::gCallTrace) core::recordCall("addNotice " + platform::utf16ToUtf8(gNoticeList().items[gNoticeList().count - 1]->text));
+  if (core::gCallTrace)
+    core::recordCall("addNotice " + platform::utf16ToUtf8(gNoticeList().items[gNoticeList().count - 1]->text));
 }
 
 // The frame's steps are named in the call trace, so their order can be checked.

@@ -9,8 +9,8 @@
 #include "tests/flow/message_world.h"
 #include "units/command_history.h"
 #include "units/skill_use_record.h"
-#include "units/unit_seams.h"
 #include "units/unit.h"
+#include "units/unit_seams.h"
 #include "world/room.h"
 
 namespace {
@@ -152,7 +152,8 @@ TEST_F(ClientMessageProcessor, RowsWhoseUnitIsMissingChangeNothing) {
   for (int type = 37; type <= 122; ++type) {
     if ((type >= 86 && type <= 101) || (type >= 71 && type <= 75)) continue;
     const auto found = expected.find(type);
-    EXPECT_EQ(apply({numbered(static_cast<uint8_t>(type), kMissing)}), found == expected.end() ? Calls{} : found->second)
+    EXPECT_EQ(apply({numbered(static_cast<uint8_t>(type), kMissing)}),
+              found == expected.end() ? Calls{} : found->second)
         << "type " << type;
   }
   EXPECT_EQ(units::gCommandHistory().next, 0u) << "no player, no movement command";
@@ -174,7 +175,8 @@ TEST_F(ClientMessageProcessor, FieldRowsChangeTheirUnit) {
 TEST_F(ClientMessageProcessor, GemsAndTheQuickSlotReachTheGameClient) {
   units::Unit& item = unitOf(kUnit);
   item.item.socketCount = 1;
-  EXPECT_EQ(apply({Answer(64).word(16, kUnit).word(20, 6)}), (Calls{"insertSocketGem item=5 gem=6", "clearCursorItem"}));
+  EXPECT_EQ(apply({Answer(64).word(16, kUnit).word(20, 6)}),
+            (Calls{"insertSocketGem item=5 gem=6", "clearCursorItem"}));
   EXPECT_EQ(item.item.sockets[0], 6);
   EXPECT_EQ(apply({Answer(64).word(16, kUnit).word(20, 7)}), Calls{"insertSocketGem item=5 gem=7"})
       << "every socket taken: the gem stays on the cursor";
@@ -193,15 +195,9 @@ TEST_F(ClientMessageProcessor, SkillUsesAssembleAcrossTheirTwoMessages) {
                                     "skill=-1 level=-1 position=1,2,3 direction=0,0,1"});
   EXPECT_FALSE(units::applyCastSkill(units::SkillUseRecord{})) << "ids of none are refused";
 
-  const Answer use = Answer(88)
-                         .word(16, kUnit)
-                         .word(20, 7)
-                         .word(24, 1)
-                         .word(28, 2)
-                         .word(32, 31)
-                         .word(36, 2)
-                         .word(40, 6)
-                         .word(44, kPlayer);
+  const Answer use =
+      Answer(88).word(16, kUnit).word(20, 7).word(24, 1).word(28, 2).word(32, 31).word(36, 2).word(40, 6).word(44,
+                                                                                                               kPlayer);
   EXPECT_EQ(apply({use, Answer(89).point(16, 4, 5, 6).point(28, 1, 0, 0)}),
             Calls{"applyItemSkill caster=5 source=7 user=3 target=6 dungeon=1 room=2 skill=31 level=2 "
                   "position=4,5,6 direction=1,0,0"});

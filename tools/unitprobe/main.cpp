@@ -22,9 +22,9 @@
 // "call <operation> <name>=<value> ...". Log lines and refused lines go to
 // stderr; a refused line makes the exit code 1.
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
