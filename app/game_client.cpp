@@ -1,6 +1,7 @@
 #include "app/game_client.h"
 
 #include "app/frame_clock.h"
+#include "app/game_flow_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
 #include "core/config_table.h"
@@ -14,6 +15,7 @@
 #include "flow/world_map_adventures.h"
 #include "render/client_pass_flags.h"
 #include "ui/journal_screen.h"
+#include "ui/notice_record.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 #include "units/unit_services.h"
@@ -26,10 +28,13 @@ namespace app {
 GameClient* gGameClient = nullptr;
 
 GameClient::GameClient()
-    : unitServices_(std::make_unique<GameUnitServices>(*this)), worldSeams_(std::make_unique<GameWorldSeams>(*this)) {
+    : unitServices_(std::make_unique<GameUnitServices>(*this)),
+      worldSeams_(std::make_unique<GameWorldSeams>(*this)),
+      flowSeams_(std::make_unique<GameFlowSeams>(*this)) {
   setPaused(true);
   units::setUnitServices(unitServices_.get());
   world::setWorldSeams(worldSeams_.get());
+  flow::setGameClientSeams(flowSeams_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
@@ -39,6 +44,7 @@ GameClient::~GameClient() {
   if (flow::messageClock().playerUnit == &playerUnits[0]) flow::setMessageClock({});
   if (&units::unitServices() == unitServices_.get()) units::setUnitServices(nullptr);
   if (&world::worldSeams() == worldSeams_.get()) world::setWorldSeams(nullptr);
+  if (&flow::gameClientSeams() == flowSeams_.get()) flow::setGameClientSeams(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }
@@ -49,15 +55,7 @@ void GameClient::setPaused(bool flag) {
   paused = flag ? 1 : 0;
 }
 
-bool GameClient::isFrontEndScreenOpen() const {
-  // Main menu, options, character creation, world map, game name entry, server list, logo.
-  static constexpr int32_t kFrontEndScreens[] = {0, 2, 1, 7, 9, 10, 8};
-  const auto& screens = ui::gScreenManager();
-  for (int32_t id : kFrontEndScreens) {
-    if (screens.isScreenOpen(id)) return true;
-  }
-  return false;
-}
+bool GameClient::isFrontEndScreenOpen() const { return ui::frontEndScreenOpen(); }
 
 void GameClient::pumpSessionMessages() {
   if (flow::gLocalServer) flow::processServerMessages(flow::gLocalServer);

@@ -16,6 +16,9 @@ class UnitServices;
 namespace world {
 class WorldSeams;
 }
+namespace flow {
+class GameClientSeams;
+}
 
 namespace app {
 
@@ -144,6 +147,8 @@ class GameClient {
   std::unique_ptr<units::UnitServices> unitServices_;
   // What rooms and dungeon instances ask of this client, the same way.
   std::unique_ptr<world::WorldSeams> worldSeams_;
+  // What the client's message processor asks of this client.
+  std::unique_ptr<flow::GameClientSeams> flowSeams_;
 };
 
 extern GameClient* gGameClient;

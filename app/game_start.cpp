@@ -28,6 +28,7 @@
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
 #include "ui/screen_manager.h"
+#include "units/command_history.h"
 #include "units/unit_table.h"
 #include "world/collision/room_heights.h"
 #include "world/instances/dungeon_instance.h"
@@ -94,7 +95,7 @@ bool GameClient::startLocalGame() {
     channels.initRandomChannel(channel, seeded ? fixedSeed : platform::sys().getTickCount(), 0, 0);
   }
 
-  ui::clearCommandHistory();
+  units::clearCommandHistory();
   world::onGameStartWallPieces();
   render::initPropModelRegistry();
   if (!audio::startAudio()) {

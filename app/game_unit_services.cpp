@@ -1,5 +1,6 @@
 #include "app/game_unit_services.h"
 
+#include "ui/message_list.h"
 #include "ui/screen_manager.h"
 
 namespace app {
@@ -38,6 +39,9 @@ float GameUnitServices::tickStep() const { return client_.step; }
 bool GameUnitServices::gamePaused() const { return client_.paused != 0; }
 float GameUnitServices::gameTime() const { return client_.gameTime; }
 int32_t GameUnitServices::localPlayerId() const { return client_.playerUnits[0]; }
+
+// Texts from data files are never a format.
+void GameUnitServices::addMessage(const char16_t* text) { ui::addMessage(u"%s", text ? text : u""); }
 
 void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {
   client_.requestRoomChange(fromRoom, toRoom, portal);

@@ -21,6 +21,7 @@ class GameUnitServices : public units::UnitServices {
   float gameTime() const override;
   int32_t localPlayerId() const override;
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
+  void addMessage(const char16_t* text) override;
 
  private:
   GameClient& client_;

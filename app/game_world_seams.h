@@ -5,6 +5,7 @@
 #include "app/game_client.h"
 #include "flow/weather_clock.h"
 #include "ui/hud_screen.h"
+#include "ui/message_list.h"
 #include "units/unit_table.h"
 #include "world/seams/world_seams.h"
 
@@ -23,6 +24,8 @@ class GameWorldSeams : public world::WorldSeams {
     client_.selectUnit(-1);
   }
   void addHudAnnouncement(const char16_t* text) override { ui::gHudScreen().addHudAnnouncement(text); }
+  // Texts from data files are never a format.
+  void addMessage(const char16_t* text) override { ui::addMessage(u"%s", text ? text : u""); }
   bool deviceUnavailable() const override { return client_.pausedForDeviceReset != 0; }
   void setDeviceUnavailable(bool flag) override { client_.pausedForDeviceReset = flag ? 1 : 0; }
   void setPaused(bool paused) override { client_.setPaused(paused); }

@@ -1,16 +1,22 @@
 // The message pump under load: 10,000 pair commands a frame through the
 // client, the server and back (target: 2 million round trips a second on one
 // core, and no allocation once the pools have grown), and the creation
-// groups of 1,000 units asked for and made in one pump.
+// groups of 1,000 units asked for and made in one pump; and the client's
+// processor applying 10,000 mixed answers a frame on the stand-in handlers
+// (target: 5 million records a second, no allocation once warm).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "database/dbase.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
+#include "units/unit.h"
+#include "units/unit_services.h"
 #include "units/unit_table.h"
 
 // Every allocation of the program is counted.
@@ -100,5 +106,48 @@ void BM_CreationGroupsOfAThousandUnits(benchmark::State& state) {
   database::gDatabase().freeDatabase();
 }
 BENCHMARK(BM_CreationGroupsOfAThousandUnits)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The player in slot 0 and a second unit that the answers' word 16 names.
+struct ProcessorServices : units::UnitServices {
+  int32_t localPlayerId() const override { return 0; }
+};
+
+void BM_ProcessorAppliesMixedAnswers(benchmark::State& state) {
+  Pair p;
+  ProcessorServices services;
+  units::setUnitServices(&services);
+  for (int32_t id : {0, 1}) {
+    auto* unit = new units::Unit();
+    unit->unitId = id;
+    units::gUnitTable().storeUnit(static_cast<uint32_t>(id), unit);
+  }
+  // Attacks, objects, inventory and points, the effect and skill groups and
+  // the engagement counts, each acting on unit 1 or the player.
+  static constexpr uint8_t kTypes[] = {47, 48, 49, 54, 55, 56, 58, 59, 63, 66, 67,  68,  69,  70,  73,
+                                       74, 75, 76, 77, 83, 84, 86, 87, 88, 89, 103, 104, 106, 107, 39};
+  std::vector<std::vector<uint8_t>> answers;
+  for (uint8_t type : kTypes) {
+    std::vector<uint8_t> bytes(52, 0);
+    bytes[0] = type;
+    bytes[2] = 52;
+    const int32_t words[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::memcpy(bytes.data() + 16, words, sizeof words);
+    answers.push_back(bytes);
+  }
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  auto frame = [&] {
+    for (int32_t i = 0; i < n; ++i) p.client.receiveMessage(answers[static_cast<size_t>(i) % answers.size()].data());
+    p.client.processClientMessages();
+  };
+  frame();
+  const uint64_t before = gAllocations.load();
+  for (auto _ : state) frame();
+  state.counters["allocations per frame"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * n);
+  units::gUnitTable().clearUnitTable();
+  units::setUnitServices(nullptr);
+}
+BENCHMARK(BM_ProcessorAppliesMixedAnswers)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,19 +6,13 @@
 #include "flow/local_server.h"
 #include "flow/message_clock.h"
 #include "flow/message_trace.h"
-#include "flow/unit_creation_messages.h"
 #include "units/unit_table.h"
-#include "world/instances/dungeon_instance.h"
-#include "world/registry/dungeon_registry.h"
 
 namespace flow {
 
 LocalClient* gLocalClient = nullptr;
 
 namespace {
-
-constexpr uint8_t kReleaseUnit = 102;
-constexpr uint8_t kOpenRoomBeyond = 108;
 
 // The client game start made. A client shut down stays here until the next
 // start replaces it, so nothing deletes an object from inside itself.
@@ -43,6 +37,9 @@ void LocalClient::shutdownClient() {
   core::freeArrayStorage(received_);
   pools_.release();
   creation_ = units::CreationRecord{};
+  castUse_.reset();
+  itemUse_.reset();
+  units::clearEffect(effect_);
 }
 
 GameMessage LocalClient::begin(uint8_t type, uint8_t size) {
@@ -173,23 +170,6 @@ void LocalClient::processClientMessages() {
     pools_.give(record);
   }
   received_.count = 0;
-}
-
-void LocalClient::applyMessage(const GameMessage& m) {
-  const uint8_t type = m.type();
-  if (type >= kFirstCreationMessage && type <= kLastCreationMessage) {
-    if (applyCreationMessage(creation_, m)) {
-      units::gUnitTable().createUnitFromMessage(creation_);
-      creation_ = units::CreationRecord{};
-    }
-  } else if (type == kReleaseUnit) {
-    // An id that names no unit (one already gone) is not queued.
-    units::gUnitTable().queueUnitDeletion(m.id(20));
-  } else if (type == kOpenRoomBeyond) {
-    // A stale or repeated request changes nothing there.
-    if (world::DungeonInstance* instance = world::gDungeonRegistry().current())
-      instance->openRoomBeyondPortal(m.id(16), m.id(20));
-  }
 }
 
 void createLocalClient(bool remote) {

@@ -1,16 +1,15 @@
 #pragma once
 // The in-process client: every record it builds goes at once into the local
 // server's queue, and the server's answers collect in its received list
-// until the frame's message pump applies them. Of the answers, the unit
-// creation groups, unit releases and requests for the room beyond a portal
-// are applied here; the other types wait for their handlers and are passed
-// over.
+// until the frame's message pump applies them (client_message_processor.cpp).
 #include <cstdint>
 
 #include "core/ptr_array.h"
 #include "flow/client_connection.h"
 #include "flow/game_message.h"
 #include "flow/message_pools.h"
+#include "units/effect_pool.h"
+#include "units/skill_use_record.h"
 #include "units/unit_spawn_record.h"
 #include "world/population/columns.h"
 
@@ -71,6 +70,9 @@ class LocalClient : public ClientConnection {
   const MessagePools& pools() const { return pools_; }
   const core::PtrArray<uint8_t>& received() const { return received_; }
   const units::CreationRecord& creationRecord() const { return creation_; }
+  const units::SkillUseRecord& castUse() const { return castUse_; }
+  const units::SkillUseRecord& itemUse() const { return itemUse_; }
+  const units::EffectRecord& assembledEffect() const { return effect_; }
 
   // Where the full creation request reads a room's column record; the
   // room's own records unless a test puts another source here.
@@ -84,12 +86,17 @@ class LocalClient : public ClientConnection {
   // Steps 5 and 6: into the server's queue; the record goes straight back
   // to its pool, since nothing reads a sent record again.
   void post(GameMessage message);
+  // One answer's row of the processor.
   void applyMessage(const GameMessage& message);
 
   uint32_t sequence_ = 0;
   MessagePools pools_;
   core::PtrArray<uint8_t> received_{1024};
   units::CreationRecord creation_;
+  // The groups' records, kept between their messages.
+  units::SkillUseRecord castUse_;
+  units::SkillUseRecord itemUse_;
+  units::EffectRecord effect_;
 };
 
 // Game start: with remote false a local client becomes the one client and

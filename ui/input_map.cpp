@@ -9,7 +9,6 @@ namespace ui {
 
 bool initInput() { return true; }
 void clearInputBindings() {}  // no bindings until the input map lands
-void clearCommandHistory() { core::recordCall("clearCommandHistory"); }
 
 InputMap& gInputMap() {
   static InputMap map;

@@ -11,8 +11,6 @@ namespace ui {
 
 bool initInput();
 void clearInputBindings();
-// Game start: zeroes the movement-command history.
-void clearCommandHistory();
 
 class InputMap {
  public:

@@ -6,9 +6,11 @@
 #include "database/dbase.h"
 #include "render/visual_manager.h"
 #include "units/effect_pool.h"
+#include "units/skill_use_record.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
 #include "units/unit_table.h"
+#include "world/seams/world_units.h"
 
 namespace units {
 
@@ -47,7 +49,9 @@ void releaseEffectRecord(int32_t handle) { removeEffect(handle); }
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
 void releaseAudibleSet(int32_t& id) { id = kNoHandle; }
 void releaseUnitScript(int32_t& handle, int32_t) { handle = kNoHandle; }
-void runUnitScript(int32_t, int32_t) {}
+void runUnitScript(int32_t handle, int32_t unitId) {
+  core::recordCallf("runUnitScript script=%d unit=%d", handle, unitId);
+}
 void releaseVisual(render::VisualRef*& visual) { render::gVisualManager().releaseVisualModel(&visual); }
 void recomputeUnitBounds(Unit& unit) { unit.recomputeBounds(); }
 float thrownAttackBonus(const Unit&) { return 0.0f; }
@@ -127,5 +131,98 @@ void emitNoise(const core::Vector3&, float strength, int32_t unitId, int32_t roo
   core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
 }
 void moveUnitAudible(Unit&) {}
+
+// The processor's operations land with combat, objects, the inventory and
+// the skills; until then each is recorded as "<operation> <name>=<value>".
+namespace {
+void recordUse(const char* operation, const SkillUseRecord& u) {
+  core::recordCallf(
+      "%s caster=%d source=%d user=%d target=%d dungeon=%d room=%d skill=%d level=%d position=%g,%g,%g "
+      "direction=%g,%g,%g",
+      operation, u.caster, u.source, u.user, u.target, u.dungeonIndex, u.roomIndex, u.skillId, u.skillLevel,
+      u.position.x, u.position.y, u.position.z, u.direction.x, u.direction.y, u.direction.z);
+}
+}  // namespace
+
+void startAttackSwing(Unit& p) { core::recordCallf("startAttackSwing unit=%d", p.unitId); }
+void performMeleeAttack(Unit& p) { core::recordCallf("performMeleeAttack unit=%d", p.unitId); }
+void useQuickItem(Unit& p, int32_t container) {
+  core::recordCallf("useQuickItem unit=%d container=%d", p.unitId, container);
+}
+void fireRangedAttack(Unit& p) { core::recordCallf("fireRangedAttack unit=%d", p.unitId); }
+void swapWeaponSets(Unit& p) { core::recordCallf("swapWeaponSets unit=%d", p.unitId); }
+void castSelectedSkill(Unit& p) { core::recordCallf("castSelectedSkill unit=%d", p.unitId); }
+void pullLever(Unit& u) { core::recordCallf("pullLever unit=%d", u.unitId); }
+void operateVerticalDoor(Unit& u) { core::recordCallf("operateVerticalDoor unit=%d", u.unitId); }
+void closeDoor(Unit& u) { core::recordCallf("closeDoor unit=%d", u.unitId); }
+void openDoor(Unit& u) {
+  core::recordCallf("openDoor unit=%d", u.unitId);
+  world::worldUnits().openDoor(u);
+}
+void openContainer(Unit& u, int32_t openerId) {
+  core::recordCallf("openContainer unit=%d opener=%d", u.unitId, openerId);
+}
+void extinguishTorch(Unit& u) { core::recordCallf("extinguishTorch unit=%d", u.unitId); }
+void pickUpGold(Unit& p, int32_t goldId) { core::recordCallf("pickUpGold unit=%d gold=%d", p.unitId, goldId); }
+void receiveItem(Unit& p, int32_t itemId) { core::recordCallf("receiveItem unit=%d item=%d", p.unitId, itemId); }
+
+bool insertSocketGem(Unit& item, int32_t gemId) {
+  core::recordCallf("insertSocketGem item=%d gem=%d", item.unitId, gemId);
+  const uint32_t sockets = std::min<uint32_t>(item.item.socketCount, 3);
+  for (uint32_t i = 0; i < sockets; ++i) {
+    if (item.item.sockets[i] == -1) {
+      item.item.sockets[i] = gemId;
+      return true;
+    }
+  }
+  return false;
+}
+
+void spendAttributePoint(Unit& u, int32_t statId) {
+  core::recordCallf("spendAttributePoint unit=%d stat=%d", u.unitId, statId);
+}
+void spendTalentPoint(Unit& u, int32_t skillId) {
+  core::recordCallf("spendTalentPoint unit=%d skill=%d", u.unitId, skillId);
+}
+void spendMasteryPoint(Unit& u, int32_t skillId) {
+  core::recordCallf("spendMasteryPoint unit=%d skill=%d", u.unitId, skillId);
+}
+void takeItemFromContainer(Unit& taker, int32_t holderId, int32_t itemId) {
+  core::recordCallf("takeItemFromContainer unit=%d holder=%d item=%d", taker.unitId, holderId, itemId);
+}
+void addExperience(Unit& u, int32_t points) { core::recordCallf("addExperience unit=%d points=%d", u.unitId, points); }
+void buyEffect(Unit& u, int32_t price, const EffectRecord& e) {
+  core::recordCallf(
+      "buyEffect unit=%d price=%d kind=%d usage=%d magnitude=%g duration=%g damageKind=%d sourceUnit=%d "
+      "sourceRoom=%d timed=%d permanent=%d",
+      u.unitId, price, e.kind, e.usage, e.magnitude, e.duration, e.damageKind, e.sourceUnit, e.sourceRoom, e.timed,
+      e.permanent);
+}
+void placeHeldItemInSlot(Unit& p, int32_t controlId) {
+  core::recordCallf("placeHeldItemInSlot unit=%d control=%d", p.unitId, controlId);
+}
+void swapHeldItemWithSlot(Unit& p, int32_t controlId) {
+  core::recordCallf("swapHeldItemWithSlot unit=%d control=%d", p.unitId, controlId);
+}
+void selectQuickItemOfType(Unit& p, int32_t unitTypeId) {
+  core::recordCallf("selectQuickItemOfType unit=%d type=%d", p.unitId, unitTypeId);
+}
+void drinkHealthPotion(Unit& p) { core::recordCallf("drinkHealthPotion unit=%d", p.unitId); }
+void drinkManaPotion(Unit& p) { core::recordCallf("drinkManaPotion unit=%d", p.unitId); }
+
+bool applyCastSkill(const SkillUseRecord& use) {
+  recordUse("applyCastSkill", use);
+  return gUnitTable().unitAt(use.user) != nullptr;
+}
+bool applyItemSkill(const SkillUseRecord& use) {
+  recordUse("applyItemSkill", use);
+  return gUnitTable().unitAt(use.user) != nullptr;
+}
+void sellItemToMerchant(Unit& seller, int32_t itemId) {
+  core::recordCallf("sellItemToMerchant unit=%d item=%d", seller.unitId, itemId);
+}
+void buyItemFromMerchant(Unit& buyer, int32_t itemId, int32_t price) {
+  core::recordCallf("buyItemFromMerchant unit=%d item=%d price=%d", buyer.unitId, itemId, price);
+}
 
 }  // namespace units

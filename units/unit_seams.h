@@ -15,6 +15,8 @@ namespace units {
 
 class Unit;
 class TradeCabinetUnit;
+struct EffectRecord;
+struct SkillUseRecord;
 
 // Per-frame AI decision of the unit.
 void updateUnitAi(Unit* unit);
@@ -74,5 +76,44 @@ void onImpact(Unit& unit, int32_t otherId, float impact);
 void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId);
 // The unit's playing sounds follow it.
 void moveUnitAudible(Unit& unit);
+
+// ---- what the client's message processor asks of combat, objects, the
+// inventory, the stats and the skills ----
+// Each records its call with its arguments, so that the processor's rows
+// can be seen; those with an effect today say so.
+void startAttackSwing(Unit& player);
+void performMeleeAttack(Unit& player);
+// Uses the first item of the pack container.
+void useQuickItem(Unit& player, int32_t container);
+void fireRangedAttack(Unit& player);
+void swapWeaponSets(Unit& player);
+void castSelectedSkill(Unit& player);
+void pullLever(Unit& lever);
+void operateVerticalDoor(Unit& door);
+void closeDoor(Unit& door);
+// Starts a closed, still door opening (the world's door step).
+void openDoor(Unit& door);
+void openContainer(Unit& container, int32_t openerId);
+void extinguishTorch(Unit& torch);
+void pickUpGold(Unit& player, int32_t goldId);
+void receiveItem(Unit& player, int32_t itemId);
+// Sets the gem into the item's first free socket; false when none is free.
+bool insertSocketGem(Unit& item, int32_t gemId);
+void spendAttributePoint(Unit& unit, int32_t statId);
+void spendTalentPoint(Unit& unit, int32_t skillId);
+void spendMasteryPoint(Unit& unit, int32_t skillId);
+void takeItemFromContainer(Unit& taker, int32_t holderId, int32_t itemId);
+void addExperience(Unit& unit, int32_t points);
+void buyEffect(Unit& unit, int32_t price, const EffectRecord& effect);
+void placeHeldItemInSlot(Unit& player, int32_t controlId);
+void swapHeldItemWithSlot(Unit& player, int32_t controlId);
+void selectQuickItemOfType(Unit& player, int32_t unitTypeId);
+void drinkHealthPotion(Unit& player);
+void drinkManaPotion(Unit& player);
+// False, and nothing cast, when the user names no unit.
+bool applyCastSkill(const SkillUseRecord& use);
+bool applyItemSkill(const SkillUseRecord& use);
+void sellItemToMerchant(Unit& seller, int32_t itemId);
+void buyItemFromMerchant(Unit& buyer, int32_t itemId, int32_t price);
 
 }  // namespace units

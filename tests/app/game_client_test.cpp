@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "ui/message_list.h"
+#include "units/unit.h"
+#include "units/unit_services.h"
 #include "world/drawing/room_view.h"
 #include "world/seams/world_seams.h"
 
@@ -447,4 +451,39 @@ TEST(GameClient, APausedGameKeepsItsRoomsViewTimes) {
     world::gatherRoomView(instance, room, -1, {}, false, false);
     EXPECT_FLOAT_EQ(room.viewTime, k.viewTime) << int(k.paused);
   }
+}
+
+// The client's message processor reaches this client through the seams it installs.
+TEST(GameClient, AnswersOfTheMessageProcessorReachTheClient) {
+  ClientWorld w;
+  flow::LocalClient local;
+  auto deliver = [&](uint8_t type, int32_t a, int32_t b) {
+    uint8_t bytes[28] = {type, 0, 28};
+    std::memcpy(bytes + 16, &a, 4);
+    std::memcpy(bytes + 20, &b, 4);
+    local.receiveMessage(bytes);
+    local.processClientMessages();
+  };
+  w.client.playerUnits[0] = 0;
+  deliver(37, 0, 0);
+  EXPECT_EQ(w.client.paused, 0);
+  deliver(37, 1, 0);
+  EXPECT_EQ(w.client.paused, 1);
+  deliver(61, 2, 0);
+  EXPECT_EQ(w.client.pendingItem, 2);
+  w.units[1].item.socketCount = 1;
+  deliver(64, 1, 2);
+  EXPECT_EQ(w.units[1].item.sockets[0], 2);
+  EXPECT_EQ(w.client.pendingItem, -1) << "the gem was set";
+  deliver(82, 0, 4);
+  EXPECT_EQ(ui::gHudScreen().pendingQuickSlot, 4);
+
+  // Texts from the game's data reach the message list as they are.
+  units::unitServices().addMessage(u"100% %s sure");
+  world::worldSeams().addMessage(u"%d%%");
+  const ui::NoticeFeed& messages = ui::gMessageList();
+  ASSERT_EQ(messages.count, 2u);
+  EXPECT_EQ(std::u16string(messages.items[0]->text), u"100% %s sure");
+  EXPECT_EQ(std::u16string(messages.items[1]->text), u"%d%%");
+  ui::clearMessages();
 }

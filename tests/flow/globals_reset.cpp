@@ -1,4 +1,5 @@
 // flow's globals as a fresh process has them.
+#include "flow/game_client_seams.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
 #include "flow/noise_list.h"
@@ -10,6 +11,7 @@ namespace {
 const testing_support::GlobalReset reset([] {
   flow::gLocalClient = nullptr;
   flow::gLocalServer = nullptr;
+  flow::setGameClientSeams(nullptr);
   flow::clearNoiseList();
   flow::gWorldMapAdventures() = flow::WorldMapAdventures();
   flow::gWeatherClock() = flow::WeatherClock();

@@ -723,3 +723,29 @@ TEST(ProgramSmoke, TheAttractStartShowsTheMainMenuRoom) {
   EXPECT_LT(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.25);
   EXPECT_GE(frame.distinctColours(), 32u);
 }
+
+// Entering the keep's first room shows its entry text at the lower centre
+// (the top of its line at 0.8 of the height); the message fades in, holds
+// and fades out within 5.6 s of entering.
+TEST(ProgramSmoke, TheKeepsEntryTextShowsAtTheLowerCentreAndGoes) {
+  ScriptedRun run("130 close\n");
+  const std::string shown = run.docs + "/shown.png", gone = run.docs + "/gone.png";
+  auto environment = run.environment();
+  environment.push_back(kFrameStep);
+  environment.push_back(kSeed);
+  // 16 frames a second: 1.9 s and 7.5 s of the run.
+  environment.push_back("VELMORROW_CAPTURE=30:" + shown + ",120:" + gone);
+  const auto r = testing_support::runProgram(programPath(),
+                                             {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024",
+                                              "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
+                                             environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels during(shown), after(gone);
+  ASSERT_EQ(during.width(), 1024) << r.errorOutput;
+  ASSERT_EQ(after.width(), 1024);
+  const smoke::Region line{0.3, 0.79, 0.7, 0.84};
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  EXPECT_GT(during.pixelsOf(kWhite, line), 50) << "the text in full white";
+  EXPECT_EQ(during.pixelsOf(kWhite, {0.0, 0.0, 1.0, 0.75}), 0) << "nowhere else";
+  EXPECT_EQ(after.pixelsOf(kWhite, line), 0) << "faded out and removed";
+}

@@ -71,8 +71,9 @@ std::string firstSlots(const std::string& out) {
   while (at < out.size()) {
     const size_t end = out.find('\n', at);
     const std::string line = out.substr(at, end - at);
-    if (line.rfind("count=", 0) == 0 || line.find("class=none") == std::string::npos || line.rfind("id=1 ", 0) == 0 ||
-        line.rfind("id=2 ", 0) == 0 || line.rfind("id=3 ", 0) == 0) {
+    const bool call = line.rfind("call ", 0) == 0;  // the pump's calls have a case of their own
+    if (!call && (line.rfind("count=", 0) == 0 || line.find("class=none") == std::string::npos ||
+                  line.rfind("id=1 ", 0) == 0 || line.rfind("id=2 ", 0) == 0 || line.rfind("id=3 ", 0) == 0)) {
       kept += identity(line) + "\n";
     }
     at = end == std::string::npos ? out.size() : end + 1;
@@ -205,6 +206,54 @@ TEST_F(UnitprobeTest, TicksDropSlideAndBounceUnitsInTheRoom) {
   EXPECT_GE(wall[0], std::stof(field(thrown, "radius")) - 1e-4f) << "kept inside the wall at x = 0";
   EXPECT_EQ(field(thrown, "room"), "0");
   EXPECT_EQ(field(thrown, "vel"), "0,0,0") << "it came to rest";
+}
+
+// Answers sent to the client run their rows at the next pump; the player's
+// attacks fill the command history only while the game runs.
+TEST_F(UnitprobeTest, SentAnswersRunAtThePumpAndShowTheirCalls) {
+  const auto result =
+      run("create kChest\n"
+          "create kPotionHealth\n"
+          "pump\n"
+          "local 1\n"
+          "time 2.5\n"
+          "send 47 16\n"
+          "send 58 28 1 2\n"
+          "history\n"
+          "pump\n"
+          "send 86 52 1 0 0 30 4 2\n"
+          "send 87 52 1.5 0.0 2.0 0.0 0.0 1.0\n"
+          "send 80 52 2 9 1.0 0.0 1.0\n"
+          "paused 1\n"
+          "send 48 16\n"
+          "pump\n"
+          "history\n"
+          "send 47 20\n"
+          "send 58 28 1 2 3 4\n"
+          "paused 2\n");
+  EXPECT_EQ(result.exitCode, 1);
+  std::string calls, history;
+  // From the first history line on: the creation's own calls come before.
+  std::istringstream lines(result.output.substr(result.output.find("history")));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("call ", 0) == 0) calls += line + "\n";
+    if (line.rfind("history", 0) == 0 || line.rfind("entry", 0) == 0) history += line + "\n";
+  }
+  EXPECT_EQ(calls,
+            "call startAttackSwing unit=1\n"
+            "call openContainer unit=1 opener=2\n"
+            "call applyCastSkill caster=1 source=1 user=1 target=2 dungeon=0 room=0 skill=30 level=4 "
+            "position=1.5,0,2 direction=0,0,1\n"
+            "call performMeleeAttack unit=1\n")
+      << "80 into a room the probe lacks changes nothing";
+  EXPECT_EQ(history,
+            "history next=0 last=0.000\n"
+            "history next=1 last=2.500\n"
+            "entry 0 command=2 time=2.500\n")
+      << "nothing recorded while paused";
+  for (int line : {17, 18, 19}) {
+    EXPECT_NE(result.errorOutput.find("line " + std::to_string(line) + " not understood"), std::string::npos) << line;
+  }
 }
 
 TEST_F(UnitprobeTest, BadMotionLinesAreRefused) {

@@ -3,6 +3,8 @@
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/interface_clock.h"
+#include "ui/message_list.h"
+#include "ui/notice_list.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 
@@ -14,5 +16,8 @@ const testing_support::GlobalReset reset([] {
   ui::gHudScreen() = ui::HudScreen();
   ui::editorMode = false;
   ui::gInterfaceClock() = ui::InterfaceClock();
+  ui::clearMessages();
+  ui::clearNotices();
+  ui::setNoticeDrawer(nullptr);
 });
 }  // namespace

@@ -1,5 +1,6 @@
 // units' globals as a fresh process has them.
 #include "tests/support/headless_world.h"
+#include "units/command_history.h"
 #include "units/unit_client_slots.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
@@ -9,5 +10,6 @@ const testing_support::GlobalReset reset([] {
   units::gUnitTable().clearUnitTable();
   units::setUnitClientSlots(nullptr);
   units::setUnitServices(nullptr);
+  units::gCommandHistory() = units::CommandHistory{};
 });
 }  // namespace

@@ -6,17 +6,25 @@
 //          [scale x y z] [settle 0|1] [mode m] [affix1 id]
 //   pump | release <id> | flush | reset | print
 //   room <x> <y> <z> | move <id> x y z | velocity <id> x y z | tick <n> [dt]
+//   send <type> <size> <value>... | local <id> | paused 0|1 | time <s> | history
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
 // the unit passes (think, update, pairs, environment) with the step dt
 // (0.05 unless given, at most 0.07). print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
-// motion. Log lines and refused lines go to stderr; a refused line makes
-// the exit code 1.
+// motion. send hands the client an answer of that type and size (16, 28
+// or 52), its values at offsets 16, 20, ... as u32, or f32 when written
+// with a "."; it is applied at the next pump. local makes the unit the
+// player's (slot 0), paused and time set the game's flag and clock, and
+// history prints the command history. After each pump every call the
+// processor made on an operation still standing in is printed as
+// "call <operation> <name>=<value> ...". Log lines and refused lines go to
+// stderr; a refused line makes the exit code 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "core/call_trace.h"
 #include "core/game_file_system.h"
 #include "database/dbase.h"
 #include "flow/local_client.h"
@@ -32,6 +41,7 @@
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
+#include "units/command_history.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
@@ -72,6 +82,13 @@ int32_t findUnitType(const std::string& name) {
 
 bool readFloat(std::istringstream& in, float& out) { return static_cast<bool>(in >> out); }
 
+bool readInt(std::istringstream& in, int32_t& out) {
+  long value = 0;
+  if (!(in >> value) || value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
 bool readVector(std::istringstream& in, core::Vector3& out) {
   return readFloat(in, out.x) && readFloat(in, out.y) && readFloat(in, out.z);
 }
@@ -81,11 +98,47 @@ std::string textureName(render::TextureHandle handle) {
   return record && record->name ? platform::utf16ToUtf8(record->name) : std::string("none");
 }
 
-// The tick step the probe's passes run with.
+// The tick step the probe's passes run with, the player's unit, the pause
+// flag and the game time.
 struct ProbeServices : units::UnitServices {
   float step = 0.05f;
+  int32_t player = -1;
+  bool paused = false;
+  float time = 0.0f;
   float tickStep() const override { return step; }
+  int32_t localPlayerId() const override { return player; }
+  bool gamePaused() const override { return paused; }
+  float gameTime() const override { return time; }
 };
+
+// An answer from a send line: type, size, then the values from offset 16.
+bool readAnswer(std::istringstream& in, std::vector<uint8_t>& out) {
+  int32_t type = 0, size = 0;
+  if (!readInt(in, type) || type < 0 || type > 255 || !readInt(in, size)) return false;
+  if (size != 16 && size != 28 && size != 52) return false;
+  out.assign(static_cast<size_t>(size), 0);
+  out[0] = static_cast<uint8_t>(type);
+  out[2] = static_cast<uint8_t>(size);
+  std::memset(out.data() + 4, 0xFF, 4);  // a server answer's sender
+  uint32_t offset = 16;
+  for (std::string value; in >> value;) {
+    if (offset + 4 > static_cast<uint32_t>(size)) return false;
+    char* end = nullptr;
+    uint32_t bits = 0;
+    if (value.find('.') != std::string::npos) {
+      const float f = std::strtof(value.c_str(), &end);
+      std::memcpy(&bits, &f, 4);
+    } else {
+      const long long n = std::strtoll(value.c_str(), &end, 10);
+      if (n < INT32_MIN || n > UINT32_MAX) return false;
+      bits = static_cast<uint32_t>(n);
+    }
+    if (end == value.c_str() || *end) return false;
+    std::memcpy(out.data() + offset, &bits, 4);
+    offset += 4;
+  }
+  return true;
+}
 
 // A box room from the origin, x wide, y high and z deep, its walls sized by
 // the plan code.
@@ -103,13 +156,6 @@ int32_t makeProbeRoom() {
   const int32_t index = world::storeDungeonInstance(instance);
   world::gDungeonRegistry().currentIndex = index;
   return index;
-}
-
-bool readInt(std::istringstream& in, int32_t& out) {
-  long value = 0;
-  if (!(in >> value) || value < INT32_MIN || value > INT32_MAX) return false;
-  out = static_cast<int32_t>(value);
-  return true;
 }
 
 // One frame of the unit passes over the units in rooms, in id order.
@@ -256,8 +302,31 @@ int main(int argc, char** argv) {
       }
       if (ok) table.requestCreateUnit(values, reason);
     } else if (command == "pump") {
+      std::vector<std::string> calls;
+      core::gCallTrace = &calls;
       server.processServerMessages();
       client.processClientMessages();
+      core::gCallTrace = nullptr;
+      for (const std::string& call : calls) std::printf("call %s\n", call.c_str());
+    } else if (command == "send") {
+      std::vector<uint8_t> answer;
+      ok = readAnswer(in, answer);
+      if (ok) client.receiveMessage(answer.data());
+    } else if (command == "local") {
+      ok = readInt(in, services.player);
+    } else if (command == "paused") {
+      int32_t flag = 0;
+      ok = readInt(in, flag) && (flag == 0 || flag == 1);
+      if (ok) services.paused = flag == 1;
+    } else if (command == "time") {
+      ok = readFloat(in, services.time);
+    } else if (command == "history") {
+      const units::CommandHistory& history = units::gCommandHistory();
+      std::printf("history next=%u last=%.3f\n", history.next, history.lastTime);
+      for (uint32_t i = 0; i < units::kCommandHistoryLength; ++i) {
+        const units::CommandEntry& entry = history.entries[i];
+        if (entry.command != 0) std::printf("entry %u command=%u time=%.3f\n", i, entry.command, entry.time);
+      }
     } else if (command == "release") {
       int32_t id = -1;
       ok = readInt(in, id);
