@@ -7,6 +7,7 @@
 #include "core/text_helpers.h"
 #include "platform/system/utf8.h"
 #include "world/dungeon_registry.h"
+#include "world/levels/level_generator_factory.h"
 #include "world/registry/locale_description.h"
 #include "world/world_seams.h"
 #include "world/world_units.h"
