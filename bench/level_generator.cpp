@@ -13,6 +13,7 @@
 #include "core/game_file_system.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "tests/world/levels/recording_generator.h"
 #include "world/dungeon_registry.h"
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
@@ -23,16 +24,6 @@
 
 namespace {
 
-struct BenchGenerator : world::LevelGenerator {
-  void buildRoom(int32_t& out, world::Room*, world::Portal*, int32_t, int32_t) override { out = -1; }
-  void displayName(char16_t* buffer, uint32_t capacity) override {
-    if (capacity) buffer[0] = 0;
-  }
-  void goUp(int32_t&) override {}
-  void goDown(int32_t&) override {}
-  void useDungeonEntrance(int32_t&) override {}
-  void useCryptEntrance(int32_t&) override {}
-};
 
 struct OpeningsFixture {
   world::DungeonInstance* instance = new world::DungeonInstance;
@@ -40,7 +31,7 @@ struct OpeningsFixture {
   world::Room* room = nullptr;
   world::WallSegmentList walls{16};
   std::vector<world::Portal*> entries;  // the two mains, then the companions
-  BenchGenerator generator;
+  levels_testing::RecordingGenerator generator;
 
   OpeningsFixture() {
     world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);
@@ -145,7 +136,7 @@ struct DescriptionFixture {
 void BM_LoadLevelDescription(benchmark::State& state) {
   static DescriptionFixture f;
   for (auto _ : state) {
-    BenchGenerator g;
+    levels_testing::RecordingGenerator g;
     world::loadLevelDescription(g, u"bench.lvl");
     benchmark::DoNotOptimize(g.params.items);
     if (!g.loaded() || g.params.count + g.portalStyles.params.count != 200 || !f.system.boxes.empty()) {

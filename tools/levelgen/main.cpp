@@ -31,6 +31,7 @@
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/keep_walk.h"
 #include "world/area_types.h"
 #include "world/levels/area_connections.h"
@@ -92,18 +93,6 @@ struct FolderWorld {
   bool ready = false;
 };
 
-// What --describe reads into: a generator that builds nothing.
-struct DescribedGenerator : world::LevelGenerator {
-  void buildRoom(int32_t& out, world::Room*, world::Portal*, int32_t, int32_t) override { out = -1; }
-  void displayName(char16_t* buffer, uint32_t capacity) override {
-    if (capacity) buffer[0] = 0;
-  }
-  void goUp(int32_t&) override {}
-  void goDown(int32_t&) override {}
-  void useDungeonEntrance(int32_t&) override {}
-  void useCryptEntrance(int32_t&) override {}
-};
-
 void printKind(const char* word, uint32_t flags) {
   const world::LevelGeneratorKind kind = world::levelGeneratorKindOfFlags(flags);
   std::printf("area %s flags 0x%x generator %s type %s\n", word, flags, world::levelGeneratorKindName(kind),
@@ -117,7 +106,7 @@ uint32_t statementCount(const world::StyleBlock& block) {
 int describe(const std::string& game, const std::string& file) {
   FolderWorld folder(game);
   if (!folder.ready) return reportErrors(folder.system), 1;
-  DescribedGenerator g;
+  levels_testing::RecordingGenerator g;
   world::loadLevelDescription(g, utf8ToUtf16(file).c_str());
   const audio::SoundSetEntry* music = audio::gSoundSetRegistry().soundSetEntry(g.musicSoundSet);
   std::printf("loaded %d\n", g.loaded() ? 1 : 0);
