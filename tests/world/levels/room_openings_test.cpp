@@ -220,6 +220,19 @@ TEST_F(RoomOpenings, WithoutCultureOrLocaleOnlyTheGeneratorStyles) {
   EXPECT_FLOAT_EQ(openings.items[0].floorOffset, 0.0f) << "a negative offset gives exits none";
 }
 
+TEST_F(RoomOpenings, AnExitOffTheFourWallsGetsItsOpeningButNoPortal) {
+  world::addPortalSpec(specs, 6, 1, 0, 1.0f, 2.0f, 0.1f, 1, -1.0f);
+  world::addPortalSpec(specs, 2, 1, 0, 1.0f, 2.0f, 0.1f, 1, -1.0f);
+  assemble();
+  ASSERT_EQ(openings.count, 2u);
+  EXPECT_EQ(openings.items[0].wallIndex, 0) << "the code falls back to wall 0";
+  EXPECT_EQ(specs.items[0].portalId, -1);
+  EXPECT_EQ(specs.items[0].roomId, room->id());
+  EXPECT_NE(specs.items[1].portalId, -1) << "the next exit still gets its portal";
+  EXPECT_EQ(portalIds.size(), 1u);
+  EXPECT_NE(w.logText().find("has no wall"), std::string::npos);
+}
+
 TEST_F(RoomOpenings, EntriesComeBeforeExits) {
   Portal& p = leading(2);
   world::addEntryPair(pairs, source, &p);
