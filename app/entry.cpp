@@ -29,6 +29,7 @@
 #include "render/texture_manager.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
+#include "world/levels/area_connections.h"
 
 namespace app {
 
@@ -389,6 +390,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
         u"config\\ directory exist?");
     return -1;
   }
+  world::buildAreaConnectionList();
   // The default texture, then the start mode: the editor or the attract game.
   render::createDefaultTexture();
   logLine(u"Initializing UI");
@@ -434,6 +436,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   render::clearTextureManager();
   ui::clearInputBindings();
   config.freeConfigStrings();
+  world::freeAreaConnectionList();
   files.closeArchives();
   s.coUninitialize();
   performExitAction();

@@ -45,6 +45,7 @@ class GameWorldSeams : public world::WorldSeams {
   void outdoorAmbientColor(int32_t roomType, int32_t climate, float out[4]) override {
     flow::outdoorAmbientColor(roomType, climate, out);
   }
+  void requestLocaleSwitch(const char16_t* localeName) override { client_.requestLocaleSwitch(localeName); }
 
  private:
   GameClient& client_;

@@ -124,8 +124,8 @@ platform::HResult GameClient::runFrame() {
   if (!paused && levelMoveRequested) {
     if (instance) {
       switch (levelMoveKind) {
-        case 1: instance->goUpLevel(); break;
-        case 2: instance->goDownLevel(); break;
+        case 1: instance->goUpLevel(levelMoveArgument); break;
+        case 2: instance->goDownLevel(levelMoveArgument); break;
         case 3: instance->useDungeonEntrance(levelMoveArgument); break;
         case 4: instance->useCryptEntrance(levelMoveArgument); break;
         default: break;

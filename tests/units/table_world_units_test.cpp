@@ -90,6 +90,20 @@ TEST_F(TableWorldUnitsTest, AWorldUnitGoesAsTheFullRequestWithModeAsSettleAndFla
   EXPECT_EQ(capture_.full[0].extension.reason, 0);
 }
 
+TEST_F(TableWorldUnitsTest, AChampionsAffixesGoInOrder) {
+  world::UnitRequest r = sampleRequest(0);
+  r.affixes[0] = 290;
+  r.affixes[1] = 301;
+  r.affixes[6] = 12;
+  world::worldUnits().requestCreateUnit(r);
+  ASSERT_EQ(capture_.full.size(), 1u);
+  const auto& affixes = capture_.full[0].spawn.affixIds;
+  EXPECT_EQ(affixes[0], 290);
+  EXPECT_EQ(affixes[1], 301);
+  for (int k = 2; k < 6; ++k) EXPECT_EQ(affixes[k], -1) << k;
+  EXPECT_EQ(affixes[6], 12);
+}
+
 TEST_F(TableWorldUnitsTest, AUnitOutsideEveryRoomGoesAsTheShortPlacedRequest) {
   world::worldUnits().requestCreateUnit(sampleRequest(6));
   ASSERT_EQ(capture_.at.size(), 1u);

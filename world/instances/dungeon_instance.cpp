@@ -263,24 +263,30 @@ void DungeonInstance::releaseRoomsForLevelMove(const char* move, int32_t argumen
   }
 }
 
-void DungeonInstance::goUpLevel() {
+// Each slot gets a local holding the request's argument; what it leaves
+// there is not used.
+void DungeonInstance::goUpLevel(int32_t argument) {
   releaseRoomsForLevelMove("goUpLevel", -2);
-  if (levelGenerator) levelGenerator->goUp();
+  int32_t local = argument;
+  if (levelGenerator) levelGenerator->goUp(local);
 }
 
-void DungeonInstance::goDownLevel() {
+void DungeonInstance::goDownLevel(int32_t argument) {
   releaseRoomsForLevelMove("goDownLevel", -2);
-  if (levelGenerator) levelGenerator->goDown();
+  int32_t local = argument;
+  if (levelGenerator) levelGenerator->goDown(local);
 }
 
 void DungeonInstance::useDungeonEntrance(int32_t argument) {
   releaseRoomsForLevelMove("useDungeonEntrance", argument);
-  if (levelGenerator) levelGenerator->useDungeonEntrance(argument);
+  int32_t local = argument;
+  if (levelGenerator) levelGenerator->useDungeonEntrance(local);
 }
 
 void DungeonInstance::useCryptEntrance(int32_t argument) {
   releaseRoomsForLevelMove("useCryptEntrance", argument);
-  if (levelGenerator) levelGenerator->useCryptEntrance(argument);
+  int32_t local = argument;
+  if (levelGenerator) levelGenerator->useCryptEntrance(local);
 }
 
 void DungeonInstance::clearDungeonInstance() {

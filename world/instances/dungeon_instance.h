@@ -95,8 +95,9 @@ class DungeonInstance {
   int32_t currentLevelNumber() const;
 
   // ---- level moves, between frames ----
-  void goUpLevel();
-  void goDownLevel();
+  // The request's argument goes to the generator's slot in a local.
+  void goUpLevel(int32_t argument = -1);
+  void goDownLevel(int32_t argument = -1);
   void useDungeonEntrance(int32_t argument);
   void useCryptEntrance(int32_t argument);
 

@@ -4,6 +4,13 @@
 
 namespace world {
 
+void copyTrimSpec(TrimDescription& target, const TrimDescription& source) {
+  for (int i = 0; i < 4; ++i) target.sizes[i] = source.sizes[i];
+  target.profile = source.profile;
+  target.placement = source.placement;
+  target.texture = source.texture;
+}
+
 void mergeTrimSpec(TrimDescription& target, const TrimDescription& source) {
   for (int i = 0; i < 4; ++i) {
     if (source.sizes[i] > -core::kFloatTolerance) target.sizes[i] = source.sizes[i];

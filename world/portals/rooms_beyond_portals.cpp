@@ -88,6 +88,8 @@ int32_t DungeonInstance::createRoomBeyondPortal(Room* fromRoom, Portal* portal, 
     if (!levelGenerator) return -1;
     int32_t roomId = -1;
     levelGenerator->buildRoom(roomId, fromRoom, portal, cultureIndex, returnInstance);
+    // A portal with no room behind it would be asked about again each frame.
+    if (roomId < 0 && portal) sealPortal(*portal);
     if (!fromRoom) {
       char16_t text[kInstanceNameSize] = {};
       levelGenerator->displayName(text, kInstanceNameSize);

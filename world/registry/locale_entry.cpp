@@ -7,6 +7,7 @@
 #include "core/text_helpers.h"
 #include "platform/system/utf8.h"
 #include "world/instances/dungeon_instance.h"
+#include "world/levels/level_generator_factory.h"
 #include "world/registry/locale_description.h"
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"

@@ -20,6 +20,8 @@ struct UnitRequest {
   int32_t reason = 0;
   int32_t holderId = -1;
   int32_t placementId = -1;
+  // Spell ids of a champion's affixes, the monster prefix first; -1 none.
+  int32_t affixes[7] = {-1, -1, -1, -1, -1, -1, -1};
 };
 
 }  // namespace world

@@ -84,6 +84,13 @@ void WorldSeams::selectBackgroundSounds(int32_t first, float firstWeight, int32_
 
 void WorldSeams::drawRoomEffect(int32_t, const PortalView&, const float*) {}
 
+// No world map yet, so no site is ever chosen.
+bool WorldSeams::chosenWorldMapSite(WorldMapSite&) const { return false; }
+void WorldSeams::showLoadingScreen() {}
+void WorldSeams::noteQuestChanged() {}
+void WorldSeams::requestLocaleSwitch(const char16_t*) {}
+void WorldSeams::movePlayerToRoomPoint(int32_t, const core::Vector3&) {}
+
 namespace {
 WorldSeams gDefaultSeams;
 WorldSeams* gSeams = &gDefaultSeams;

@@ -6,6 +6,7 @@
 // then, and in tools and tests that install none, each answers with the
 // least its callers need.
 #include <cstdint>
+#include <string>
 
 #include "core/math_types.h"
 #include "render/texture_manager.h"
@@ -99,6 +100,23 @@ class WorldSeams {
   virtual void selectBackgroundSounds(int32_t first, float firstWeight, int32_t second, float secondWeight);
   // Draws a room effect's instance for the view record, carried by the side matrix.
   virtual void drawRoomEffect(int32_t effect, const PortalView& view, const float* sideMatrix);
+
+  // ---- what the level generators ask of the game ----
+  // The world-map site chosen for the current quest.
+  struct WorldMapSite {
+    std::u16string title;
+    int32_t siteKind = -1;
+    int32_t rewardType = -1;
+  };
+  // False while no site is chosen; out is then untouched.
+  virtual bool chosenWorldMapSite(WorldMapSite& out) const;
+  virtual void showLoadingScreen();
+  // The quest screen (screen 15) is told that the quests changed.
+  virtual void noteQuestChanged();
+  // Asks for a switch to the named locale, carried out between frames.
+  virtual void requestLocaleSwitch(const char16_t* localeName);
+  // Moves the player's unit to a point of the room (room coordinates).
+  virtual void movePlayerToRoomPoint(int32_t roomId, const core::Vector3& point);
 };
 
 WorldSeams& worldSeams();

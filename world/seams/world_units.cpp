@@ -49,6 +49,10 @@ void WorldUnits::drawUnitInRoom(units::Unit&, const float*, int32_t) {}
 void WorldUnits::drawUnitShadowInRoom(units::Unit&, const float*, int32_t) {}
 bool WorldUnits::standOnBox(const units::Unit&, core::BoundingBox&, core::Matrix&) const { return false; }
 WorldUnits::Shape WorldUnits::shapeOf(const units::Unit&) const { return {}; }
+int32_t WorldUnits::playerLevel() const { return -1; }
+// Until the item table lands, containers hold nothing.
+int32_t WorldUnits::nextHeldItemId() { return -1; }
+void WorldUnits::addHeldItem(int32_t, int32_t, int32_t, int32_t) {}
 
 void WorldUnits::moveUnitToDungeon(units::Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                                    int32_t roomId) {

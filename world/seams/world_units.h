@@ -114,6 +114,14 @@ class WorldUnits {
     core::BoundingBox localBox{};
   };
   virtual Shape shapeOf(const units::Unit& unit) const;
+
+  // ---- held items ----
+  // The level of the local player's unit, -1 without a player.
+  virtual int32_t playerLevel() const;
+  // The holder id for the next item put into a container; the item itself
+  // is made when the container is opened.
+  virtual int32_t nextHeldItemId();
+  virtual void addHeldItem(int32_t holderId, int32_t unitTypeId, int32_t level, int32_t flags);
 };
 
 WorldUnits& worldUnits();

@@ -365,12 +365,18 @@ TEST(DungeonInstanceRooms, LightsHoursRenderDataAndZoneQueries) {
 
 struct RecordingGenerator : world::LevelGenerator {
   std::vector<std::string>* moves;
-  explicit RecordingGenerator(std::vector<std::string>* out) : moves(out) {}
-  void goUp() override { moves->push_back("up"); }
-  void goDown() override { moves->push_back("down"); }
-  void useDungeonEntrance(int32_t a) override { moves->push_back("dungeon " + std::to_string(a)); }
-  void useCryptEntrance(int32_t a) override { moves->push_back("crypt " + std::to_string(a)); }
-  int32_t currentLevelIndex() const override { return 6; }
+  explicit RecordingGenerator(std::vector<std::string>* out, int) : moves(out) { currentLevel = 6; }
+  void buildRoom(int32_t&, Room*, world::Portal*, int32_t, int32_t) override {}
+  void displayName(char16_t*, uint32_t) override {}
+  // Each slot writes into what it is handed; the instance ignores it.
+  void goUp(int32_t& a) override { record("up", a); }
+  void goDown(int32_t& a) override { record("down", a); }
+  void useDungeonEntrance(int32_t& a) override { record("dungeon", a); }
+  void useCryptEntrance(int32_t& a) override { record("crypt", a); }
+  void record(const char* move, int32_t& a) {
+    moves->push_back(std::string(move) + " " + std::to_string(a));
+    a = 99;
+  }
 };
 
 TEST(DungeonInstanceLevels, AMoveReleasesEveryRoomsEffectsThenAsksTheGenerator) {
@@ -386,12 +392,14 @@ TEST(DungeonInstanceLevels, AMoveReleasesEveryRoomsEffectsThenAsksTheGenerator) 
   EXPECT_EQ(a.roomAt(r1->id()), r1);
 
   std::vector<std::string> moves;
-  a.levelGenerator = std::make_unique<RecordingGenerator>(&moves);
+  a.levelGenerator = std::make_unique<RecordingGenerator>(&moves, 0);
   a.goUpLevel();
-  a.goDownLevel();
-  a.useDungeonEntrance(3);
+  a.goDownLevel(5);
+  int32_t argument = 3;
+  a.useDungeonEntrance(argument);
+  EXPECT_EQ(argument, 3) << "the slot writes into a local";
   a.useCryptEntrance(-1);
-  EXPECT_EQ(moves, (std::vector<std::string>{"up", "down", "dungeon 3", "crypt -1"}));
+  EXPECT_EQ(moves, (std::vector<std::string>{"up -1", "down 5", "dungeon 3", "crypt -1"}));
   EXPECT_EQ(w.seams.effectReleaseInstance.size(), 10u) << "both rooms before every move";
   EXPECT_EQ(a.currentLevelNumber(), 6) << "an area counts the generator's levels";
   a.zoneIndex = 0;

@@ -247,18 +247,18 @@ TEST(RoomsBeyondPortals, AnEnclosedNewRoomGetsABlockerInTheOldRoom) {
 struct FakeGenerator : world::LevelGenerator {
   std::vector<std::pair<Room*, Portal*>> calls;
   std::vector<int32_t> cultures, returns;
-  void goUp() override {}
-  void goDown() override {}
-  void useDungeonEntrance(int32_t) override {}
-  void useCryptEntrance(int32_t) override {}
-  int32_t currentLevelIndex() const override { return 1; }
+  int32_t answer = 0;  // 0: the next id from 41; else this id
+  void goUp(int32_t&) override {}
+  void goDown(int32_t&) override {}
+  void useDungeonEntrance(int32_t&) override {}
+  void useCryptEntrance(int32_t&) override {}
   void buildRoom(int32_t& out, Room* fromRoom, Portal* portal, int32_t culture, int32_t returnInstance) override {
     calls.push_back({fromRoom, portal});
     cultures.push_back(culture);
     returns.push_back(returnInstance);
-    out = 40 + static_cast<int32_t>(calls.size());
+    out = answer ? answer : 40 + static_cast<int32_t>(calls.size());
   }
-  void displayName(char16_t* buffer, uint32_t capacity) const override {
+  void displayName(char16_t* buffer, uint32_t capacity) override {
     const std::u16string name = u"Level of Bones";
     for (uint32_t i = 0; i < capacity; ++i) buffer[i] = i < name.size() ? name[i] : u'x';
   }
@@ -283,6 +283,14 @@ TEST(RoomsBeyondPortals, AnAreaAsksItsGenerator) {
   EXPECT_EQ(generator->calls[1], std::make_pair(room, portal));
   EXPECT_EQ(generator->cultures, (std::vector<int32_t>{4, 4}));
   EXPECT_EQ(generator->returns, (std::vector<int32_t>{2, -1}));
+
+  // A generator that builds nothing behind a portal leaves it leading
+  // nowhere: it is sealed, as for an unfinished room.
+  generator->answer = -1;
+  Portal* other = instance.portalAt(instance.createPortal());
+  EXPECT_EQ(instance.createRoomBeyondPortal(room, other, -1), -1);
+  EXPECT_TRUE(other->sealed);
+  EXPECT_FALSE(portal->sealed);
 }
 
 TEST(InstanceTables, PortalsTakeTheNextIdAndRoomsGoWithTheirInstanceCurrent) {

@@ -400,9 +400,6 @@ TEST(AreaTypes, TheLowestAreaBitChoosesTheRecord) {
   }
   // One record a bit, from 0x2 upwards.
   for (uint32_t k = 0; k < world::kAreaTypeCount; ++k) EXPECT_EQ(world::kAreaTypes[k].flag, 2u << k) << k;
-  world::AreaRecord crypt;
-  crypt.kindFlags = 0x8000000;
-  EXPECT_EQ(world::createLevelGenerator(crypt), nullptr) << "no generator is built yet";
 }
 
 }  // namespace

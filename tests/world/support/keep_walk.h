@@ -38,6 +38,7 @@
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"
 #include "world/zones/zone_room_builder.h"
+#include "world/rooms/room_surface_builders.h"
 
 namespace world_testing {
 
@@ -52,6 +53,10 @@ inline std::string formatted(const char* format, double a = 0, double b = 0, dou
 struct WalkSeams : world::WorldSeams {
   std::set<std::pair<std::u16string, int32_t>> textures;  // name, environment
   std::vector<std::string>* requests = nullptr;
+  std::vector<std::string>* messages = nullptr;
+  void addMessage(const char16_t* text) override {
+    if (messages && text) messages->push_back(platform::utf16ToUtf8(text));
+  }
   render::TextureHandle acquireTexture(const char16_t* name, int32_t environment, int32_t pool) override {
     if (name) textures.insert({name, environment});
     return WorldSeams::acquireTexture(name, environment, pool);
@@ -68,7 +73,9 @@ struct WalkSeams : world::WorldSeams {
 
 struct WalkUnits : world::WorldUnits {
   WalkSeams* seams = nullptr;
+  std::vector<world::UnitRequest>* kept = nullptr;
   int32_t requestCreateUnit(const world::UnitRequest& r) override {
+    if (kept) kept->push_back(r);
     if (seams && seams->requests) {
       seams->requests->push_back(formatted("unit %.0f in R%.0f", r.unitTypeId, r.roomId) +
                                  formatted(" at %.3f %.3f %.3f turn %.3f %.3f %.3f", r.position.x, r.position.y,
@@ -90,8 +97,9 @@ class KeepWalkWorld {
  public:
   // The renderer takes the device; recordings and GL devices both serve.
   // The user folder goes below docsFolder.
+  // Without surfaces rooms are laid out and their geometry never built.
   KeepWalkWorld(const std::string& gameFolder, const std::string& docsFolder, platform::d3d9::Direct3D9* d3d,
-                platform::d3d9::Device9* device)
+                platform::d3d9::Device9* device, bool surfaces = true)
       : game_(gameFolder), docs_(docsFolder) {
     system.moduleFileName = platform::utf8ToUtf16(game_ + "/velmorrow");
     system.documentsFolder = platform::utf8ToUtf16(docs_);
@@ -101,7 +109,11 @@ class KeepWalkWorld {
     renderer->createVertexDeclarations();
     render::gRenderer = renderer.get();
     world::installRoomGeometryEviction();
-    geometry::installRoomSurfaceBuilders();
+    if (surfaces) {
+      geometry::installRoomSurfaceBuilders();
+    } else {
+      world::setRoomSurfaceBuilders(&noSurfaces_);
+    }
     // Rooms name their hooks as the game knows them.
     world::setRoomHookLookup(&flow::findRoomHook);
     units_.seams = &seams_;
@@ -117,6 +129,7 @@ class KeepWalkWorld {
     world::setWorldSeams(nullptr);
     world::setRoomHookLookup(nullptr);
     geometry::removeRoomSurfaceBuilders();
+    world::setRoomSurfaceBuilders(nullptr);
     database::gDatabase().freeDatabase();
     render::installRoomRenderDataReleaser(nullptr);
     renderer->shutdownRenderer();
@@ -187,6 +200,10 @@ class KeepWalkWorld {
     for (std::string& line : out.problems) line = relativeIds(line);
     return out;
   }
+
+  // Lines given to the message list, and the unit requests as made.
+  void keepMessages(std::vector<std::string>* lines) { seams_.messages = lines; }
+  void keepUnitRequests(std::vector<world::UnitRequest>* requests) { units_.kept = requests; }
 
   platform::HeadlessSystem system;
   std::unique_ptr<render::D3D9Renderer> renderer;
@@ -323,8 +340,14 @@ class KeepWalkWorld {
 
   std::string game_, docs_;
   int32_t firstRoom_ = 0, firstPortal_ = 0;
+  struct NoSurfaces : world::RoomSurfaceBuilders {
+    bool buildFloor(world::Room&) override { return true; }
+    bool buildCeiling(world::Room&, uint32_t) override { return true; }
+    bool buildTerrainWalls(world::Room&) override { return true; }
+  };
   WalkSeams seams_;
   WalkUnits units_;
+  NoSurfaces noSurfaces_;
 };
 
 }  // namespace world_testing

@@ -1,0 +1,104 @@
+// The level generators' tool: the generator and area type of kind flags,
+// the area connections, and the values of the sample level descriptions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+class LevelgenTest : public testing::Test {
+ protected:
+  void SetUp() override { folder_ = testing_support::makeTempFolder("levelgen"); }
+  void TearDown() override { testing_support::removeFolder(folder_); }
+
+  struct Run {
+    int exitCode;
+    std::vector<std::string> lines;
+    std::string errorOutput;
+  };
+  Run run(const std::string& arguments) {
+    const std::string command = std::string("exec '") + LEVELGEN_PROGRAM + "' --game '" +
+                                std::getenv("VELMORROW_GAME_DIR") + "' " + arguments + " > '" + folder_ +
+                                "/out.txt'";
+    const auto result = testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + folder_});
+    std::vector<std::string> lines;
+    std::istringstream in(testing_support::readWholeFile(folder_ + "/out.txt"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return {result.exitCode, lines, result.errorOutput};
+  }
+
+  std::string folder_;
+};
+
+TEST_F(LevelgenTest, AreasNameTheirGeneratorAndType) {
+  struct Case {
+    std::string arguments, line;
+    int exitCode;
+  } cases[] = {
+      {"--area rAskoCrypt", "area rAskoCrypt flags 0x8000000 generator crypt type DUNGEONSTRONGHOLD", 0},
+      {"--area dungeonTemple", "area dungeonTemple flags 0x80000 generator none type DUNGEONTEMPLE", 0},
+      {"--area field", "area field flags 0x2 generator none type FIELD", 0},
+      {"--flags 10004000", "area - flags 0x10004000 generator outdoor type CAVE", 0},
+      {"--flags 6000", "area - flags 0x6000 generator none type CELLAR", 0},
+      {"--flags 0", "area - flags 0x0 generator none type DUNGEONSTRONGHOLD", 0},
+      // An unknown word is a stronghold, and its converter line an error.
+      {"--area bogus", "area bogus flags 0x400000 generator stronghold type DUNGEONSTRONGHOLD", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Run r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.errorOutput;
+    EXPECT_EQ(r.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(r.errorOutput.find("error: ") != std::string::npos, c.exitCode != 0) << r.errorOutput;
+  }
+}
+
+TEST_F(LevelgenTest, ConnectionsComeOnePairALineInOrder) {
+  const Run r = run("--connections");
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  ASSERT_EQ(r.lines.size(), 143u);
+  EXPECT_EQ(r.lines.front(), "connection 0x2 0x4");
+  EXPECT_EQ(r.lines[19], "connection 0x2 0x8000") << "the field's row ends at the mine";
+  EXPECT_EQ(r.lines[20], "connection 0x4 0x2000");
+  EXPECT_EQ(r.lines.back(), "connection 0x8000 0x1000000");
+}
+
+TEST_F(LevelgenTest, DescribeGivesTheSampleDescriptionsValues) {
+  const Run crypt = run("--describe crypt.lvl");
+  EXPECT_EQ(crypt.exitCode, 0) << crypt.errorOutput;
+  EXPECT_EQ(crypt.lines, (std::vector<std::string>{"loaded 1", "levels 3", "metersX 64", "metersZ 64",
+                                                   "entryText The air is cold and smells of dust.",
+                                                   "music caveambient", "rooms 9", "portals 3"}));
+  const Run barrow = run("--describe barrow.lvl");
+  EXPECT_EQ(barrow.exitCode, 0) << barrow.errorOutput;
+  ASSERT_EQ(barrow.lines.size(), 8u);
+  EXPECT_EQ(barrow.lines[5], "music -");
+  const Run woods = run("--describe woods.lvl");
+  EXPECT_EQ(woods.exitCode, 0) << woods.errorOutput;
+  ASSERT_EQ(woods.lines.size(), 8u);
+  EXPECT_EQ(woods.lines[4], "entryText -");
+}
+
+TEST_F(LevelgenTest, AMissingDescriptionIsAnError) {
+  const Run r = run("--describe nowhere.lvl");
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines[0], "loaded 0");
+  EXPECT_NE(r.errorOutput.find("error: Unable to find file 'nowhere.lvl'"), std::string::npos) << r.errorOutput;
+}
+
+TEST_F(LevelgenTest, ALocaleWithoutAGeneratedLevelIsAnError) {
+  const Run r = run("--locale wizardkeep --seed 3");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_NE(r.errorOutput.find("error: "), std::string::npos);
+  EXPECT_EQ(run("--flags zz").exitCode, 1);
+  EXPECT_EQ(run("").exitCode, 2) << "usage";
+}
+
+}  // namespace

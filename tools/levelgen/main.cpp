@@ -1,0 +1,347 @@
+// levelgen --game <folder> --area <word> | --flags <hex>
+// levelgen --game <folder> --connections
+// levelgen --game <folder> --describe <file>
+// levelgen --game <folder> --locale <name> --seed <n> [--units]
+//
+// --area and --flags name the generator and the area type the kind flags
+// select; --connections lists the area types that may adjoin, one pair a
+// line; --describe reads a level description file of the dungeon folder
+// into a generator and prints its values ("-" for none; music by name,
+// rooms and portals as statement counts). --locale enters the locale on a
+// recording device without surfaces, every random channel at the seed,
+// opens every portal that leads nowhere, and prints each level's messages,
+// rooms, portals and (with --units) the units asked for. Room and portal
+// ids count from the run's first. Every reported error goes to standard
+// error as "error: <text>" and makes the exit code 1.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <map>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "audio/sound_set_registry.h"
+#include "core/game_file_system.h"
+#include "database/dbase.h"
+#include "database/world_vocabulary.h"
+#include "platform/d3d9/gl_d3d9.h"
+#include "platform/d3d9/recording_d3d9.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
+#include "tests/support/recording_device.h"
+#include "tests/world/levels/recording_generator.h"
+#include "tests/world/support/keep_walk.h"
+#include "world/registry/area_types.h"
+#include "world/levels/area_connections.h"
+#include "world/levels/level_description.h"
+#include "world/levels/level_generator.h"
+#include "world/levels/level_generator_factory.h"
+
+namespace {
+
+namespace d3d9 = platform::d3d9;
+using platform::utf16ToUtf8;
+using platform::utf8ToUtf16;
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
+               " --locale <name> --seed <n> [--units])\n");
+  return 2;
+}
+
+// Every box reported since the last call and every error line logged, as
+// error lines; true when there were none.
+bool reportErrors(platform::HeadlessSystem& system) {
+  bool clean = system.boxes.empty();
+  for (const auto& box : system.boxes) std::fprintf(stderr, "error: %s\n", utf16ToUtf8(box.text).c_str());
+  system.boxes.clear();
+  const std::string log = utf16ToUtf8(system.debugOutput);
+  system.debugOutput.clear();
+  size_t at = 0;
+  while (at < log.size()) {
+    const size_t end = std::min(log.find('\n', at), log.size());
+    const std::string line = log.substr(at, end - at);
+    if (line.find("error") != std::string::npos) {
+      std::fprintf(stderr, "error: %s\n", line.c_str());
+      clean = false;
+    }
+    at = end + 1;
+  }
+  return clean;
+}
+
+// The file system on the game folder, its user folder in a temporary one.
+struct FolderWorld {
+  explicit FolderWorld(const std::string& game) {
+    docs = (std::filesystem::temp_directory_path() / ("levelgen-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(docs);
+    system.moduleFileName = utf8ToUtf16(game + "/velmorrow");
+    system.documentsFolder = utf8ToUtf16(docs);
+    system.install();
+    ready = core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  }
+  ~FolderWorld() {
+    core::gGameFileSystem().closeArchives();
+    std::error_code ignored;
+    std::filesystem::remove_all(docs, ignored);
+  }
+  platform::HeadlessSystem system;
+  std::string docs;
+  bool ready = false;
+};
+
+void printKind(const char* word, uint32_t flags) {
+  const world::LevelGeneratorKind kind = world::levelGeneratorKindOfFlags(flags);
+  std::printf("area %s flags 0x%x generator %s type %s\n", word, flags, world::levelGeneratorKindName(kind),
+              utf16ToUtf8(world::areaTypeOfFlags(flags)->name).c_str());
+}
+
+uint32_t statementCount(const world::StyleBlock& block) {
+  return block.params.count + block.listedParams46.count + block.listedParams47.count;
+}
+
+int describe(const std::string& game, const std::string& file) {
+  FolderWorld folder(game);
+  if (!folder.ready) return reportErrors(folder.system), 1;
+  levels_testing::RecordingGenerator g;
+  world::loadLevelDescription(g, utf8ToUtf16(file).c_str());
+  const audio::SoundSetEntry* music = audio::gSoundSetRegistry().soundSetEntry(g.musicSoundSet);
+  std::printf("loaded %d\n", g.loaded() ? 1 : 0);
+  std::printf("levels %d\n", g.levelCount);
+  std::printf("metersX %d\n", g.metersX);
+  std::printf("metersZ %d\n", g.metersZ);
+  std::printf("entryText %s\n", g.entryText ? utf16ToUtf8(*g.entryText).c_str() : "-");
+  std::printf("music %s\n", music ? utf16ToUtf8(music->name).c_str() : "-");
+  std::printf("rooms %u\n", statementCount(g));
+  std::printf("portals %u\n", statementCount(g.portalStyles));
+  return reportErrors(folder.system) ? 0 : 1;
+}
+
+// ---- --locale ----
+
+struct LocaleRun {
+  world::DungeonInstance* instance = nullptr;
+  int32_t firstRoom = -1, firstPortal = -1;
+  std::vector<std::string> messages;
+  std::vector<world::UnitRequest> units;
+  bool withUnits = false;
+};
+
+std::string roomName(const LocaleRun& run, int32_t id) { return "R" + std::to_string(id - run.firstRoom); }
+std::string portalName(const LocaleRun& run, int32_t id) { return "P" + std::to_string(id - run.firstPortal); }
+
+// Opens every portal that leads nowhere, oldest first, until none is left.
+void openEverything(world::DungeonInstance& instance) {
+  for (int guard = 0; guard < 100000; ++guard) {
+    world::Portal* next = nullptr;
+    for (const auto& portal : instance.portals) {
+      if (!portal || portal->sealed || portal->sides[1].roomId != -1) continue;
+      if (!instance.roomAt(portal->sides[0].roomId)) continue;
+      next = portal.get();
+      break;
+    }
+    if (!next) return;
+    instance.openRoomBeyondPortal(next->sides[0].roomId, next->id);
+    // A portal that still leads nowhere would be opened for ever.
+    if (next->sides[1].roomId == -1 && !next->sealed) world::sealPortal(*next);
+  }
+}
+
+// Each room's origin in the entry room's frame, breadth-first through the
+// portals: a side carries its room's points into the room across.
+std::map<int32_t, core::Vector3> roomOrigins(const world::DungeonInstance& instance, int32_t entry) {
+  std::map<int32_t, core::Vector3> origins{{entry, {0.0f, 0.0f, 0.0f}}};
+  std::queue<int32_t> open;
+  open.push(entry);
+  while (!open.empty()) {
+    const int32_t id = open.front();
+    open.pop();
+    const world::Room* room = instance.roomAt(id);
+    if (!room) continue;
+    for (int32_t portalId : room->portalIds) {
+      const world::Portal* p = instance.portalAt(portalId);
+      const world::PortalSide* near = p ? world::nearPortalSide(p, id) : nullptr;
+      const world::PortalSide* far = p ? world::farPortalSide(p, id) : nullptr;
+      if (!near || !far || far->roomId < 0 || origins.count(far->roomId)) continue;
+      const core::Vector3& o = origins[id];
+      const float* t = near->toFarRoom.m[3];
+      origins[far->roomId] = {o.x - t[0], o.y - t[1], o.z - t[2]};
+      open.push(far->roomId);
+    }
+  }
+  return origins;
+}
+
+void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry, size_t roomsBefore,
+                size_t portalsBefore) {
+  world::DungeonInstance& instance = *run.instance;
+  std::printf("level %d of %d\n", generator.currentLevelIndex(), generator.levelCount);
+  for (const std::string& line : run.messages) std::printf("message %s\n", line.c_str());
+  run.messages.clear();
+  const auto origins = roomOrigins(instance, entry);
+  for (size_t id = roomsBefore; id < instance.rooms.size(); ++id) {
+    const world::Room* room = instance.rooms[id].get();
+    if (!room) continue;
+    const core::BoundingBox& b = room->plan.box;
+    const auto at = origins.find(room->id());
+    const core::Vector3 o = at == origins.end() ? core::Vector3{0.0f, 0.0f, 0.0f} : at->second;
+    std::printf("room %s type %d level %d size %.3f %.3f %.3f at %.3f %.3f %.3f portals %zu\n",
+                roomName(run, room->id()).c_str(), room->plan.roomType, generator.currentLevelIndex(),
+                b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z, o.x, o.y, o.z, room->portalIds.size());
+  }
+  if (run.withUnits) {
+    for (const world::UnitRequest& r : run.units) {
+      const char16_t* name = database::gDatabase().unitTypeNameById(r.unitTypeId);
+      std::printf("unit %s type %d %s at %.3f %.3f %.3f yaw %.3f mode %d flag %d affix %d %d\n",
+                  roomName(run, r.roomId).c_str(), r.unitTypeId, name ? utf16ToUtf8(name).c_str() : "-",
+                  r.position.x, r.position.y, r.position.z, r.rotation.y, r.mode, r.flag, r.affixes[0],
+                  r.affixes[1]);
+    }
+  }
+  run.units.clear();
+  for (size_t id = portalsBefore; id < instance.portals.size(); ++id) {
+    const world::Portal* p = instance.portals[id].get();
+    if (!p) continue;
+    const world::PortalSide& a = p->sides[0];
+    const world::PortalSide& b = p->sides[1];
+    std::string line = portalName(run, p->id) + " " + roomName(run, a.roomId) + " " + std::to_string(a.wallIndex) +
+                       ":" + std::to_string(a.slotIndex) + " ";
+    line += b.roomId < 0 ? std::string("none -")
+                         : roomName(run, b.roomId) + " " + std::to_string(b.wallIndex) + ":" +
+                               std::to_string(b.slotIndex);
+    const float height = a.ownBox.box.max.y - a.ownBox.box.min.y;
+    std::printf("portal %s width %.3f height %.3f sill %.3f%s", line.c_str(), a.width, height, a.sill,
+                p->mainPath ? " main" : "");
+    if (p->branchRoomsLeft > 0) std::printf(" branch %d", p->branchRoomsLeft);
+    std::printf("\n");
+  }
+}
+
+int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits) {
+  const std::string docs =
+      (std::filesystem::temp_directory_path() / ("levelgen-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(docs);
+  auto* direct3D = new d3d9::RecordingDirect3D();
+  d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
+  d3d9::Device9* device = testing_support::createRecordingDevice(direct3D, p);
+  d3d9::provideDirect3DExport();
+  d3d9::installDirect3DFactory([] { return new d3d9::RecordingDirect3D(); });
+  int exitCode = 0;
+  {
+    world_testing::KeepWalkWorld walk(game, docs, direct3D, device, false);
+    LocaleRun run;
+    run.withUnits = withUnits;
+    walk.keepMessages(&run.messages);
+    walk.keepUnitRequests(&run.units);
+    if (!walk.ready) {
+      reportErrors(walk.system);
+      exitCode = 1;
+    } else {
+      for (uint32_t c = 0; c < core::kRandomChannelCount; ++c) core::gRandomChannels().initRandomChannel(c, seed, 0, 0);
+      world::readDungeonTxt();
+      world::enterLocaleByName(utf8ToUtf16(locale).c_str());
+      world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);
+      world::LevelGenerator* generator = instance ? instance->levelGenerator.get() : nullptr;
+      if (!instance || !generator || instance->entryRoomId < 0) {
+        if (reportErrors(walk.system)) std::fprintf(stderr, "error: locale %s built no generated level\n",
+                                                    locale.c_str());
+        exitCode = 1;
+      } else {
+        run.instance = instance;
+        run.firstRoom = instance->entryRoomId;
+        for (const auto& portal : instance->portals) {
+          if (portal) {
+            run.firstPortal = portal->id;
+            break;
+          }
+        }
+        const world::AreaRecord* area =
+            core::ptrArrayAt(world::gDungeonRegistry().areas, static_cast<uint32_t>(instance->areaIndex));
+        std::printf("locale %s generator %s name \"%s\"\n", locale.c_str(),
+                    world::levelGeneratorKindName(world::levelGeneratorKindOfFlags(area ? area->kindFlags : 0)),
+                    utf16ToUtf8(instance->displayName).c_str());
+        size_t roomsBefore = static_cast<size_t>(instance->entryRoomId);
+        size_t portalsBefore = run.firstPortal > 0 ? static_cast<size_t>(run.firstPortal) : 0;
+        for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
+          openEverything(*instance);
+          const int32_t entry = instance->entryRoomId;
+          printLevel(run, *generator, entry, roomsBefore, portalsBefore);
+          roomsBefore = instance->rooms.size();
+          portalsBefore = instance->portals.size();
+          if (level + 1 >= generator->levelCount) break;
+          instance->goDownLevel();
+          if (instance->entryRoomId < 0 || instance->entryRoomId == entry) break;
+        }
+        if (!reportErrors(walk.system)) exitCode = 1;
+      }
+    }
+  }
+  d3d9::installDirect3DFactory(nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(docs, ignored);
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string game, area, flags, describeFile, locale, seed;
+  bool connections = false, units = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (a == "--game") ok = value(game);
+    else if (a == "--area") ok = value(area);
+    else if (a == "--flags") ok = value(flags);
+    else if (a == "--describe") ok = value(describeFile);
+    else if (a == "--locale") ok = value(locale);
+    else if (a == "--seed") ok = value(seed);
+    else if (a == "--connections") connections = true;
+    else if (a == "--units") units = true;
+    else ok = false;
+    if (!ok) return usage();
+  }
+  if (game.empty()) return usage();
+  if (!area.empty()) {
+    platform::HeadlessSystem system;
+    system.install();
+    printKind(area.c_str(), static_cast<uint32_t>(database::areaFromName(utf8ToUtf16(area).c_str())));
+    return reportErrors(system) ? 0 : 1;
+  }
+  if (!flags.empty()) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(flags.c_str(), &end, 16);
+    if (!end || *end) {
+      std::fprintf(stderr, "error: not a hexadecimal number: %s\n", flags.c_str());
+      return 1;
+    }
+    printKind("-", static_cast<uint32_t>(value));
+    return 0;
+  }
+  if (connections) {
+    world::buildAreaConnectionList();
+    const auto& list = world::gAreaConnections();
+    for (uint32_t k = 0; k < list.count; ++k) {
+      std::printf("connection 0x%x 0x%x\n", list.items[k].from, list.items[k].to);
+    }
+    world::freeAreaConnectionList();
+    return 0;
+  }
+  if (!describeFile.empty()) return describe(game, describeFile);
+  if (!locale.empty()) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(seed.c_str(), &end, 10);
+    if (seed.empty() || !end || *end) return usage();
+    return walkLocale(game, locale, static_cast<uint32_t>(value), units);
+  }
+  return usage();
+}
