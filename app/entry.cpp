@@ -29,6 +29,7 @@
 #include "render/texture_manager.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
+#include "units/effect_pool.h"
 
 namespace app {
 
@@ -416,6 +417,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   // configuration and the archives last, and the exit link once all is closed.
   logLine(u"Shutting down");
   gGameClient->resetGame();
+  units::destroyEffectPool();
   database::gDatabase().freeDatabase();
   render::releaseSharedGrannyPose();
   render::clearDebugDrawList();
