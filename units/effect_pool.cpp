@@ -24,8 +24,10 @@ struct EffectPool {
   }
 };
 
+// Never destroyed, so that units released late at exit still find it;
+// destroyEffectPool frees what it holds.
 EffectPool& pool() {
-  static EffectPool p;
+  static EffectPool& p = *new EffectPool;
   return p;
 }
 
