@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "core/game_file_system.h"
-#include "core/text_stream.h"
 #include "core/log.h"
+#include "core/text_stream.h"
 #include "database/database_errors.h"
 #include "database/dbase.h"
 #include "database/effect_definition_check.h"

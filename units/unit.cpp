@@ -7,8 +7,8 @@
 #include "core/config_table.h"
 #include "units/effect_pool.h"
 #include "units/unit_seams.h"
-#include "units/unit_stats.h"
 #include "units/unit_services.h"
+#include "units/unit_stats.h"
 #include "units/unit_table.h"
 
 namespace units {

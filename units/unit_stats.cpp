@@ -34,7 +34,9 @@ float atLevel(float base, float perLevel, int32_t level) { return base + static_
 
 int32_t roundHalfUp(float value) { return static_cast<int32_t>(std::floor(value + 0.5f)); }
 
-bool isWeaponKind(int32_t baseKind) { return baseKind >= kind(UnitKind::kSword) && baseKind <= kind(UnitKind::kDagger); }
+bool isWeaponKind(int32_t baseKind) {
+  return baseKind >= kind(UnitKind::kSword) && baseKind <= kind(UnitKind::kDagger);
+}
 
 void addDamage(float* sums, int32_t damageKind, float m) {
   switch (damageKind) {

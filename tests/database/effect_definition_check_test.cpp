@@ -26,7 +26,8 @@ TEST(EffectDefinitionCheck, ChancesAreMendedAndSmallPercentagesRefused) {
       {"a percentage of -0.99", 78, -0.99f, 1.0f, false, 1.0f, EffectDefinitionFault::kPercentageBelowOne},
       {"a percentage of -1", 20, -1.0f, 1.0f, true, 1.0f, EffectDefinitionFault::kNone},
       {"a small value of no percentage kind", 39, 0.5f, 1.0f, true, 1.0f, EffectDefinitionFault::kNone},
-      {"both wrong: the chance is still mended", 2, 0.0f, 2.0f, false, 1.0f, EffectDefinitionFault::kPercentageBelowOne},
+      {"both wrong: the chance is still mended", 2, 0.0f, 2.0f, false, 1.0f,
+       EffectDefinitionFault::kPercentageBelowOne},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

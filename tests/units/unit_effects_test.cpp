@@ -151,10 +151,8 @@ TEST_F(UnitEffects, AListedEffectStaysWhileTimedPermanentOrWithTimeLeft) {
     uint8_t timed, permanent;
     float duration;
     int32_t stays;
-  } cases[] = {{"time left", 0, 0, 1.0f, 1},
-               {"timed", 1, 0, 0.0f, 1},
-               {"permanent", 0, 1, 0.0f, 1},
-               {"spent", 0, 0, 1e-7f, 0}};
+  } cases[] = {
+      {"time left", 0, 0, 1.0f, 1}, {"timed", 1, 0, 0.0f, 1}, {"permanent", 0, 1, 0.0f, 1}, {"spent", 0, 0, 1e-7f, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t handle = effect(units::kStatStrength, 2.0f);

@@ -65,32 +65,72 @@ TEST_F(UnitStats, EachKindGoesWhereItBelongs) {
       {"armour percent", 36, -1, 5.0f, [](const Unit& u) { EXPECT_FLOAT_EQ(u.current.modifierSums[36], 5.0f); }},
       {"item-use rate", 55, -1, 5.0f, [](const Unit& u) { EXPECT_FLOAT_EQ(u.current.modifierSums[55], 5.0f); }},
       // Damage sums: generic, edged, blunt, fire, cold, poison, lightning.
-      {"damage of any kind", 37, -1, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{2, 0, 0, 0, 0, 0, 0})); }},
-      {"edged damage", 37, 1, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 2, 0, 0, 0, 0, 0})); }},
-      {"blunt damage", 37, 2, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 2, 0, 0, 0, 0})); }},
-      {"lightning damage", 37, 9, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 0, 0, 0, 0, 2})); }},
-      {"poison damage", 37, 10, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 0, 0, 0, 2, 0})); }},
-      {"elemental damage", 37, 15, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 0, 2, 2, 2, 2})); }},
-      {"physical damage", 37, 16, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 2, 2, 0, 0, 0, 0})); }},
-      {"magic damage adds nothing", 37, 11, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), V(7, 0.0f)); }},
-      {"cold damage percent", 38, 8, 2.0f, [](const Unit& u) {
+      {"damage of any kind", 37, -1, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{2, 0, 0, 0, 0, 0, 0}));
+       }},
+      {"edged damage", 37, 1, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 2, 0, 0, 0, 0, 0}));
+       }},
+      {"blunt damage", 37, 2, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 2, 0, 0, 0, 0}));
+       }},
+      {"lightning damage", 37, 9, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 0, 0, 0, 0, 2}));
+       }},
+      {"poison damage", 37, 10, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 0, 0, 0, 2, 0}));
+       }},
+      {"elemental damage", 37, 15, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 0, 0, 2, 2, 2, 2}));
+       }},
+      {"physical damage", 37, 16, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damageSums, 7), (V{0, 2, 2, 0, 0, 0, 0}));
+       }},
+      {"magic damage adds nothing", 37, 11, 2.0f,
+       [](const Unit& u) { EXPECT_EQ(sums(u.current.damageSums, 7), V(7, 0.0f)); }},
+      {"cold damage percent", 38, 8, 2.0f,
+       [](const Unit& u) {
          EXPECT_EQ(sums(u.current.damagePctSums, 7), (V{0, 0, 0, 0, 2, 0, 0}));
          EXPECT_EQ(sums(u.current.damageSums, 7), V(7, 0.0f));
        }},
-      {"elemental damage percent", 38, 15, 2.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.damagePctSums, 7), (V{0, 0, 0, 2, 2, 2, 2})); }},
+      {"elemental damage percent", 38, 15, 2.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.damagePctSums, 7), (V{0, 0, 0, 2, 2, 2, 2}));
+       }},
       // Resistances: fire, cold, lightning, poison, magic.
-      {"fire resistance", 48, 7, 3.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), (V{3, 0, 0, 0, 0})); }},
-      {"lightning resistance", 48, 9, 3.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), (V{0, 0, 3, 0, 0})); }},
-      {"magic resistance", 48, 11, 3.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), (V{0, 0, 0, 0, 3})); }},
-      {"elemental resistance", 48, 15, 3.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), V(5, 3.0f)); }},
-      {"resistance to all", 48, 17, 3.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), V(5, 3.0f)); }},
-      {"physical resistance is none", 48, 16, 3.0f, [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), V(5, 0.0f)); }},
+      {"fire resistance", 48, 7, 3.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.resistanceSums, 5), (V{3, 0, 0, 0, 0}));
+       }},
+      {"lightning resistance", 48, 9, 3.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.resistanceSums, 5), (V{0, 0, 3, 0, 0}));
+       }},
+      {"magic resistance", 48, 11, 3.0f,
+       [](const Unit& u) {
+         EXPECT_EQ(sums(u.current.resistanceSums, 5), (V{0, 0, 0, 0, 3}));
+       }},
+      {"elemental resistance", 48, 15, 3.0f,
+       [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), V(5, 3.0f)); }},
+      {"resistance to all", 48, 17, 3.0f,
+       [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), V(5, 3.0f)); }},
+      {"physical resistance is none", 48, 16, 3.0f,
+       [](const Unit& u) { EXPECT_EQ(sums(u.current.resistanceSums, 5), V(5, 0.0f)); }},
       {"confuse", 75, -1, 1.0f, [](const Unit& u) { EXPECT_EQ(u.current.statusFlags[units::kConfused], 1); }},
       {"fear", 76, -1, 1.0f, [](const Unit& u) { EXPECT_EQ(u.current.statusFlags[units::kFeared], 1); }},
       {"blind", 80, -1, 1.0f, [](const Unit& u) { EXPECT_EQ(u.current.statusFlags[units::kBlinded], 1); }},
       {"deafen", 81, -1, 1.0f, [](const Unit& u) { EXPECT_EQ(u.current.statusFlags[units::kDeafened], 1); }},
-      {"masteries act from the shrine slot", 11, -1, 4.0f, [](const Unit& u) { EXPECT_FLOAT_EQ(u.current.modifierSums[11], 0.0f); }},
-      {"experience acts elsewhere", 3, -1, 4.0f, [](const Unit& u) { EXPECT_FLOAT_EQ(u.current.modifierSums[3], 0.0f); }},
+      {"masteries act from the shrine slot", 11, -1, 4.0f,
+       [](const Unit& u) { EXPECT_FLOAT_EQ(u.current.modifierSums[11], 0.0f); }},
+      {"experience acts elsewhere", 3, -1, 4.0f,
+       [](const Unit& u) { EXPECT_FLOAT_EQ(u.current.modifierSums[3], 0.0f); }},
   };
   Unit& u = make(1, kMonsterKind);
   for (const DispatchCase& c : cases) {
@@ -118,17 +158,14 @@ TEST_F(UnitStats, TheClassRowsAndOneForEveryOtherType) {
   const struct {
     int32_t type;
     float row[6];
-  } rows[] = {{136, {2.0f, 4.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-              {137, {1.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f}},
-              {138, {2.0f, 3.0f, 1.0f, 1.5f, 1.5f, 1.5f}},
-              {139, {1.5f, 2.0f, 1.0f, 1.0f, 2.0f, 2.0f}},
-              {135, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-              {339, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}}};
+  } rows[] = {{136, {2.0f, 4.0f, 1.0f, 1.0f, 1.0f, 1.0f}}, {137, {1.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f}},
+              {138, {2.0f, 3.0f, 1.0f, 1.5f, 1.5f, 1.5f}}, {139, {1.5f, 2.0f, 1.0f, 1.0f, 2.0f, 2.0f}},
+              {135, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}}, {339, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.type);
     const units::ClassStatMultipliers m = units::classStatMultipliers(r.type);
-    const float got[6] = {m.lifePerLevel,   m.lifePerVitality, m.staminaPerLevel,
-                          m.staminaPerVitality, m.manaPerLevel, m.manaPerPower};
+    const float got[6] = {m.lifePerLevel,       m.lifePerVitality, m.staminaPerLevel,
+                          m.staminaPerVitality, m.manaPerLevel,    m.manaPerPower};
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(got[i], r.row[i]) << i;
   }
 }
@@ -136,8 +173,8 @@ TEST_F(UnitStats, TheClassRowsAndOneForEveryOtherType) {
 TEST_F(UnitStats, DefaultDamageKindsByBaseKind) {
   const struct {
     int32_t kind, damage;
-  } rows[] = {{0, 1},  {5, 1},  {12, 1}, {1, 2},  {4, 2},  {7, 2},  {8, 2},  {9, 2},  {10, 2}, {35, 2},
-              {37, 2}, {38, 2}, {39, 2}, {11, 3}, {3, 4},  {2, 4},  {6, -1}, {20, -1}, {41, -1}, {-1, -1}};
+  } rows[] = {{0, 1},  {5, 1},  {12, 1}, {1, 2},  {4, 2}, {7, 2}, {8, 2},  {9, 2},   {10, 2},  {35, 2},
+              {37, 2}, {38, 2}, {39, 2}, {11, 3}, {3, 4}, {2, 4}, {6, -1}, {20, -1}, {41, -1}, {-1, -1}};
   for (const auto& r : rows) EXPECT_EQ(units::defaultDamageKind(r.kind), r.damage) << r.kind;
 }
 
@@ -316,7 +353,7 @@ TEST_F(UnitStats, TalentsAreRaisedByAMasteriesBuff) {
 TEST_F(UnitStats, CarriedAndEquippedItemsCountByTheirUsage) {
   Unit& u = make(1, kMonsterKind);
   Unit& bagItem = carried(2, kRing, u, 12);
-  give(bagItem, 5, 1.0f);                     // carried: counts
+  give(bagItem, 5, 1.0f);                          // carried: counts
   give(bagItem, 6, 1.0f, -1, units::kUsageEquip);  // only when worn
   Unit& worn = carried(3, kRing, u, 9);
   worn.current.armour = 4.0f;
@@ -470,8 +507,7 @@ TEST_F(UnitStats, ResistancesCritAndTheAttackValuesOfThePanel) {
   u.stats.thrownAttack = {4.0f, 2.0f, 0.5f};
   u.stats.attributes[1] = 100.0f;
   units::recomputeStats(u);
-  EXPECT_EQ(std::vector<float>(u.current.resistances, u.current.resistances + 5),
-            (std::vector<float>{5, 15, 5, 5, 5}));
+  EXPECT_EQ(std::vector<float>(u.current.resistances, u.current.resistances + 5), (std::vector<float>{5, 15, 5, 5, 5}));
   EXPECT_FLOAT_EQ(u.current.criticalHitChance, 0.2f);
   EXPECT_FLOAT_EQ(u.current.secondaryMin, 3.0f * 2.0f);
   EXPECT_FLOAT_EQ(u.current.secondaryMax, 9.0f * 2.0f);
