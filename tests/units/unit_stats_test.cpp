@@ -360,7 +360,9 @@ TEST_F(UnitStats, CarriedAndEquippedItemsCountByTheirUsage) {
   give(worn, 7, 1.0f);
   give(worn, 8, 1.0f, -1, units::kUsageEquip);
   give(worn, 9, 1.0f, -1, units::kUsageUse);  // when used only
+  const uint32_t state = core::gRandomChannels().randomChannelState(core::kRandomCombat);
   units::recomputeStats(u);
+  EXPECT_EQ(drawsSince(state), 3) << "one chance draw for each effect applied";
   const float* a = u.current.attributes;
   EXPECT_EQ(std::vector<float>(a, a + 6), (std::vector<float>{1, 0, 1, 1, 0, 0}));
   EXPECT_FLOAT_EQ(u.current.modifierSums[units::kStatDefense], 4.0f);
