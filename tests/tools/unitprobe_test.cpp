@@ -259,6 +259,7 @@ TEST_F(UnitprobeTest, StatsFollowTheEffectsAUnitIsGiven) {
   // Health 100 and 2.0 a level; Intelligence 6 gives -2 to every resistance.
   EXPECT_EQ(field(stats[0], "level"), "3");
   EXPECT_EQ(field(stats[0], "life"), "104/104");
+  EXPECT_EQ(field(stats[0], "stamina"), "102") << "100 and 1.0 a level";
   EXPECT_EQ(field(stats[0], "resist"), "-2,-2,-2,-2,-2");
   EXPECT_EQ(field(stats[0], "crit"), "0.2");
   EXPECT_EQ(field(stats[0], "flags"), std::string(17, '0'));

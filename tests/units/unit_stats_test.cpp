@@ -249,6 +249,11 @@ TEST_F(UnitStats, OtherUnitsTakeTheirTypesValuesAndKeepTheirStamina) {
   units::recomputeStats(empty);
   EXPECT_FLOAT_EQ(empty.current.healthMax, 0.0f);
 
+  // Negative hit points are worth no experience rather than a wrapped count.
+  type(300 + 40).hitpoints[0] = -5.0f;
+  units::recomputeStats(empty);
+  EXPECT_EQ(empty.stats.experience, 0u);
+
   Unit& potion = make(3, 21);
   potion.stats.health = 25.0f;
   units::recomputeStats(potion);
@@ -313,6 +318,13 @@ TEST_F(UnitStats, ADirtyWeaponIsRecomputedFirst) {
   EXPECT_EQ(u.current.damageType, 1);
   EXPECT_FLOAT_EQ(u.current.primaryMin, 4.5f);
   EXPECT_FLOAT_EQ(u.current.primaryMax, 7.5f);
+
+  // Two swords wielding each other end their recomputation.
+  Unit& other = carried(3, kSword, sword, 6);
+  core::appendToIdArray(other.containers[6], sword.unitId);
+  sword.current.dirty = other.current.dirty = 1;
+  units::recomputeStats(sword);
+  EXPECT_EQ(sword.current.dirty, 0);
 
   // Without a weapon: the unit's own attack at its base level, and strength.
   core::removeIdArrayAt(u.containers[6], 0);

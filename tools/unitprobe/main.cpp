@@ -116,14 +116,14 @@ void printStats(const units::Unit& unit) {
   std::string flags;
   for (uint8_t flag : c.statusFlags) flags += flag ? '1' : '0';
   std::printf(
-      "stats id=%d level=%d life=%g/%g stamina=%g/%g mana=%g/%g regen=%g,%g,%g attack=%g-%g thrown=%g-%g "
+      "stats id=%d level=%d life=%g/%g stamina=%g mana=%g regen=%g,%g,%g attack=%g-%g thrown=%g-%g "
       "rating=%g armour=%g resist=%g,%g,%g,%g,%g delay=%g crit=%g dps=%g,%g cost=%g,%g reach=%g arc=%g gold=%u "
       "xp=%u flags=%s\n",
-      unit.unitId, c.level, c.health, c.healthMax, c.stamina, c.staminaMax, c.mana, c.manaMax, c.healthRegen,
-      c.staminaRegen, c.manaRegen, c.primaryMin, c.primaryMax, c.secondaryMin, c.secondaryMax, c.attackRating, c.armour,
-      c.resistances[0], c.resistances[1], c.resistances[2], c.resistances[3], c.resistances[4],
-      units::attackDelay(unit), c.criticalHitChance, c.primaryDps, c.secondaryDps, c.staminaCost, c.manaCost,
-      c.attackReach, c.attackArc, unit.gold, unit.stats.experience, flags.c_str());
+      unit.unitId, c.level, c.health, c.healthMax, c.stamina, c.mana, c.healthRegen, c.staminaRegen, c.manaRegen,
+      c.primaryMin, c.primaryMax, c.secondaryMin, c.secondaryMax, c.attackRating, c.armour, c.resistances[0],
+      c.resistances[1], c.resistances[2], c.resistances[3], c.resistances[4], units::attackDelay(unit),
+      c.criticalHitChance, c.primaryDps, c.secondaryDps, c.staminaCost, c.manaCost, c.attackReach, c.attackArc,
+      unit.gold, unit.stats.experience, flags.c_str());
 }
 
 void printEffects(const units::Unit& unit) {
