@@ -30,6 +30,7 @@
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
 #include "world/levels/area_connections.h"
+#include "units/effect_pool.h"
 
 namespace app {
 
@@ -418,6 +419,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   // configuration and the archives last, and the exit link once all is closed.
   logLine(u"Shutting down");
   gGameClient->resetGame();
+  units::destroyEffectPool();
   database::gDatabase().freeDatabase();
   render::releaseSharedGrannyPose();
   render::clearDebugDrawList();

@@ -36,6 +36,7 @@ void GameUnitServices::forgetUnitReferences(int32_t id) {
 void GameUnitServices::setPetUnit(int32_t id) { client_.petUnit = id; }
 
 float GameUnitServices::tickStep() const { return client_.step; }
+float GameUnitServices::frameDelta() const { return client_.frameDelta; }
 bool GameUnitServices::gamePaused() const { return client_.paused != 0; }
 float GameUnitServices::gameTime() const { return client_.gameTime; }
 int32_t GameUnitServices::localPlayerId() const { return client_.playerUnits[0]; }

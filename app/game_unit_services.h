@@ -17,6 +17,7 @@ class GameUnitServices : public units::UnitServices {
   void forgetUnitReferences(int32_t id) override;
   void setPetUnit(int32_t id) override;
   float tickStep() const override;
+  float frameDelta() const override;
   bool gamePaused() const override;
   float gameTime() const override;
   int32_t localPlayerId() const override;

@@ -7,7 +7,7 @@
 // line numbers appear only in the parse error line.
 //
 // Numbers in use: 1001-1029 world words, 1101-1112 unit words, 1201-1208
-// spell words, 1301 display names; the loaders and lookups 2001-2208
+// spell words, 1301 display names; the loaders and lookups 2001-2209
 // (database/file_parsing.h); 2301-2312 visual extents (database/visual_extents.h).
 #include <cstdint>
 

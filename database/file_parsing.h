@@ -51,6 +51,7 @@ enum LoaderPosition : int32_t {
   kLingerDurationPosition = 2206,   // a cloud, bomb or mine without duration, given the default
   kUnknownSpellPosition = 2207,     // a block naming no spell, skipped
   kSpellBooleanPosition = 2208,
+  kEffectDefinitionPosition = 2209,  // an effect definition mended or refused by its check
 };
 
 // True for a text starting with "true" and false for one starting with

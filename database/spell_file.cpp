@@ -4,9 +4,11 @@
 #include <iterator>
 
 #include "core/game_file_system.h"
+#include "core/log.h"
 #include "core/text_stream.h"
 #include "database/database_errors.h"
 #include "database/dbase.h"
+#include "database/effect_definition_check.h"
 #include "database/file_parsing.h"
 
 namespace database {
@@ -287,7 +289,17 @@ Parsed parseSpellEffect(SpellRecord& record, Tokens& t) {
         return Step::kStatement;
       },
       storeEffectValue);
-  if (result == Parsed::kDone) record.effects.push_back(effect);
+  if (result == Parsed::kDone) {
+    // The reader keeps the mended definition.
+    EffectDefinitionFault fault = EffectDefinitionFault::kNone;
+    if (!validateEffectDefinition(effect, &fault)) {
+      auto& log = core::gLog();
+      log.selectLog(0);
+      log.logWrite(u"%s(%ld): error - spell %ld effect %ld: %s", kDatabaseSourceName, kEffectDefinitionPosition,
+                   record.id, static_cast<int32_t>(record.effects.size()), effectDefinitionFaultText(fault));
+    }
+    record.effects.push_back(effect);
+  }
   return result;
 }
 

@@ -1,23 +1,34 @@
 #include "units/effect_pool.h"
 
+#include <new>
+
+#include "core/call_trace.h"
+#include "core/record_pool.h"
+#include "units/effect_handle_map.h"
+
 namespace units {
 
 namespace {
 
+// Numbering runs for the whole process, across game resets.
 int32_t gHandleCounter = 0;
 
-struct Records {
-  core::PtrArray<EffectRecord> byHandle{256};
-  ~Records() { clear(); }
+struct EffectPool {
+  EffectHandleMap byHandle;
+  core::RecordPool records{kEffectRecordsPerBlock, kEffectRecordSize};
+  EffectPool() { records.freeRecords.growBy = 256; }
   void clear() {
-    for (uint32_t i = 0; i < byHandle.count; ++i) delete byHandle.items[i];
-    core::freeArrayStorage(byHandle);
+    byHandle.clear();
+    core::clearRecordPool(records);
+    records.freeRecords.growBy = 256;
   }
 };
 
-Records& records() {
-  static Records r;
-  return r;
+// Never destroyed, so that units released late at exit still find it;
+// destroyEffectPool frees what it holds.
+EffectPool& pool() {
+  static EffectPool& p = *new EffectPool;
+  return p;
 }
 
 }  // namespace
@@ -29,41 +40,53 @@ void clearEffect(EffectRecord& record) {
 }
 
 EffectRecord* newEffect(int32_t* outHandle) {
-  const int32_t handle = ++gHandleCounter;
-  auto* record = new EffectRecord;
-  record->handle = handle;
-  auto& map = records().byHandle;
-  if (!core::setPtrArrayAt(map, static_cast<uint32_t>(handle), record)) {
-    delete record;
-    if (outHandle) *outHandle = -1;
-    return nullptr;
-  }
-  if (outHandle) *outHandle = handle;
+  EffectPool& p = pool();
+  auto* record = new (core::takePoolRecord(p.records)) EffectRecord;
+  record->handle = ++gHandleCounter;
+  p.byHandle.insert(record->handle, record);
+  if (outHandle) *outHandle = record->handle;
   return record;
 }
 
 EffectRecord* addEffectCopy(const EffectRecord& source) {
   const EffectRecord copy = source;
   EffectRecord* record = newEffect(nullptr);
-  if (!record) return nullptr;
   const int32_t handle = record->handle;
   *record = copy;
   record->handle = handle;
   return record;
 }
 
-EffectRecord* effectAt(int32_t handle) {
-  if (handle < 0) return nullptr;
-  return core::ptrArrayAt(records().byHandle, static_cast<uint32_t>(handle));
-}
+EffectRecord* effectAt(int32_t handle) { return pool().byHandle.find(handle); }
 
 void removeEffect(int32_t handle) {
-  EffectRecord* record = effectAt(handle);
+  EffectPool& p = pool();
+  EffectRecord* record = p.byHandle.find(handle);
   if (!record) return;
-  records().byHandle.items[handle] = nullptr;
-  delete record;
+  p.byHandle.erase(handle);
+  clearEffect(*record);
+  core::givePoolRecord(p.records, record);
 }
 
-void clearEffectRecords() { records().clear(); }
+void removeEffectRecord(EffectRecord& record) { removeEffect(record.handle); }
+
+void removeEffectList(core::IdArray& list) {
+  for (uint32_t i = 0; i < list.count; ++i) removeEffect(list.items[i]);
+  list.count = 0;
+}
+
+void startEffectPool() { core::recordCall("startEffectPool"); }
+
+void resetEffectPool() {
+  core::recordCall("resetEffectPool");
+  pool().clear();
+}
+
+void destroyEffectPool() { pool().clear(); }
+
+uint32_t liveEffectCount() { return pool().byHandle.count(); }
+uint32_t effectPoolBlockCount() { return pool().records.blocks.count; }
+uint32_t effectHandleMapCapacity() { return pool().byHandle.capacity(); }
+int32_t lastEffectHandle() { return gHandleCounter; }
 
 }  // namespace units

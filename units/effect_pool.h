@@ -1,12 +1,12 @@
 #pragma once
-// Effect records by handle. The pool's blocks, its unit lists and what each
-// stat kind does land with the effect work; until then this keeps the least:
-// records made, copied, found and removed by handle, handles counting up
-// from 1 for the whole run.
+// Effect records by handle. Records are fixed-size and come from blocks of
+// 32, so the many short-lived records of combat allocate nothing once the
+// pool has grown. Handles count up from 1 for the whole run and are never
+// handed out twice; -1 is no effect.
 #include <cstdint>
 
+#include "core/id_array.h"
 #include "core/math_types.h"
-#include "core/ptr_array.h"
 
 namespace units {
 
@@ -40,16 +40,36 @@ struct EffectRecord {
   uint8_t further[4] = {0, 0, 0, 0};
 };
 
+// The size of a pooled record and the records a block holds.
+inline constexpr uint32_t kEffectRecordSize = 116;
+inline constexpr uint32_t kEffectRecordsPerBlock = 32;
+static_assert(sizeof(EffectRecord) <= kEffectRecordSize);
+
 // Every field at its cleared value; the handle is kept.
 void clearEffect(EffectRecord& record);
 // A cleared record under the next handle.
 EffectRecord* newEffect(int32_t* outHandle);
 // A new record with every field of the given one but its own handle.
 EffectRecord* addEffectCopy(const EffectRecord& record);
-// The live record of the handle; null for none.
+// The live record of the handle; null for a freed or unknown handle.
 EffectRecord* effectAt(int32_t handle);
+// The record goes back to the pool.
 void removeEffect(int32_t handle);
-// Game reset: every record freed; handles keep counting.
-void clearEffectRecords();
+void removeEffectRecord(EffectRecord& record);
+// Every handle of the list is removed and the list emptied.
+void removeEffectList(core::IdArray& list);
+
+void startEffectPool();
+// Game reset: every block and the handle map freed; handles keep counting.
+void resetEffectPool();
+// Program exit.
+void destroyEffectPool();
+
+// For tests and benchmarks: live records, blocks held, handle-map slots.
+uint32_t liveEffectCount();
+uint32_t effectPoolBlockCount();
+uint32_t effectHandleMapCapacity();
+// The last handle handed out.
+int32_t lastEffectHandle();
 
 }  // namespace units

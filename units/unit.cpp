@@ -5,8 +5,10 @@
 
 #include "core/call_trace.h"
 #include "core/config_table.h"
+#include "units/effect_pool.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
+#include "units/unit_stats.h"
 #include "units/unit_table.h"
 
 namespace units {
@@ -60,7 +62,7 @@ Unit::~Unit() {
       container.count = 0;
     }
   }
-  for (core::IdArray& list : effects.lists) releaseEffectRecords(*this, list);
+  for (core::IdArray& list : effects.lists) removeEffectList(list);
   for (uint32_t i = 0; i < attachments.count; ++i) {
     AttachmentRecord* record = attachments.items[i];
     releaseId(record->unitId);
@@ -192,10 +194,10 @@ void Unit::removeShrineBuff() {
   int32_t& handle = effects.special[4];
   if (handle == kNoHandle) return;
   core::removeIdArrayValue(effects.lists[0], handle);
-  releaseEffectRecord(handle);
+  removeEffect(handle);
   handle = kNoHandle;
   render::releaseTexture(&markers.textures[0]);
-  current.dirty = 1;
+  markStatsDirty(*this);
 }
 
 void Unit::removeAttachment(int32_t id) {

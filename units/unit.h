@@ -247,6 +247,8 @@ class Unit {
   int32_t doorPortalId = -1;
   // A large unit whose top others can stand on.
   uint8_t standOn = 0;
+  // Range, lifetime and hit countdowns.
+  UnitVitalTimers timers;
 };
 
 // The eight corners of an oriented box from its minimum and maximum (x

@@ -154,6 +154,11 @@ struct UnitBaseStats {
   float manaRegen = 0.0f;
   uint8_t attributePoints = 0;
   float attributes[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // strength .. wisdom
+  // Rebuilt by each recomputation before the modifiers are added.
+  float attackRating = 0.0f;
+  float armour = 0.0f;
+  float recastDelay = 0.0f;
+  float itemUseDelay = 0.0f;
 };
 
 struct UnitCombatRefs {
@@ -274,17 +279,64 @@ struct AttachmentRecord {
 
 // The stats after modifiers, and the modifier sums that produced them.
 struct UnitCurrentStats {
+  // One sum per stat kind; kLevel's is levelSum. Damage and damage
+  // percentages keep one per damage sum slot, resistances one per resisted
+  // kind (units/effect_kinds.h).
   float modifierSums[89] = {};
+  int32_t levelSum = 0;
+  float damageSums[7] = {};
+  float damagePctSums[7] = {};
+  float resistanceSums[5] = {};
+
+  int32_t level = 1;
+  float attributes[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
   float health = 0.0f;
   float healthMax = 0.0f;
+  float healthRegen = 0.0f;
   float stamina = 0.0f;
   float staminaMax = 0.0f;
+  float staminaRegen = 0.0f;
   float mana = 0.0f;
   float manaMax = 0.0f;
-  float attributes[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  float manaRegen = 0.0f;
+  float attackRating = 0.0f;
+  float armour = 0.0f;
+  float resistances[5] = {};  // percent: fire, cold, lightning, poison, magic
+  float attackDelay = 0.0f;
+  float recastDelay = 0.0f;
+  float itemUseDelay = 0.0f;
   float criticalHitChance = 0.0f;
+  float primaryMin = 0.0f;
+  float primaryMax = 0.0f;
+  float secondaryMin = 0.0f;
+  float secondaryMax = 0.0f;
+  float staminaCost = 0.0f;
+  float manaCost = 0.0f;
+  float damageAdd = 0.0f;
+  float damagePct = 0.0f;
+  float elementalAdds[4] = {};  // fire, cold, poison, lightning
+  float elementalPcts[4] = {};
+  float attackReach = 0.0f;
+  float attackArc = 0.0f;
+  int32_t damageType = -1;
+  float primaryDps = 0.0f;
+  float secondaryDps = 0.0f;
+  int32_t preferredAttack = 1;
+  uint32_t faction = 0;
+  uint8_t statusFlags[17] = {};  // Poisoned .. Held (units/effect_kinds.h)
   uint8_t dirty = 1;
   uint8_t soundsLoaded = 0;
+};
+
+// Countdowns the per-tick vitals lower.
+struct UnitVitalTimers {
+  // Launched units end at their range: the limit flag, the time left, and
+  // whether the end delivers a strike.
+  uint8_t rangeLimit = 0;
+  uint8_t strikesAtRangeEnd = 0;
+  float rangeTimer = 0.0f;
+  float lifetimeTimer = 0.0f;  // of a single-use unit
+  float hitTimer = 0.0f;
 };
 
 struct UnitAiExtra {

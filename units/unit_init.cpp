@@ -17,6 +17,7 @@
 #include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
+#include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
 
@@ -61,28 +62,6 @@ enum SpellProp : int32_t {
 };
 
 constexpr uint32_t kFactionMonsters = 2;
-
-int32_t defaultDamageKind(int32_t kind) {
-  switch (kind) {
-    case kSword:
-    case kPoleArm:
-    case kDagger: return 1;  // edged
-    case kStaff:
-    case kShield:
-    case kMace:
-    case kHammer:
-    case kScepter:
-    case kWand:
-    case kPlayerKind:
-    case kVermin:
-    case kAnkleBiter:
-    case kMonster: return 2;  // blunt
-    case kAxe: return 3;      // mixed
-    case kBow:
-    case kCrossbow: return 4;  // piercing
-    default: return -1;
-  }
-}
 
 float atLevel(float base, float perLevel, int32_t level) { return base + static_cast<float>(level - 1) * perLevel; }
 

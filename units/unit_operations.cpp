@@ -101,12 +101,6 @@ void addGold(Unit* unit, int32_t amount) {
   if (unit) unit->gold += static_cast<uint32_t>(amount);
 }
 
-void startEffectPool() { core::recordCall("startEffectPool"); }
-void resetEffectPool() {
-  core::recordCall("resetEffectPool");
-  clearEffectRecords();
-}
-
 float criticalHitChance(const Unit& unit) { return unit.current.criticalHitChance; }
 void startLootGenerator() { core::recordCall("startLootGenerator"); }
 void resetLootGenerator() { core::recordCall("resetLootGenerator"); }

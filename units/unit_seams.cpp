@@ -9,6 +9,7 @@
 #include "units/skill_use_record.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
+#include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/seams/world_units.h"
 
@@ -41,11 +42,6 @@ void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
 }
 
 // Sounds and scripts are not held by any unit yet.
-void releaseEffectRecords(Unit&, core::IdArray& list) {
-  for (uint32_t i = 0; i < list.count; ++i) removeEffect(list.items[i]);
-  list.count = 0;
-}
-void releaseEffectRecord(int32_t handle) { removeEffect(handle); }
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
 void releaseAudibleSet(int32_t& id) { id = kNoHandle; }
 void releaseUnitScript(int32_t& handle, int32_t) { handle = kNoHandle; }
@@ -64,19 +60,6 @@ void enterIdleState(Unit& unit) {
   if (unit.ai.aiState != kAiIdle) unit.ai.idleAnimTimer = 0.0f;
   unit.ai.aiState = kAiIdle;
   unit.ai.behaviorTimer = unit.animation.duration > 0.0f ? unit.animation.duration : 0.0f;
-}
-
-// Without modifiers the current block is the base block.
-void recomputeStats(Unit& unit) {
-  UnitCurrentStats& c = unit.current;
-  c.healthMax = unit.stats.healthMax;
-  c.staminaMax = unit.stats.staminaMax;
-  c.manaMax = unit.stats.manaMax;
-  c.health = std::min(unit.stats.health, c.healthMax);
-  c.stamina = std::min(unit.stats.stamina, c.staminaMax);
-  c.mana = std::min(unit.stats.mana, c.manaMax);
-  std::copy_n(unit.stats.attributes, 6, c.attributes);
-  c.dirty = 0;
 }
 
 int32_t compileUnitScript(const char16_t*, int32_t) { return kNoHandle; }
@@ -110,9 +93,22 @@ int32_t acquireAudibleSet(int32_t) { return kNoHandle; }
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
-// The stats, life, AI steering, camera and sound work land with their own
-// code; until then the update's calls are recorded and change nothing.
-void tickVitalsAndEffects(Unit& unit) { core::recordCallf("tickVitalsAndEffects %d", unit.unitId); }
+// Damage, spells, the combat choice and the strike land with their own
+// code; until then life changes by the magnitude and the rest is recorded.
+void applyDamage(Unit& unit, EffectRecord& record) { changeLife(unit, record.magnitude); }
+void castEffectSpell(Unit& unit, EffectRecord& record) {
+  core::recordCallf("castEffectSpell %d %d", unit.unitId, record.spellId);
+}
+int32_t chooseCombatStyle(Unit&) { return 1; }
+void performStrike(Unit& unit) { core::recordCallf("performStrike %d", unit.unitId); }
+void enterDead(Unit& unit) {
+  constexpr int32_t kAiDead = 24;
+  unit.ai.aiState = kAiDead;
+}
+int32_t selectedQuickItemSlot() { return -1; }
+
+// The life, AI steering, camera and sound work land with their own code;
+// until then the update's calls are recorded and change nothing.
 void updateLifeState(Unit& unit) { core::recordCallf("updateLifeState %d", unit.unitId); }
 void awardKillExperience(Unit& unit) {
   core::recordCallf("awardKillExperience %d", unit.unitId);

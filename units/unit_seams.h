@@ -28,8 +28,6 @@ bool addItemToInventory(Unit* holder, int32_t itemId);
 void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId);
 
 // What a unit holds on other subsystems, released when it goes.
-void releaseEffectRecords(Unit& unit, core::IdArray& list);
-void releaseEffectRecord(int32_t handle);
 void forgetEffectSource(Unit& unit, core::IdArray& list, int32_t sourceId);
 void releaseAudibleSet(int32_t& id);
 void releaseUnitScript(int32_t& handle, int32_t unitId);
@@ -41,8 +39,6 @@ void recomputeUnitBounds(Unit& unit);
 // Enters the state of the type's default behaviour.
 void startDefaultBehavior(Unit& unit, int32_t unitTypeId);
 void enterIdleState(Unit& unit);
-// The current block of the stats from the base block and the effects.
-void recomputeStats(Unit& unit);
 // The compiled script of a unit type's script text for the unit; -1 none.
 int32_t compileUnitScript(const char16_t* text, int32_t unitId);
 // The spell's effects given to the unit at the level.
@@ -57,8 +53,22 @@ void attachQuestParticles(Unit& unit);
 // The modifier of the thrown attack from the unit's effects.
 float thrownAttackBonus(const Unit& unit);
 
-// ---- what the per-tick update asks of the stats, life, AI, camera and sounds ----
-void tickVitalsAndEffects(Unit& unit);
+// ---- what the stats ask of damage, skills, combat, the AI and the interface ----
+struct EffectRecord;
+// A kind-18 record's change of life.
+void applyDamage(Unit& unit, EffectRecord& record);
+// A kind-51 record casts its spell.
+void castEffectSpell(Unit& unit, EffectRecord& record);
+// The preferred attack (1 or 2) from the two damage rates.
+int32_t chooseCombatStyle(Unit& unit);
+// The strike of a launched unit at the end of its range.
+void performStrike(Unit& unit);
+// The AI's dead state.
+void enterDead(Unit& unit);
+// The heads-up display's selected quick-item slot 0..15; -1 none.
+int32_t selectedQuickItemSlot();
+
+// ---- what the per-tick update asks of life, AI, camera and sounds ----
 // Knock-out, death and recovery from the current health.
 void updateLifeState(Unit& unit);
 void awardKillExperience(Unit& unit);

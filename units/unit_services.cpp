@@ -18,6 +18,7 @@ void UnitServices::setPetUnit(int32_t) {}
 void UnitServices::noteHudUnit(int32_t) {}
 void UnitServices::addMessage(const char16_t*) {}
 float UnitServices::tickStep() const { return 0.0f; }
+float UnitServices::frameDelta() const { return 0.0f; }
 bool UnitServices::gamePaused() const { return false; }
 float UnitServices::gameTime() const { return 0.0f; }
 int32_t UnitServices::localPlayerId() const { return -1; }

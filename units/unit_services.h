@@ -29,6 +29,8 @@ class UnitServices {
   // ---- the simulation's view of the game client ----
   // The tick step: the frame's game delta capped, 0 while paused.
   virtual float tickStep() const;
+  // The frame's game delta: effects and regeneration run on it.
+  virtual float frameDelta() const;
   virtual bool gamePaused() const;
   virtual float gameTime() const;
   // The id in player slot 0, -1 none.

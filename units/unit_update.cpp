@@ -5,6 +5,7 @@
 #include "units/unit_physics.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
+#include "units/unit_stats.h"
 
 namespace units {
 

@@ -358,3 +358,21 @@ TEST_F(SpellFileTest, KeywordTableHoldsThirtyFiveWordsInItsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpellFileTest, EffectDefinitionsAreCheckedAndKeptMended) {
+  const SpellRecord* r = loadFireBall(
+      "effect { effectType = kDamage; valueAndRate = ( 4, 0, 0 ); }\n"
+      "effect { effectType = kDamage; chance = -0.5; }\n"
+      "effect { effectType = kDamagePct; valueAndRate = ( 0.5, 0, 0 ); }\n");
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->effects.size(), 3u);
+  EXPECT_FLOAT_EQ(r->effects[1].chance, 0.05f);
+  EXPECT_FLOAT_EQ(r->effects[2].valueAndRate[0], 0.5f);
+  EXPECT_EQ(errorLines(),
+            (std::vector<std::string>{"Dbase(2209): error - spell 38 effect 1: chance below 0, set to 0.05",
+                                      "Dbase(2209): error - spell 38 effect 2: percentage below 1"}));
+}
+
+}  // namespace

@@ -30,7 +30,7 @@ class EffectMessages : public flow_testing::MessageWorld {
     core::gRandomChannels().initRandomChannel(core::kRandomCombat, 777, 0, 0);
   }
   void TearDown() override {
-    units::clearEffectRecords();
+    units::resetEffectPool();
     core::gRandomChannels().clearRandomChannels();
     MessageWorld::TearDown();
   }

@@ -263,3 +263,78 @@ TEST_F(UnitprobeTest, BadMotionLinesAreRefused) {
     EXPECT_NE(result.errorOutput.find("line " + std::to_string(line) + " not understood"), std::string::npos) << line;
   }
 }
+
+namespace {
+
+// The lines of the output that start with the word.
+std::vector<std::string> linesOf(const std::string& out, const std::string& word) {
+  std::vector<std::string> lines;
+  std::stringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(word + " ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A warrior of the sample data takes a shrine's fire resistance for a second,
+// a lasting strength bonus and a hit; the stats follow, and the buff runs out.
+TEST_F(UnitprobeTest, StatsFollowTheEffectsAUnitIsGiven) {
+  const auto result =
+      run("seed 7\n"
+          "create kPlayerWarrior level 3 at 5 0 5\n"
+          "create kSkeletonSword at 10 0 10\n"
+          "create kShrineResistFire at 2 0 2\n"
+          "pump\n"
+          "stats 1\n"
+          "stats 2\n"
+          "effect 1 48 20 damage 7 duration 1 timed source 3\n"
+          "effect 1 5 10 permanent\n"
+          "effect 1 18 -30\n"
+          "effects 1\n"
+          "tick 1 0.5\n"
+          "stats 1\n"
+          "tick 2 0.5\n"
+          "effects 1\n"
+          "stats 1\n"
+          "effect 1 18 -5 chance 0\n"
+          "stats 1\n"
+          "effect 9 5 1\n"
+          "effect 1 5\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errorOutput.find("line 19 not understood"), std::string::npos) << "no unit 9";
+  EXPECT_NE(result.errorOutput.find("line 20 not understood"), std::string::npos) << "no magnitude";
+  const std::vector<std::string> stats = linesOf(result.output, "stats");
+  ASSERT_EQ(stats.size(), 5u) << result.output;
+  // Health 100 and 2.0 a level; Intelligence 6 gives -2 to every resistance.
+  EXPECT_EQ(field(stats[0], "level"), "3");
+  EXPECT_EQ(field(stats[0], "life"), "104/104");
+  EXPECT_EQ(field(stats[0], "stamina"), "102") << "100 and 1.0 a level";
+  EXPECT_EQ(field(stats[0], "resist"), "-2,-2,-2,-2,-2");
+  EXPECT_EQ(field(stats[0], "crit"), "0.2");
+  EXPECT_EQ(field(stats[0], "flags"), std::string(17, '0'));
+  // The skeleton: 30 + 6 hit points at level 2, worth 2.5 times that.
+  EXPECT_EQ(field(stats[1], "life"), "36/36");
+  EXPECT_EQ(field(stats[1], "xp"), "90");
+  EXPECT_EQ(field(stats[1], "crit"), "0.05");
+  EXPECT_EQ(field(stats[1], "delay"), "0.75");
+
+  EXPECT_EQ(linesOf(result.output, "message"), (std::vector<std::string>{"message You feel resistant to fire"}));
+  const std::vector<std::string> handed = linesOf(result.output, "effect");
+  ASSERT_GE(handed.size(), 5u);
+  EXPECT_EQ(field(handed[3], "kind"), "48");
+  EXPECT_EQ(field(handed[3], "source"), "3");
+  EXPECT_EQ(field(handed[3], "timed"), "1");
+  EXPECT_EQ(field(handed[4], "kind"), "5");
+  ASSERT_EQ(handed.size(), 7u) << "three handles, two listed, one listed, the fourth handle";
+  EXPECT_EQ(field(handed[5], "kind"), "5");
+  EXPECT_EQ(handed[6], "effect handle=4");
+
+  EXPECT_EQ(field(stats[2], "life"), "74/104");
+  EXPECT_EQ(field(stats[2], "resist"), "18,-2,-2,-2,-2");
+  // Attack 8 + 1.5 a level, times (Strength 14 + 10 + 100) / 100.
+  EXPECT_EQ(field(stats[2], "attack"), "13.64-13.64");
+  EXPECT_EQ(field(stats[3], "resist"), "-2,-2,-2,-2,-2") << "the buff ran out";
+  EXPECT_EQ(field(stats[4], "life"), "74/104") << "a failed chance changes nothing";
+}
+
+}  // namespace

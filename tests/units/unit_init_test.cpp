@@ -93,16 +93,18 @@ TEST_F(UnitInit, TheUnitTakesItsTypesValues) {
          EXPECT_FLOAT_EQ(u.stats.health, 30.0f);
          EXPECT_FLOAT_EQ(u.current.health, 30.0f);
        }},
-      {"health below 1 becomes 10", kMonster, 1, [](auto& t) { t.hitpoints[0] = 0.5f; },
-       [](const units::Unit& u) { EXPECT_FLOAT_EQ(u.stats.healthMax, 10.0f); }},
+      // Initialisation raises it to 10; its recomputation rebuilds it from the type.
+      {"health below 1 is the type's after recomputation", kMonster, 1, [](auto& t) { t.hitpoints[0] = 0.5f; },
+       [](const units::Unit& u) { EXPECT_FLOAT_EQ(u.stats.healthMax, 0.5f); }},
       {"the type's level is a floor", kMonster, 2,
        [](auto& t) { t.level = 5, t.hitpoints[0] = 10, t.hitpoints[1] = 1; },
        [](const units::Unit& u) {
          EXPECT_EQ(u.spawn.level, 5);
          EXPECT_FLOAT_EQ(u.stats.healthMax, 14.0f);
        }},
-      {"a player's health is the type's", kPlayer, 4, [](auto& t) { t.health = 75, t.hitpoints[0] = 500; },
-       [](const units::Unit& u) { EXPECT_FLOAT_EQ(u.stats.healthMax, 75.0f); }},
+      {"a player's health is the type's, 1.0 more a level", kPlayer, 4,
+       [](auto& t) { t.health = 75, t.hitpoints[0] = 500; },
+       [](const units::Unit& u) { EXPECT_FLOAT_EQ(u.stats.healthMax, 78.0f); }},
       {"scale (1, 1, 1) takes the type's", kMonster, 1, [](auto& t) { t.scale[1] = 0.8f; },
        [](const units::Unit& u) { EXPECT_FLOAT_EQ(u.spawn.scale.y, 0.8f); }},
       {"a sword reaches 1.5 whatever its range", kSword, 1, [](auto& t) { t.attackrange[0] = 4.0f; },
@@ -233,6 +235,7 @@ TEST_F(UnitInit, AnAffixGivesItsEffectsAtTheItemsLevel) {
   effect.effectType = 37;
   effect.valueAndRate[0] = 2.0f;
   effect.valueAndRate[1] = 1.5f;
+  effect.permanent = true;  // as item properties are: recomputation keeps it listed
   affix.effects.push_back(effect);
   units::UnitSpawnRecord v;
   v.unitTypeId = kSword;

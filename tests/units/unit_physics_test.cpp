@@ -183,12 +183,10 @@ TEST_F(UnitPhysics, AStaticUnitIsUpdatedButNeverMoved) {
   door.spawn.velocity = {1.0f, 0.0f, 0.0f};
   door.motion.impulse = {0.0f, 2.0f, 0.0f};
   door.current.dirty = 1;
-  door.stats.healthMax = 5.0f;
-  door.stats.health = 5.0f;
   door.updateUnit();
   EXPECT_TRUE(traced("tickVitalsAndEffects 1"));
   EXPECT_TRUE(traced("updateLifeState 1"));
-  EXPECT_FLOAT_EQ(door.current.healthMax, 5.0f) << "stats recomputed";
+  EXPECT_EQ(door.current.dirty, 0) << "stats recomputed";
   EXPECT_FLOAT_EQ(door.spawn.position.x, 0.0f);
   EXPECT_FLOAT_EQ(door.spawn.velocity.y, 0.0f) << "the impulse waits";
   EXPECT_FALSE(traced("computeSteering 1"));

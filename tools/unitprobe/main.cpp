@@ -7,11 +7,19 @@
 //   pump | release <id> | flush | reset | print
 //   room <x> <y> <z> | move <id> x y z | velocity <id> x y z | tick <n> [dt]
 //   send <type> <size> <value>... | local <id> | paused 0|1 | time <s> | history
+//   seed <n> | stats <id> | effects <id>
+//   effect <id> <kind> <magnitude> [usage u] [damage k] [duration s]
+//          [chance c] [timed] [permanent] [price] [source <id>] [room r]
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
 // the unit passes (think, update, pairs, environment) with the step dt
-// (0.05 unless given, at most 0.07). print writes the table's count and one
+// (0.05 unless given): the frame delta is dt, the tick step dt up to 0.07.
+// seed starts every random channel from the number. stats writes one line
+// of the unit's current stats; effect hands the unit a new effect record
+// and writes its handle; effects writes one line per record of the unit's
+// active list. Each on-screen message is written as "message <text>".
+// print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
 // motion. send hands the client an answer of that type and size (16, 28
 // or 52), its values at offsets 16, 20, ... as u32, or f32 when written
@@ -34,6 +42,7 @@
 
 #include "core/call_trace.h"
 #include "core/game_file_system.h"
+#include "core/random_channels.h"
 #include "database/dbase.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
@@ -42,9 +51,12 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "units/command_history.h"
+#include "units/effect_pool.h"
+#include "units/unit_effects.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
+#include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/portals/plan_portals.h"
@@ -98,17 +110,22 @@ std::string textureName(render::TextureHandle handle) {
   return record && record->name ? platform::utf16ToUtf8(record->name) : std::string("none");
 }
 
-// The tick step the probe's passes run with, the player's unit, the pause
-// flag and the game time.
+// The tick step and frame delta the probe's passes run with, the player's
+// unit, the pause flag and the game time.
 struct ProbeServices : units::UnitServices {
   float step = 0.05f;
+  float delta = 0.05f;
   int32_t player = -1;
   bool paused = false;
   float time = 0.0f;
   float tickStep() const override { return step; }
+  float frameDelta() const override { return delta; }
   int32_t localPlayerId() const override { return player; }
   bool gamePaused() const override { return paused; }
   float gameTime() const override { return time; }
+  void addMessage(const char16_t* text) override {
+    std::printf("message %s\n", platform::utf16ToUtf8(text ? text : u"").c_str());
+  }
 };
 
 // An answer from a send line: type, size, then the values from offset 16.
@@ -136,6 +153,63 @@ bool readAnswer(std::istringstream& in, std::vector<uint8_t>& out) {
     if (end == value.c_str() || *end) return false;
     std::memcpy(out.data() + offset, &bits, 4);
     offset += 4;
+  }
+  return true;
+}
+
+void printStats(const units::Unit& unit) {
+  const units::UnitCurrentStats& c = unit.current;
+  std::string flags;
+  for (uint8_t flag : c.statusFlags) flags += flag ? '1' : '0';
+  std::printf(
+      "stats id=%d level=%d life=%g/%g stamina=%g mana=%g regen=%g,%g,%g attack=%g-%g thrown=%g-%g "
+      "rating=%g armour=%g resist=%g,%g,%g,%g,%g delay=%g crit=%g dps=%g,%g cost=%g,%g reach=%g arc=%g gold=%u "
+      "xp=%u flags=%s\n",
+      unit.unitId, c.level, c.health, c.healthMax, c.stamina, c.mana, c.healthRegen, c.staminaRegen, c.manaRegen,
+      c.primaryMin, c.primaryMax, c.secondaryMin, c.secondaryMax, c.attackRating, c.armour, c.resistances[0],
+      c.resistances[1], c.resistances[2], c.resistances[3], c.resistances[4], units::attackDelay(unit),
+      c.criticalHitChance, c.primaryDps, c.secondaryDps, c.staminaCost, c.manaCost, c.attackReach, c.attackArc,
+      unit.gold, unit.stats.experience, flags.c_str());
+}
+
+void printEffects(const units::Unit& unit) {
+  const core::IdArray& list = unit.effects.lists[units::kActiveEffects];
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const units::EffectRecord* r = units::effectAt(list.items[i]);
+    if (!r) continue;
+    std::printf("effect handle=%d kind=%d damage=%d magnitude=%.4f duration=%.4f source=%d timed=%d\n", r->handle,
+                r->kind, r->damageKind, r->magnitude, r->duration, r->sourceUnit, r->timed);
+  }
+}
+
+// The effect line's record: kind, magnitude and the optional words.
+bool readEffect(std::istringstream& in, units::EffectRecord& r) {
+  if (!readInt(in, r.kind) || !readFloat(in, r.magnitude)) return false;
+  std::string key;
+  while (in >> key) {
+    bool ok = true;
+    if (key == "usage") {
+      ok = readInt(in, r.usage);
+    } else if (key == "damage") {
+      ok = readInt(in, r.damageKind);
+    } else if (key == "duration") {
+      ok = readFloat(in, r.duration);
+    } else if (key == "chance") {
+      ok = readFloat(in, r.chance);
+    } else if (key == "timed") {
+      r.timed = 1;
+    } else if (key == "permanent") {
+      r.permanent = 1;
+    } else if (key == "price") {
+      r.price = 1;
+    } else if (key == "source") {
+      ok = readInt(in, r.sourceUnit);
+    } else if (key == "room") {
+      ok = readInt(in, r.room);
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
   }
   return true;
 }
@@ -357,8 +431,30 @@ int main(int argc, char** argv) {
       ok = readInt(in, frames) && frames >= 0;
       if (ok && !(in >> std::ws).eof()) ok = readFloat(in, dt) && dt >= 0.0f;
       if (ok) {
+        services.delta = dt;
         services.step = std::min(dt, 0.07f);
         for (int32_t i = 0; i < frames; ++i) tickUnits(table);
+      }
+    } else if (command == "seed") {
+      long seed = -1;
+      ok = static_cast<bool>(in >> seed) && seed >= 0 && seed <= static_cast<long>(UINT32_MAX);
+      for (uint32_t channel = 0; ok && channel < core::kRandomChannelCount; ++channel) {
+        core::gRandomChannels().initRandomChannel(channel, static_cast<uint32_t>(seed), 0, 0);
+      }
+    } else if (command == "stats" || command == "effects") {
+      const units::Unit* unit = unitOf(in);
+      ok = unit != nullptr;
+      if (ok && command == "stats") printStats(*unit);
+      if (ok && command == "effects") printEffects(*unit);
+    } else if (command == "effect") {
+      units::Unit* unit = unitOf(in);
+      units::EffectRecord values;
+      ok = unit && readEffect(in, values);
+      if (ok) {
+        const units::EffectRecord* record = units::addEffectCopy(values);
+        const int32_t handle = record->handle;
+        std::printf("effect handle=%d\n", handle);
+        units::addEffectToUnit(*unit, handle);
       }
     } else {
       ok = false;
