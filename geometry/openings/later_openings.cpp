@@ -17,7 +17,6 @@ bool skipped(bool& logged, const char16_t* kind) {
 bool gLintelLogged = false;
 bool gOgiveLogged = false;
 bool gTunnelLogged = false;
-bool gCrenelLogged = false;
 
 }  // namespace
 
@@ -36,11 +35,6 @@ bool buildTunnelOpening(world::Room&, world::WallOpening&, const core::Matrix&, 
   return skipped(gTunnelLogged, u"Tunnel");
 }
 
-bool buildCrenelOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
-                        render::VertexBatchWriter&) {
-  return skipped(gCrenelLogged, u"Crenel");
-}
-
-void resetLaterOpeningLog() { gLintelLogged = gOgiveLogged = gTunnelLogged = gCrenelLogged = false; }
+void resetLaterOpeningLog() { gLintelLogged = gOgiveLogged = gTunnelLogged = false; }
 
 }  // namespace geometry

@@ -1,5 +1,5 @@
 #pragma once
-// The lintel, ogive, tunnel and crenel openings are not built yet: each lays
+// The lintel, ogive and tunnel openings are not built yet: each lays
 // nothing and succeeds, and says so in the log the first time it is asked.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
@@ -12,8 +12,6 @@ bool buildLintelOpening(world::Room& room, world::WallOpening& opening, const co
 bool buildOgiveOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                        const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
 bool buildTunnelOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
-                        const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
-bool buildCrenelOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                         const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
 
 // Each kind says so again the next time it is asked (a new game's tests).

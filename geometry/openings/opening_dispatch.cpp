@@ -2,6 +2,7 @@
 
 #include "geometry/openings/barrel_opening.h"
 #include "geometry/openings/bevel_opening.h"
+#include "geometry/openings/crenel_opening.h"
 #include "geometry/openings/flat_opening.h"
 #include "geometry/openings/later_openings.h"
 #include "geometry/openings/opening_frame.h"

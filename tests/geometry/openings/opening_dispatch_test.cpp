@@ -39,6 +39,8 @@ uint32_t bevelThroughVertices() {
          + loftVertices(1, 6) + loftVertices(1, 6) + 4 * loftVertices(3, 1);  // floor, head, bevels and jambs
 }
 constexpr uint32_t kFlatVertices = 7 * 7;  // six rows, six loft steps
+// Beside the gap twice, below it, the sill, the jambs: nV 3, nS 2, nL 3.
+constexpr uint32_t kCrenelVertices = 2 * 4 * 3 + 3 * 7 + 2 * 7 + 2 * 4 * 2;
 
 struct OpeningDispatch : testing::Test {
   OpeningWorld o;
@@ -67,7 +69,7 @@ struct OpeningDispatch : testing::Test {
 };
 
 TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
-  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp };
+  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp, kCrenel };
   struct Case {
     const char* name;
     int32_t kind, style;
@@ -76,7 +78,7 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
     Built built;
     bool threshold;
   } cases[] = {
-      {"crenel with a prop", 128 | 16, 8, true, false, 128 | 16, kNothing, false},
+      {"crenel with a prop", 128 | 16, 8, true, false, 128 | 16, kCrenel, false},
       {"prop of kind 16", 16, 8, true, false, 16, kProp, false},
       {"flat with style 8 becomes a barrel", 2, 8, false, false, 16, kBarrel, true},
       {"flat with style 2 stays flat", 2, 2, false, false, 2, kFlat, false},
@@ -99,7 +101,7 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
     OpeningWorld::setTrim(opening, world::kOpeningArchThreshold, 0.05f, 0.05f, 0.05f);
     ASSERT_TRUE(build(opening, batch));
     EXPECT_EQ(opening.openingTopKind, c.storedKind);
-    const uint32_t expected[] = {0, kFlatVertices, barrelThroughVertices(), bevelThroughVertices(), 4};
+    const uint32_t expected[] = {0, kFlatVertices, barrelThroughVertices(), bevelThroughVertices(), 4, kCrenelVertices};
     EXPECT_EQ(batch.vertexCount(), expected[c.built]);
     // Eight profile points across the foot, 2 x 3 steps.
     EXPECT_EQ(threshold().vertexCount(), c.threshold ? loftVertices(7, 6) : 0u);
@@ -130,14 +132,14 @@ TEST_F(OpeningDispatch, AFailedThresholdStopsTheOpeningBeforeItsFaces) {
 
 TEST_F(OpeningDispatch, KindsNotBuiltYetSayItOnceEach) {
   TestBatch batch;
-  for (int32_t kind : {128, 128, 4, 32, 64, 4}) {
+  for (int32_t kind : {4, 32, 64, 4}) {
     world::WallOpening opening = OpeningWorld::doorway(kind);
     EXPECT_TRUE(build(opening, batch)) << kind;
   }
   EXPECT_EQ(batch.vertexCount(), 0u);
   const std::string log = o.w.logText();
   SCOPED_TRACE(log);
-  for (const char* kind : {"Crenel", "Lintel", "Ogive", "Tunnel"}) {
+  for (const char* kind : {"Lintel", "Ogive", "Tunnel"}) {
     const std::string line = std::string(kind) + " openings are not built yet";
     const size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << kind;
