@@ -14,16 +14,10 @@ bool skipped(bool& logged, const char16_t* kind) {
   return true;
 }
 
-bool gLintelLogged = false;
 bool gOgiveLogged = false;
 bool gTunnelLogged = false;
 
 }  // namespace
-
-bool buildLintelOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
-                        render::VertexBatchWriter&) {
-  return skipped(gLintelLogged, u"Lintel");
-}
 
 bool buildOgiveOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
                        render::VertexBatchWriter&) {
@@ -35,6 +29,6 @@ bool buildTunnelOpening(world::Room&, world::WallOpening&, const core::Matrix&, 
   return skipped(gTunnelLogged, u"Tunnel");
 }
 
-void resetLaterOpeningLog() { gLintelLogged = gOgiveLogged = gTunnelLogged = false; }
+void resetLaterOpeningLog() { gOgiveLogged = gTunnelLogged = false; }
 
 }  // namespace geometry

@@ -1,5 +1,5 @@
 #pragma once
-// The lintel, ogive and tunnel openings are not built yet: each lays
+// The ogive and tunnel openings are not built yet: each lays
 // nothing and succeeds, and says so in the log the first time it is asked.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
@@ -7,8 +7,6 @@
 
 namespace geometry {
 
-bool buildLintelOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
-                        const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
 bool buildOgiveOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                        const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
 bool buildTunnelOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,

@@ -5,6 +5,7 @@
 #include "geometry/openings/crenel_opening.h"
 #include "geometry/openings/flat_opening.h"
 #include "geometry/openings/later_openings.h"
+#include "geometry/openings/lintel_opening.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/openings/opening_mouldings.h"
 

@@ -40,6 +40,8 @@ uint32_t bevelThroughVertices() {
 }
 constexpr uint32_t kFlatVertices = 7 * 7;  // six rows, six loft steps
 // Beside the gap twice, below it, the sill, the jambs: nV 3, nS 2, nL 3.
+// Beside and above the band, then threshold, soffit and reveals: nA 3, nB 3, nC 2.
+constexpr uint32_t kLintelVertices = 4 * 4 * 3 + 7 * 3 + 2 * 7 + 2 * 7 + 2 * 4 * 2;
 constexpr uint32_t kCrenelVertices = 2 * 4 * 3 + 3 * 7 + 2 * 7 + 2 * 4 * 2;
 
 struct OpeningDispatch : testing::Test {
@@ -69,7 +71,7 @@ struct OpeningDispatch : testing::Test {
 };
 
 TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
-  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp, kCrenel };
+  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp, kCrenel, kLintel };
   struct Case {
     const char* name;
     int32_t kind, style;
@@ -88,7 +90,7 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
       {"bevel", 8, 8, false, false, 8, kBevel, true},
       {"barrel", 16, 8, false, false, 16, kBarrel, true},
       {"barrel and tunnel skip the threshold", 16 | 64, 8, false, false, 16 | 64, kBarrel, false},
-      {"lintel is not built yet", 4, 8, false, false, 4, kNothing, true},
+      {"lintel", 4, 8, false, false, 4, kLintel, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,7 +103,7 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
     OpeningWorld::setTrim(opening, world::kOpeningArchThreshold, 0.05f, 0.05f, 0.05f);
     ASSERT_TRUE(build(opening, batch));
     EXPECT_EQ(opening.openingTopKind, c.storedKind);
-    const uint32_t expected[] = {0, kFlatVertices, barrelThroughVertices(), bevelThroughVertices(), 4, kCrenelVertices};
+    const uint32_t expected[] = {0, kFlatVertices, barrelThroughVertices(), bevelThroughVertices(), 4, kCrenelVertices, kLintelVertices};
     EXPECT_EQ(batch.vertexCount(), expected[c.built]);
     // Eight profile points across the foot, 2 x 3 steps.
     EXPECT_EQ(threshold().vertexCount(), c.threshold ? loftVertices(7, 6) : 0u);
@@ -132,14 +134,14 @@ TEST_F(OpeningDispatch, AFailedThresholdStopsTheOpeningBeforeItsFaces) {
 
 TEST_F(OpeningDispatch, KindsNotBuiltYetSayItOnceEach) {
   TestBatch batch;
-  for (int32_t kind : {4, 32, 64, 4}) {
+  for (int32_t kind : {32, 64, 32}) {
     world::WallOpening opening = OpeningWorld::doorway(kind);
     EXPECT_TRUE(build(opening, batch)) << kind;
   }
   EXPECT_EQ(batch.vertexCount(), 0u);
   const std::string log = o.w.logText();
   SCOPED_TRACE(log);
-  for (const char* kind : {"Lintel", "Ogive", "Tunnel"}) {
+  for (const char* kind : {"Ogive", "Tunnel"}) {
     const std::string line = std::string(kind) + " openings are not built yet";
     const size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << kind;
