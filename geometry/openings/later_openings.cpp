@@ -15,7 +15,6 @@ bool skipped(bool& logged, const char16_t* kind) {
 }
 
 bool gOgiveLogged = false;
-bool gTunnelLogged = false;
 
 }  // namespace
 
@@ -24,11 +23,6 @@ bool buildOgiveOpening(world::Room&, world::WallOpening&, const core::Matrix&, c
   return skipped(gOgiveLogged, u"Ogive");
 }
 
-bool buildTunnelOpening(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
-                        render::VertexBatchWriter&) {
-  return skipped(gTunnelLogged, u"Tunnel");
-}
-
-void resetLaterOpeningLog() { gOgiveLogged = gTunnelLogged = false; }
+void resetLaterOpeningLog() { gOgiveLogged = false; }
 
 }  // namespace geometry

@@ -1,5 +1,5 @@
 #pragma once
-// The ogive and tunnel openings are not built yet: each lays
+// The ogive opening is not built yet: it lays
 // nothing and succeeds, and says so in the log the first time it is asked.
 #include "core/math_types.h"
 #include "render/vertex_batch_writer.h"
@@ -9,8 +9,6 @@ namespace geometry {
 
 bool buildOgiveOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                        const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
-bool buildTunnelOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
-                        const core::Vector3& span, float wallU, render::VertexBatchWriter& writer);
 
 // Each kind says so again the next time it is asked (a new game's tests).
 void resetLaterOpeningLog();

@@ -8,6 +8,7 @@
 #include "geometry/openings/lintel_opening.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/openings/opening_mouldings.h"
+#include "geometry/openings/tunnel_opening.h"
 
 namespace geometry {
 
