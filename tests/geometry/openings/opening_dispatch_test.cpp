@@ -44,6 +44,8 @@ constexpr uint32_t kFlatVertices = 7 * 7;  // six rows, six loft steps
 constexpr uint32_t kLintelVertices = 4 * 4 * 3 + 7 * 3 + 2 * 7 + 2 * 7 + 2 * 4 * 2;
 // Around the circle, then the bore's halves: nA 3, nB 3, nC 2, a half circle of 12.
 constexpr uint32_t kTunnelVertices = 6 * 4 * 3 + 7 * 3 + 2 * 13 * 2;
+// Beside and above the arch (one step each), then threshold, soffits and reveals: nA 3, nB 3.
+constexpr uint32_t kOgiveVertices = 6 * 4 * 2 + 7 * 2 + 2 * 7 * 2 + 2 * 4 * 2;
 constexpr uint32_t kCrenelVertices = 2 * 4 * 3 + 3 * 7 + 2 * 7 + 2 * 4 * 2;
 
 struct OpeningDispatch : testing::Test {
@@ -73,7 +75,7 @@ struct OpeningDispatch : testing::Test {
 };
 
 TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
-  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp, kCrenel, kLintel, kTunnel };
+  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp, kCrenel, kLintel, kTunnel, kOgive };
   struct Case {
     const char* name;
     int32_t kind, style;
@@ -94,6 +96,7 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
       {"barrel and tunnel skip the threshold", 16 | 64, 8, false, false, 16 | 64, kBarrel, false},
       {"lintel", 4, 8, false, false, 4, kLintel, true},
       {"tunnel without the threshold", 64, 8, false, false, 64, kTunnel, false},
+      {"ogive", 32, 8, false, false, 32, kOgive, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +109,15 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
     OpeningWorld::setTrim(opening, world::kOpeningArchThreshold, 0.05f, 0.05f, 0.05f);
     ASSERT_TRUE(build(opening, batch));
     EXPECT_EQ(opening.openingTopKind, c.storedKind);
-    const uint32_t expected[] = {0, kFlatVertices, barrelThroughVertices(), bevelThroughVertices(), 4, kCrenelVertices, kLintelVertices, kTunnelVertices};
+    const uint32_t expected[] = {0,
+                                 kFlatVertices,
+                                 barrelThroughVertices(),
+                                 bevelThroughVertices(),
+                                 4,
+                                 kCrenelVertices,
+                                 kLintelVertices,
+                                 kTunnelVertices,
+                                 kOgiveVertices};
     EXPECT_EQ(batch.vertexCount(), expected[c.built]);
     // Eight profile points across the foot, 2 x 3 steps.
     EXPECT_EQ(threshold().vertexCount(), c.threshold ? loftVertices(7, 6) : 0u);
@@ -133,23 +144,6 @@ TEST_F(OpeningDispatch, AFailedThresholdStopsTheOpeningBeforeItsFaces) {
   OpeningWorld::setTrim(opening, world::kOpeningArchThreshold, 0.0f, 0.05f, 0.05f);
   EXPECT_TRUE(build(opening, batch));
   EXPECT_EQ(batch.vertexCount(), bevelThroughVertices());
-}
-
-TEST_F(OpeningDispatch, KindsNotBuiltYetSayItOnceEach) {
-  TestBatch batch;
-  for (int32_t kind : {32, 32}) {
-    world::WallOpening opening = OpeningWorld::doorway(kind);
-    EXPECT_TRUE(build(opening, batch)) << kind;
-  }
-  EXPECT_EQ(batch.vertexCount(), 0u);
-  const std::string log = o.w.logText();
-  SCOPED_TRACE(log);
-  for (const char* kind : {"Ogive"}) {
-    const std::string line = std::string(kind) + " openings are not built yet";
-    const size_t first = log.find(line);
-    EXPECT_NE(first, std::string::npos) << kind;
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << kind << " twice";
-  }
 }
 
 struct FlatOpening : OpeningDispatch {};

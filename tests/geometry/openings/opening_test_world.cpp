@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/openings/later_openings.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
 
 namespace geometry_testing {
@@ -109,7 +108,6 @@ OpeningWorld::OpeningWorld() : room(newRoom(w)) {
     gTestProfiles[placements[k] - 1] = squareArchProfile(0.1f, 0.05f, 0.1f);
   }
   geometry::setTrimProfileSource(&testProfileSource);
-  geometry::resetLaterOpeningLog();
 }
 
 OpeningWorld::~OpeningWorld() {
