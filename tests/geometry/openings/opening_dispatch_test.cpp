@@ -58,6 +58,9 @@ struct OpeningDispatch : testing::Test {
     render::PropModelRecord* model = render::propModelById(propId);
     model->loaded = 1;
     model->vertexCount = 4;
+    // The record outlives the test: an earlier test's mesh goes first.
+    delete[] model->vertices;
+    delete[] model->indices;
     model->vertices = new render::EntityVertex[4]{{-0.5f, 0, -0.1f, 0, 0, -2, 0, 1},
                                                   {0.5f, 0, 0.1f, 0, 0, -2, 1, 1},
                                                   {-0.5f, 2, -0.1f, 0, 0, -2, 0, 0},
