@@ -7,7 +7,7 @@
 #include "geometry/mesh/point_transforms.h"
 #include "geometry/mesh/profile_loft.h"
 #include "geometry/openings/opening_faces.h"
-#include "render/prop_model_registry.h"
+#include "geometry/openings/prop_mesh.h"
 #include "render/texture_record.h"
 
 namespace geometry {
@@ -53,15 +53,7 @@ bool buildCrenelOpening(world::Room& room, world::WallOpening& opening, const co
   if (!faces.face(false, 2 * nL, e4 | corner0 | corner1)) return false;
 
   // 4: the sill, v from the front to the back.
-  {
-    PointRow& A = faces.rowA(1);
-    PointRow& B = faces.rowB(1);
-    openingLine(A.points, 1, {xL, kSill, 0}, {xL, kSill, kDepth});
-    openingLine(B.points, 1, {xR, kSill, 0}, {xR, kSill, kDepth});
-    openingTexCoords(A.texCoords0, 1, 0.0f, kDepth / vM, 0.0f, 0.0f);
-    openingTexCoords(B.texCoords0, 1, W / uM, kDepth / vM, W / uM, 0.0f);
-    if (!faces.reveal(2 * nL, kLoftShadeEdge0 | kLoftShadeEdge1, Vector3{0, 1, 0})) return false;
-  }
+  if (!faces.threshold(xL, xR, kSill, 0.0f, kDepth, 2 * nL, kLoftShadeEdge0 | kLoftShadeEdge1)) return false;
   // 5, 6: the jambs, v from the sill to the top.
   const float vSill = (opening.archHeight + kHalfPi) / vM, vTop = kHalfPi / vM;
   {
@@ -84,18 +76,9 @@ bool buildCrenelOpening(world::Room& room, world::WallOpening& opening, const co
 
 bool buildCrenelPieces(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                        const core::Vector3& span, float, render::VertexBatchWriter& writer) {
-  render::PropModelRecord* model = render::propModelById(opening.crenellationModel);
-  uint32_t vertexCount = 0, indexCount = 0;
-  render::EntityVertex* vertices = nullptr;
-  uint16_t* indices = nullptr;
-  render::ExtentBox box;
-  const bool meshed =
-      model && render::propModelMesh(model, &vertexCount, &vertices, &indexCount, &indices, &box) && vertices;
-  const float width = box.max[0] - box.min[0];
-  const float height = box.max[1] - box.min[1];
-  // A model of no width or height cannot be stretched over the slot.
-  if (!meshed || !(width > 0.0f) || !(height > 0.0f)) {
-    const char16_t* name = model && model->name ? model->name : u"(none)";
+  PropMesh mesh;
+  if (!readPropMesh(opening.crenellationModel, mesh)) {
+    const char16_t* name = mesh.model && mesh.model->name ? mesh.model->name : u"(none)";
     core::gLog().logWrite(u"crenel model %d (%s) has no mesh: wall top not built", opening.crenellationModel, name);
     return false;
   }
@@ -108,22 +91,15 @@ bool buildCrenelPieces(world::Room& room, world::WallOpening& opening, const cor
   const float uM = render::textureUMeters(texture), vM = render::textureVMeters(texture);
   drawDirtCell(texture);  // unused, but the procedural crenel draws one too
 
-  // Refused whole: a model half in the batch would leave triangles pointing
-  // at vertices that were never written.
-  const uint64_t base = writer.pendingVertices;
-  const bool roomForVertices =
-      writer.vertexWrite && uint64_t{writer.vertexBase} + base + vertexCount <= uint64_t{writer.vertexCapacity};
-  const bool roomForIndices =
-      indexCount == 0 || (writer.indexWrite && uint64_t{writer.indexBase} + writer.pendingIndices + indexCount <=
-                                                   uint64_t{writer.indexCapacity});
-  if (!roomForVertices || !roomForIndices) return false;
+  if (!writerHolds(writer, mesh.vertexCount, mesh.indexCount)) return false;
+  const uint32_t base = writer.pendingVertices;
 
   const Placement& m = asPlacement(placement);
-  const float sx = w / width + 0.03f;
-  const float sy = kPieceHeight / height;
-  const float tx = 0.5f * width, tz = 0.5f * (box.max[2] - box.min[2]);
-  for (uint32_t k = 0; k < vertexCount; ++k) {
-    const render::EntityVertex& v = vertices[k];
+  const float sx = w / mesh.width + 0.03f;
+  const float sy = kPieceHeight / mesh.height;
+  const float tx = 0.5f * mesh.width, tz = 0.5f * mesh.depth;
+  for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
+    const render::EntityVertex& v = mesh.vertices[k];
     const Vector3 q{v.x + tx, v.y, v.z + tz};
     const float u = q.x * w / uM;
     const float tv = (1.0f - q.y) * kPieceHeight / vM;
@@ -137,8 +113,8 @@ bool buildCrenelPieces(world::Room& room, world::WallOpening& opening, const cor
     if (length > 0.0f) turned = Vector3{n.z / length, n.y / length, -n.x / length};
     if (!writer.appendVertex(&p.x, &turned.x, colour, u, tv)) return false;
   }
-  for (uint32_t k = 0; k < indexCount; ++k) {
-    if (!writer.appendIndex(static_cast<uint16_t>(indices[k] + base))) return false;
+  for (uint32_t k = 0; k < mesh.indexCount; ++k) {
+    if (!writer.appendIndex(static_cast<uint16_t>(mesh.indices[k] + base))) return false;
   }
   return true;
 }

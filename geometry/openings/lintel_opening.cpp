@@ -76,15 +76,7 @@ bool buildLintelOpening(world::Room& room, world::WallOpening& opening, const co
   }
 
   // 7: the threshold, from behind the frame's depth to the back.
-  {
-    PointRow& A = faces.rowA(1);
-    PointRow& Bq = faces.rowB(1);
-    openingLine(A.points, 1, {xL, B, t1}, {xL, B, D});
-    openingLine(Bq.points, 1, {xR, B, t1}, {xR, B, D});
-    openingTexCoords(A.texCoords0, 1, 0.0f, d / vm, 0.0f, 0.0f);
-    openingTexCoords(Bq.texCoords0, 1, W / um, d / vm, W / um, 0.0f);
-    if (!faces.reveal(2 * nB, closed ? 0xb : 0x3, Vector3{0, 1, 0})) return false;
-  }
+  if (!faces.threshold(xL, xR, B, t1, D, 2 * nB, closed ? 0xb : 0x3)) return false;
   // 8: the back face of a blind opening, its texture shifted against the wall's.
   if (closed) {
     if (t0 > kTrimPresent) faces.shiftMapping();

@@ -95,15 +95,7 @@ bool buildOgiveOpening(world::Room& room, world::WallOpening& opening, const cor
   }
 
   // 8: the threshold, behind the trim's depth.
-  {
-    PointRow& A = faces.rowA(1);
-    PointRow& Bq = faces.rowB(1);
-    openingLine(A.points, 1, {xL, B, E}, {xL, B, D});
-    openingLine(Bq.points, 1, {xR, B, E}, {xR, B, D});
-    openingTexCoords(A.texCoords0, 1, 0.0f, (D - E) / vm, 0.0f, 0.0f);
-    openingTexCoords(Bq.texCoords0, 1, W / um, (D - E) / vm, W / um, 0.0f);
-    if (!faces.reveal(2 * nB, closed ? 0xb : 0x3, Vector3{0, 1, 0})) return false;
-  }
+  if (!faces.threshold(xL, xR, B, E, D, 2 * nB, closed ? 0xb : 0x3)) return false;
 
   // 9, 10: the back panel of a blind opening, its texture shifted against the wall's.
   if (closed) {

@@ -218,7 +218,9 @@ TEST_F(LintelOpening, UnsetTrimSizesLeaveNoBandAndNoTrims) {
   TestBatch deep;
   ASSERT_TRUE(build(op, deep));
   for (const render::LitVertex& v : deep.data().vertices) {
-    if (v.ny == 1.0f || v.nx != 0.0f) EXPECT_FLOAT_EQ(v.z, 0.25f) << "threshold and reveals of no depth";
+    if (v.ny == 1.0f || v.nx != 0.0f) {
+      EXPECT_FLOAT_EQ(v.z, 0.25f) << "threshold and reveals of no depth";
+    }
   }
 }
 
@@ -232,39 +234,13 @@ TEST_F(LintelOpening, AMissingRoomTrimSkipsTheBeam) {
 }
 
 TEST_F(LintelOpening, NoWallTextureOrAFullWriterFails) {
-  world::WallOpening op = opening({true, false, true, 0.0f, 1.9f, 6});
-  TestBatch small(100);
-  EXPECT_FALSE(build(op, small));
-  clearTrims();
-  o.room.plan.wallTexture = render::kNoTexture;
-  TestBatch wall;
-  const uint32_t before = terrainDraws();
-  EXPECT_FALSE(build(op, wall));
-  EXPECT_EQ(terrainDraws(), before);
-  EXPECT_EQ(wall.vertexCount() + vertical().vertexCount() + horizontal().vertexCount(), 0u);
+  geometry_testing::expectFailures(o, &geometry::buildLintelOpening, opening({true, false, true, 0.0f, 1.9f, 6}));
 }
 
 TEST_F(LintelOpening, RebuildsFromTheSameStateAreByteForByteTheSame) {
-  SurfaceData first[3];
-  for (int pass = 0; pass < 2; ++pass) {
-    clearTrims();
-    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 4242);
-    world::WallOpening op = opening({true, false, true, 0.5f, 1.9f, 6});
-    op.closedEdges = 0xf;
-    TestBatch wall;
-    const core::Matrix turned{{{0.6f, 0, 0.8f, 0}, {0, 1, 0, 0}, {-0.8f, 0, 0.6f, 0}, {3.1f, 0.2f, 1.7f, 1}}};
-    ASSERT_TRUE(geometry::buildLintelOpening(o.room, op, turned, o.span, 2.5f, wall.writer));
-    const SurfaceData now[3] = {wall.data(), vertical().data(), horizontal().data()};
-    for (int k = 0; k < 3; ++k) {
-      if (pass == 0) {
-        first[k] = now[k];
-        continue;
-      }
-      ASSERT_FALSE(now[k].vertices.empty());
-      const world::DrawRange range{0, int32_t(now[k].vertices.size()), 0, int32_t(now[k].indices.size() / 3)};
-      EXPECT_TRUE(geometry_testing::sameRangeBytes(first[k], range, now[k], range)) << k;
-    }
-  }
+  world::WallOpening op = opening({true, false, true, 0.5f, 1.9f, 6});
+  op.closedEdges = 0xf;
+  geometry_testing::expectSameRebuilds(o, &geometry::buildLintelOpening, op, 3);
 }
 
 }  // namespace
