@@ -1,9 +1,10 @@
-// Each sample room definition built through its transition: the keep walked
-// from 200 channel states on an OpenGL device of the offscreen driver, every
-// portal opened in turn timed from the request to the finished, populated
-// room, and the menu hall's entry timed as well. Reports the median and the
-// worst build of each definition in milliseconds. The aims: a median of at
-// most 2 ms and a worst of at most 8 ms.
+// Each sample room definition built through its transition: the keep
+// walked 80 portals deep (far enough for the galleries beyond the annex)
+// from 200 channel states on an OpenGL device of the offscreen driver,
+// every portal opened in turn timed from the request to the finished,
+// populated room, and the menu hall's entry timed as well. Reports the
+// median and the worst build of each definition in milliseconds. The aims:
+// a median of at most 2 ms and a worst of at most 8 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr uint32_t kStates = 200;
-constexpr int kOpenings = 16;
+constexpr int kOpenings = 80;
 
 double secondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -11,9 +11,10 @@
 // A flight of five steps between two portals (floor and vault) and a
 // height-map floor of 36 x 24 cells from a 64 x 64 image: each under 0.5 ms
 // a build on one core.
-// The walls as openings: the hall's 20 wall panels built as blind barrel or
-// bevel openings with all three trims (threshold, jambs, head mouldings);
-// the aim is under 1 ms for the whole wall on one core.
+// The walls as openings: the hall's 20 wall panels built as blind barrel,
+// bevel, lintel, ogive or tunnel openings with all three trims (threshold,
+// jambs, head mouldings), and the walls of a crenellated open-sky room;
+// the aim is under 1 ms for a room's walls on one core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -350,6 +351,40 @@ void openingWallsBuild(benchmark::State& state) {
   geometry::setTrimProfileSource(nullptr);
   state.counters["vertices"] = static_cast<double>(vertices);
 }
-BENCHMARK(openingWallsBuild)->ArgNames({"kind"})->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(openingWallsBuild)
+    ->ArgNames({"kind"})
+    ->Arg(16)
+    ->Arg(8)
+    ->Arg(4)
+    ->Arg(32)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
+
+// The walls of a 6 x 4 panel open-sky room with a crenel on every slot's
+// top, from the room's saved Terrain state each time.
+void crenelWallsBuild(benchmark::State& state) {
+  GeometryWorld w;
+  world::Room* room = makeRoom(w,
+                               "box 0 0 0 12 4 8\nsegment 2 4 2 0.5\nterrain 911\nceilingstyle = none ;\n"
+                               "archwidth = 1.0 ;\narchheight = 1.0 ;\n");
+  if (!room) {
+    state.SkipWithError("the court fixture does not build");
+    return;
+  }
+  room->plan.wallTexture = room->plan.wallCapTexture = makeTexture(FloorKind::kPlain);
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    w.releaseSlot(*room);
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, room->plan.terrainState);
+    if (!geometry::buildTerrainWalls(*room, 0)) {
+      state.SkipWithError("the walls do not build");
+      return;
+    }
+    vertices = room->drawRanges[world::kWallRange].vertexCount;
+    benchmark::ClobberMemory();
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(crenelWallsBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "geometry/mesh/tex_coords.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/openings/opening_strips.h"
+#include "geometry/openings/prop_mesh.h"
 #include "geometry/surfaces/surface_dispatch.h"
-#include "render/prop_model_registry.h"
 #include "world/rooms/room_surface_support.h"
 
 namespace geometry {
@@ -75,19 +75,8 @@ bool buildFlatOpening(world::Room& room, world::WallOpening& opening, const core
 
 bool buildPropOpening(world::Room& room, world::WallOpening& opening, const core::Matrix& placement,
                       const core::Vector3& span, float wallU, render::VertexBatchWriter& writer) {
-  render::PropModelRecord* model = render::propModelById(opening.panelModel);
-  uint32_t vertexCount = 0, indexCount = 0;
-  render::EntityVertex* vertices = nullptr;
-  uint16_t* indices = nullptr;
-  render::ExtentBox box;
-  const bool meshed =
-      model && render::propModelMesh(model, &vertexCount, &vertices, &indexCount, &indices, &box) && vertices;
-  const float width = box.max[0] - box.min[0];
-  const float height = box.max[1] - box.min[1];
-  // A model of no width or height cannot be stretched over the slot.
-  if (!meshed || !(width > 0.0f) || !(height > 0.0f)) {
-    return buildFlatOpening(room, opening, placement, span, wallU, writer);
-  }
+  PropMesh mesh;
+  if (!readPropMesh(opening.panelModel, mesh)) return buildFlatOpening(room, opening, placement, span, wallU, writer);
 
   const core::Color4 tint = surfaceTint(room);
   const uint32_t colour = core::packColour(tint.r, tint.g, tint.b, tint.a);
@@ -95,22 +84,15 @@ bool buildPropOpening(world::Room& room, world::WallOpening& opening, const core
   if (!texture) return false;
   drawDirtCell(texture);  // unused, but the flat panel it stands for draws one too
 
-  // Refused whole rather than cut short: a model half in the batch would
-  // leave triangles pointing at vertices that were never written.
-  const uint64_t base = writer.pendingVertices;
-  const bool roomForVertices =
-      writer.vertexWrite && uint64_t{writer.vertexBase} + base + vertexCount <= uint64_t{writer.vertexCapacity};
-  const bool roomForIndices =
-      indexCount == 0 || (writer.indexWrite && uint64_t{writer.indexBase} + writer.pendingIndices + indexCount <=
-                                                   uint64_t{writer.indexCapacity});
-  if (!roomForVertices || !roomForIndices) return false;
+  if (!writerHolds(writer, mesh.vertexCount, mesh.indexCount)) return false;
+  const uint32_t base = writer.pendingVertices;
 
   const Placement& m = asPlacement(placement);
-  const float sx = opening.pieceLength / width + 0.03f;
-  const float sy = (room.plan.box.max.y - room.plan.box.min.y) / height;
-  const float tx = 0.5f * width, tz = 0.5f * (box.max[2] - box.min[2]);
-  for (uint32_t k = 0; k < vertexCount; ++k) {
-    const render::EntityVertex& v = vertices[k];
+  const float sx = opening.pieceLength / mesh.width + 0.03f;
+  const float sy = (room.plan.box.max.y - room.plan.box.min.y) / mesh.height;
+  const float tx = 0.5f * mesh.width, tz = 0.5f * mesh.depth;
+  for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
+    const render::EntityVertex& v = mesh.vertices[k];
     Vector3 p{(v.x + tx) * sx, v.y * sy, v.z + tz};
     transformPoint(p, m);
     Vector3 nrm{v.nx, v.ny, v.nz};
@@ -119,8 +101,8 @@ bool buildPropOpening(world::Room& room, world::WallOpening& opening, const core
     if (length > 0.0f) nrm = Vector3{nrm.x / length, nrm.y / length, nrm.z / length};
     if (!writer.appendVertex(&p.x, &nrm.x, colour, v.u, v.v)) return false;
   }
-  for (uint32_t k = 0; k < indexCount; ++k) {
-    if (!writer.appendIndex(static_cast<uint16_t>(indices[k] + base))) return false;
+  for (uint32_t k = 0; k < mesh.indexCount; ++k) {
+    if (!writer.appendIndex(static_cast<uint16_t>(mesh.indices[k] + base))) return false;
   }
   return true;
 }

@@ -2,10 +2,13 @@
 
 #include "geometry/openings/barrel_opening.h"
 #include "geometry/openings/bevel_opening.h"
+#include "geometry/openings/crenel_opening.h"
 #include "geometry/openings/flat_opening.h"
-#include "geometry/openings/later_openings.h"
+#include "geometry/openings/lintel_opening.h"
+#include "geometry/openings/ogive_opening.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/openings/opening_mouldings.h"
+#include "geometry/openings/tunnel_opening.h"
 
 namespace geometry {
 

@@ -110,6 +110,17 @@ bool OpeningFaces::reveal(uint32_t steps, uint32_t flags, const core::Vector3& n
   return loft(false, steps, flags);
 }
 
+bool OpeningFaces::threshold(float x0, float x1, float y, float front, float back, uint32_t steps, uint32_t flags) {
+  PointRow& A = rowA(1);
+  PointRow& B = rowB(1);
+  openingLine(A.points, 1, {x0, y, front}, {x0, y, back});
+  openingLine(B.points, 1, {x1, y, front}, {x1, y, back});
+  const float u = (x1 - x0) / uMeters_, v = (back - front) / vMeters_;
+  openingTexCoords(A.texCoords0, 1, 0.0f, v, 0.0f, 0.0f);
+  openingTexCoords(B.texCoords0, 1, u, v, u, 0.0f);
+  return reveal(steps, flags, Vector3{0, 1, 0});
+}
+
 void openingArc(core::Vector3* out, uint32_t n, float a0, float a1, float cx, float cy, float radius, float z) {
   arcPointsXY(a0, a1, Vector3{cx, cy, z}, radius, 1.0f, n, out);
 }

@@ -47,6 +47,10 @@ class OpeningFaces {
   // 0), used as it stands); with kLoftPointNormals row A's normals, local,
   // go through the placement.
   bool reveal(uint32_t steps, uint32_t flags, const core::Vector3& normal);
+  // The opening's floor at height y from x0 to x1, from depth front to
+  // back: u over its width, v from its depth at the front to 0 at the back;
+  // a reveal facing up.
+  bool threshold(float x0, float x1, float y, float front, float back, uint32_t steps, uint32_t flags);
 
  private:
   void mapFace(PointRow& row) const;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/error_report.h"
-#include "geometry/openings/later_openings.h"
+#include "geometry/openings/crenel_opening.h"
 #include "geometry/openings/opening_dispatch.h"
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/trims/room_trims.h"

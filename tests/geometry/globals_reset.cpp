@@ -1,5 +1,4 @@
 // geometry's globals as a fresh process has them.
-#include "geometry/openings/later_openings.h"
 #include "geometry/openings/opening_dispatch.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/surfaces/surface_dispatch.h"
@@ -12,6 +11,5 @@ const testing_support::GlobalReset reset([] {
   geometry::setOpeningBuilder(nullptr);
   geometry::resetMasonryReports();
   geometry::setTrimProfileSource(nullptr);
-  geometry::resetLaterOpeningLog();
 });
 }  // namespace

@@ -179,7 +179,12 @@ TEST(Geomview, TheSampleOpeningRoomsBuildTheirOpeningsAndMouldings) {
   } rooms[] = {{"openings_barrel.room", "\"archhorizontal\": {\"min\": [0.4, 1.4,"},
                {"openings_bevel.room", "\"archvertical\": {\"min\": [0.4, 0,"},
                {"openings_flat.room", "\"wall\": {\"min\": [0, 0, 8], \"max\": [12, 4,"},
-               {"openings_tunnel.room", "\"springAngle\": 0.982793748"}};
+               {"openings_tunnel.room", "\"springAngle\": 0.982793748"},
+               // Crenels 1.5 m deep stand out of the 4 m walls up to the gap's top, 1 + 1 above.
+               {"crenels.room", "\"wall\": {\"min\": [-1.5, 0, -1.5], \"max\": [11.5, 6, 9.5]}"},
+               {"crenels_none.room", "\"wall\": {\"min\": [0, 0, 0], \"max\": [10, 4, 8]}"},
+               // Merlons 2 m high on the far wall's top, each 3 % of its width over its slot, 0.5 deep.
+               {"crenels_prop.room", "\"wall\": {\"min\": [0, 4, 8], \"max\": [12.03, 6, 8.5]}"}};
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.room);
     const std::string out = testing_support::makeTempFolder("geomview");
@@ -194,7 +199,31 @@ TEST(Geomview, TheSampleOpeningRoomsBuildTheirOpeningsAndMouldings) {
       EXPECT_NE(summary.find(part), std::string::npos) << part << "\n" << summary;
     }
     EXPECT_EQ(summary.find("\"wall\": [-1"), std::string::npos) << summary;
-    EXPECT_EQ(readWholeFile(out + "/wall_along_lit.png").substr(0, 4), "\x89PNG");
+    EXPECT_EQ(readWholeFile(out + "/inside_lit.png").substr(0, 4), "\x89PNG");
     testing_support::removeFolder(out);
+  }
+}
+
+// The lintel, ogive and round rooms report each of their six openings as
+// built, with the mouldings of the trimmed ones in their own writers and
+// none in the untrimmed ones.
+TEST(Geomview, TheSampleOpeningRoomsReportEachOpening) {
+  const struct {
+    const char* room;
+    const char* kind;
+    int untrimmed;
+  } rooms[] = {
+      {"openings_lintel.room", "lintel", 2}, {"openings_ogive.room", "ogive", 3}, {"openings_round.room", "tunnel", 2}};
+  auto count = [](const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.room);
+    const std::string summary = rebuiltSummary(r.room);
+    EXPECT_EQ(count(summary, std::string("\"kind\": \"") + r.kind + "\", \"result\": true"), 6) << summary;
+    EXPECT_EQ(count(summary, "\"archvertical\": [0, 0], \"archhorizontal\": [0, 0]"), r.untrimmed) << summary;
+    EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos);
   }
 }

@@ -23,6 +23,8 @@ using world_testing::KeepWalk;
 using world_testing::KeepWalkWorld;
 
 constexpr int kOpenings = 16;
+// Enough for the galleries, two hops and five rooms beyond the keep.
+constexpr int kGalleryOpenings = 80;
 
 // A walk world on a recording device; image loaders get recording
 // reference devices too.
@@ -56,7 +58,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-TEST(KeepWalk, ReachesEveryRoomOfTheKeepAndTheAnnexWithoutAProblem) {
+TEST(KeepWalk, ReachesEveryRoomOfTheKeepTheAnnexAndTheGalleriesWithoutAProblem) {
   RecordedWalk w(testing_support::builtGameFolder());
   ASSERT_TRUE(w.world->ready);
   // The passage's east exit, the hop into the annex, is there half the
@@ -64,13 +66,14 @@ TEST(KeepWalk, ReachesEveryRoomOfTheKeepAndTheAnnexWithoutAProblem) {
   std::set<std::string> built;
   for (uint32_t state = 1; state <= 6; ++state) {
     SCOPED_TRACE(state);
-    const KeepWalk walk = w.world->walk(state, kOpenings);
+    const KeepWalk walk = w.world->walk(state, kGalleryOpenings);
     EXPECT_TRUE(walk.problems.empty()) << joined(walk.problems);
-    EXPECT_EQ(walk.openings, kOpenings) << "every keep room leads on";
+    EXPECT_EQ(walk.openings, kGalleryOpenings) << "every room leads on";
     built.insert(walk.definitionsBuilt.begin(), walk.definitionsBuilt.end());
   }
   EXPECT_EQ(built, (std::set<std::string>{"keep/gatehall", "keep/passage", "keep/stair", "keep/cellar", "keep/study",
-                                          "annex/annexhall"}));
+                                          "annex/annexhall", "galleries/lintelhall", "galleries/ogivegallery",
+                                          "galleries/roundroom", "galleries/crenelcourt", "galleries/merloncourt"}));
 }
 
 TEST(KeepWalk, EqualChannelStatesRepeatTheWalkAndOthersChangeIt) {

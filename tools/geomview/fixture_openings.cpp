@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/random_channels.h"
 #include "geometry/openings/opening_dispatch.h"
 #include "geometry/openings/opening_frame.h"
 #include "geometry/surfaces/surface_batch.h"
 #include "platform/system/utf8.h"
 #include "render/prop_model_registry.h"
+#include "tests/geometry/support/mesh_check.h"
 
 namespace geomview {
 
@@ -55,7 +57,32 @@ bool squareArchProfile(const world::Room& room, uint32_t placement, geometry::Tr
 
 }  // namespace
 
-bool buildFixtureOpenings(world::Room& room, const std::vector<geometry_testing::FixtureOpening>& openings) {
+std::string openingReportsJson(const std::vector<OpeningReport>& reports) {
+  std::string out;
+  char text[512];
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const OpeningReport& r = reports[i];
+    std::snprintf(text, sizeof text,
+                  "%s    {\"wall\": %d, \"slot\": %d, \"kind\": \"%s\", \"result\": %s, \"vertices\": %u, "
+                  "\"triangles\": %u, \"trims\": {\"archvertical\": [%u, %u], \"archhorizontal\": [%u, %u], "
+                  "\"archthreshold\": [%u, %u]}, \"terrainDraws\": %lld, \"bounds\": ",
+                  i ? ",\n" : "\n", r.wall, r.slot, r.kind.c_str(), r.result ? "true" : "false", r.vertices,
+                  r.triangles, r.trims[0][0], r.trims[0][1], r.trims[1][0], r.trims[1][1], r.trims[2][0], r.trims[2][1],
+                  static_cast<long long>(r.terrainDraws));
+    out += text;
+    if (r.hasBounds) {
+      std::snprintf(text, sizeof text, "{\"min\": [%.6g, %.6g, %.6g], \"max\": [%.6g, %.6g, %.6g]}}", r.min[0],
+                    r.min[1], r.min[2], r.max[0], r.max[1], r.max[2]);
+      out += text;
+    } else {
+      out += "null}";
+    }
+  }
+  return out;
+}
+
+bool buildFixtureOpenings(world::Room& room, const std::vector<geometry_testing::FixtureOpening>& openings,
+                          std::vector<OpeningReport>* reports) {
   if (openings.empty()) return true;
   geometry::setTrimProfileSource(&squareArchProfile);
   bool ok = true;
@@ -74,7 +101,9 @@ bool buildFixtureOpenings(world::Room& room, const std::vector<geometry_testing:
       const Vector3 x = segment.direction;
       const Vector3 z{-x.z, 0.0f, x.x};  // x across up: away from the room
       const float along = static_cast<float>(f.slot) * segment.panelWidth;
-      const Vector3 origin{segment.start.x + along * x.x, segment.start.y, segment.start.z + along * x.z};
+      const bool crenel = f.top == "crenel";
+      const float baseY = crenel ? room.plan.box.max.y : segment.start.y;
+      const Vector3 origin{segment.start.x + along * x.x, baseY, segment.start.z + along * x.z};
       const core::Matrix placement{{{x.x, x.y, x.z, 0.0f},
                                     {0.0f, 1.0f, 0.0f, 0.0f},
                                     {z.x, z.y, z.z, 0.0f},
@@ -105,9 +134,43 @@ bool buildFixtureOpenings(world::Room& room, const std::vector<geometry_testing:
       }
       if (!f.model.empty()) {
         const std::u16string name = platform::utf8ToUtf16(f.model);
-        opening.panelModel = render::findOrAddPropModel(name.c_str());
+        const int32_t model = render::findOrAddPropModel(name.c_str());
+        (crenel ? opening.crenellationModel : opening.panelModel) = model;
       }
-      ok = geometry::buildOpening(room, opening, placement, span, along, wall.writer());
+      render::VertexBatchWriter& out = wall.writer();
+      const uint32_t trimPlaces[3] = {world::kTrimArchVertical, world::kTrimArchHorizontal, world::kTrimArchThreshold};
+      uint32_t trimBefore[3][2] = {};
+      for (int k = 0; k < 3; ++k) {
+        if (const render::VertexBatchWriter* t = room.trimBatches[trimPlaces[k] - 1]) {
+          trimBefore[k][0] = t->pendingVertices, trimBefore[k][1] = t->pendingIndices;
+        }
+      }
+      const uint32_t firstVertex = out.pendingVertices, firstIndex = out.pendingIndices;
+      const uint32_t state = core::gRandomChannels().randomChannelState(core::kRandomTerrain);
+      ok = geometry::buildOpening(room, opening, placement, span, along, out);
+      if (reports) {
+        OpeningReport r;
+        r.wall = f.wall, r.slot = f.slot, r.kind = f.top, r.result = ok;
+        r.vertices = out.pendingVertices - firstVertex;
+        r.triangles = (out.pendingIndices - firstIndex) / 3;
+        for (int k = 0; k < 3; ++k) {
+          if (const render::VertexBatchWriter* t = room.trimBatches[trimPlaces[k] - 1]) {
+            r.trims[k][0] = t->pendingVertices - trimBefore[k][0];
+            r.trims[k][1] = (t->pendingIndices - trimBefore[k][1]) / 3;
+          }
+        }
+        r.terrainDraws = geometry_testing::terrainDrawsBetween(
+            state, core::gRandomChannels().randomChannelState(core::kRandomTerrain));
+        for (uint32_t v = firstVertex; v < out.pendingVertices && out.vertexWrite; ++v) {
+          const float p[3] = {out.vertexWrite[v].x, out.vertexWrite[v].y, out.vertexWrite[v].z};
+          for (int a = 0; a < 3; ++a) {
+            r.min[a] = r.hasBounds ? std::min(r.min[a], p[a]) : p[a];
+            r.max[a] = r.hasBounds ? std::max(r.max[a], p[a]) : p[a];
+          }
+          r.hasBounds = true;
+        }
+        reports->push_back(r);
+      }
       if (!ok) std::fprintf(stderr, "geomview: the opening on wall %d slot %d failed\n", f.wall, f.slot);
     }
     ok = wall.commit() && ok;

@@ -2,8 +2,9 @@
 // Builds a fixture room's surfaces as the game's first draw of a room does,
 // through the renderer's room geometry on a device that never draws, and
 // writes what they are: summary.json (the operations' results, every draw
-// range with its bounds, the Terrain draws of each operation, the spring
-// angle, the error boxes), one OBJ and MTL per range and room.ply; with
+// range with its bounds, each fixture opening's result, counts, Terrain
+// draws and bounds, the Terrain draws of each operation, the spring angle,
+// the error boxes), one OBJ and MTL per range and room.ply; with
 // --views PNG pictures from above, from below, from inside and from outside
 // in four shadings; with --rebuild the room gives its slot back and builds
 // again from its saved Terrain state, and the summary says whether every
@@ -290,7 +291,8 @@ int main(int argc, char** argv) {
       const BuildRun run = buildPending(*room);
       // The fixture's own openings, from a state of their own so a rebuild can repeat them.
       const uint32_t openingState = terrain();
-      const bool openingsBuilt = geomview::buildFixtureOpenings(*room, fixture.openings);
+      std::vector<geomview::OpeningReport> openingReports;
+      const bool openingsBuilt = geomview::buildFixtureOpenings(*room, fixture.openings, &openingReports);
       if (!openingsBuilt) status = 1;
       const std::vector<RangeView> views = rangesOf(w, *room);
 
@@ -332,6 +334,8 @@ int main(int argc, char** argv) {
              << boundsJson(check.bounds());
       }
       json << "\n  },\n";
+      json << "  \"openings\": [" << geomview::openingReportsJson(openingReports)
+           << (openingReports.empty() ? "" : "\n  ") << "],\n";
       json << "  \"terrainDraws\": {\"floor\": " << run.draws[0] << ", \"ceiling\": " << run.draws[1]
            << ", \"walls\": " << run.draws[2] << "},\n";
       char angle[64];

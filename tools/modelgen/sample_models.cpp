@@ -304,6 +304,25 @@ std::vector<uint8_t> staticBoxes(const std::string& name, const std::vector<std:
   return b.glb();
 }
 
+// The crenel models: the wall top lays their normals a quarter turn about
+// the vertical, so each normal is written a quarter turn the other way,
+// (z, y, -x) as the model reads back in, and lights right once laid.
+std::vector<uint8_t> crenelBoxes(const std::string& name, const std::vector<std::pair<Vec3, Vec3>>& boxes,
+                                 const char* image) {
+  GltfBuilder b;
+  const int node = b.addNode(name, -1);
+  MeshData m;
+  for (const auto& [centre, half] : boxes) m.box(centre, half);
+  for (size_t k = 0; k + 2 < m.normals.size(); k += 3) {
+    const float x = m.normals[k], z = m.normals[k + 2];
+    m.normals[k] = z;
+    m.normals[k + 2] = -x;
+  }
+  b.model.nodes[size_t(node)].mesh = addPrimitive(b, m, b.addMaterial(name, image), false, name);
+  b.finishScene();
+  return b.glb();
+}
+
 }  // namespace
 
 std::vector<std::string> bipedBoneNames() {
@@ -413,6 +432,12 @@ std::vector<SampleFile> sampleModelFiles() {
                                                  {{0, 0.8, 0}, {0.04, 0.75, 0.04}},
                                                  {{0, 1.6, 0}, {0.1, 0.08, 0.1}}},
                                                 "metal.dds")});
+  // The merlon of a crenellated wall top, 1 x 1 x 0.5, centred on x and z
+  // and standing on y = 0: the tall merlon on the left, on the right the
+  // parapet half as high, where the laid piece's gap has its sill at 1 m.
+  files.push_back(
+      {"merlon.gr2", crenelBoxes("merlon", {{{-0.2, 0.5, 0}, {0.3, 0.5, 0.25}}, {{0.3, 0.25, 0}, {0.2, 0.25, 0.25}}},
+                                 "stonewall.dds")});
   files.push_back({"columnpiece.gr2", staticBoxes("columnpiece", {{{0, 0.1, 0}, {0.3, 0.1, 0.3}}}, "columnpiece.dds")});
   return files;
 }

@@ -9,7 +9,7 @@ build=${1:-build}
 if [ ! -d "$build" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j4 --target geomview game_data
+cmake --build "$build" -j4 --target geomview game_data model_data
 status=0
 for room in tools/geomview/fixtures/*.room; do
   name=$(basename "$room" .room)

@@ -39,6 +39,14 @@ uint32_t bevelThroughVertices() {
          + loftVertices(1, 6) + loftVertices(1, 6) + 4 * loftVertices(3, 1);  // floor, head, bevels and jambs
 }
 constexpr uint32_t kFlatVertices = 7 * 7;  // six rows, six loft steps
+// Beside the gap twice, below it, the sill, the jambs: nV 3, nS 2, nL 3.
+// Beside and above the band, then threshold, soffit and reveals: nA 3, nB 3, nC 2.
+constexpr uint32_t kLintelVertices = 4 * 4 * 3 + 7 * 3 + 2 * 7 + 2 * 7 + 2 * 4 * 2;
+// Around the circle, then the bore's halves: nA 3, nB 3, nC 2, a half circle of 12.
+constexpr uint32_t kTunnelVertices = 6 * 4 * 3 + 7 * 3 + 2 * 13 * 2;
+// Beside and above the arch (one step each), then threshold, soffits and reveals: nA 3, nB 3.
+constexpr uint32_t kOgiveVertices = 6 * 4 * 2 + 7 * 2 + 2 * 7 * 2 + 2 * 4 * 2;
+constexpr uint32_t kCrenelVertices = 2 * 4 * 3 + 3 * 7 + 2 * 7 + 2 * 4 * 2;
 
 struct OpeningDispatch : testing::Test {
   OpeningWorld o;
@@ -50,6 +58,9 @@ struct OpeningDispatch : testing::Test {
     render::PropModelRecord* model = render::propModelById(propId);
     model->loaded = 1;
     model->vertexCount = 4;
+    // The record outlives the test: an earlier test's mesh goes first.
+    delete[] model->vertices;
+    delete[] model->indices;
     model->vertices = new render::EntityVertex[4]{{-0.5f, 0, -0.1f, 0, 0, -2, 0, 1},
                                                   {0.5f, 0, 0.1f, 0, 0, -2, 1, 1},
                                                   {-0.5f, 2, -0.1f, 0, 0, -2, 0, 0},
@@ -67,7 +78,7 @@ struct OpeningDispatch : testing::Test {
 };
 
 TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
-  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp };
+  enum Built { kNothing, kFlat, kBarrel, kBevel, kProp, kCrenel, kLintel, kTunnel, kOgive };
   struct Case {
     const char* name;
     int32_t kind, style;
@@ -76,7 +87,7 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
     Built built;
     bool threshold;
   } cases[] = {
-      {"crenel with a prop", 128 | 16, 8, true, false, 128 | 16, kNothing, false},
+      {"crenel with a prop", 128 | 16, 8, true, false, 128 | 16, kCrenel, false},
       {"prop of kind 16", 16, 8, true, false, 16, kProp, false},
       {"flat with style 8 becomes a barrel", 2, 8, false, false, 16, kBarrel, true},
       {"flat with style 2 stays flat", 2, 2, false, false, 2, kFlat, false},
@@ -86,7 +97,9 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
       {"bevel", 8, 8, false, false, 8, kBevel, true},
       {"barrel", 16, 8, false, false, 16, kBarrel, true},
       {"barrel and tunnel skip the threshold", 16 | 64, 8, false, false, 16 | 64, kBarrel, false},
-      {"lintel is not built yet", 4, 8, false, false, 4, kNothing, true},
+      {"lintel", 4, 8, false, false, 4, kLintel, true},
+      {"tunnel without the threshold", 64, 8, false, false, 64, kTunnel, false},
+      {"ogive", 32, 8, false, false, 32, kOgive, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +112,15 @@ TEST_F(OpeningDispatch, EachKindGoesToItsBuilderWithOrWithoutTheThreshold) {
     OpeningWorld::setTrim(opening, world::kOpeningArchThreshold, 0.05f, 0.05f, 0.05f);
     ASSERT_TRUE(build(opening, batch));
     EXPECT_EQ(opening.openingTopKind, c.storedKind);
-    const uint32_t expected[] = {0, kFlatVertices, barrelThroughVertices(), bevelThroughVertices(), 4};
+    const uint32_t expected[] = {0,
+                                 kFlatVertices,
+                                 barrelThroughVertices(),
+                                 bevelThroughVertices(),
+                                 4,
+                                 kCrenelVertices,
+                                 kLintelVertices,
+                                 kTunnelVertices,
+                                 kOgiveVertices};
     EXPECT_EQ(batch.vertexCount(), expected[c.built]);
     // Eight profile points across the foot, 2 x 3 steps.
     EXPECT_EQ(threshold().vertexCount(), c.threshold ? loftVertices(7, 6) : 0u);
@@ -126,23 +147,6 @@ TEST_F(OpeningDispatch, AFailedThresholdStopsTheOpeningBeforeItsFaces) {
   OpeningWorld::setTrim(opening, world::kOpeningArchThreshold, 0.0f, 0.05f, 0.05f);
   EXPECT_TRUE(build(opening, batch));
   EXPECT_EQ(batch.vertexCount(), bevelThroughVertices());
-}
-
-TEST_F(OpeningDispatch, KindsNotBuiltYetSayItOnceEach) {
-  TestBatch batch;
-  for (int32_t kind : {128, 128, 4, 32, 64, 4}) {
-    world::WallOpening opening = OpeningWorld::doorway(kind);
-    EXPECT_TRUE(build(opening, batch)) << kind;
-  }
-  EXPECT_EQ(batch.vertexCount(), 0u);
-  const std::string log = o.w.logText();
-  SCOPED_TRACE(log);
-  for (const char* kind : {"Crenel", "Lintel", "Ogive", "Tunnel"}) {
-    const std::string line = std::string(kind) + " openings are not built yet";
-    const size_t first = log.find(line);
-    EXPECT_NE(first, std::string::npos) << kind;
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << kind << " twice";
-  }
 }
 
 struct FlatOpening : OpeningDispatch {};

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/openings/later_openings.h"
+#include <gtest/gtest.h>
+
+#include "core/random_channels.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
 
 namespace geometry_testing {
@@ -109,7 +111,6 @@ OpeningWorld::OpeningWorld() : room(newRoom(w)) {
     gTestProfiles[placements[k] - 1] = squareArchProfile(0.1f, 0.05f, 0.1f);
   }
   geometry::setTrimProfileSource(&testProfileSource);
-  geometry::resetLaterOpeningLog();
 }
 
 OpeningWorld::~OpeningWorld() {
@@ -135,6 +136,53 @@ world::WallOpening OpeningWorld::doorway(int32_t topKind) {
 void OpeningWorld::setTrim(world::WallOpening& opening, uint32_t which, float s0, float s1, float s2, float s3) {
   float* sizes = opening.trims[which].sizes;
   sizes[0] = s0, sizes[1] = s1, sizes[2] = s2, sizes[3] = s3;
+}
+
+namespace {
+
+void clearTrims(OpeningWorld& o) {
+  for (TestBatch& b : o.trims) b.writer.pendingVertices = b.writer.pendingIndices = 0;
+}
+
+}  // namespace
+
+void expectSameRebuilds(OpeningWorld& o, OpeningBuilderCall build, const world::WallOpening& opening,
+                        uint32_t trimBatches) {
+  SurfaceData first[3];
+  for (int pass = 0; pass < 2; ++pass) {
+    clearTrims(o);
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 4242);
+    world::WallOpening op = opening;
+    TestBatch wall;
+    const core::Matrix turned{{{0.6f, 0, 0.8f, 0}, {0, 1, 0, 0}, {-0.8f, 0, 0.6f, 0}, {3.1f, 0.2f, 1.7f, 1}}};
+    ASSERT_TRUE(build(o.room, op, turned, o.span, 2.5f, wall.writer));
+    const SurfaceData now[3] = {wall.data(), o.trims[0].data(), o.trims[1].data()};
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0 && !(trimBatches & (1u << (k - 1)))) continue;
+      if (pass == 0) {
+        first[k] = now[k];
+        continue;
+      }
+      ASSERT_FALSE(now[k].vertices.empty()) << k;
+      const world::DrawRange range{0, int32_t(now[k].vertices.size()), 0, int32_t(now[k].indices.size() / 3)};
+      EXPECT_TRUE(sameRangeBytes(first[k], range, now[k], range)) << k;
+    }
+  }
+}
+
+void expectFailures(OpeningWorld& o, OpeningBuilderCall build, const world::WallOpening& opening) {
+  world::WallOpening op = opening;
+  TestBatch small(100);
+  EXPECT_FALSE(build(o.room, op, o.placement, o.span, 0.0f, small.writer));
+  clearTrims(o);
+  const render::TextureHandle texture = o.room.plan.wallTexture;
+  o.room.plan.wallTexture = render::kNoTexture;
+  TestBatch wall;
+  const uint32_t before = terrainDraws();
+  EXPECT_FALSE(build(o.room, op, o.placement, o.span, 0.0f, wall.writer));
+  EXPECT_EQ(terrainDraws(), before);
+  EXPECT_EQ(wall.vertexCount() + o.trims[0].vertexCount() + o.trims[1].vertexCount(), 0u);
+  o.room.plan.wallTexture = texture;
 }
 
 }  // namespace geometry_testing

@@ -64,6 +64,19 @@ struct OpeningWorld {
   core::Vector3 span{2.0f, 3.0f, 0.0f};
 };
 
+using OpeningBuilderCall = bool (*)(world::Room&, world::WallOpening&, const core::Matrix&, const core::Vector3&, float,
+                                    render::VertexBatchWriter&);
+
+// Builds the opening twice from the same Terrain state under a turned
+// placement: the wall batch and the batches named in trimBatches (bits 1
+// archvertical, 2 archhorizontal) are not empty and come out byte for byte
+// the same.
+void expectSameRebuilds(OpeningWorld& o, OpeningBuilderCall build, const world::WallOpening& opening,
+                        uint32_t trimBatches);
+// A writer of 100 vertices refuses the opening; without a wall texture it
+// fails with no Terrain draw and nothing in the wall or arch trim batches.
+void expectFailures(OpeningWorld& o, OpeningBuilderCall build, const world::WallOpening& opening);
+
 // Distances along the ray to each triangle it meets, sorted, hits at one
 // point counted once.
 std::vector<double> rayHits(const MeshCheck& check, const Ray& ray);
