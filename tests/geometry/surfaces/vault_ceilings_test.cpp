@@ -1,0 +1,386 @@
+// The vaulted ceilings: the pieces each form cuts a room into, the family
+// each style word picks, the barrel, gable and ogive surfaces and bays with
+// their worked numbers, counts, normals, winding and coverage, the Terrain
+// draws, rebuilds, and the guards against bad input.
+#include "geometry/surfaces/vault_ceilings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "geometry/surfaces/barrel_vault.h"
+#include "geometry/surfaces/gable_ogive_bays.h"
+#include "geometry/surfaces/gable_ogive_vaults.h"
+#include "geometry/surfaces/surface_batch.h"
+#include "geometry/surfaces/surface_dispatch.h"
+#include "tests/geometry/surfaces/surface_runs.h"
+#include "tests/geometry/surfaces/tiled_test_world.h"
+
+namespace {
+
+using geometry::VaultPiece;
+using geometry::VaultSpan;
+using geometry_testing::deferredRoom;
+using geometry_testing::makeTexture;
+using geometry_testing::MeshCheck;
+using geometry_testing::runSurface;
+using geometry_testing::SurfaceRun;
+
+const std::vector<std::string> kNoFaults;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// One family builder over one piece, inside a ceiling batch of its own.
+using FamilyBuilder = bool (*)(world::Room&, const VaultSpan&);
+VaultSpan gSpan;
+FamilyBuilder gFamily = nullptr;
+bool gFamilyResult = false;
+
+bool runFamily(world::Room& room, uint32_t) {
+  geometry::SurfaceBatch batch(room, geometry::kSurfaceMain, room.drawRanges[world::kCeilingRange], true);
+  if (!batch.isOpen()) return false;
+  VaultSpan span = gSpan;
+  span.writer = &batch.writer();
+  gFamilyResult = gFamily(room, span);
+  batch.commit();
+  return gFamilyResult;
+}
+
+constexpr uint8_t kAllSides[4] = {1, 1, 1, 1};
+constexpr uint8_t kNoSides[4] = {0, 0, 0, 0};
+
+VaultSpan span(float x0, float x1, float z0, float z1, float spring, uint32_t segments, uint32_t closed = 0,
+               bool alongX = false, float margin = 0.0f) {
+  VaultSpan s;
+  s.x0 = x0, s.x1 = x1, s.z0 = z0, s.z1 = z1;
+  s.margin = margin;
+  s.closedSides = closed;
+  s.alongX = alongX ? 1u : 0u;
+  s.bayQuarters = kAllSides;
+  s.springHeight = spring;
+  s.segments = segments;
+  return s;
+}
+
+const render::LitVertex& vertex(const SurfaceRun& run, int32_t k) {
+  return run.data.vertices[static_cast<size_t>(run.range.firstVertex + k)];
+}
+
+float maxY(const SurfaceRun& run) {
+  return MeshCheck(run.data, run.range).bounds().max[1];
+}
+
+std::vector<std::string> downwardNormals(const SurfaceRun& run) {
+  std::vector<std::string> faults;
+  for (int32_t k = 0; k < run.range.vertexCount; ++k) {
+    if (vertex(run, k).ny > 1e-6f) faults.push_back("normal up at " + std::to_string(k));
+  }
+  return faults;
+}
+
+struct Vaults : testing::Test {
+  geometry_testing::GeometryWorld w;
+  world::Room* room(const std::string& text) {
+    world::Room* r = deferredRoom(w, "ceilingstyle = none ;\n" + text);
+    EXPECT_NE(r, nullptr);
+    if (r) {
+      r->plan.ceilingTexture = makeTexture({1.0f, 1.0f});
+      std::fill(r->plan.stripColor, r->plan.stripColor + 4, 1.0f);
+    }
+    return r;
+  }
+  SurfaceRun piece(world::Room& r, FamilyBuilder family, const VaultSpan& s, uint32_t state = 4242u) {
+    gSpan = s;
+    gFamily = family;
+    gFamilyResult = false;
+    SurfaceRun run = runSurface(w, r, &runFamily, world::kCeilingRange, state);
+    run.result = gFamilyResult;
+    return run;
+  }
+  SurfaceRun form(world::Room& r, geometry::SurfaceBuilderFunction builder, uint32_t flags, uint32_t state = 4242u) {
+    r.plan.ceilingStyle = flags;
+    return runSurface(w, r, builder, world::kCeilingRange, state);
+  }
+};
+
+// --- The forms' pieces ---------------------------------------------------
+
+struct Expected {
+  bool bay;
+  float x0, x1, z0, z1;
+  uint32_t closed;
+};
+
+void expectPieces(const std::vector<VaultPiece>& pieces, const std::vector<Expected>& expected, float margin,
+                  uint32_t segments) {
+  ASSERT_EQ(pieces.size(), expected.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE("piece " + std::to_string(i));
+    const VaultSpan& s = pieces[i].span;
+    EXPECT_EQ(pieces[i].bay, expected[i].bay);
+    EXPECT_NEAR(s.x0, expected[i].x0, 1e-5f);
+    EXPECT_NEAR(s.x1, expected[i].x1, 1e-5f);
+    EXPECT_NEAR(s.z0, expected[i].z0, 1e-5f);
+    EXPECT_NEAR(s.z1, expected[i].z1, 1e-5f);
+    EXPECT_EQ(s.closedSides, expected[i].closed);
+    EXPECT_EQ(s.margin, margin);
+    EXPECT_EQ(s.segments, segments);
+    EXPECT_FLOAT_EQ(s.springHeight, 2.5f);
+    if (pieces[i].bay) {
+      ASSERT_NE(s.bayQuarters, nullptr);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(s.bayQuarters[k], 1u);
+    }
+  }
+}
+
+TEST_F(Vaults, TheSingleFormPutsASquareBayBetweenTwoVaults) {
+  struct Case {
+    const char* box;
+    bool alongX;
+    std::vector<Expected> pieces;
+  } cases[] = {
+      {"box 0 0 0 10 4 4\n", true,
+       {{false, 0, 3, 0, 4, 0x10000001}, {true, 3, 7, 0, 4, 0x1000000C}, {false, 7, 10, 0, 4, 0x10000002}}},
+      {"box 0 0 0 4 4 10\n", false,
+       {{false, 0, 4, 0, 3, 0x10000004}, {true, 0, 4, 3, 7, 0x10000003}, {false, 0, 4, 7, 10, 0x10000008}}},
+      // Square: both vaults have no length, the bay is the room.
+      {"box 0 0 0 6 4 6\n", false,
+       {{false, 0, 6, 0, 0, 0x10000004}, {true, 0, 6, 0, 6, 0x10000003}, {false, 0, 6, 6, 6, 0x10000008}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    world::Room* r = room(std::string(c.box) + "ceilingSpanAngle = 2.5 ;\n");
+    ASSERT_NE(r, nullptr);
+    const std::vector<VaultPiece> pieces = geometry::singleVaultPieces(*r);
+    expectPieces(pieces, c.pieces, 0.0f, 7);
+    EXPECT_EQ(pieces[0].span.alongX, c.alongX ? 1u : 0u);
+    EXPECT_EQ(pieces[2].span.alongX, c.alongX ? 1u : 0u);
+  }
+}
+
+TEST_F(Vaults, TheCrossFormCountsBaysAndClampsItsSegments) {
+  struct Case {
+    const char* box;
+    float vmeters;
+    uint32_t segments;
+    std::vector<Expected> pieces;
+  } cases[] = {
+      // w = 3.9: floor(2.564 + 0.5) = 3 bays; w = 4: 3 bays with floor(3.64) = 3 segments raised to 6.
+      {"box 0 0 0 10 4 3.9\n", 1.0f, 6, {{true, 0, 10.f / 3, 0, 3.9f, 0xC}, {true, 10.f / 3, 20.f / 3, 0, 3.9f, 0xC},
+                                        {true, 20.f / 3, 10, 0, 3.9f, 0xC}}},
+      {"box 0 0 0 10 4 4\n", 1.0f, 6, {{true, 0, 10.f / 3, 0, 4, 0xC}, {true, 10.f / 3, 20.f / 3, 0, 4, 0xC},
+                                      {true, 20.f / 3, 10, 0, 4, 0xC}}},
+      // w = 6 with vm = 0.5: 9 lowered to 8; longer in z, so the bays run along z with the x sides closed.
+      {"box 0 0 0 6 4 12\n", 0.5f, 8, {{true, 0, 6, 0, 6, 0x3}, {true, 0, 6, 6, 12, 0x3}}},
+      // Square: one bay, closed on the z sides.
+      {"box 0 0 0 4 4 4\n", 1.0f, 6, {{true, 0, 4, 0, 4, 0xC}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    world::Room* r = room(std::string(c.box) + "ceilingSpanAngle = 2.5 ;\n");
+    ASSERT_NE(r, nullptr);
+    r->plan.columnRadius = 0.3f;
+    expectPieces(geometry::crossVaultPieces(*r, c.vmeters), c.pieces, r->plan.columnRadius, c.segments);
+  }
+}
+
+TEST_F(Vaults, TheMultiFormBuildsOneBayPerPanelRowByRow) {
+  world::Room* r = room("box 0 0 0 6 4 4\nceilingSpanAngle = 2.5 ;\n");
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->plan.floorTilesX, 3);
+  ASSERT_EQ(r->plan.floorTilesZ, 2);
+  expectPieces(geometry::multiVaultPieces(*r),
+               {{true, 0, 2, 0, 2, 0x5},
+                {true, 2, 4, 0, 2, 0x4},
+                {true, 4, 6, 0, 2, 0x6},
+                {true, 0, 2, 2, 4, 0x9},
+                {true, 2, 4, 2, 4, 0x8},
+                {true, 4, 6, 2, 4, 0xA}},
+               r->plan.columnRadius, 6);
+  r->plan.floorTilesX = 1;
+  r->plan.floorTilesZ = 1;
+  expectPieces(geometry::multiVaultPieces(*r), {{true, 0, 2, 0, 2, 0xF}}, r->plan.columnRadius, 6);
+  for (const int32_t count : {0, -2}) {
+    r->plan.floorTilesX = count;
+    EXPECT_TRUE(geometry::multiVaultPieces(*r).empty());
+    const SurfaceRun run = form(*r, &geometry::buildMultiVaultCeiling, geometry::kCeilingMultiBarrel);
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.range, world::DrawRange{}) << "an empty range";
+  }
+}
+
+// --- Surfaces ------------------------------------------------------------
+
+// Checks every ceiling piece shares: sound buffers and winding, normals
+// pointing down into the room.
+void expectSoundCeiling(const SurfaceRun& run) {
+  const MeshCheck check(run.data, run.range);
+  EXPECT_EQ(check.basicFaults(), kNoFaults);
+  EXPECT_EQ(check.unitNormals(1e-3f), kNoFaults);
+  EXPECT_EQ(downwardNormals(run), kNoFaults);
+}
+
+TEST_F(Vaults, SurfacesCrownAndSpringWhereTheirProfilesSay) {
+  // A 4 m span, 4 m long (two 2 m panels, 8 steps), springing 3 m above a floor at 1.
+  struct Case {
+    const char* name;
+    FamilyBuilder family;
+    float springAngle;
+    float crown;       // above the floor
+    float springTile;  // v at the springing, vm = 1
+  } cases[] = {
+      {"barrel", &geometry::buildBarrelVault, kPi / 2.0f, 3.0f + 2.0f, 3.0f},  // floor(pi + 0.5)
+      {"part barrel", &geometry::buildBarrelVault, kPi / 6.0f, 3.0f + 4.0f - 4.0f * std::cos(kPi / 6.0f), 2.0f},
+      {"gable", &geometry::buildGableVault, kPi / 2.0f, 5.0f, 3.0f},  // the ridge at the ceiling height
+      {"ogive", &geometry::buildOgiveVault, kPi / 2.0f, 3.0f + 3.464102f, 4.0f},
+  };
+  for (const bool alongX : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (alongX ? " along x" : " along z"));
+      world::Room* r = room("box 0 1 0 4 6 4\n");
+      ASSERT_NE(r, nullptr);
+      r->plan.springAngle = c.springAngle;
+      const SurfaceRun run = piece(*r, c.family, span(0, 4, 0, 4, 3.0f, 7, 0, alongX));
+      ASSERT_TRUE(run.result);
+      // (n + 1)(m + 1) a strip, two cells of two triangles each.
+      EXPECT_EQ(run.range.vertexCount, 2 * 8 * 9);
+      EXPECT_EQ(run.range.triangleCount, 2 * 7 * 8 * 2);
+      EXPECT_EQ(run.draws, 1u) << "one dirt cell";
+      expectSoundCeiling(run);
+      EXPECT_NEAR(maxY(run), 1.0f + c.crown, 1e-4f);
+      EXPECT_NEAR(MeshCheck(run.data, run.range).bounds().min[1], 4.0f, 1e-5f) << "springing";
+      // Entry 0 of the first strip at the springing of its low side.
+      const render::LitVertex& spring = vertex(run, 0);
+      EXPECT_NEAR(alongX ? spring.z : spring.x, 0.0f, 1e-5f);
+      EXPECT_NEAR(spring.y, 4.0f, 1e-5f);
+      EXPECT_FLOAT_EQ(spring.v, c.springTile);
+      EXPECT_FLOAT_EQ(vertex(run, 7 * 9).v, 0.0f) << "the top";
+      EXPECT_FLOAT_EQ(vertex(run, 8).u, 4.0f) << "row B: one tile a metre along";
+      // Rays from below meet the vault once.
+      const float inside[6] = {0.05f, 0.0f, 0.05f, 3.95f, 9.0f, 3.95f};
+      EXPECT_EQ(MeshCheck(run.data, run.range).rayCoverage(MeshCheck::downwardGrid(inside, 9, 9)), kNoFaults);
+      EXPECT_EQ(r->plan.ceilingNormal.y, -1.0f);
+    }
+  }
+}
+
+// --- Bays ----------------------------------------------------------------
+
+TEST_F(Vaults, BaysTaperToTheirCornersAndMeetAtTheCrown) {
+  // A 4 x 2 bay springing 2 m above a floor at 0 under a 5 m ceiling.
+  const float d = std::sqrt(5.0f);
+  struct Case {
+    const char* name;
+    FamilyBuilder family;
+    float crown;  // above the springing
+  } cases[] = {
+      {"barrel", &geometry::buildBarrelVaultBay, 1.0f},  // R from the smaller half extent
+      {"gable", &geometry::buildGableVaultBay, 3.0f},    // the ceiling height
+      {"ogive", &geometry::buildOgiveVaultBay, d},       // the half diagonal
+  };
+  for (const Case& c : cases) {
+    for (const float margin : {0.0f, 0.2f}) {
+      SCOPED_TRACE(std::string(c.name) + " margin " + std::to_string(margin));
+      world::Room* r = room("box 0 0 0 4 5 2\n");
+      ASSERT_NE(r, nullptr);
+      r->plan.springAngle = kPi / 2.0f;
+      VaultSpan s = span(0, 4, 0, 2, 2.0f, 7, 0xF, false, margin);
+      const SurfaceRun run = piece(*r, c.family, s);
+      ASSERT_TRUE(run.result);
+      EXPECT_EQ(run.draws, 0u) << "no dirt cell";
+      // Sum of (S - i + 1) over the entries of each of the eight patches.
+      const int32_t steps = margin > 0.0f ? 8 : 7;
+      int32_t perPatch = 0, trianglesPerPatch = 0;
+      for (int32_t i = 0; i <= 7; ++i) perPatch += steps - i + 1;
+      for (int32_t i = 0; i < 7; ++i) trianglesPerPatch += 2 * (steps - i) - 1;
+      EXPECT_EQ(run.range.vertexCount, 8 * perPatch);
+      EXPECT_EQ(run.range.triangleCount, 8 * trianglesPerPatch);
+      expectSoundCeiling(run);
+      const float hx = 2.0f - margin, hz = 1.0f - margin;
+      const float crown = margin > 0.0f && c.family != &geometry::buildGableVaultBay
+                              ? (c.family == &geometry::buildOgiveVaultBay ? std::sqrt(hx * hx + hz * hz) : hz)
+                              : c.crown;
+      EXPECT_NEAR(maxY(run), 2.0f + crown, 1e-4f);
+      // Entry 0 of the first patch: the top of the -x side's arch, or of its gable.
+      const render::LitVertex& top = vertex(run, 0);
+      EXPECT_NEAR(top.z, 1.0f, 1e-5f);
+      EXPECT_NEAR(top.y, 2.0f + crown, 1e-4f);
+      // Its last vertex: the top of the rib over the centre.
+      const render::LitVertex& centre = vertex(run, steps);
+      EXPECT_NEAR(centre.x, 2.0f, 1e-5f);
+      EXPECT_NEAR(centre.z, 1.0f, 1e-5f);
+      EXPECT_NEAR(centre.y, 2.0f + crown, 1e-4f);
+      // Rays from below, away from the margins, meet the bay once.
+      const float inside[6] = {0.25f, 0.0f, 0.25f, 3.75f, 9.0f, 1.75f};
+      EXPECT_EQ(MeshCheck(run.data, run.range).rayCoverage(MeshCheck::downwardGrid(inside, 11, 5)), kNoFaults);
+    }
+  }
+}
+
+TEST_F(Vaults, ABarrelBayClosedOnEverySideIsADome) {
+  world::Room* r = room("box 0 0 0 4 5 4\n");
+  ASSERT_NE(r, nullptr);
+  r->plan.springAngle = kPi / 2.0f;
+  VaultSpan s = span(0, 4, 0, 4, 2.0f, 7, 0xF);
+  s.bayQuarters = kNoSides;
+  const SurfaceRun run = piece(*r, &geometry::buildBarrelVaultBay, s);
+  ASSERT_TRUE(run.result);
+  EXPECT_EQ(run.range.vertexCount, 8 * 36) << "two webs a side, each ending in the crown";
+  expectSoundCeiling(run);
+  EXPECT_NEAR(maxY(run), 4.0f, 1e-4f);
+  // Entry 0 of side 0's first web: the spring point in the middle of the -x side.
+  EXPECT_NEAR(vertex(run, 0).x, 0.0f, 1e-5f);
+  EXPECT_NEAR(vertex(run, 0).y, 2.0f, 1e-5f);
+  EXPECT_NEAR(vertex(run, 0).z, 2.0f, 1e-5f);
+  const float inside[6] = {0.1f, 0.0f, 0.1f, 3.9f, 9.0f, 3.9f};
+  EXPECT_EQ(MeshCheck(run.data, run.range).rayCoverage(MeshCheck::downwardGrid(inside, 9, 9)), kNoFaults);
+}
+
+// --- Forms ---------------------------------------------------------------
+
+struct FormCase {
+  const char* word;
+  uint32_t flags;
+};
+
+TEST_F(Vaults, TheSingleFormCoversTheRoomOnceInOneBatch) {
+  const FormCase words[] = {{"Barrel", geometry::kCeilingBarrel},
+                            {"PartBarrel", geometry::kCeilingPartBarrel},
+                            {"Ogive", geometry::kCeilingOgive},
+                            {"Gable", geometry::kCeilingGable}};
+  for (const char* box : {"box 0 0 0 10 5 4\n", "box 0 0 0 4 5 10\n"}) {
+    for (const FormCase& c : words) {
+      SCOPED_TRACE(std::string(c.word) + " " + box);
+      world::Room* r = room(std::string(box) + "ceilingSpanAngle = 3 ;\n");
+      ASSERT_NE(r, nullptr);
+      r->plan.springAngle = c.flags == geometry::kCeilingPartBarrel ? kPi / 6.0f : kPi / 2.0f;
+      r->plan.ceilingStyle = c.flags;
+      const SurfaceRun run = runSurface(w, *r, &geometry::buildCeiling, world::kCeilingRange);
+      ASSERT_TRUE(run.result);
+      EXPECT_EQ(run.draws, 2u) << "one dirt cell a surface, none for the bay";
+      // Two 3 m vaults (two panels, 8 steps) of two strips, and the bay's eight patches.
+      EXPECT_EQ(run.range.vertexCount, 2 * 2 * 8 * 9 + 8 * 36);
+      expectSoundCeiling(run);
+      const float inside[6] = {0.1f, 0.0f, 0.1f, r->plan.box.max.x - 0.1f, 9.0f, r->plan.box.max.z - 0.1f};
+      EXPECT_EQ(MeshCheck(run.data, run.range).rayCoverage(MeshCheck::downwardGrid(inside, 13, 13)), kNoFaults);
+      // Built again from the same Terrain state, byte for byte the same.
+      const SurfaceRun again = runSurface(w, *r, &geometry::buildCeiling, world::kCeilingRange);
+      EXPECT_TRUE(geometry_testing::sameRangeBytes(run.data, run.range, again.data, again.range));
+    }
+  }
+  EXPECT_EQ(w.logText().find("is not available"), std::string::npos);
+}
+
+TEST_F(Vaults, ASquareRoomsSingleFormIsItsBayAlone) {
+  world::Room* r = room("box 0 0 0 6 5 6\nceilingSpanAngle = 3 ;\n");
+  ASSERT_NE(r, nullptr);
+  const SurfaceRun run = form(*r, &geometry::buildSingleVaultCeiling, geometry::kCeilingBarrel);
+  ASSERT_TRUE(run.result);
+  EXPECT_EQ(run.range.vertexCount, 8 * 36) << "the zero-length vaults emit nothing";
+  EXPECT_EQ(run.draws, 2u) << "but still draw their dirt cells";
+  expectSoundCeiling(run);
+}
+
+}  // namespace
