@@ -52,8 +52,8 @@ constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
   builders[static_cast<uint32_t>(SurfaceBuilder::kStairsCeiling)] = &buildStairsCeiling;
   builders[static_cast<uint32_t>(SurfaceBuilder::kTerrainWalls)] = &buildTerrainWalls;
   builders[static_cast<uint32_t>(SurfaceBuilder::kSingleVaultCeiling)] = &buildSingleVaultCeiling;
-  // builders[static_cast<uint32_t>(SurfaceBuilder::kCrossVaultCeiling)] = &buildCrossVaultCeiling;
-  // builders[static_cast<uint32_t>(SurfaceBuilder::kMultiVaultCeiling)] = &buildMultiVaultCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kCrossVaultCeiling)] = &buildCrossVaultCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kMultiVaultCeiling)] = &buildMultiVaultCeiling;
   // builders[static_cast<uint32_t>(SurfaceBuilder::kTunnelCeiling)] = &buildTunnelCeiling;
   return builders;
 }

@@ -383,4 +383,84 @@ TEST_F(Vaults, ASquareRoomsSingleFormIsItsBayAlone) {
   expectSoundCeiling(run);
 }
 
+TEST_F(Vaults, CrossAndMultiFormsBuildInsetBaysOnly) {
+  struct Case {
+    const char* box;
+    FormCase form;
+    int32_t bays;
+  } cases[] = {
+      {"box 0 0 0 10 5 4\n", {"CrossBarrel", geometry::kCeilingCrossBarrel}, 3},
+      {"box 0 0 0 10 5 4\n", {"CrossOgive", geometry::kCeilingCrossOgive}, 3},
+      {"box 0 0 0 4 5 10\n", {"CrossGable", geometry::kCeilingCrossGable}, 3},
+      {"box 0 0 0 6 5 4\n", {"MultiBarrel", geometry::kCeilingMultiBarrel}, 6},
+      {"box 0 0 0 6 5 4\n", {"MultiOgive", geometry::kCeilingMultiOgive}, 6},
+      {"box 0 0 0 6 5 4\n", {"MultiGable", geometry::kCeilingMultiGable}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form.word) + " " + c.box);
+    world::Room* r = room(std::string(c.box) + "ceilingSpanAngle = 3 ;\n");
+    ASSERT_NE(r, nullptr);
+    r->plan.ceilingStyle = c.form.flags;
+    const SurfaceRun run = runSurface(w, *r, &geometry::buildCeiling, world::kCeilingRange);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.draws, 0u);
+    // Six segments and a margin: S = 7, so entry i has 8 - i vertices, the last entry two.
+    int32_t perPatch = 0;
+    for (int32_t i = 0; i <= 6; ++i) perPatch += 7 - i + 1;
+    EXPECT_EQ(run.range.vertexCount, c.bays * 8 * perPatch);
+    expectSoundCeiling(run);
+    // Rays from below through the middle of each bay's cells meet the ceiling once.
+    const std::vector<VaultPiece> pieces = c.form.flags & 0x18080u
+                                               ? geometry::crossVaultPieces(*r, 1.0f)
+                                               : geometry::multiVaultPieces(*r);
+    std::vector<geometry_testing::Ray> rays;
+    for (const VaultPiece& p : pieces) {
+      const float inset[6] = {p.span.x0 + 0.4f, 0.0f, p.span.z0 + 0.4f, p.span.x1 - 0.4f, 9.0f, p.span.z1 - 0.4f};
+      const std::vector<geometry_testing::Ray> some = MeshCheck::downwardGrid(inset, 4, 4);
+      rays.insert(rays.end(), some.begin(), some.end());
+    }
+    EXPECT_EQ(MeshCheck(run.data, run.range).rayCoverage(rays), kNoFaults);
+  }
+  EXPECT_EQ(w.logText().find("is not available"), std::string::npos);
+}
+
+TEST_F(Vaults, WithoutACeilingTextureOnlyTheSingleFormsSucceed) {
+  const struct {
+    geometry::SurfaceBuilderFunction builder;
+    uint32_t flags;
+    bool result;
+  } cases[] = {{&geometry::buildSingleVaultCeiling, geometry::kCeilingOgive, true},
+               {&geometry::buildTunnelCeiling, geometry::kCeilingTunnel, true},
+               {&geometry::buildCrossVaultCeiling, geometry::kCeilingCrossOgive, false},
+               {&geometry::buildMultiVaultCeiling, geometry::kCeilingMultiGable, false}};
+  for (const auto& c : cases) {
+    world::Room* r = room("box 0 0 0 10 5 4\nceilingSpanAngle = 3 ;\n");
+    ASSERT_NE(r, nullptr);
+    r->plan.ceilingTexture = render::kNoTexture;
+    const SurfaceRun run = form(*r, c.builder, c.flags);
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(run.range, world::DrawRange{}) << "nothing emitted";
+    EXPECT_EQ(run.draws, 0u);
+    if (!c.result) EXPECT_EQ(r->renderCacheId, -1) << "no slot acquired";
+  }
+}
+
+TEST_F(Vaults, TheOgiveWinsOverTheGableInBothDispatchers) {
+  world::Room* r = room("box 0 0 0 4 5 2\n");
+  ASSERT_NE(r, nullptr);
+  gSpan = span(0, 4, 0, 2, 2.0f, 7, 0xF);
+  const auto bays = [](world::Room& room, const VaultSpan& s) {
+    return geometry::buildVaultBays(room, geometry::kCeilingOgive | geometry::kCeilingGable, s);
+  };
+  const SurfaceRun bay = piece(*r, bays, gSpan);
+  EXPECT_NEAR(maxY(bay), 2.0f + std::sqrt(5.0f), 1e-4f) << "the ogive bay's crown, not the gable's 5";
+  const auto surfaces = [](world::Room& room, const VaultSpan& s) {
+    return geometry::buildVaultSurface(room, geometry::kCeilingOgive | geometry::kCeilingGable, s);
+  };
+  const SurfaceRun surface = piece(*r, surfaces, span(0, 4, 0, 2, 2.0f, 7));
+  EXPECT_NEAR(maxY(surface), 2.0f + 0.8660254f * 4.0f, 1e-4f);
+  EXPECT_FALSE(geometry::buildVaultSurface(*r, geometry::kCeilingCrossOgive, gSpan)) << "no surface family";
+  EXPECT_FALSE(geometry::buildVaultBays(*r, 0u, gSpan));
+}
+
 }  // namespace
