@@ -54,7 +54,7 @@ constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
   builders[static_cast<uint32_t>(SurfaceBuilder::kSingleVaultCeiling)] = &buildSingleVaultCeiling;
   builders[static_cast<uint32_t>(SurfaceBuilder::kCrossVaultCeiling)] = &buildCrossVaultCeiling;
   builders[static_cast<uint32_t>(SurfaceBuilder::kMultiVaultCeiling)] = &buildMultiVaultCeiling;
-  // builders[static_cast<uint32_t>(SurfaceBuilder::kTunnelCeiling)] = &buildTunnelCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kTunnelCeiling)] = &buildTunnelCeiling;
   return builders;
 }
 constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = ownBuilders();

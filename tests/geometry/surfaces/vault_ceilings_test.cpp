@@ -463,4 +463,53 @@ TEST_F(Vaults, TheOgiveWinsOverTheGableInBothDispatchers) {
   EXPECT_FALSE(geometry::buildVaultBays(*r, 0u, gSpan));
 }
 
+TEST_F(Vaults, TheTunnelSpringsItsBarrelFromTheRoomsProportions) {
+  world::Room* r = room("box 0 0 0 10 3 4\n");
+  ASSERT_NE(r, nullptr);
+  r->plan.ceilingStyle = geometry::kCeilingTunnel;
+  const SurfaceRun run = runSurface(w, *r, &geometry::buildCeiling, world::kCeilingRange);
+  ASSERT_TRUE(run.result);
+  EXPECT_FLOAT_EQ(r->plan.springAngle, 0.9272952f);
+  EXPECT_EQ(run.range.vertexCount, 2 * 2 * 8 * 9 + 8 * 36);
+  expectSoundCeiling(run);
+  // r = 2 / sin 0.927 = 2.5 with its centre 1.5 below the springing at the floor: the crown 1 m up.
+  EXPECT_NEAR(maxY(run), 1.0f, 1e-4f);
+}
+
+TEST_F(Vaults, BadInputBuildsNothingOrStaysFinite) {
+  world::Room* r = room("box 0 0 0 10 3 4\n");
+  ASSERT_NE(r, nullptr);
+  // A tunnel of no width: no spring angle, no barrel.
+  r->plan.box.max.z = 0.0f;
+  SurfaceRun run = form(*r, &geometry::buildTunnelCeiling, geometry::kCeilingTunnel);
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.range, world::DrawRange{});
+  r->plan.box.max.z = 4.0f;
+  for (const float angle : {0.0f, 1e-8f}) {
+    r->plan.springAngle = angle;
+    EXPECT_TRUE(piece(*r, &geometry::buildBarrelVault, span(0, 4, 0, 4, 1.0f, 7)).result);
+    EXPECT_EQ(piece(*r, &geometry::buildBarrelVaultBay, span(0, 4, 0, 4, 1.0f, 7)).range, world::DrawRange{});
+  }
+  // Repeat sizes of 0 read as 1 m.
+  r->plan.springAngle = kPi / 2.0f;
+  render::TextureRecord* t = render::gTextureManager().textureAt(r->plan.ceilingTexture);
+  t->metersU = 0.0f;
+  t->metersV = -1.0f;
+  const FamilyBuilder families[] = {&geometry::buildBarrelVault,    &geometry::buildGableVault,
+                                    &geometry::buildOgiveVault,     &geometry::buildBarrelVaultBay,
+                                    &geometry::buildGableVaultBay,  &geometry::buildOgiveVaultBay};
+  for (const FamilyBuilder family : families) {
+    run = piece(*r, family, span(0, 4, 0, 4, 1.0f, 7, 0, false, 0.2f));
+    EXPECT_TRUE(run.result);
+    EXPECT_GT(run.range.vertexCount, 0);
+    EXPECT_EQ(MeshCheck(run.data, run.range).finiteValues(), kNoFaults);
+    // No writer: nothing, and false.
+    VaultSpan none = span(0, 4, 0, 4, 1.0f, 7);
+    EXPECT_FALSE(family(*r, none));
+  }
+  // Segments beyond the rows' 64 entries are held at 63.
+  run = piece(*r, &geometry::buildOgiveVault, span(0, 4, 0, 4, 1.0f, 200));
+  EXPECT_EQ(run.range.vertexCount, 2 * 64 * 9);
+}
+
 }  // namespace
