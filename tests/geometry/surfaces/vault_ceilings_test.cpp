@@ -16,6 +16,8 @@
 #include "geometry/surfaces/gable_ogive_vaults.h"
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/surface_dispatch.h"
+#include "geometry/surfaces/vault_trim_ribs.h"
+#include "geometry/trims/room_trims.h"
 #include "tests/geometry/surfaces/surface_runs.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
 
@@ -510,6 +512,118 @@ TEST_F(Vaults, BadInputBuildsNothingOrStaysFinite) {
   // Segments beyond the rows' 64 entries are held at 63.
   run = piece(*r, &geometry::buildOgiveVault, span(0, 4, 0, 4, 1.0f, 200));
   EXPECT_EQ(run.range.vertexCount, 2 * 64 * 9);
+}
+
+TEST_F(Vaults, TrimRibsFollowEveryArchAndDiagonalOfThePanelGrid) {
+  // Nothing in the game calls the trim ribs; they are built here directly.
+  world::Room* r = room("box 0 0 0 4 5 4\nceilingSpanAngle = 3 ;\n");
+  ASSERT_NE(r, nullptr);
+  world::RoomTrim& trim = r->plan.trims[world::kTrimVault - 1];
+  EXPECT_TRUE(geometry::buildVaultTrimRibs(*r)) << "no trim, nothing to do";
+  trim.sizes[0] = 0.2f;
+  trim.sizes[1] = 0.1f;
+  trim.profile = geometry::kTrimProfileRound;
+  ASSERT_TRUE(geometry::setupRoomShapes(*r));
+  ASSERT_GE(trim.pointCount, 2u);
+  {
+    geometry::RoomShapeMeshes meshes(*r);
+    EXPECT_FALSE(geometry::buildVaultTrimRibs(*r)) << "no texture";
+  }
+  trim.texture = makeTexture({});
+  w.releaseSlot(*r);
+  {
+    geometry::RoomShapeMeshes meshes(*r);
+    ASSERT_TRUE(meshes.allOpen());
+    EXPECT_TRUE(geometry::buildVaultTrimRibs(*r));
+  }
+  // 2 x 2 panels, eight arch halves and four diagonals each, six steps a sweep.
+  EXPECT_EQ(trim.meshRange.vertexCount, static_cast<int32_t>(4 * 12 * 7 * trim.pointCount));
+  const geometry_testing::SurfaceData data = w.surfaceData(*r, geometry::kSurfaceFirstTrim + world::kTrimVault - 1);
+  const MeshCheck check(data, trim.meshRange);
+  EXPECT_EQ(check.finiteValues(), kNoFaults);
+  // The arches and ribs of a 2 m panel with 0.2 m columns reach 0.8 x sqrt 2 above the springing.
+  EXPECT_NEAR(check.bounds().max[1], 3.0f + 0.8f * std::sqrt(2.0f) + 0.1f, 0.11f);
+}
+
+TEST(OgiveArches, MeetTheRibsAtTheHalfDiagonal) {
+  const struct {
+    float h, d, radius, angle;
+  } cases[] = {{1.0f, std::sqrt(2.0f), 1.5f, 1.2309594f},
+               {2.0f, std::sqrt(5.0f), 2.25f, 1.4594553f},
+               {1.0f, std::sqrt(5.0f), 3.0f, 0.8410687f}};
+  for (const auto& c : cases) {
+    const geometry::OgiveArch a = geometry::ogiveArch(c.h, c.d);
+    EXPECT_NEAR(a.radius, c.radius, 1e-5f);
+    EXPECT_NEAR(a.angle, c.angle, 1e-5f);
+    EXPECT_NEAR(a.radius * std::sin(a.angle), c.d, 1e-5f) << "the crown";
+    EXPECT_NEAR(a.radius * (1.0f - std::cos(a.angle)), c.h, 1e-5f) << "over the middle of the side";
+  }
+}
+
+TEST_F(Vaults, BayPatchesShadeTheWallEdgesOfClosedSidesOrOfATrim) {
+  // Entry 1, step 0 of each patch lies on its wall profile, away from the crown and the springing corner.
+  const int32_t perPatch = 36;
+  const auto wallEdgeShaded = [&](const SurfaceRun& run, int32_t patch) {
+    return vertex(run, patch * perPatch + 8).colour != 0xFFFFFFFFu;
+  };
+  struct Case {
+    const char* name;
+    FamilyBuilder family;
+    float trim;
+    uint32_t closed;
+    bool shaded[4];  // by side, -x +z +x -z
+  } cases[] = {
+      {"gable without a trim", &geometry::buildGableVaultBay, -1.0f, 0x3, {true, false, true, false}},
+      {"gable with a trim", &geometry::buildGableVaultBay, 0.5f, 0x0, {true, true, true, true}},
+      {"ogive without a trim", &geometry::buildOgiveVaultBay, -1.0f, 0x4, {false, false, false, true}},
+      {"ogive with a trim", &geometry::buildOgiveVaultBay, 0.5f, 0x0, {true, true, true, true}},
+      {"barrel without a trim", &geometry::buildBarrelVaultBay, -1.0f, 0x8, {false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world::Room* r = room("box 0 0 0 4 5 4\n");
+    ASSERT_NE(r, nullptr);
+    r->plan.springAngle = kPi / 2.0f;
+    r->plan.trims[world::kTrimVault - 1].sizes[0] = c.trim;
+    render::TextureRecord* t = render::gTextureManager().textureAt(r->plan.ceilingTexture);
+    std::fill(t->cornerShade, t->cornerShade + 4, 0.5f);
+    const SurfaceRun run = piece(*r, c.family, span(0, 4, 0, 4, 2.0f, 7, c.closed));
+    ASSERT_TRUE(run.result);
+    for (int32_t side = 0; side < 4; ++side) {
+      EXPECT_EQ(wallEdgeShaded(run, 2 * side), c.shaded[side]) << "side " << side;
+      EXPECT_EQ(wallEdgeShaded(run, 2 * side + 1), c.shaded[side]) << "side " << side;
+    }
+    // The springing corner is always shaded, the crown line too but for the barrel.
+    EXPECT_NE(vertex(run, perPatch - 1).colour, 0xFFFFFFFFu);
+    if (c.family == &geometry::buildOgiveVaultBay) {
+      // The ogive's arches stand 0.8 x the trim inside their walls.
+      EXPECT_NEAR(vertex(run, 0).x, c.trim > 0.0f ? 0.4f : 0.0f, 1e-5f);
+    }
+  }
+}
+
+TEST_F(Vaults, TheSurfacesShadeTheEndsTheirClosedSidesName) {
+  // Row A of each strip is step 0, row B the last step (8): entries 3 of each.
+  const struct {
+    bool alongX;
+    uint32_t closed;
+    bool shaded[4];  // strip 1 row A, row B, strip 2 row A, row B
+  } cases[] = {{false, 0x4, {true, false, false, true}},
+               {true, 0x2, {true, false, false, true}},
+               {false, 0x8, {false, true, true, false}},
+               {true, 0x3, {true, true, true, true}}};
+  for (const auto& c : cases) {
+    world::Room* r = room("box 0 0 0 4 5 4\n");
+    ASSERT_NE(r, nullptr);
+    r->plan.springAngle = kPi / 2.0f;
+    const SurfaceRun run = piece(*r, &geometry::buildOgiveVault, span(0, 4, 0, 4, 2.0f, 7, c.closed, c.alongX));
+    ASSERT_TRUE(run.result);
+    const int32_t strip = 8 * 9;
+    const int32_t at[4] = {3 * 9, 3 * 9 + 8, strip + 3 * 9, strip + 3 * 9 + 8};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(vertex(run, at[k]).colour != 0xFFFFFFFFu, c.shaded[k]) << "closed " << c.closed << " end " << k;
+    }
+  }
 }
 
 }  // namespace
