@@ -338,6 +338,12 @@ TEST_F(Vaults, ABarrelBayClosedOnEverySideIsADome) {
   EXPECT_NEAR(vertex(run, 0).z, 2.0f, 1e-5f);
   const float inside[6] = {0.1f, 0.0f, 0.1f, 3.9f, 9.0f, 3.9f};
   EXPECT_EQ(MeshCheck(run.data, run.range).rayCoverage(MeshCheck::downwardGrid(inside, 9, 9)), kNoFaults);
+  // The gable and ogive bays build nothing on a cleared side.
+  for (const FamilyBuilder family : {&geometry::buildGableVaultBay, &geometry::buildOgiveVaultBay}) {
+    const SurfaceRun none = piece(*r, family, s);
+    EXPECT_TRUE(none.result);
+    EXPECT_EQ(none.range, world::DrawRange{});
+  }
 }
 
 // --- Forms ---------------------------------------------------------------
