@@ -184,8 +184,10 @@ void heightmapFloorBuild(benchmark::State& state) {
 BENCHMARK(heightmapFloorBuild)->Unit(benchmark::kMillisecond);
 
 void barrelCeilingBuild(benchmark::State& state) {
-  surfaceBuild(state, "box 0 0 0 14 5 4\nsegment 2 3 2 0.5\nceilingstyle = Barrel ;\nceilingSpanAngle = 3 ;\n"
-               "ceilingCoarseness = 0.1 ;\n", &geometry::buildSingleVaultCeiling, world::kCeilingRange, nullptr);
+  surfaceBuild(state,
+               "box 0 0 0 14 5 4\nsegment 2 3 2 0.5\nceilingstyle = Barrel ;\nceilingSpanAngle = 3 ;\n"
+               "ceilingCoarseness = 0.1 ;\n",
+               &geometry::buildSingleVaultCeiling, world::kCeilingRange, nullptr);
 }
 void multiOgiveCeilingBuild(benchmark::State& state) {
   surfaceBuild(state, "box 0 0 0 12 5 8\nsegment 2 3 2 0.5\nceilingstyle = MultiOgive ;\nceilingSpanAngle = 3 ;\n",

@@ -61,8 +61,8 @@ void bayTexturePair(BayRows& rows, BayPair pair, uint32_t n, float uTiles, float
   texCoordRow(rows.outer[pair], n, uTiles, 0.0f, uTiles, vTiles);
 }
 
-bool loftBaySides(const world::Room& room, const VaultSpan& span, render::TextureRecord* texture,
-                  const BayGeometry& g, BayRows& rows) {
+bool loftBaySides(const world::Room& room, const VaultSpan& span, render::TextureRecord* texture, const BayGeometry& g,
+                  BayRows& rows) {
   const float* shade = render::textureCornerShade(texture);
   TaperLoftParams params;
   params.edgeTint = core::Color4{shade[0], shade[1], shade[2], shade[3]};

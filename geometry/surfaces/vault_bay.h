@@ -70,7 +70,7 @@ void bayTexturePair(BayRows& rows, BayPair pair, uint32_t n, float uTiles, float
 // with the winding reversed; the side's closed bit adds the wall-edge
 // shading; the edge tint is the texture's corner shade. False as soon as a
 // patch fails.
-bool loftBaySides(const world::Room& room, const VaultSpan& span, render::TextureRecord* texture,
-                  const BayGeometry& g, BayRows& rows);
+bool loftBaySides(const world::Room& room, const VaultSpan& span, render::TextureRecord* texture, const BayGeometry& g,
+                  BayRows& rows);
 
 }  // namespace geometry

@@ -33,8 +33,14 @@ struct RoomRect {
 
 RoomRect rectOf(const world::Room& room) {
   const world::BoundingBox& b = room.plan.box;
-  return RoomRect{b.min.x,         b.max.x, b.min.z, b.max.z, b.max.x - b.min.x, b.max.z - b.min.z,
-                  (b.min.x + b.max.x) * 0.5f, (b.min.z + b.max.z) * 0.5f};
+  return RoomRect{b.min.x,
+                  b.max.x,
+                  b.min.z,
+                  b.max.z,
+                  b.max.x - b.min.x,
+                  b.max.z - b.min.z,
+                  (b.min.x + b.max.x) * 0.5f,
+                  (b.min.z + b.max.z) * 0.5f};
 }
 
 VaultPiece piece(bool bay, float x0, float x1, float z0, float z1, uint32_t closedSides, float springHeight,
@@ -84,12 +90,14 @@ std::vector<VaultPiece> singleVaultPieces(const world::Room& room) {
   std::vector<VaultPiece> pieces;
   if (r.dx > r.dz) {
     pieces.push_back(piece(false, r.x0, bx0, bz0, bz1, kVaultSingleForm | kVaultClosedLowX, spring, n));
-    pieces.push_back(piece(true, bx0, bx1, bz0, bz1, kVaultSingleForm | kVaultClosedLowZ | kVaultClosedHighZ, spring, n));
+    pieces.push_back(
+        piece(true, bx0, bx1, bz0, bz1, kVaultSingleForm | kVaultClosedLowZ | kVaultClosedHighZ, spring, n));
     pieces.push_back(piece(false, bx1, r.x1, bz0, bz1, kVaultSingleForm | kVaultClosedHighX, spring, n));
     pieces[0].span.alongX = pieces[2].span.alongX = 1;
   } else {
     pieces.push_back(piece(false, bx0, bx1, r.z0, bz0, kVaultSingleForm | kVaultClosedLowZ, spring, n));
-    pieces.push_back(piece(true, bx0, bx1, bz0, bz1, kVaultSingleForm | kVaultClosedLowX | kVaultClosedHighX, spring, n));
+    pieces.push_back(
+        piece(true, bx0, bx1, bz0, bz1, kVaultSingleForm | kVaultClosedLowX | kVaultClosedHighX, spring, n));
     pieces.push_back(piece(false, bx0, bx1, bz1, r.z1, kVaultSingleForm | kVaultClosedHighZ, spring, n));
   }
   return pieces;
@@ -112,10 +120,10 @@ std::vector<VaultPiece> crossVaultPieces(const world::Room& room, float vMeters)
   std::vector<VaultPiece> pieces;
   for (uint32_t i = 0; i < n; ++i) {
     const float a = static_cast<float>(i), b = a + 1.0f;
-    pieces.push_back(r.dx > r.dz ? piece(true, r.x0 + a * (r.dx / nf), r.x0 + b * (r.dx / nf), r.z0, r.z1, closed,
-                                         spring, segments)
-                                 : piece(true, r.x0, r.x1, r.z0 + a * (r.dz / nf), r.z0 + b * (r.dz / nf), closed,
-                                         spring, segments));
+    pieces.push_back(
+        r.dx > r.dz
+            ? piece(true, r.x0 + a * (r.dx / nf), r.x0 + b * (r.dx / nf), r.z0, r.z1, closed, spring, segments)
+            : piece(true, r.x0, r.x1, r.z0 + a * (r.dz / nf), r.z0 + b * (r.dz / nf), closed, spring, segments));
     pieces.back().span.margin = room.plan.columnRadius;
   }
   return pieces;

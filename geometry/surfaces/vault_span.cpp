@@ -17,8 +17,8 @@ constexpr float kDefaultPanelWidth = 2.0f;
 
 // The loft's end-shading bit of a row lying at an end of the vault.
 uint32_t endBit(uint32_t closedSides, bool alongX, bool highEnd, uint32_t loftBit) {
-  const uint32_t side = alongX ? (highEnd ? kVaultClosedHighX : kVaultClosedLowX)
-                               : (highEnd ? kVaultClosedHighZ : kVaultClosedLowZ);
+  const uint32_t side =
+      alongX ? (highEnd ? kVaultClosedHighX : kVaultClosedLowX) : (highEnd ? kVaultClosedHighZ : kVaultClosedLowZ);
   return (closedSides & side) ? loftBit : 0u;
 }
 
@@ -35,9 +35,7 @@ uint32_t vaultPanels(const world::Room& room, float length) {
   return panels > 0.0f ? static_cast<uint32_t>(std::min(panels, 65535.0f)) : 0u;
 }
 
-float vaultTrimSize(const world::Room& room) {
-  return std::max(0.0f, room.plan.trims[world::kTrimVault - 1].sizes[0]);
-}
+float vaultTrimSize(const world::Room& room) { return std::max(0.0f, room.plan.trims[world::kTrimVault - 1].sizes[0]); }
 
 core::Color4 vaultTint(const world::Room& room) {
   const float* c = room.plan.stripColor;

@@ -32,10 +32,10 @@ struct VaultSpan {
   float z0 = 0.0f, z1 = 0.0f;  // z0 < z1
   float margin = 0.0f;         // the bays' inset on every side; the surfaces do not read it
   uint32_t closedSides = 0;
-  uint32_t alongX = 0;                     // surfaces: the low byte set when the axis runs along x
-  const uint8_t* bayQuarters = nullptr;    // bays: one byte per side, -x, +z, +x, -z
-  float springHeight = 0.0f;               // above the floor
-  uint32_t segments = 0;                   // steps of every arc or slope of the profile
+  uint32_t alongX = 0;                   // surfaces: the low byte set when the axis runs along x
+  const uint8_t* bayQuarters = nullptr;  // bays: one byte per side, -x, +z, +x, -z
+  float springHeight = 0.0f;             // above the floor
+  uint32_t segments = 0;                 // steps of every arc or slope of the profile
   render::VertexBatchWriter* writer = nullptr;
 };
 

@@ -36,9 +36,9 @@ std::vector<uint32_t> backBufferPixels(d3d9::Device9* device) {
   d3d9::Surface9* back = nullptr;
   d3d9::Surface9* copy = nullptr;
   EXPECT_EQ(device->getBackBuffer(0, 0, d3d9::D3DBACKBUFFER_TYPE_MONO, &back), d3d9::D3D_OK);
-  EXPECT_EQ(device->createOffscreenPlainSurface(kSize, kSize, d3d9::D3DFMT_X8R8G8B8, d3d9::D3DPOOL_SYSTEMMEM, &copy,
-                                                nullptr),
-            d3d9::D3D_OK);
+  EXPECT_EQ(
+      device->createOffscreenPlainSurface(kSize, kSize, d3d9::D3DFMT_X8R8G8B8, d3d9::D3DPOOL_SYSTEMMEM, &copy, nullptr),
+      d3d9::D3D_OK);
   d3d9::LockedRect locked;
   if (back && copy && device->getRenderTargetData(back, copy) == d3d9::D3D_OK &&
       copy->lockRect(&locked, nullptr, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
@@ -75,9 +75,9 @@ struct GlKeepVaults : testing::Test {
     p.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
     p.presentationInterval = d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
     p.deviceWindow = window;
-    ASSERT_EQ(d3d->createDevice(0, d3d9::D3DDEVTYPE_HAL, window, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                &device),
-              d3d9::D3D_OK);
+    ASSERT_EQ(
+        d3d->createDevice(0, d3d9::D3DDEVTYPE_HAL, window, d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+        d3d9::D3D_OK);
     d3d9::provideDirect3DExport();
     core::gConfig().setConfigInt(cfg::kWidth, static_cast<int32_t>(kSize));
     core::gConfig().setConfigInt(cfg::kHeight, static_cast<int32_t>(kSize));

@@ -70,9 +70,7 @@ const render::LitVertex& vertex(const SurfaceRun& run, int32_t k) {
   return run.data.vertices[static_cast<size_t>(run.range.firstVertex + k)];
 }
 
-float maxY(const SurfaceRun& run) {
-  return MeshCheck(run.data, run.range).bounds().max[1];
-}
+float maxY(const SurfaceRun& run) { return MeshCheck(run.data, run.range).bounds().max[1]; }
 
 std::vector<std::string> downwardNormals(const SurfaceRun& run) {
   std::vector<std::string> faults;
@@ -143,12 +141,15 @@ TEST_F(Vaults, TheSingleFormPutsASquareBayBetweenTwoVaults) {
     bool alongX;
     std::vector<Expected> pieces;
   } cases[] = {
-      {"box 0 0 0 10 4 4\n", true,
+      {"box 0 0 0 10 4 4\n",
+       true,
        {{false, 0, 3, 0, 4, 0x10000001}, {true, 3, 7, 0, 4, 0x1000000C}, {false, 7, 10, 0, 4, 0x10000002}}},
-      {"box 0 0 0 4 4 10\n", false,
+      {"box 0 0 0 4 4 10\n",
+       false,
        {{false, 0, 4, 0, 3, 0x10000004}, {true, 0, 4, 3, 7, 0x10000003}, {false, 0, 4, 7, 10, 0x10000008}}},
       // Square: both vaults have no length, the bay is the room.
-      {"box 0 0 0 6 4 6\n", false,
+      {"box 0 0 0 6 4 6\n",
+       false,
        {{false, 0, 6, 0, 0, 0x10000004}, {true, 0, 6, 0, 6, 0x10000003}, {false, 0, 6, 6, 6, 0x10000008}}},
   };
   for (const Case& c : cases) {
@@ -170,10 +171,16 @@ TEST_F(Vaults, TheCrossFormCountsBaysAndClampsItsSegments) {
     std::vector<Expected> pieces;
   } cases[] = {
       // w = 3.9: floor(2.564 + 0.5) = 3 bays; w = 4: 3 bays with floor(3.64) = 3 segments raised to 6.
-      {"box 0 0 0 10 4 3.9\n", 1.0f, 6, {{true, 0, 10.f / 3, 0, 3.9f, 0xC}, {true, 10.f / 3, 20.f / 3, 0, 3.9f, 0xC},
-                                        {true, 20.f / 3, 10, 0, 3.9f, 0xC}}},
-      {"box 0 0 0 10 4 4\n", 1.0f, 6, {{true, 0, 10.f / 3, 0, 4, 0xC}, {true, 10.f / 3, 20.f / 3, 0, 4, 0xC},
-                                      {true, 20.f / 3, 10, 0, 4, 0xC}}},
+      {"box 0 0 0 10 4 3.9\n",
+       1.0f,
+       6,
+       {{true, 0, 10.f / 3, 0, 3.9f, 0xC},
+        {true, 10.f / 3, 20.f / 3, 0, 3.9f, 0xC},
+        {true, 20.f / 3, 10, 0, 3.9f, 0xC}}},
+      {"box 0 0 0 10 4 4\n",
+       1.0f,
+       6,
+       {{true, 0, 10.f / 3, 0, 4, 0xC}, {true, 10.f / 3, 20.f / 3, 0, 4, 0xC}, {true, 20.f / 3, 10, 0, 4, 0xC}}},
       // w = 6 with vm = 0.5: 9 lowered to 8; longer in z, so the bays run along z with the x sides closed.
       {"box 0 0 0 6 4 12\n", 0.5f, 8, {{true, 0, 6, 0, 6, 0x3}, {true, 0, 6, 6, 12, 0x3}}},
       // Square: one bay, closed on the z sides.
@@ -418,9 +425,8 @@ TEST_F(Vaults, CrossAndMultiFormsBuildInsetBaysOnly) {
     EXPECT_EQ(run.range.vertexCount, c.bays * 8 * perPatch);
     expectSoundCeiling(run);
     // Rays from below through the middle of each bay's cells meet the ceiling once.
-    const std::vector<VaultPiece> pieces = c.form.flags & 0x18080u
-                                               ? geometry::crossVaultPieces(*r, 1.0f)
-                                               : geometry::multiVaultPieces(*r);
+    const std::vector<VaultPiece> pieces =
+        c.form.flags & 0x18080u ? geometry::crossVaultPieces(*r, 1.0f) : geometry::multiVaultPieces(*r);
     std::vector<geometry_testing::Ray> rays;
     for (const VaultPiece& p : pieces) {
       const float inset[6] = {p.span.x0 + 0.4f, 0.0f, p.span.z0 + 0.4f, p.span.x1 - 0.4f, 9.0f, p.span.z1 - 0.4f};
@@ -503,9 +509,9 @@ TEST_F(Vaults, BadInputBuildsNothingOrStaysFinite) {
   render::TextureRecord* t = render::gTextureManager().textureAt(r->plan.ceilingTexture);
   t->metersU = 0.0f;
   t->metersV = -1.0f;
-  const FamilyBuilder families[] = {&geometry::buildBarrelVault,    &geometry::buildGableVault,
-                                    &geometry::buildOgiveVault,     &geometry::buildBarrelVaultBay,
-                                    &geometry::buildGableVaultBay,  &geometry::buildOgiveVaultBay};
+  const FamilyBuilder families[] = {&geometry::buildBarrelVault,   &geometry::buildGableVault,
+                                    &geometry::buildOgiveVault,    &geometry::buildBarrelVaultBay,
+                                    &geometry::buildGableVaultBay, &geometry::buildOgiveVaultBay};
   for (const FamilyBuilder family : families) {
     run = piece(*r, family, span(0, 4, 0, 4, 1.0f, 7, 0, false, 0.2f));
     EXPECT_TRUE(run.result);
