@@ -18,6 +18,7 @@
 #include "geometry/surfaces/surface_dispatch.h"
 #include "geometry/surfaces/vault_trim_ribs.h"
 #include "geometry/trims/room_trims.h"
+#include "render/renderer_base.h"
 #include "tests/geometry/surfaces/surface_runs.h"
 #include "tests/geometry/surfaces/tiled_test_world.h"
 
@@ -636,6 +637,22 @@ TEST_F(Vaults, TheSurfacesShadeTheEndsTheirClosedSidesName) {
       EXPECT_EQ(vertex(run, at[k]).colour != 0xFFFFFFFFu, c.shaded[k]) << "closed " << c.closed << " end " << k;
     }
   }
+}
+
+TEST_F(Vaults, WithoutAWriterAFormBuildsNothingAndFails) {
+  world::Room* r = room("box 0 0 0 10 5 4\nceilingSpanAngle = 3 ;\n");
+  ASSERT_NE(r, nullptr);
+  w.releaseSlot(*r);
+  render::RendererBase* renderer = render::gRenderer;
+  render::gRenderer = nullptr;  // no slot and no writer to be had
+  const geometry::SurfaceBuilderFunction forms[] = {&geometry::buildSingleVaultCeiling,
+                                                    &geometry::buildCrossVaultCeiling,
+                                                    &geometry::buildMultiVaultCeiling, &geometry::buildTunnelCeiling};
+  for (const geometry::SurfaceBuilderFunction f : forms) {
+    EXPECT_FALSE(f(*r, geometry::kCeilingBarrel | geometry::kCeilingCrossBarrel | geometry::kCeilingMultiBarrel));
+    EXPECT_EQ(r->drawRanges[world::kCeilingRange], world::DrawRange{});
+  }
+  render::gRenderer = renderer;
 }
 
 }  // namespace
