@@ -11,6 +11,8 @@
 // A flight of five steps between two portals (floor and vault) and a
 // height-map floor of 36 x 24 cells from a 64 x 64 image: each under 0.5 ms
 // a build on one core.
+// Vaulted ceilings: a 14 x 4 m Barrel, a 6 x 4 panel MultiOgive and a
+// 10 x 4 m CrossGable, each under 0.3 ms a build on one core.
 // The walls as openings: the hall's 20 wall panels built as blind barrel,
 // bevel, lintel, ogive or tunnel openings with all three trims (threshold,
 // jambs, head mouldings), and the walls of a crenellated open-sky room;
@@ -29,6 +31,7 @@
 #include "geometry/surfaces/stairs_surfaces.h"
 #include "geometry/surfaces/surface_batch.h"
 #include "geometry/surfaces/tiled_floor.h"
+#include "geometry/surfaces/vault_ceilings.h"
 #include "geometry/walls/terrain_walls.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
@@ -180,6 +183,24 @@ void heightmapFloorBuild(benchmark::State& state) {
                world::kFloorRange, &heightImage);
 }
 BENCHMARK(heightmapFloorBuild)->Unit(benchmark::kMillisecond);
+
+void barrelCeilingBuild(benchmark::State& state) {
+  surfaceBuild(state,
+               "box 0 0 0 14 5 4\nsegment 2 3 2 0.5\nceilingstyle = Barrel ;\nceilingSpanAngle = 3 ;\n"
+               "ceilingCoarseness = 0.1 ;\n",
+               &geometry::buildSingleVaultCeiling, world::kCeilingRange, nullptr);
+}
+void multiOgiveCeilingBuild(benchmark::State& state) {
+  surfaceBuild(state, "box 0 0 0 12 5 8\nsegment 2 3 2 0.5\nceilingstyle = MultiOgive ;\nceilingSpanAngle = 3 ;\n",
+               &geometry::buildMultiVaultCeiling, world::kCeilingRange, nullptr);
+}
+void crossGableCeilingBuild(benchmark::State& state) {
+  surfaceBuild(state, "box 0 0 0 10 5 4\nsegment 2 3 2 0.5\nceilingstyle = CrossGable ;\nceilingSpanAngle = 3 ;\n",
+               &geometry::buildCrossVaultCeiling, world::kCeilingRange, nullptr);
+}
+BENCHMARK(barrelCeilingBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(multiOgiveCeilingBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(crossGableCeilingBuild)->Unit(benchmark::kMillisecond);
 
 void slotCycle(benchmark::State& state) {
   GeometryWorld w;

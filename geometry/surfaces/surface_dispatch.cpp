@@ -11,6 +11,7 @@
 #include "geometry/surfaces/stairs_surfaces.h"
 #include "geometry/surfaces/tiled_floor.h"
 #include "geometry/surfaces/tiled_surface.h"
+#include "geometry/surfaces/vault_ceilings.h"
 #include "geometry/walls/terrain_walls.h"
 
 namespace geometry {
@@ -50,6 +51,10 @@ constexpr std::array<SurfaceBuilderFunction, kBuilderCount> ownBuilders() {
   builders[static_cast<uint32_t>(SurfaceBuilder::kStairsFloor)] = &buildStairsFloor;
   builders[static_cast<uint32_t>(SurfaceBuilder::kStairsCeiling)] = &buildStairsCeiling;
   builders[static_cast<uint32_t>(SurfaceBuilder::kTerrainWalls)] = &buildTerrainWalls;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kSingleVaultCeiling)] = &buildSingleVaultCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kCrossVaultCeiling)] = &buildCrossVaultCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kMultiVaultCeiling)] = &buildMultiVaultCeiling;
+  builders[static_cast<uint32_t>(SurfaceBuilder::kTunnelCeiling)] = &buildTunnelCeiling;
   return builders;
 }
 constexpr std::array<SurfaceBuilderFunction, kBuilderCount> kOwnBuilders = ownBuilders();

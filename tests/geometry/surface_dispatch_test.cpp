@@ -140,6 +140,7 @@ TEST(UnavailableBuilders, BuildNothingSucceedAndLogOnceEach) {
   geometry::setSurfaceBuilder(SurfaceBuilder::kStairsFloor, nullptr);
   geometry::setSurfaceBuilder(SurfaceBuilder::kFractionalCeiling, nullptr);
   geometry::setSurfaceBuilder(SurfaceBuilder::kTerrainWalls, nullptr);
+  geometry::setSurfaceBuilder(SurfaceBuilder::kSingleVaultCeiling, nullptr);
   world::Room& room = *w.instance->createRoom();
   room.plan.floorStyle = 8;
   for (int k = 0; k < 3; ++k) {

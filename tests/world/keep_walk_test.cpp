@@ -13,6 +13,7 @@
 
 #include "platform/d3d9/gl_d3d9.h"
 #include "platform/d3d9/recording_d3d9.h"
+#include "platform/system/utf8.h"
 #include "tests/support/child_process.h"
 #include "tests/world/support/keep_walk.h"
 
@@ -74,6 +75,31 @@ TEST(KeepWalk, ReachesEveryRoomOfTheKeepTheAnnexAndTheGalleriesWithoutAProblem) 
   EXPECT_EQ(built, (std::set<std::string>{"keep/gatehall", "keep/passage", "keep/stair", "keep/cellar", "keep/study",
                                           "annex/annexhall", "galleries/lintelhall", "galleries/ogivegallery",
                                           "galleries/roundroom", "galleries/crenelcourt", "galleries/merloncourt"}));
+}
+
+TEST(KeepWalk, ThePassageAndTheStudyAreVaultedUpToTheirWallTops) {
+  RecordedWalk w(testing_support::builtGameFolder());
+  ASSERT_TRUE(w.world->ready);
+  // The passage is the keep's only Barrel room, the study its only MultiBarrel one.
+  std::set<uint32_t> seen;
+  for (uint32_t state = 1; state <= 6; ++state) {
+    const KeepWalk walk = w.world->walk(state, kOpenings);
+    ASSERT_TRUE(walk.problems.empty()) << joined(walk.problems);
+    const world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);
+    ASSERT_NE(instance, nullptr);
+    for (const auto& room : instance->rooms) {
+      if (!room || (room->plan.ceilingStyle != 0x40 && room->plan.ceilingStyle != 0x100)) continue;
+      const bool passage = room->plan.ceilingStyle == 0x40;
+      SCOPED_TRACE(passage ? "passage" : "study");
+      seen.insert(room->plan.ceilingStyle);
+      EXPECT_GT(room->drawRanges[world::kCeilingRange].triangleCount, 0);
+      // The crown, 1 m above the springing, meets the wall tops.
+      EXPECT_FLOAT_EQ(room->plan.box.max.y - room->plan.box.min.y, passage ? 4.0f : 6.0f);
+      EXPECT_FLOAT_EQ(room->plan.ceilingSpanAngle, passage ? 3.0f : 5.0f);
+    }
+    EXPECT_EQ(platform::utf16ToUtf8(w.world->system.debugOutput).find("is not available"), std::string::npos);
+  }
+  EXPECT_EQ(seen, (std::set<uint32_t>{0x40, 0x100}));
 }
 
 TEST(KeepWalk, EqualChannelStatesRepeatTheWalkAndOthersChangeIt) {

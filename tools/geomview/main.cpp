@@ -155,7 +155,8 @@ bool writeViews(const std::string& folder, const world::BoundingBox& box,
     geomview::Camera camera;
   } views[] = {
       {"top", {{c[0], box.max.y + span, c[2]}, {c[0], box.min.y, c[2]}, {0, 0, 1}, true, half, 1.0f}},
-      {"bottom", {{c[0], box.min.y - span, c[2]}, {c[0], box.max.y, c[2]}, {0, 0, 1}, true, half, 1.0f}},
+      // From just above the floor, which the near plane cuts away, so the ceiling shows.
+      {"bottom", {{c[0], box.min.y + 0.1f, c[2]}, {c[0], box.max.y, c[2]}, {0, 0, 1}, true, half, 1.0f}},
       {"inside",
        {{c[0], box.min.y + 1.6f, box.min.z + 0.1f * size[2]},
         {c[0], box.min.y + 1.6f, box.max.z},

@@ -148,9 +148,11 @@ void fill(Image& image, const Basis& b, Shading shading, bool back, const ViewVe
   }
 }
 
-// Cuts the triangle at the near plane (perspective only) and fills what is left.
+// Cuts the triangle at the near plane (perspective only; an orthographic view
+// drops the triangles wholly behind its eye) and fills what is left.
 void clipAndFill(Image& image, const Basis& b, Shading shading, bool back, const ViewVertex v[3]) {
   if (b.camera->orthographic) {
+    if (v[0].z < 0.0f && v[1].z < 0.0f && v[2].z < 0.0f) return;
     fill(image, b, shading, back, v);
     return;
   }

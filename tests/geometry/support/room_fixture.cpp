@@ -126,6 +126,7 @@ bool applyParam(world::ParamValue& value, world::RoomPlan& plan) {
     case 24: plan.archHeight = value.paramFloat(); return true;
     case 25: plan.archBaseHeight = value.paramFloat(); return true;
     case 28: value.paramVector(plan.roomColor); return true;
+    case 29: plan.columnRadius = value.paramFloat(); return true;
     case 30: plan.columnLayout = static_cast<uint32_t>(value.paramInt()); return true;
     case 34: replaceTexture(plan.ceilingTexture, textureOf(value)); return true;
     case 35: replaceTexture(plan.floorTexture, textureOf(value)); return true;
