@@ -505,6 +505,31 @@ TEST_F(RoomDrawing, EffectsAreDrawnAfterTheRoomButNotInTheShadowPass) {
   EXPECT_GT(std::find(trace.begin(), trace.end(), "effect 12"), restored);
 }
 
+TEST_F(RoomDrawing, EffectViewsCarryTheirOwnTransformAndSortByIt) {
+  renderer.viewMatrix = {};
+  renderer.viewMatrix.m[0][0] = renderer.viewMatrix.m[1][1] = renderer.viewMatrix.m[2][2] = 1.0f;
+  renderer.viewMatrix.m[3][3] = 1.0f;
+  world::RoomEffect nearEffect;
+  nearEffect.effect = 12;
+  nearEffect.transform[12] = 3.0f;
+  nearEffect.transform[14] = 4.0f;
+  world::RoomEffect farEffect;
+  farEffect.effect = 13;
+  farEffect.transform[12] = 6.0f;
+  farEffect.transform[14] = 8.0f;
+  a->effects = {nearEffect, farEffect};
+  world::gatherRoomView(*instance, *a, -1, kIdentity, false, false);
+  ASSERT_EQ(a->portalViews.size(), 2u);
+  // The farther one first, each at its own place and depth.
+  EXPECT_EQ(a->portalViews[0].words[0], 13);
+  EXPECT_FLOAT_EQ(a->portalViews[0].distance, 10.0f);
+  const world::PortalView& v = a->portalViews[1];
+  EXPECT_EQ(v.words[0], 12);
+  EXPECT_EQ(std::vector<float>(v.transform, v.transform + 16),
+            std::vector<float>(nearEffect.transform, nearEffect.transform + 16));
+  EXPECT_FLOAT_EQ(v.distance, 5.0f);
+}
+
 TEST_F(RoomDrawing, RoomLightsTakeTheWeatherAmbientOnlyWhenNotValid) {
   a->plan.roomType = 27;
   a->plan.climate = 2;
