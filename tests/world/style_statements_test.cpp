@@ -153,6 +153,35 @@ TEST(RoomStyle, ARefusedSemicolonStillEndsItsStatement) {
   EXPECT_EQ(sink.lines(), expected);
 }
 
+TEST(RoomStyle, TokensUpToTheLineBufferAreWholeAndLongerOnesAreRefused) {
+  // A long text is kept whole.
+  {
+    ErrorSink sink;
+    world::StyleBlock block;
+    const std::string words(1000, 'w');
+    StyleText text("entryText = \"" + words + "\" ;");
+    ASSERT_TRUE(text.parseInto(block));
+    ASSERT_EQ(block.params.count, 1u);
+    EXPECT_EQ(describe(block.params.items[0]), "string " + words);
+    EXPECT_TRUE(sink.lines().empty());
+  }
+  // Longer than a line: the physical line goes on as the next one, the
+  // token is refused where it starts and the next statement reads.
+  for (const std::string& value : {"\"" + std::string(1100, 'q') + " and more\"", std::string(1500, 'z')}) {
+    ErrorSink sink;
+    world::StyleBlock block;
+    StyleText text("entryText = " + value + " ;\nwallThickness = 0.3 ;");
+    ASSERT_TRUE(text.parseInto(block));
+    ASSERT_EQ(block.params.count, 2u);
+    EXPECT_EQ(describe(block.params.items[0]), "unset");
+    EXPECT_EQ(block.params.items[1]->code, 10u);
+    EXPECT_EQ(describe(block.params.items[1]), "float 0.3");
+    std::vector<std::string> expected = onLine(1, {"token longer than 1023 characters"});
+    expected.push_back(onLine(2, {kInvalid})[0]);
+    EXPECT_EQ(sink.lines(), expected);
+  }
+}
+
 TEST(RoomStyle, MusicNamesBecomeSoundSets) {
   world::StyleBlock block;
   StyleText text("music = \"DeepHalls\" ; music = random ( deephalls , \"Windy Pass\" ) ;");
