@@ -315,6 +315,30 @@ TEST_F(Walls, ADoorOfThisRoomsOwnPortalIsAsDeepAsTheWallWhenItHasADoor) {
   EXPECT_EQ(geometry::findSecondaryOpening(room, 1, 2, 0)->archDepth, 0.0f);
 }
 
+TEST(WallDoorways, TheSameDoorIsAsTallOnAnyFloor) {
+  struct Case {
+    int side;  // 0: this room's own portal; 1: the room across's
+    float height;
+  } cases[] = {{0, 2.0f}, {1, 2.5f}};
+  for (const Case& c : cases) {
+    for (float floor : {0.0f, 3.0f}) {
+      SCOPED_TRACE("side " + std::to_string(c.side) + " floor " + std::to_string(floor));
+      WallsWorld w;
+      world::Room* room = w.room("box 0 " + std::to_string(floor) + " 0 12 " + std::to_string(floor + 4.0f) +
+                                 " 8\nsegment 2 3 4 0.5\nceilingstyle = flat ;\nwallstyle = barrel ;\n");
+      ASSERT_NE(room, nullptr);
+      const DoorFixture door = addDoor(w, *room, c.side);
+      world::BoundingBox& box = door.portal->sides[c.side].ownBox.box;
+      box.min.y += floor;
+      box.max.y += floor;
+      ASSERT_TRUE(w.buildWalls(*room));
+      const world::WallOpening* p = geometry::findSecondaryOpening(*room, 1, 2, 0);
+      ASSERT_NE(p, nullptr);
+      EXPECT_FLOAT_EQ(p->archHeight, c.height);
+    }
+  }
+}
+
 TEST_F(Walls, RebuildsDoNotGrowTheSecondOpeningList) {
   world::Room& room = *make();
   ASSERT_TRUE(w.buildWalls(room));
