@@ -46,11 +46,18 @@ struct Folders {
 
   Folders() {
     // Memory-backed when there is such a folder: every input rewrites files.
-    const char* tmp = std::getenv("VELMORROW_FUZZ_TMP");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
-    removeFoldersOfEndedRuns(folder);
-    base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
+    // A folder of the run's own: the same names each run, so that file names
+    // do not steer a repeatable run apart.
+    const char* own = std::getenv("VELMORROW_FUZZ_FOLDER");
+    if (own && *own) {
+      base = own;
+    } else {
+      const char* tmp = std::getenv("VELMORROW_FUZZ_TMP");
+      std::string folder = tmp && *tmp ? tmp : "/tmp";
+      if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+      removeFoldersOfEndedRuns(folder);
+      base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
+    }
     game = base + "/game/";
     user = base + "/user/";
     for (const char* sub : {"config", "database", "dungeon", "materials", "mesh", "particles", "texturesEntity",
