@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/random_channels.h"
+#include "geometry/openings/later_openings.h"
 #include "tests/geometry/support/mesh_check.h"
 #include "tests/geometry/walls/walls_test_world.h"
 #include "world/dungeon_registry.h"
@@ -313,6 +314,32 @@ TEST_F(Walls, ADoorOfThisRoomsOwnPortalIsAsDeepAsTheWallWhenItHasADoor) {
   door.portal->sides[0].hasDoor = 0;
   ASSERT_TRUE(w.buildWalls(room));
   EXPECT_EQ(geometry::findSecondaryOpening(room, 1, 2, 0)->archDepth, 0.0f);
+}
+
+TEST(WallTops, AnOpenSkyTakesTheTopEdgeAwayAndCrenellatesUnlessToldNot) {
+  struct Case {
+    const char* ceiling;
+    const char* crenellation;
+    bool crenels;
+    uint32_t topEdge;
+  } cases[] = {
+      {"flat", "square", false, 8},
+      {"none", "square", true, 0},
+      {"none", "none", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ceiling) + " / " + c.crenellation);
+    geometry::resetLaterOpeningLog();
+    WallsWorld w;
+    world::Room* room = w.room(std::string("box 0 0 0 12 4 8\nsegment 2 3 4 0.5\nwallstyle = barrel ;\n") +
+                               "ceilingstyle = " + c.ceiling + " ;\ncrenellation = " + c.crenellation + " ;\n");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(w.buildWalls(*room));
+    const std::vector<RecordedPanel> inner = w.innerPanels();
+    ASSERT_EQ(inner.size(), 20u);
+    for (const RecordedPanel& p : inner) EXPECT_EQ(p.panel.closedEdges & 8u, c.topEdge);
+    EXPECT_EQ(w.world.logText().find("Crenel openings") != std::string::npos, c.crenels) << w.world.logText();
+  }
 }
 
 TEST(WallDoorways, TheSameDoorIsAsTallOnAnyFloor) {
