@@ -275,7 +275,8 @@ bool TextStream::nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t
     copyCut(text, max, start, cursor - start);
   }
   if (type) *type = kind;
-  tokenRunsOn_ = kind != kTokenSymbol && *cursor == 0 && lineSplit_ && (quotedRunsOn_ || isWordChar(first) || first == u'-');
+  tokenRunsOn_ =
+      kind != kTokenSymbol && *cursor == 0 && lineSplit_ && (quotedRunsOn_ || isWordChar(first) || first == u'-');
   return true;
 }
 

@@ -343,8 +343,8 @@ TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
 
 TEST_F(TextureFileTest, AHeaderClaimingMorePixelsThanItsFormatsBytesHoldIsRefusedBeforeDecoding) {
   auto tga = [](uint8_t type, uint16_t w, uint16_t h, uint8_t depth, size_t raster) {
-    Bytes out = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-                 depth, 0};
+    Bytes out = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), depth, 0});
     out.resize(out.size() + raster, 8);
     return out;
   };

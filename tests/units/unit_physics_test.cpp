@@ -396,6 +396,7 @@ TEST_F(UnitPhysics, OneTickOfTheIntegratorUnderAVelocityDependentForce) {
 
 TEST_F(UnitPhysics, OneTicksThrustTargetHeadingAndTurnByKindModeAndFlags) {
   const float nan = std::numeric_limits<float>::quiet_NaN();  // not looked at
+  const float kLean = std::atan2(-320.0f, 1500.0f);
   struct Case {
     const char* what;
     int32_t kind;
@@ -404,20 +405,20 @@ TEST_F(UnitPhysics, OneTicksThrustTargetHeadingAndTurnByKindModeAndFlags) {
     float flyDrive;
     bool fallenOver;
     core::Vector3 command;
-    float spin;        // the starting yaw rate, toward a target yaw of 0.5 (0 for items)
-    float thrustY;     // after the thrust alone
+    float spin;     // the starting yaw rate, toward a target yaw of 0.5 (0 for items)
+    float thrustY;  // after the thrust alone
     float thrustZ;
-    float leanX;       // the target heading's x after the thrust
-    float yawRate;     // after the whole tick
+    float leanX;    // the target heading's x after the thrust
+    float yawRate;  // after the whole tick
   } cases[] = {
       // k = 75, c = 20: dw1 = dt 75 0.5, and the trial step brings no more.
-      {"a monster turns at stiffness 75", kMonsterKind, -1, 0, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.625f * 1.875f},
+      {"a monster at 75", kMonsterKind, -1, 0, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.625f * 1.875f},
       {"the controlled player at 150", kPlayerKind, -1, 0, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.625f * 3.75f},
       // No spring about y, damping 4: 2 - 0.625 (0.4) - 0.375 dt (4 x 1.6).
       {"a fallen-over item damps its yaw at 4", kItemKind, -1, 0, 0.0f, true, {}, 2.0f, nan, nan, nan, 1.63f},
       {"an upright item at 75 and 20", kItemKind, -1, 0, 0.0f, false, {}, 2.0f, nan, nan, nan, 0.75f},
       // Thrust 320 along z against a weight of 1500 leans the body.
-      {"the lean", kMonsterKind, -1, 0, 100.0f, false, {0, 0, 1}, 0.0f, 0.0f, 320.0f, std::atan2(-320.0f, 1500.0f), nan},
+      {"the lean", kMonsterKind, -1, 0, 100.0f, false, {0, 0, 1}, 0.0f, 0.0f, 320.0f, kLean, nan},
       // Sliding with the fly drive first: k = 1.8 x 15 x 400, height m / D over the goal.
       {"a slider holds its altitude", kMonsterKind, -1, 2, 400.0f, false, {}, 0.0f, 0.25f * 10800.0f, 0.0f, 0.0f, nan},
       {"a slider without the fly drive", kMonsterKind, -1, 2, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, nan},

@@ -12,8 +12,8 @@ namespace {
 
 void reportAt(const char16_t* fileName, uint32_t lineNumber, const char16_t* format, va_list args) {
   char16_t line[2048];
-  const size_t n = core::formatString(line, 2048, u"%s(%ld): error - ", fileName ? fileName : u"",
-                                      static_cast<int32_t>(lineNumber));
+  const size_t n =
+      core::formatString(line, 2048, u"%s(%ld): error - ", fileName ? fileName : u"", static_cast<int32_t>(lineNumber));
   if (n + 1 < 2048) core::formatStringV(line + n, 2048 - n, format, args);
   // Data text never becomes a format.
   core::showErrorBox(u"%s", line);
