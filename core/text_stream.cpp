@@ -110,6 +110,7 @@ void TextStream::beginTokens(const KeywordEntry* table, uint32_t count) {
   cursor = line;
   started = 1;
   lineNumber = 0;
+  lineSplit_ = tokenRunsOn_ = quotedRunsOn_ = false;
 }
 
 bool TextStream::readNextLine() {
@@ -121,6 +122,7 @@ bool TextStream::readNextLine() {
   }
   ++lineNumber;
   size_t n = textLength(line);
+  lineSplit_ = n == kLineUnits - 1 && line[n - 1] != u'\n';
   while (n > 0 && isSpace(line[n - 1])) --n;
   line[n] = 0;
   return true;
@@ -165,10 +167,38 @@ bool TextStream::restOfTextLine(uint32_t* type, int32_t* id, char16_t* text, uin
   return true;
 }
 
+bool TextStream::skipTokenRest() {
+  if (!tokenRunsOn_) return false;
+  const bool quoted = quotedRunsOn_;
+  tokenRunsOn_ = quotedRunsOn_ = false;
+  bool rest = quoted;
+  while (lineSplit_ && readNextLine()) {
+    char16_t* p = cursor;
+    if (quoted) {
+      while (*p && *p != u'"') ++p;
+      if (*p) {
+        cursor = p + 1;
+        return true;
+      }
+    } else {
+      while (isWordChar(*p) || *p == u'.') ++p;
+      if (p == cursor) return rest;  // the token ended with the line
+      rest = true;
+      if (*p) {
+        cursor = p;
+        return true;
+      }
+    }
+    cursor = p;
+  }
+  return rest;
+}
+
 bool TextStream::nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t max) {
   if (type) *type = kTokenWord;
   if (id) *id = -1;
   if (text && max) text[0] = 0;
+  tokenRunsOn_ = quotedRunsOn_ = false;
 
   bool inComment = false;
   for (;;) {
@@ -233,6 +263,7 @@ bool TextStream::nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t
     const char16_t* p = cursor + 1;
     while (*p && *p != u'"') ++p;
     copyCut(text, max, cursor + 1, p - (cursor + 1));
+    quotedRunsOn_ = *p == 0 && lineSplit_;
     cursor = const_cast<char16_t*>(*p ? p + 1 : p);
     kind = kTokenWord;
   } else {
@@ -244,6 +275,8 @@ bool TextStream::nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t
     copyCut(text, max, start, cursor - start);
   }
   if (type) *type = kind;
+  tokenRunsOn_ =
+      kind != kTokenSymbol && *cursor == 0 && lineSplit_ && (quotedRunsOn_ || isWordChar(first) || first == u'-');
   return true;
 }
 

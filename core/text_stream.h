@@ -29,7 +29,7 @@ enum TokenType : uint32_t {
 class TextStream : public FileStream {
  public:
   static constexpr uint32_t kLineUnits = 1024;
-  static constexpr uint32_t kTokenUnits = 256;  // the typed readers' token buffer
+  static constexpr uint32_t kTokenUnits = 1024;  // the typed readers' token buffer
 
   TextStream();
 
@@ -42,6 +42,12 @@ class TextStream : public FileStream {
   // The id is the keyword's, -1 for other tokens; the text is cut to max - 1
   // units (the rest of the token is consumed all the same).
   bool nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t max);
+  // For readers that refuse tokens longer than a line: the last token ran
+  // up to the end of a line that the line buffer split, without its closing
+  // quote when it was a string. skipTokenRest then reads over the rest of it
+  // in the lines that continue it; true when there was a rest.
+  bool tokenRunsOn() const { return tokenRunsOn_; }
+  bool skipTokenRest();
 
   bool expectToken(int32_t id);           // the next token is that keyword
   bool expectWord(const char16_t* word);  // a word (never a keyword) equal without regard to case
@@ -71,6 +77,9 @@ class TextStream : public FileStream {
   static constexpr uint32_t kIndexSlots = 512;
   uint16_t keywordIndex_[kIndexSlots] = {};
   bool indexed_ = false;
+  bool lineSplit_ = false;  // the current line filled the buffer before its end
+  bool tokenRunsOn_ = false;
+  bool quotedRunsOn_ = false;
 };
 
 // "<path>(<line>): error - " followed by the formatted text, into out.

@@ -97,7 +97,9 @@ void fitDoorway(world::Room& room, world::WallOpening& panel, const world::WallS
   }
   for (int i = 0; i < 3; ++i) near.trims[i].sizes[0] = trimOf(room, world::kTrimArchVertical + i).sizes[2];
   panel.archWidth = near.width;
-  panel.archHeight = near.ownBox.box.max.y - base;
+  // The side's top is in room coordinates and the base a height over the
+  // floor: measured from the floor, a room on an upper floor gets the same door.
+  panel.archHeight = near.ownBox.box.max.y - room.plan.box.min.y - base;
   panel.openingTopKind = near.openingTopKind;
   panel.openBack = 1;
 }

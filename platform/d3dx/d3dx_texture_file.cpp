@@ -242,14 +242,41 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   return !in.bad() && bytes.size() <= UINT32_MAX;
 }
 
-// No image file this layer decodes packs more pixels into a byte than a
-// PNG of one-bit grey at deflate's best ratio (1032 to 1) does: a header
-// claiming more than that from the bytes there are is damaged, and is
-// refused before its size is allocated.
-constexpr uint64_t kMostPixelsPerByte = 8 * 1032;
+// The most pixels a file's bytes can hold in its own format, so that a
+// small damaged file whose header claims a large image is refused before
+// that image is allocated and decoded (the decoder reads zeros past the end
+// of a short file and makes the whole size):
+//  - PNG: one-bit grey at deflate's best ratio, 1032 to 1;
+//  - JPEG: at least one bit of Huffman code per 8 x 8 block (the first DC
+//    scan of a progressive file), 512 pixels a byte;
+//  - TGA: a run-length packet, its header byte and one pixel, gives at most
+//    128 pixels; an uncompressed raster holds its pixels' bytes;
+//  - BMP: an uncompressed raster of its bit depth (the decoder reads no
+//    run-length BMP);
+//  - HDR: a run of 127 pixels in two bytes for each of four channels;
+//  - PNM: a raster of at least a byte a pixel.
+uint64_t mostPixels(const ImageInfo& info, const uint8_t* data, uint32_t size) {
+  const uint64_t bytes = size;
+  switch (info.imageFileFormat) {
+    case D3DXIFF_PNG: return bytes * 8 * 1032;
+    case D3DXIFF_JPG: return bytes * 512;
+    case D3DXIFF_TGA: {
+      const uint32_t type = size > 2 ? data[2] : 0;
+      const uint64_t pixelBytes = std::max<uint64_t>(1, size > 16 ? (data[16] + 7u) / 8u : 1u);
+      return type >= 9 ? bytes * 128 / (1 + pixelBytes) : bytes / pixelBytes;
+    }
+    case D3DXIFF_BMP: {
+      const uint32_t at = size > 14 && data[14] == 12 ? 24 : 28;  // the old 12-byte header, or the later ones
+      const uint64_t bits = size > at + 1 ? uint64_t{data[at]} | (uint64_t{data[at + 1]} << 8) : 1;
+      return bytes * 8 / std::max<uint64_t>(1, bits);
+    }
+    case D3DXIFF_HDR: return bytes * 16;
+    default: return bytes;
+  }
+}
 
-bool sizeFitsData(const ImageInfo& info, uint32_t size) {
-  return uint64_t{info.width} * info.height <= kMostPixelsPerByte * size;
+bool sizeFitsData(const ImageInfo& info, const uint8_t* data, uint32_t size) {
+  return uint64_t{info.width} * info.height <= mostPixels(info, data, size);
 }
 
 struct Pixels {
@@ -509,7 +536,7 @@ HResult createTextureFromFileInMemoryEx(Device9* device, const void* data, uint3
                          colorKey, srcInfo, out);
   }
 
-  if (!sizeFitsData(info, size)) return D3DXERR_INVALIDDATA;
+  if (!sizeFitsData(info, bytes, size)) return D3DXERR_INVALIDDATA;
   const bool fileHasAlpha = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_A8L8;
   if (format == D3DFMT_UNKNOWN || format == D3DX_FROM_FILE) format = fileHasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;

@@ -150,7 +150,12 @@ TEST(SubsystemLinks, APortalLeadingNowhereHasItsRoomBuiltThroughTheClientAndServ
   instance->zoneIndex = 0;
   world::Room& room = *instance->createRoom();
   room.plan.zoneIndex = 0;
+  // Ids that differ, so that the room's and the portal's places in the
+  // message cannot be swapped unseen.
+  instance->createPortal();
+  instance->createPortal();
   world::Portal& portal = *instance->portalAt(instance->createPortal());
+  ASSERT_NE(portal.id, room.id());
   portal.sides[0].roomId = room.id();
   room.portalIds.push_back(portal.id);
 

@@ -341,6 +341,54 @@ TEST_F(TextureFileTest, RastersAndSizesAHeaderPromisesMustFitTheFile) {
   EXPECT_EQ(device->calls(DeviceCall::CreateTexture), made);
 }
 
+TEST_F(TextureFileTest, AHeaderClaimingMorePixelsThanItsFormatsBytesHoldIsRefusedBeforeDecoding) {
+  auto tga = [](uint8_t type, uint16_t w, uint16_t h, uint8_t depth, size_t raster) {
+    Bytes out = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), depth, 0});
+    out.resize(out.size() + raster, 8);
+    return out;
+  };
+  auto resized = [](Bytes file, size_t at, uint16_t w, uint16_t h, bool bigEndian) {
+    const uint16_t values[2] = {w, h};
+    for (int i = 0; i < 2; ++i) {
+      file[at + 2 * i] = uint8_t(bigEndian ? values[i] >> 8 : values[i]);
+      file[at + 2 * i + 1] = uint8_t(bigEndian ? values[i] : values[i] >> 8);
+    }
+    return file;
+  };
+  Bytes jpeg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 3, 2, 4, kRgba, 90));
+  size_t sof = 0;
+  while (sof + 1 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, jpeg.size());
+  Bytes bmp = encode(Kind::Bmp, 3, 2, kRgba);
+  bmp.resize(bmp.size() + 100, 0);
+  bmp[2] = uint8_t(bmp.size());
+  const struct Case {
+    const char* what;
+    Bytes file;
+    HResult expected;
+  } cases[] = {
+      // 584 bytes of run-length data hold 18688 pixels at most, not 2056 x 2056.
+      {"run-length TGA", tga(10, 2056, 2056, 8, 566), D3DXERR_INVALIDDATA},
+      {"run-length TGA within its packets", tga(10, 100, 100, 8, 200), D3D_OK},
+      {"TGA raster", tga(2, 100, 100, 24, 30000), D3D_OK},
+      {"TGA raster a row short", tga(2, 100, 100, 24, 29700), D3DXERR_INVALIDDATA},
+      {"BMP raster", bmp, D3D_OK},
+      {"BMP raster too short", resized(bmp, 18, 300, 300, false), D3DXERR_INVALIDDATA},
+      // Of the order of 600 bytes: fewer than 320000 pixels at a bit a block.
+      {"JPEG", resized(jpeg, sof + 5, 400, 400, true), D3D_OK},
+      {"JPEG claiming 1200 x 1200", resized(jpeg, sof + 5, 1200, 1200, true), D3DXERR_INVALIDDATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t made = device->calls(DeviceCall::CreateTexture);
+    TexturePtr texture;
+    EXPECT_EQ(load(c.file, texture), c.expected);
+    EXPECT_EQ(device->calls(DeviceCall::CreateTexture), made + (c.expected == D3D_OK ? 1u : 0u));
+  }
+}
+
 TEST_F(TextureFileTest, FilesByPathLoadLikeTheirBytes) {
   const std::string path =
       std::filesystem::temp_directory_path() / ("d3dx_texture_" + std::to_string(getpid()) + ".tga");

@@ -198,6 +198,20 @@ TEST_F(FontCacheTest, GlyphsAreFilteredTwoToOneIntoTheirCellOnly) {
   EXPECT_FLOAT_EQ(q[3].u, 12.0f / 512.0f);
 }
 
+TEST_F(FontCacheTest, TabsAndCarriageReturnsDrawTheBlanksGlyph) {
+  // The source would ink a tab and a carriage return all over.
+  glyphs.ink = [](char16_t c, int32_t, int32_t) { return c == u'\t' || c == u'\r'; };
+  makeFonts();
+  ASSERT_TRUE(draw({0, 0, 200, 50}, 1, u" \t\r"));
+  const std::vector<Quad> q = drawnQuads();
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_FLOAT_EQ(q[1].u, q[0].u) << "the tab is the blank's cell";
+  EXPECT_FLOAT_EQ(q[2].u, q[0].u) << "the carriage return is the blank's cell";
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(texel(0, x, y), 0u) << x << "," << y;
+  }
+}
+
 TEST_F(FontCacheTest, OneLineTextsArePlacedByTheirCode) {
   glyphs.advances = {{u'A', 8}, {u'B', 10}, {u'C', 12}};  // 4, 5 and 6 wide
   makeFonts();

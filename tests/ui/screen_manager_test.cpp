@@ -289,10 +289,19 @@ TEST_F(ScreenManagerTest, CloseAllEmptiesTheStackWithoutClosedCalls) {
   m.createScreens();
   m.pushScreen(1);
   m.pushScreen(2);
+  core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
+  m.screenById(2)->mouseLookPassThrough = 0;
+  m.refreshCursorMode(-1);
+  ASSERT_TRUE(m.cursorVisible());
+  ASSERT_FALSE(gInputMap().mouseLook);
   m.closeAllScreens();
   EXPECT_TRUE(m.openScreens().empty());
   EXPECT_EQ(m.screenById(1)->state, kScreenClosing);
   EXPECT_EQ(m.screenById(2)->state, kScreenClosing);
+  // The cursor follows at once: none of the closed screens counts any more.
+  EXPECT_FALSE(m.cursorVisible());
+  EXPECT_EQ(systemCursor(), nullptr);
+  EXPECT_TRUE(gInputMap().mouseLook);
 }
 
 TEST_F(ScreenManagerTest, DrawingSavesAndRestoresTheRenderStates) {

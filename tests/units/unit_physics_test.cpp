@@ -376,6 +376,81 @@ TEST_F(UnitPhysics, TheAltitudeSpringCarriesTheWeightAndWeakensWithLife) {
   EXPECT_NEAR(stiffness[0] / stiffness[1], 1.8f / 0.8f, 1e-3f);
 }
 
+TEST_F(UnitPhysics, OneTickOfTheIntegratorUnderAVelocityDependentForce) {
+  // A walker high above the floor with nothing commanded: only its speed
+  // damping (20) and air drag (5) act, F(v) = -25 |v| v on a mass of 100.
+  Unit& u = walker(1);
+  u.spawn.position.y = 5.0f;
+  u.motion.airDrag = 5.0f;
+  u.spawn.velocity = {10.0f, 0.0f, 0.0f};
+  units::computeThrust(u);
+  units::accumulateForces(u);
+  units::integrateUnitPhysics(u);
+  // a(10) = -25, dv1 = -1.25; a(8.75) = -19.140625;
+  // v = 10 + 0.625 dv1 + 0.375 dt a(8.75).
+  EXPECT_NEAR(u.spawn.velocity.x, 10.0f - 0.78125f - 0.375f * kDt * 19.140625f, 1e-5f);
+  EXPECT_NEAR(u.spawn.position.x, u.spawn.velocity.x * kDt, 1e-5f);
+}
+
+TEST_F(UnitPhysics, OneTicksThrustTargetHeadingAndTurnByKindModeAndFlags) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();  // not looked at
+  const float kLean = std::atan2(-320.0f, 1500.0f);
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t type;  // -1: the kind's own
+    int32_t mode;
+    float flyDrive;
+    bool fallenOver;
+    core::Vector3 command;
+    float spin;     // the starting yaw rate, toward a target yaw of 0.5 (0 for items)
+    float thrustY;  // after the thrust alone
+    float thrustZ;
+    float leanX;    // the target heading's x after the thrust
+    float yawRate;  // after the whole tick
+  } cases[] = {
+      // k = 75, c = 20: dw1 = dt 75 0.5, and the trial step brings no more.
+      {"a monster at 75", kMonsterKind, -1, 0, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.625f * 1.875f},
+      {"the controlled player at 150", kPlayerKind, -1, 0, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.625f * 3.75f},
+      // No spring about y, damping 4: 2 - 0.625 (0.4) - 0.375 dt (4 x 1.6).
+      {"a fallen-over item damps its yaw at 4", kItemKind, -1, 0, 0.0f, true, {}, 2.0f, nan, nan, nan, 1.63f},
+      {"an upright item at 75 and 20", kItemKind, -1, 0, 0.0f, false, {}, 2.0f, nan, nan, nan, 0.75f},
+      // Thrust 320 along z against a weight of 1500 leans the body.
+      {"the lean", kMonsterKind, -1, 0, 100.0f, false, {0, 0, 1}, 0.0f, 0.0f, 320.0f, kLean, nan},
+      // Sliding with the fly drive first: k = 1.8 x 15 x 400, height m / D over the goal.
+      {"a slider holds its altitude", kMonsterKind, -1, 2, 400.0f, false, {}, 0.0f, 0.25f * 10800.0f, 0.0f, 0.0f, nan},
+      {"a slider without the fly drive", kMonsterKind, -1, 2, 100.0f, false, {}, 0.0f, 0.0f, 0.0f, 0.0f, nan},
+      {"a flyer holds its altitude", kMonsterKind, -1, 3, 400.0f, false, {}, 0.0f, 0.25f * 10800.0f, 0.0f, 0.0f, nan},
+      {"type 273 flies straight instead", kMonsterKind, 273, 3, 400.0f, false, {}, 0.0f, 1500.0f, 0.0f, 0.0f, nan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit& u = c.kind == kItemKind ? item(1) : walker(1, c.kind);
+    if (c.type >= 0) u.spawn.unitTypeId = c.type;
+    u.spawn.position.y = 5.0f;
+    u.spawn.goalPoint = {0.0f, 5.0f, 0.0f};
+    u.current.healthMax = u.current.health = 10.0f;
+    u.motion.contactType = c.mode;
+    u.motion.driveForces[3] = c.flyDrive;
+    u.motion.command = c.command;
+    u.flags.steering = 1;
+    u.item.fallenOver = c.fallenOver ? 1 : 0;
+    u.motion.angularVelocity.y = c.spin;
+    u.motion.targetHeading.y = c.kind == kItemKind ? 0.0f : 0.5f;
+    units::computeThrust(u);
+    if (!std::isnan(c.thrustY)) EXPECT_NEAR(u.motion.thrust.y, c.thrustY, 0.01f);
+    if (!std::isnan(c.thrustZ)) EXPECT_NEAR(u.motion.thrust.z, c.thrustZ, 1e-3f);
+    if (!std::isnan(c.leanX)) EXPECT_NEAR(u.motion.targetHeading.x, c.leanX, 1e-5f);
+    if (!std::isnan(c.yawRate)) {
+      u.motion.targetHeading = {0.0f, u.motion.targetHeading.y, 0.0f};
+      units::accumulateForces(u);
+      units::integrateUnitPhysics(u);
+      EXPECT_NEAR(u.motion.angularVelocity.y, c.yawRate, 1e-5f);
+    }
+    units::gUnitTable().clearUnitTable();
+  }
+}
+
 TEST_F(UnitPhysics, ThrustIsCappedAndNonFiniteValuesReset) {
   Unit& u = walker(1);
   u.motion.driveForces[0] = 100000.0f;

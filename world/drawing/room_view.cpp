@@ -170,6 +170,7 @@ void gatherRoomView(DungeonInstance& instance, Room& room, int32_t portalId, con
   for (const RoomEffect& effect : room.effects) {
     if (effect.effect == -1) continue;
     PortalView view;
+    std::copy(std::begin(effect.transform), std::end(effect.transform), view.transform);
     view.kind = 0;
     view.unitId = -1;
     view.words[0] = effect.effect;

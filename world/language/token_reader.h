@@ -12,8 +12,12 @@ namespace world {
 struct TokenReader {
   TokenReader(core::TextStream& stream, const char16_t* fileName) : stream(stream), fileName(fileName) {}
 
+  static constexpr uint32_t kTextUnits = 1024;
+
   // The next token into type, id and text; false at the end of the file.
-  bool next() { return stream.nextToken(&type, &id, text, core::TextStream::kTokenUnits); }
+  // A token too long for the text is reported and handed on as an empty
+  // symbol, which no statement accepts.
+  bool next();
 
   bool isKeyword(int32_t keyword) const { return type == core::kTokenKeyword && id == keyword; }
   bool isWord() const { return type == core::kTokenWord; }
@@ -32,7 +36,7 @@ struct TokenReader {
   const char16_t* fileName;
   uint32_t type = core::kTokenWord;
   int32_t id = -1;
-  char16_t text[core::TextStream::kTokenUnits] = {};
+  char16_t text[kTextUnits] = {};
 };
 
 }  // namespace world

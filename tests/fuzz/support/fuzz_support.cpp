@@ -1,5 +1,7 @@
 #include "tests/fuzz/support/fuzz_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,11 +48,18 @@ struct Folders {
 
   Folders() {
     // Memory-backed when there is such a folder: every input rewrites files.
-    const char* tmp = std::getenv("VELMORROW_FUZZ_TMP");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
-    removeFoldersOfEndedRuns(folder);
-    base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
+    // A folder of the run's own: the same names each run, so that file names
+    // do not steer a repeatable run apart.
+    const char* own = std::getenv("VELMORROW_FUZZ_FOLDER");
+    if (own && *own) {
+      base = own;
+    } else {
+      const char* tmp = std::getenv("VELMORROW_FUZZ_TMP");
+      std::string folder = tmp && *tmp ? tmp : "/tmp";
+      if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+      removeFoldersOfEndedRuns(folder);
+      base = folder + "/velmorrow-fuzz-" + std::to_string(getpid());
+    }
     game = base + "/game/";
     user = base + "/user/";
     for (const char* sub : {"config", "database", "dungeon", "materials", "mesh", "particles", "texturesEntity",
@@ -73,6 +82,18 @@ Folders& folders() {
   return f;
 }
 
+// The folder cache trusts a listing only once its folder is older than a
+// tick of the wall clock, so how fast an input ran would decide whether a
+// folder is listed again. A folder the harness changed is dated in the past
+// instead, a second later at each change, so that every run lists alike.
+void settleFolder(const std::string& path) {
+  static int64_t changes = 0;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const timespec when{static_cast<time_t>(1000000000 + ++changes), 0};
+  const timespec times[2] = {when, when};
+  utimensat(AT_FDCWD, folder.c_str(), times, 0);
+}
+
 }  // namespace
 
 void noteReport(const char16_t*) { ++gReports; }
@@ -86,12 +107,17 @@ void writeGameFile(const std::string& relative, std::string_view bytes) {
   const std::string path = f.game + relative;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
   f.written.insert(path);
+  settleFolder(path);
 }
 
 void writeLastingGameFile(const std::string& relative, std::string_view bytes) {
-  std::ofstream out(folders().game + relative, std::ios::binary | std::ios::trunc);
+  const std::string path = folders().game + relative;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  settleFolder(path);
 }
 
 void writeUserFile(const std::string& name, std::string_view bytes) {
@@ -99,12 +125,17 @@ void writeUserFile(const std::string& name, std::string_view bytes) {
   const std::string path = platform::utf16ToUtf8(core::gGameFileSystem().userFolder()) + name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
   f.written.insert(path);
+  settleFolder(path);
 }
 
 void removeWrittenFiles() {
   Folders& f = folders();
-  for (const std::string& path : f.written) std::remove(path.c_str());
+  for (const std::string& path : f.written) {
+    std::remove(path.c_str());
+    settleFolder(path);
+  }
   f.written.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/random_channels.h"
+#include "geometry/openings/later_openings.h"
 #include "tests/geometry/support/mesh_check.h"
 #include "tests/geometry/walls/walls_test_world.h"
 #include "world/instances/dungeon_instance.h"
@@ -313,6 +314,56 @@ TEST_F(Walls, ADoorOfThisRoomsOwnPortalIsAsDeepAsTheWallWhenItHasADoor) {
   door.portal->sides[0].hasDoor = 0;
   ASSERT_TRUE(w.buildWalls(room));
   EXPECT_EQ(geometry::findSecondaryOpening(room, 1, 2, 0)->archDepth, 0.0f);
+}
+
+TEST(WallTops, AnOpenSkyTakesTheTopEdgeAwayAndCrenellatesUnlessToldNot) {
+  struct Case {
+    const char* ceiling;
+    const char* crenellation;
+    bool crenels;
+    uint32_t topEdge;
+  } cases[] = {
+      {"flat", "square", false, 8},
+      {"none", "square", true, 0},
+      {"none", "none", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ceiling) + " / " + c.crenellation);
+    geometry::resetLaterOpeningLog();
+    WallsWorld w;
+    world::Room* room = w.room(std::string("box 0 0 0 12 4 8\nsegment 2 3 4 0.5\nwallstyle = barrel ;\n") +
+                               "ceilingstyle = " + c.ceiling + " ;\ncrenellation = " + c.crenellation + " ;\n");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(w.buildWalls(*room));
+    const std::vector<RecordedPanel> inner = w.innerPanels();
+    ASSERT_EQ(inner.size(), 20u);
+    for (const RecordedPanel& p : inner) EXPECT_EQ(p.panel.closedEdges & 8u, c.topEdge);
+    EXPECT_EQ(w.world.logText().find("Crenel openings") != std::string::npos, c.crenels) << w.world.logText();
+  }
+}
+
+TEST(WallDoorways, TheSameDoorIsAsTallOnAnyFloor) {
+  struct Case {
+    int side;  // 0: this room's own portal; 1: the room across's
+    float height;
+  } cases[] = {{0, 2.0f}, {1, 2.5f}};
+  for (const Case& c : cases) {
+    for (float floor : {0.0f, 3.0f}) {
+      SCOPED_TRACE("side " + std::to_string(c.side) + " floor " + std::to_string(floor));
+      WallsWorld w;
+      world::Room* room = w.room("box 0 " + std::to_string(floor) + " 0 12 " + std::to_string(floor + 4.0f) +
+                                 " 8\nsegment 2 3 4 0.5\nceilingstyle = flat ;\nwallstyle = barrel ;\n");
+      ASSERT_NE(room, nullptr);
+      const DoorFixture door = addDoor(w, *room, c.side);
+      world::BoundingBox& box = door.portal->sides[c.side].ownBox.box;
+      box.min.y += floor;
+      box.max.y += floor;
+      ASSERT_TRUE(w.buildWalls(*room));
+      const world::WallOpening* p = geometry::findSecondaryOpening(*room, 1, 2, 0);
+      ASSERT_NE(p, nullptr);
+      EXPECT_FLOAT_EQ(p->archHeight, c.height);
+    }
+  }
 }
 
 TEST_F(Walls, RebuildsDoNotGrowTheSecondOpeningList) {

@@ -73,6 +73,7 @@ struct DrawUnit {
   core::BoundingBox box{};
   int32_t baseKind = -1;
   int32_t type = -1;
+  float lightRadius = 0.0f;
 };
 
 // Units as the drawing sees them; draws go to the trace.
@@ -104,6 +105,7 @@ struct DrawUnits : world::WorldUnits {
   bool unitHasShadow(const units::Unit& u) const override { return of(u).shadow; }
   bool carriesLight(const units::Unit& u) const override { return of(u).light; }
   core::Color4 lightBlock(const units::Unit& u) const override { return of(u).lightColour; }
+  float lightRadius(const units::Unit& u) const override { return of(u).lightRadius; }
   void drawUnitModelInRoom(units::Unit& u, render::LightSet&, bool, const core::Matrix&) override {
     lightsAdded.push_back(idOf(u));
   }
@@ -392,6 +394,14 @@ TEST_F(RoomDrawing, SurfacesDrawInTheirOrderAndTheCeilingOnlyInFirstPerson) {
     }
     EXPECT_EQ(batches, expected) << "3rdPersonCamera " << camera;
   }
+  // Vertices without triangles make no draw (the device refuses a call of
+  // no primitives), and are no failure.
+  a->drawRanges[world::kWallRange] = {30, 6, 12, 0};
+  trace.clear();
+  ASSERT_TRUE(world::drawRoomSurfaces(*instance, *a, nullptr));
+  EXPECT_EQ(count("batch kind=0 slot=" + std::to_string(a->renderCacheId) + " first=30"), 0u);
+  EXPECT_EQ(count("batch kind=0 slot=" + std::to_string(a->renderCacheId) + " first=60"), 1u);
+  setRange(*a, world::kWallRange, 30);
   // A failed wall ends the surfaces there.
   renderer.failing = true;
   trace.clear();
@@ -487,6 +497,32 @@ TEST_F(RoomDrawing, OpeningLightFallsOffWithDistanceAndFacing) {
   EXPECT_EQ(p.sides[0].openingLight[3], 1.0f);
 }
 
+TEST_F(RoomDrawing, TheShadowPassDrawsOnlyTheUnitsWithinTwentyMetresOfThePlayer) {
+  unit(2, a->id(), {24.5f, 0.0f, 5.0f});  // 19.5 m from the player at (5, 0, 5)
+  unit(3, a->id(), {5.0f, 0.0f, 25.5f});  // 20.5 m
+  core::gConfig().setConfigInt(cfg::kLightingModel, 1);
+  core::gConfig().setConfigInt(cfg::kMaxShadowPasses, 1);
+  a->unitViewList = {2, 3};
+  world::drawPlayerRoom(*instance, *a);
+  EXPECT_EQ(count("unit 2"), 2u) << "in the shadow pass and the main pass";
+  EXPECT_EQ(count("unit 3"), 1u) << "in the main pass only";
+}
+
+TEST_F(RoomDrawing, AUnitLightNearTheOpeningCountsAsIfItsRadiusAndAMetreAway) {
+  Room* b = makeRoom(10, 10);
+  Portal& p = join(*b);
+  a->unitIds = {30};
+  // 0.5 m in front of the opening's centre (10, 1, 5), a light of radius 1:
+  // q = 0.25 is raised to (1 + 1)^2 = 4, so k = 0.5 / 2 and the colour and
+  // its alpha are scaled by k / q = 1/16 (not by 4 each, as at q = 0.25).
+  DrawUnit& lamp = unit(30, a->id(), {9.5f, 1.0f, 5.0f});
+  lamp.light = true;
+  lamp.lightRadius = 1.0f;
+  lamp.lightColour = {1.0f, 0.0f, 0.0f, 1.0f};
+  world::computeOpeningLight(*instance, *a);
+  EXPECT_NEAR(p.sides[0].openingLight[0], 1.0f / 256.0f, 1e-7f);
+}
+
 TEST_F(RoomDrawing, EffectsAreDrawnAfterTheRoomButNotInTheShadowPass) {
   world::RoomEffect effect;
   effect.effect = 12;
@@ -503,6 +539,31 @@ TEST_F(RoomDrawing, EffectsAreDrawnAfterTheRoomButNotInTheShadowPass) {
   // The effect comes after the main pass began, not between the pre-pass and its end.
   const auto restored = std::find(trace.begin(), trace.end(), "restoreMainTarget");
   EXPECT_GT(std::find(trace.begin(), trace.end(), "effect 12"), restored);
+}
+
+TEST_F(RoomDrawing, EffectViewsCarryTheirOwnTransformAndSortByIt) {
+  renderer.viewMatrix = {};
+  renderer.viewMatrix.m[0][0] = renderer.viewMatrix.m[1][1] = renderer.viewMatrix.m[2][2] = 1.0f;
+  renderer.viewMatrix.m[3][3] = 1.0f;
+  world::RoomEffect nearEffect;
+  nearEffect.effect = 12;
+  nearEffect.transform[12] = 3.0f;
+  nearEffect.transform[14] = 4.0f;
+  world::RoomEffect farEffect;
+  farEffect.effect = 13;
+  farEffect.transform[12] = 6.0f;
+  farEffect.transform[14] = 8.0f;
+  a->effects = {nearEffect, farEffect};
+  world::gatherRoomView(*instance, *a, -1, kIdentity, false, false);
+  ASSERT_EQ(a->portalViews.size(), 2u);
+  // The farther one first, each at its own place and depth.
+  EXPECT_EQ(a->portalViews[0].words[0], 13);
+  EXPECT_FLOAT_EQ(a->portalViews[0].distance, 10.0f);
+  const world::PortalView& v = a->portalViews[1];
+  EXPECT_EQ(v.words[0], 12);
+  EXPECT_EQ(std::vector<float>(v.transform, v.transform + 16),
+            std::vector<float>(nearEffect.transform, nearEffect.transform + 16));
+  EXPECT_FLOAT_EQ(v.distance, 5.0f);
 }
 
 TEST_F(RoomDrawing, RoomLightsTakeTheWeatherAmbientOnlyWhenNotValid) {

@@ -100,8 +100,91 @@ const Statement kStatements[] = {
     {"panelsX =", 0, "(none)", {}},
 };
 
+// Every statement keyword once, with a value its form takes: the code it
+// stores under and the kind and value stored. "name *" is any sound set.
+const Statement kEveryKeyword[] = {
+    {"startStory = cellar ;", 59, "string cellar", {}},
+    {"area = rAskoDungeon ;", 60, "string rAskoDungeon", {}},
+    {"wear = old ;", 61, "int 8", {}},
+    {"quality = hewn ;", 62, "string hewn", {}},
+    {"alignment = evil ;", 63, "string evil", {}},
+    {"wallThickness = 0.5 ;", 10, "float 0.5", {}},
+    {"panelsX = 4 ;", 13, "int 4", {}},
+    {"panelsZ = 3 ;", 12, "int 3", {}},
+    {"stories = 2 ;", 80, "int 2", {}},
+    {"stairtrend = -0.25 ;", 8, "float -0.25", {}},
+    {"roomHeightOffset = -1.5 ;", 9, "float -1.5", {}},
+    {"wallstyle = ogive ;", 1, "int 32", {}},
+    {"portalStyle = flat ;", 1, "int 2", {}},
+    {"ceilingstyle = Barrel ;", 2, "int 64", {}},
+    {"ceilingSpanAngle = -0.5 ;", 3, "float -0.5", {}},
+    {"sky = night ;", 4, "int 4", {}},
+    {"globalAmbient = vector ( 0.1 , 0.2 , 0.3 ) ;", 71, "vector 0.1 0.2 0.3 0", {}},
+    {"skyAmbient = vector ( 1 , 2 , 3 , 4 ) ;", 72, "vector 1 2 3 4", {}},
+    {"music = \"Halls\" ;", 73, "name *", {}},
+    {"floorstyle = heightmap ;", 5, "int 16", {}},
+    {"panelwidth = 2.5 ;", 19, "float 2.5", {}},
+    {"panelheight = -3 ;", 20, "float 3", {}},
+    {"floortilesperpanel = 4 ;", 21, "int 4", {}},
+    {"archdepth = 0.4 ;", 22, "float 0.4", {}},
+    {"archwidth = 1.2 ;", 23, "float 1.2", {}},
+    {"archheight = 2.1 ;", 24, "float 2.1", {}},
+    {"archBaseHeight = 0.3 ;", 25, "float 0.3", {}},
+    {"fogcolor = vector ( 0.5 , 0.5 , 0.5 ) ;", 26, "vector 0.5 0.5 0.5 0", {}},
+    {"fogmultiplier = 1.5 ;", 27, "float 1.5", {}},
+    {"roomcolor = vector ( 1 , 0 , 0 ) ;", 28, "vector 1 0 0 0", {}},
+    {"columnRadius = 0.35 ;", 29, "float 0.35", {}},
+    {"columnLayout = ring ;", 30, "int 8", {}},
+    {"columnStyle = octagon ;", 31, "int 8", {}},
+    {"columnCapitalStyle = ionic ;", 32, "int 16", {}},
+    {"columnBaseStyle = round ;", 33, "int 8", {}},
+    {"wallmaterial = brick ;", 37, "string brick", {}},
+    {"wallCapMaterial = slate ;", 38, "string slate", {}},
+    {"ceilingmaterial = plaster ;", 34, "string plaster", {}},
+    {"floormaterial = flags ;", 35, "string flags", {}},
+    {"ornamentmaterial = gilt ;", 39, "string gilt", {}},
+    {"floorHeightField = dunes ;", 40, "string dunes", {}},
+    {"ceilingHeightField = cave ;", 41, "string cave", {}},
+    {"wallTopmaterial = moss ;", 36, "string moss", {}},
+    {"floorCoarseness = 0.2 ;", 42, "float 0.2", {}},
+    {"wallCoarseness = 0.3 ;", 44, "float 0.3", {}},
+    {"columnCoarseness = 0.4 ;", 45, "float 0.4", {}},
+    {"ceilingCoarseness = 1.5 ;", 43, "float 1.5", {}},
+    {"clutter = 0.6 ;", 64, "float 0.6", {}},
+    {"tidiness = 0.7 ;", 65, "float 0.7", {}},
+    {"noRandomDrops = 1 ;", 66, "int 1", {}},
+    {"noRandomObstructions = 2 ;", 67, "int 2", {}},
+    {"physicalDoor = 1.0 ;", 55, "float 1", {}},
+    {"entryText = \"Cold air\" ;", 48, "string Cold air", {}},
+    {"floorWear = worn ;", 7, "int 16", {}},
+    {"wallSlope = -0.5 ;", 11, "float 0", {"expected value in range [0,1]"}},
+    {"entryAlignment = left ;", 15, "int 2", {}},
+    {"entryDoor = 2 ;", 16, "int 2", {}},
+    {"orientation = perpendicular ;", 17, "int 4", {}},
+    {"shape = hexagon ;", 18, "int 2", {}},
+    {"playerStart = vector ( 1 , 0 , 2 ) ;", 74, "vector 1 0 2 0", {}},
+    {"playerStartAngle = vector ( 0 , 90 , 0 ) ;", 75, "vector 0 90 0 0", {}},
+    {"crenellation = none ;", 70, "int 2", {}},
+    {"quad = 1 ;", 76, "float 1", {}},
+    {"panelWidthTess = 4 ;", 77, "int 4", {}},
+    {"panelHeightTess = 5 ;", 78, "int 5", {}},
+    {"buildOutside = 1 ;", 79, "int 1", {}},
+    // without a code: reported, read into a value of code 0 or not at all
+    {"winding = 0.5 ;", 0, "float 0.5", {"expected statement: 0.5"}},
+    {"culdesac = 3 ;", 0, "int 3", {"expected statement: 3"}},
+    {"width = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+    {"depth = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+    {"thickness = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+    {"profile = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+    {"bevel = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+    {"material = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+    {"length = 2 ;", 0, "unset", {"expected statement: 2", kInvalid}},
+};
+
 TEST(RoomStyle, EachStatementStoresItsCodeKindAndValue) {
-  for (const Statement& s : kStatements) {
+  std::vector<Statement> all(std::begin(kStatements), std::end(kStatements));
+  all.insert(all.end(), std::begin(kEveryKeyword), std::end(kEveryKeyword));
+  for (const Statement& s : all) {
     SCOPED_TRACE(s.text);
     ErrorSink sink;
     world::StyleBlock block;
@@ -112,7 +195,11 @@ TEST(RoomStyle, EachStatementStoresItsCodeKindAndValue) {
     if (value) {
       EXPECT_EQ(value->code, s.code);
     }
-    EXPECT_EQ(describe(value), s.stored);
+    if (std::string(s.stored) == "name *") {
+      EXPECT_EQ(describe(value).rfind("name ", 0), 0u) << describe(value);
+    } else {
+      EXPECT_EQ(describe(value), s.stored);
+    }
     EXPECT_EQ(sink.lines(), onLine(1, s.errors));
   }
 }
@@ -151,6 +238,35 @@ TEST(RoomStyle, ARefusedSemicolonStillEndsItsStatement) {
   std::vector<std::string> expected = onLine(1, {kInvalid});
   for (int line : {3, 5}) expected.push_back(onLine(line, {kInvalid})[0]);
   EXPECT_EQ(sink.lines(), expected);
+}
+
+TEST(RoomStyle, TokensUpToTheLineBufferAreWholeAndLongerOnesAreRefused) {
+  // A long text is kept whole.
+  {
+    ErrorSink sink;
+    world::StyleBlock block;
+    const std::string words(1000, 'w');
+    StyleText text("entryText = \"" + words + "\" ;");
+    ASSERT_TRUE(text.parseInto(block));
+    ASSERT_EQ(block.params.count, 1u);
+    EXPECT_EQ(describe(block.params.items[0]), "string " + words);
+    EXPECT_TRUE(sink.lines().empty());
+  }
+  // Longer than a line: the physical line goes on as the next one, the
+  // token is refused where it starts and the next statement reads.
+  for (const std::string& value : {"\"" + std::string(1100, 'q') + " and more\"", std::string(1500, 'z')}) {
+    ErrorSink sink;
+    world::StyleBlock block;
+    StyleText text("entryText = " + value + " ;\nwallThickness = 0.3 ;");
+    ASSERT_TRUE(text.parseInto(block));
+    ASSERT_EQ(block.params.count, 2u);
+    EXPECT_EQ(describe(block.params.items[0]), "unset");
+    EXPECT_EQ(block.params.items[1]->code, 10u);
+    EXPECT_EQ(describe(block.params.items[1]), "float 0.3");
+    std::vector<std::string> expected = onLine(1, {"token longer than 1023 characters"});
+    expected.push_back(onLine(2, {kInvalid})[0]);
+    EXPECT_EQ(sink.lines(), expected);
+  }
 }
 
 TEST(RoomStyle, MusicNamesBecomeSoundSets) {

@@ -264,11 +264,12 @@ TEST_F(ObjectPlacement, AFlagTheTypeDoesNotTakeGivesWayToOneOfItsOwn) {
 TEST_F(ObjectPlacement, TheRoomsOwnEntriesTakeAFreeCell) {
   add(kChest, kFloor, 1.0f, 3);
   add(kTorch, kWall, 1.0f, 4);
+  add(kBell, kCeiling, 1.0f, 5);
   const uint32_t state = terrainState();
-  const std::vector<float> u = terrainDrawsFrom(state, 6);
+  const std::vector<float> u = terrainDrawsFrom(state, 9);
   world::placeObjectList(block_, room_, nullptr);
-  ASSERT_EQ(recorded_.requests.size(), 2u);
-  // Both ask for the centre of the room, a cell found without a draw.
+  ASSERT_EQ(recorded_.requests.size(), 3u);
+  // All ask for the centre of the room, a cell found without a draw.
   const int32_t nx = room_.voxelCounts[0], nz = room_.voxelCounts[1];
   const world::BoundingBox cell = world::voxelAt(room_, 1 + (nx + 1) / 2, 1 + (nz + 1) / 2, 0).box;
   const world::UnitRequest& chest = recorded_.requests[0];
@@ -282,7 +283,13 @@ TEST_F(ObjectPlacement, TheRoomsOwnEntriesTakeAFreeCell) {
   EXPECT_EQ(torch.mode, 0);
   EXPECT_EQ(torch.flag, 1);
   EXPECT_EQ(torch.placementId, 4);
-  EXPECT_EQ(terrainDrawsSince(state), 6);
+  // A ceiling entry hangs 1 m below the top of its cell.
+  EXPECT_EQ(describe(recorded_.requests[2]),
+            describe(inRoom(kBell,
+                            {cell.min.x + u[7] * (cell.max.x - cell.min.x), cell.max.y - 1.0f,
+                             cell.min.z + u[8] * (cell.max.z - cell.min.z)},
+                            {}, 0, 0, 5)));
+  EXPECT_EQ(terrainDrawsSince(state), 9);
 
   // A room without a grid has no free cell: the entries are skipped.
   recorded_.requests.clear();

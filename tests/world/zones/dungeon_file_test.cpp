@@ -78,6 +78,14 @@ TEST_F(DungeonFile, Room2ReadsAsRoom) {
   EXPECT_EQ(firstCodes, (std::vector<uint32_t>{13, 81}));
 }
 
+TEST_F(DungeonFile, ATokenLongerThanALineIsRefusedAndTheRoomReadsOn) {
+  world::DungeonDefinition& zone =
+      load("room \"gate\" house GENERAL { floormaterial = \"" + std::string(1200, 'm') + "\" ;\n panelsX = 3 ; }\n");
+  EXPECT_EQ(errors(), (Lines{"1: token longer than 1023 characters", "2: invalid line"}));
+  ASSERT_EQ(zone.roomDefinitions.count, 1u);
+  EXPECT_EQ(codesOf(room(0)), (std::vector<uint32_t>{35, 13}));
+}
+
 TEST_F(DungeonFile, RoomDefinitionsAreFoundByNameWithoutRegardToCase) {
   world::DungeonDefinition& zone = load(
       "room \"\" house GENERAL { }\n"
