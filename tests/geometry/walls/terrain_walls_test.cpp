@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/random_channels.h"
-#include "geometry/openings/later_openings.h"
 #include "tests/geometry/support/mesh_check.h"
 #include "tests/geometry/walls/walls_test_world.h"
 #include "world/instances/dungeon_instance.h"
@@ -327,9 +326,11 @@ TEST(WallTops, AnOpenSkyTakesTheTopEdgeAwayAndCrenellatesUnlessToldNot) {
       {"none", "square", true, 0},
       {"none", "none", false, 0},
   };
-  for (const Case& c : cases) {
+  // Crenels add their faces to the wall range: the open-sky room without
+  // crenellation is the measure.
+  size_t plainWallVertices = 0;
+  for (const Case& c : {cases[2], cases[0], cases[1]}) {
     SCOPED_TRACE(std::string(c.ceiling) + " / " + c.crenellation);
-    geometry::resetLaterOpeningLog();
     WallsWorld w;
     world::Room* room = w.room(std::string("box 0 0 0 12 4 8\nsegment 2 3 4 0.5\nwallstyle = barrel ;\n") +
                                "ceilingstyle = " + c.ceiling + " ;\ncrenellation = " + c.crenellation + " ;\n");
@@ -338,7 +339,9 @@ TEST(WallTops, AnOpenSkyTakesTheTopEdgeAwayAndCrenellatesUnlessToldNot) {
     const std::vector<RecordedPanel> inner = w.innerPanels();
     ASSERT_EQ(inner.size(), 20u);
     for (const RecordedPanel& p : inner) EXPECT_EQ(p.panel.closedEdges & 8u, c.topEdge);
-    EXPECT_EQ(w.world.logText().find("Crenel openings") != std::string::npos, c.crenels) << w.world.logText();
+    const size_t wallVertices = w.kind(*room, 0).vertices.size();
+    if (std::string(c.ceiling) == "none" && std::string(c.crenellation) == "none") plainWallVertices = wallVertices;
+    if (std::string(c.ceiling) == "none") EXPECT_EQ(wallVertices > plainWallVertices, c.crenels);
   }
 }
 
