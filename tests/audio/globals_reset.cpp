@@ -3,5 +3,5 @@
 #include "tests/support/headless_world.h"
 
 namespace {
-const testing_support::GlobalReset reset([] { audio::standInAudioStarts = true; });
+const testing_support::GlobalReset reset([] { audio::forceAudioStartFailure = false; });
 }  // namespace
