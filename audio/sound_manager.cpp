@@ -277,7 +277,9 @@ void SoundManager::discardLruSound() {
   uint32_t best = 0;
   for (uint32_t k = 0; k < sounds.count; ++k) {
     SoundBase* sound = sounds.items[k];
-    if (!sound || sound->pinned) continue;
+    // A sound without a buffer frees none, and the sound whose buffer is
+    // being made must not be destroyed under its own load.
+    if (!sound || sound->pinned || !sound->isLoaded()) continue;
     const uint32_t key = sound->isPlaying() ? 0xFFFFFFFFu : sound->lastUse;
     if (chosen < 0 || key < best) {
       chosen = static_cast<int32_t>(k);
