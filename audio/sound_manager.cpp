@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/sound_2d.h"
+#include "audio/sound_capture.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_info.h"
 #include "audio/sound_listener.h"
@@ -145,6 +146,7 @@ bool SoundManager::initDirectSound(const SoundDeviceSettings& given) {
 bool SoundManager::startAudio() {
   auto& config = core::gConfig();
   if (!platform::directSoundCreate8Handler()) ds::installOpenAlDirectSound();
+  gSoundCapture().begin();
   core::GameFileSystem::setWavStreamFactory(&makeWavStream);
   SoundDeviceSettings start;
   start.window = nullptr;
@@ -418,10 +420,12 @@ bool startAudio() {
 void updateSoundManager(float realDelta, bool gamePaused) {
   core::recordCall("updateSoundManager");
   gSoundManager().updateSoundManager(realDelta, gamePaused);
+  gSoundCapture().captureFrame(realDelta);
 }
 
 void shutdownSoundManager() {
   core::recordCall("shutdownSoundManager");
+  gSoundCapture().finish();
   gSoundManager().shutdownSoundManager();
 }
 
