@@ -91,7 +91,7 @@ class AlListener final : public DirectSound3DListener {
 class AlDevice final : public DirectSound8 {
  public:
   AlDevice(ALCdevice* device, ALCcontext* context, bool loopback)
-      : device_(device), context_(context), loopback_(loopback), listener(this) {}
+      : listener(this), device_(device), context_(context), loopback_(loopback) {}
 
   uint32_t addRef() override { return ++refs_; }
   uint32_t release() override {
@@ -169,8 +169,8 @@ class AlBuffer final : public DirectSoundBuffer8 {
     }
     ++device_->sourcesInUse;
     device_->buffers.push_back(this);
-    std::vector<int16_t> samples;
-    convert(0, frames(), samples);
+    // Silence until the first unlock fills it.
+    const std::vector<int16_t> samples(static_cast<size_t>(frames()) * (is3D() ? 1 : 2), 0);
     alBufferData(buffer_, is3D() ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
                  static_cast<ALsizei>(samples.size() * sizeof(int16_t)), static_cast<ALsizei>(format_.nSamplesPerSec));
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
@@ -410,30 +410,32 @@ class AlBuffer final : public DirectSoundBuffer8 {
   void convert(uint32_t first, uint32_t last, std::vector<int16_t>& out) const {
     const uint32_t channels = format_.nChannels;
     const uint32_t outChannels = is3D() ? 1 : 2;
-    out.assign(static_cast<size_t>(last - first) * outChannels, 0);
-    float left = 1.0f, right = 1.0f;
-    if (pan_ < 0) right = gainOf(pan_);
-    if (pan_ > 0) left = gainOf(-pan_);
+    out.resize(static_cast<size_t>(last - first) * outChannels);
+    // Channel gains in 1/32768; the pan lowers the far side.
+    int32_t left = 32768, right = 32768;
+    if (pan_ < 0) right = static_cast<int32_t>(std::lround(gainOf(pan_) * 32768.0f));
+    if (pan_ > 0) left = static_cast<int32_t>(std::lround(gainOf(-pan_) * 32768.0f));
+    const bool unity = left == 32768 && right == 32768;
     const bool eight = format_.wBitsPerSample == 8;
-    for (uint32_t f = first; f < last; ++f) {
-      const uint8_t* at = data_.data() + static_cast<size_t>(f) * format_.nBlockAlign;
-      int32_t s[2];
-      for (uint32_t c = 0; c < channels && c < 2; ++c) {
-        if (eight) {
-          s[c] = (static_cast<int32_t>(at[c]) - 128) * 256;
-        } else {
-          int16_t v;
-          std::memcpy(&v, at + c * 2, 2);
-          s[c] = v;
-        }
-      }
-      if (channels == 1) s[1] = s[0];
-      int16_t* o = out.data() + static_cast<size_t>(f - first) * outChannels;
-      if (outChannels == 1) {
-        o[0] = static_cast<int16_t>(s[0]);
+    const uint8_t* at = data_.data() + static_cast<size_t>(first) * format_.nBlockAlign;
+    int16_t* o = out.data();
+    for (uint32_t f = first; f < last; ++f, at += format_.nBlockAlign) {
+      int32_t s0, s1;
+      if (eight) {
+        s0 = (static_cast<int32_t>(at[0]) - 128) * 256;
+        s1 = channels > 1 ? (static_cast<int32_t>(at[1]) - 128) * 256 : s0;
       } else {
-        o[0] = static_cast<int16_t>(std::lround(s[0] * left));
-        o[1] = static_cast<int16_t>(std::lround(s[1] * right));
+        s0 = static_cast<int16_t>(at[0] | (at[1] << 8));
+        s1 = channels > 1 ? static_cast<int16_t>(at[2] | (at[3] << 8)) : s0;
+      }
+      if (outChannels == 1) {
+        *o++ = static_cast<int16_t>(s0);
+      } else if (unity) {
+        *o++ = static_cast<int16_t>(s0);
+        *o++ = static_cast<int16_t>(s1);
+      } else {
+        *o++ = static_cast<int16_t>((s0 * left + 16384) >> 15);
+        *o++ = static_cast<int16_t>((s1 * right + 16384) >> 15);
       }
     }
   }
