@@ -1,0 +1,161 @@
+// The calls the sound manager and the sound classes make of the device,
+// on the recording backing: the start-up sequence, buffer placement, set-up
+// failures that leave a silent game, and the streaming ring's cursors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "audio/sound_2d.h"
+#include "audio/sound_manager.h"
+#include "core/config_ids.h"
+#include "core/config_table.h"
+#include "core/game_file_system.h"
+#include "platform/dsound/recording_direct_sound.h"
+#include "tests/audio/sound_test_world.h"
+
+namespace {
+
+namespace ds = platform::dsound;
+
+class DeviceCallsTest : public audio_test::SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    ds::installRecordingDirectSound(&script);
+  }
+  void TearDown() override {
+    testing_support::resetAllGlobals();
+    EXPECT_EQ(script.devicesAlive, 0u) << "the device is released";
+    EXPECT_EQ(script.buffersAlive, 0u) << "every buffer is released";
+    ds::installRecordingDirectSound(nullptr);
+    SoundTest::TearDown();
+  }
+  bool called(const std::string& line) const {
+    return std::find(script.calls.begin(), script.calls.end(), line) != script.calls.end();
+  }
+  static std::string bufferCall(uint32_t flags, uint32_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "createSoundBuffer flags=0x%x bytes=%u", flags, bytes);
+    return text;
+  }
+  ds::DirectSoundScript script;
+};
+
+constexpr uint32_t k2DFlags =
+    ds::DSBCAPS_CTRLVOLUME | ds::DSBCAPS_CTRLFREQUENCY | ds::DSBCAPS_GETCURRENTPOSITION2 | ds::DSBCAPS_GLOBALFOCUS;
+
+TEST_F(DeviceCallsTest, TheStartOpensThePrimaryBufferAndTheListenersCarrier) {
+  ASSERT_TRUE(audio::startAudio());
+  EXPECT_TRUE(audio::gSoundManager().isSoundDeviceReady());
+  const std::vector<std::string> start(script.calls.begin(), script.calls.begin() + std::min<size_t>(7, script.calls.size()));
+  EXPECT_EQ(start, (std::vector<std::string>{
+                       "DirectSoundCreate8", "setCooperativeLevel 2", "getCaps",
+                       bufferCall(ds::DSBCAPS_PRIMARYBUFFER | ds::DSBCAPS_CTRL3D, 0),
+                       "primary setFormat 2 channels 22050 Hz 8 bits align 2 avg 44100", "primary play looping",
+                       "listener setAllParameters 1"}));
+  EXPECT_TRUE(called(bufferCall(ds::DSBCAPS_CTRL3D | ds::DSBCAPS_LOCHARDWARE, 1024)));
+  addSound("beep", 1000.0f);
+  audio::loadSoundInfo(u"beep.aud", nullptr);
+  EXPECT_TRUE(called(bufferCall(k2DFlags | ds::DSBCAPS_CTRLPAN | ds::DSBCAPS_LOCHARDWARE, 11026)));
+  EXPECT_TRUE(called("setVolume -193")) << "the default master volume of 0.8";
+  EXPECT_TRUE(called("setPan 0"));
+  EXPECT_TRUE(called("setFrequency 22050"));
+  audio::updateSoundManager(0.15f, false);
+  EXPECT_TRUE(called("listener commitDeferredSettings"));
+}
+
+TEST_F(DeviceCallsTest, FewHardwareBuffersPutEverythingInSoftware) {
+  script.freeHardwareBuffers = 31;
+  script.createBufferResults = {ds::DSERR_ALLOCATED};  // the carrier's hardware try
+  ASSERT_TRUE(audio::startAudio());
+  EXPECT_EQ(audio::gSoundManager().software2D, 1);
+  EXPECT_EQ(audio::gSoundManager().software3D, 1);
+  EXPECT_TRUE(called(bufferCall(ds::DSBCAPS_CTRL3D | ds::DSBCAPS_LOCSOFTWARE, 1024))) << "the carrier's retry";
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kNoSound), 0);
+  soundmake::Tone stereo;
+  stereo.hertz = {440.0f, 660.0f};
+  writeTone("wide.wav", stereo);
+  writeAud("wide.aud", "filename=wide.wav\n");
+  audio::loadSoundInfo(u"wide.aud", nullptr);
+  EXPECT_TRUE(called(bufferCall(k2DFlags | ds::DSBCAPS_LOCSOFTWARE, 22052))) << "stereo: no pan control";
+}
+
+TEST_F(DeviceCallsTest, NoCarrierInHardwareWithHardwarePlacementSilencesTheGame) {
+  script.createBufferResults = {ds::DSERR_ALLOCATED};
+  ASSERT_TRUE(audio::startAudio());
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kNoSound), 1);
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kNoMusic), 1);
+}
+
+TEST_F(DeviceCallsTest, ADeviceFailingItsSetUpLeavesASilentGame) {
+  struct Case {
+    const char* what;
+    platform::HResult ds::DirectSoundScript::*result;
+  };
+  for (const Case c : {Case{"cooperative level", &ds::DirectSoundScript::cooperativeLevelResult},
+                       Case{"caps", &ds::DirectSoundScript::capsResult},
+                       Case{"primary buffer", &ds::DirectSoundScript::primaryBufferResult}}) {
+    SCOPED_TRACE(c.what);
+    testing_support::resetAllGlobals();
+    ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
+    script = ds::DirectSoundScript{};
+    script.*c.result = platform::E_FAIL;
+    system.boxes.clear();
+    EXPECT_TRUE(audio::startAudio());
+    EXPECT_FALSE(audio::gSoundManager().isSoundDeviceReady());
+    EXPECT_TRUE(system.boxes.empty());
+    addSound("beep", 1000.0f);
+    const int32_t h = audio::loadSoundInfo(u"beep.aud", nullptr);
+    ASSERT_NE(h, -1);
+    EXPECT_FALSE(audio::soundByHandle(h)->isLoaded());
+    EXPECT_FALSE(audio::soundByHandle(h)->play());
+    EXPECT_EQ(script.buffersAlive, 0u);
+  }
+}
+
+TEST_F(DeviceCallsTest, TheStreamingRingKeepsItsCursors) {
+  ASSERT_TRUE(audio::startAudio());
+  soundmake::Tone tone;
+  tone.seconds = 2.0f;
+  writeTone("two.wav", tone);
+  writeAud("two.aud", "filename=two.wav\nstream=1\n");
+  const int32_t h = audio::loadSoundInfo(u"two.aud", nullptr);
+  auto* sound = dynamic_cast<audio::Sound2D*>(audio::soundByHandle(h));
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->isStreaming());
+  EXPECT_EQ(sound->caps.dwBufferBytes, 44100u);
+  EXPECT_EQ(sound->dataBytes, 88200u);
+  EXPECT_EQ(sound->writeCursor, 0u) << "a full ring written";
+  audio::playSound(h, 1.0f);
+  EXPECT_TRUE(called("buffer play looping"));
+  auto& manager = audio::gSoundManager();
+  struct Step {
+    uint32_t play;
+    const char* lock;
+    uint32_t played, write;
+  };
+  const Step steps[] = {
+      {8820, "lock 0 8820", 8820, 8820},
+      {30000, "lock 8820 21180", 30000, 30000},
+      // The play cursor wrapped; the data ends in the first part.
+      {5000, "lock 30000 19100", 49100, 0},
+      // Silence past the end, at most half the ring.
+      {40000, "lock 0 22050", 84100, 22050},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.play);
+    script.calls.clear();
+    ds::setRecordingPlayPosition(sound->buffer, s.play);
+    manager.serviceSoundStreams();
+    EXPECT_TRUE(called(s.lock));
+    EXPECT_EQ(sound->playedBytes, s.played);
+    EXPECT_EQ(sound->writeCursor, s.write);
+  }
+  ds::setRecordingPlayPosition(sound->buffer, 10000);
+  manager.serviceSoundStreams();
+  EXPECT_FALSE(sound->isPlaying()) << "all the data played: a sound that does not loop stops";
+  manager.serviceSoundStreams();
+  EXPECT_EQ(manager.streaming.count, 0u) << "and leaves the streaming list";
+}
+
+}  // namespace
