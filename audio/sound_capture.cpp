@@ -49,7 +49,7 @@ void SoundCapture::captureFrame(float realDelta) {
   if (count > 0) {
     std::vector<float> mix(static_cast<size_t>(count) * 2, 0.0f);
     platform::dsound::renderLoopback(mix.data(), count);
-    for (float v : mix) pcm_.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    appendAsPcm16(mix.data(), mix.size(), pcm_);
   }
   if (++framesDone_ >= frames_) write();
 }
@@ -60,9 +60,19 @@ void SoundCapture::finish() {
 
 bool SoundCapture::write() {
   written_ = true;
-  std::FILE* f = std::fopen(path_.c_str(), "wb");
+  return writeStereoWav(path_, pcm_);
+}
+
+void appendAsPcm16(const float* mix, size_t count, std::vector<int16_t>& out) {
+  for (size_t k = 0; k < count; ++k) {
+    out.push_back(static_cast<int16_t>(std::lround(std::clamp(mix[k], -1.0f, 1.0f) * 32767.0f)));
+  }
+}
+
+bool writeStereoWav(const std::string& path, const std::vector<int16_t>& samples) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const uint32_t bytes = static_cast<uint32_t>(pcm_.size() * 2);
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
   std::fwrite("RIFF", 1, 4, f);
   put32(f, 36 + bytes);
   std::fwrite("WAVEfmt ", 1, 8, f);
@@ -75,7 +85,7 @@ bool SoundCapture::write() {
   put16(f, 16);
   std::fwrite("data", 1, 4, f);
   put32(f, bytes);
-  for (int16_t v : pcm_) put16(f, static_cast<uint16_t>(v));
+  for (int16_t v : samples) put16(f, static_cast<uint16_t>(v));
   return std::fclose(f) == 0;
 }
 

@@ -32,4 +32,9 @@ class SoundCapture {
 
 SoundCapture& gSoundCapture();
 
+// A 16-bit stereo 44100 Hz WAV file of the interleaved samples.
+bool writeStereoWav(const std::string& path, const std::vector<int16_t>& samples);
+// Mixed samples (-1..1) as 16-bit ones.
+void appendAsPcm16(const float* mix, size_t count, std::vector<int16_t>& out);
+
 }  // namespace audio

@@ -19,6 +19,7 @@
 
 #include "audio/sound_2d.h"
 #include "audio/sound_3d.h"
+#include "audio/sound_capture.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
@@ -33,32 +34,6 @@ int usage() {
                "usage: soundrender --game <folder> --seconds <s> --out <file.wav> [Key=value ...] "
                "<name.aud>[@x,y,z] ...\n");
   return 2;
-}
-
-void put(std::FILE* f, uint32_t v, int bytes) {
-  for (int k = 0; k < bytes; ++k) std::fputc(static_cast<int>((v >> (8 * k)) & 0xFF), f);
-}
-
-bool writeWav(const std::string& path, const std::vector<float>& mix) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const uint32_t bytes = static_cast<uint32_t>(mix.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  put(f, 36 + bytes, 4);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  put(f, 16, 4);
-  put(f, 1, 2);
-  put(f, 2, 2);
-  put(f, 44100, 4);
-  put(f, 44100 * 4, 4);
-  put(f, 4, 2);
-  put(f, 16, 2);
-  std::fwrite("data", 1, 4, f);
-  put(f, bytes, 4);
-  for (float v : mix) {
-    put(f, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))), 2);
-  }
-  return std::fclose(f) == 0;
 }
 
 struct Request {
@@ -138,7 +113,9 @@ int main(int argc, char** argv) {
   }
   // The log's lines: every report and warning.
   if (!system.debugOutput.empty()) std::fprintf(stderr, "%s", platform::utf16ToUtf8(system.debugOutput).c_str());
-  const bool written = writeWav(out, mix);
+  std::vector<int16_t> pcm;
+  audio::appendAsPcm16(mix.data(), mix.size(), pcm);
+  const bool written = audio::writeStereoWav(out, pcm);
   for (uint32_t k = 0; k < audio::gSoundManager().sounds.count; ++k) {
     int32_t handle = static_cast<int32_t>(k);
     audio::releaseSound(handle);
