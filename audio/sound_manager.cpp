@@ -409,7 +409,12 @@ void releaseSound(int32_t& handle) {
   handle = kNoSound;
 }
 
-void forgetSoundHandle(int32_t handle) { forgetUiSoundHandle(handle); }
+// The background sounds too: a discarded ambience would otherwise keep its
+// stale handle and never load again.
+void forgetSoundHandle(int32_t handle) {
+  forgetUiSoundHandle(handle);
+  gSoundSetRegistry().forgetSoundSetHandle(handle);
+}
 
 bool startAudio() {
   core::recordCall("startAudio");

@@ -103,6 +103,11 @@ TEST_F(SoundStreamTest, NamesByExtensionAndMissingFiles) {
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error - unable to open sound file <" + gameFolder +
                                                  "/sounds/none.wav>"});
   EXPECT_EQ(audio::openMusicFile(u"loud.wav"), nullptr) << "music has its own folder";
+  writeGameFile("outside.wav", "");
+  std::filesystem::copy_file(soundPath("Loud.WAV"), gameFolder + "/outside.wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(audio::openSoundFile(u"../outside.wav"), nullptr) << "a name from data stays in its folder";
+  EXPECT_EQ(audio::openSoundFile(u"/etc/hostname.wav"), nullptr);
 }
 
 TEST_F(SoundStreamTest, BrokenWavFilesReadNothing) {

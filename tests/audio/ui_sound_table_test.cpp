@@ -6,6 +6,7 @@
 
 #include "audio/sound_2d.h"
 #include "audio/sound_manager.h"
+#include "audio/sound_set_registry.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "platform/system/utf8.h"
@@ -55,6 +56,22 @@ TEST_F(UiSoundTest, WithSoundOffEachPlayTriesAgainAndIsSilent) {
   }
   EXPECT_LT(render(0.3f).peak(0), 1e-6f);
   EXPECT_TRUE(system.boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiSoundTest, ADiscardedBackgroundSoundLoadsAgain) {
+  startSound();
+  addSound("wind", 300.0f);
+  auto& registry = audio::gSoundSetRegistry();
+  const int32_t id = registry.findOrAddSoundSet(u"wind");
+  const int32_t handle = audio::loadSoundInfo(u"wind.aud", nullptr);
+  registry.entries.items[id]->handle = handle;  // as playing the set would store it
+  audio::gSoundManager().discardLruSound();
+  EXPECT_EQ(audio::soundByHandle(handle), nullptr);
+  EXPECT_EQ(registry.soundSetEntry(id)->handle, -1) << "forgotten, so the set loads it again";
 }
 
 }  // namespace
