@@ -151,6 +151,36 @@ bool Sound3D::getMinDistance(float* distance) {
   return true;
 }
 
+bool Sound3D::setVelocity(const float* velocity) {
+  if (!velocity) return false;
+  std::copy(velocity, velocity + 3, info.velocity);
+  return !buffer3D || buffer3D->setVelocity(velocity[0], velocity[1], velocity[2], ds::DS3D_DEFERRED) == ds::DS_OK;
+}
+
+bool Sound3D::setConeAngles(uint32_t inside, uint32_t outside) {
+  info.insideConeAngle = inside;
+  info.outsideConeAngle = outside;
+  return !buffer3D || buffer3D->setConeAngles(inside, outside, ds::DS3D_DEFERRED) == ds::DS_OK;
+}
+
+bool Sound3D::setConeOrientation(const float* orientation) {
+  if (!orientation) return false;
+  std::copy(orientation, orientation + 3, info.coneOrientation);
+  return !buffer3D ||
+         buffer3D->setConeOrientation(orientation[0], orientation[1], orientation[2], ds::DS3D_DEFERRED) == ds::DS_OK;
+}
+
+bool Sound3D::setConeOutsideVolume(float volume) {
+  info.coneOutsideVolume = std::clamp(volume, 0.0f, 1.0f);
+  return !buffer3D ||
+         buffer3D->setConeOutsideVolume(volumeToHundredthsOfDb(info.coneOutsideVolume), ds::DS3D_DEFERRED) == ds::DS_OK;
+}
+
+bool Sound3D::setMode(uint32_t mode) {
+  info.mode = mode;
+  return !buffer3D || buffer3D->setMode(mode, ds::DS3D_DEFERRED) == ds::DS_OK;
+}
+
 void Sound3D::unload() {
   stop();
   zoomFx.detach();

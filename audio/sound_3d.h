@@ -64,6 +64,12 @@ class Sound3D : public SoundBase {
   bool getMinDistance(float* distance) override;
   bool restartsWhenPlayedAgain() override { return info.restartIfPlayedAgain != 0; }
   virtual bool setUp3D(const Sound3DInfo& info);
+  // Stored, and set as deferred settings once the sound has its buffer.
+  bool setVelocity(const float* velocity);
+  bool setConeAngles(uint32_t inside, uint32_t outside);
+  bool setConeOrientation(const float* orientation);
+  bool setConeOutsideVolume(float volume);
+  bool setMode(uint32_t mode);
 
   platform::dsound::DirectSound3DBuffer* buffer3D = nullptr;
   KsPropertyList properties;

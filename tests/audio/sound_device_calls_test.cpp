@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "audio/sound_2d.h"
+#include "audio/sound_3d.h"
 #include "audio/sound_manager.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
@@ -156,6 +157,41 @@ TEST_F(DeviceCallsTest, TheStreamingRingKeepsItsCursors) {
   EXPECT_FALSE(sound->isPlaying()) << "all the data played: a sound that does not loop stops";
   manager.serviceSoundStreams();
   EXPECT_EQ(manager.streaming.count, 0u) << "and leaves the streaming list";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceCallsTest, APlacedSoundSetsItsBlockDeferredAndCommitsWithTheListener) {
+  core::gConfig().setConfigInt(cfg::k3dSound, 1);
+  ASSERT_TRUE(audio::startAudio());
+  addSound("hum", 700.0f, 0.25f, "3d=1\nmindistance=2\n");
+  const float at[3] = {1.0f, 2.0f, 3.0f};
+  script.calls.clear();
+  const int32_t h = audio::loadSoundInfo(u"hum.aud", at);
+  EXPECT_TRUE(called(bufferCall(k2DFlags | ds::DSBCAPS_CTRL3D | ds::DSBCAPS_MUTE3DATMAXDISTANCE |
+                                    ds::DSBCAPS_LOCHARDWARE,
+                                11026)));
+  EXPECT_TRUE(called("3d setAllParameters pos=1,2,3 min=2 max=10 mode=0 cone=0 1"));
+  EXPECT_FALSE(called("setPan 0")) << "a placed sound takes no pan";
+  auto* sound = dynamic_cast<audio::Sound3D*>(audio::soundByHandle(h));
+  ASSERT_NE(sound, nullptr);
+  const float moved[3] = {4.0f, 0.0f, -1.0f};
+  EXPECT_TRUE(sound->setPosition(moved, false));
+  EXPECT_TRUE(sound->setPosition(moved, true));
+  EXPECT_TRUE(sound->setConeOutsideVolume(0.5f));
+  EXPECT_TRUE(sound->setMode(ds::DS3DMODE_HEADRELATIVE));
+  EXPECT_TRUE(called("3d setPosition 4 0 -1 1"));
+  EXPECT_TRUE(called("3d setPosition 4 0 -1 0"));
+  EXPECT_TRUE(called("3d setConeOutsideVolume -602 1"));
+  EXPECT_TRUE(called("3d setMode 1 1"));
+  float got[3];
+  ASSERT_TRUE(sound->getPosition(got));
+  EXPECT_EQ(got[0], 4.0f);
+  const float eye[3] = {0.0f, 1.5f, 0.0f};
+  audio::gSoundManager().setListenerPosition(eye);
+  EXPECT_TRUE(called("listener setPosition 0 1.5 0 1"));
 }
 
 }  // namespace
