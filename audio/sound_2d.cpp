@@ -272,8 +272,11 @@ void Sound2D::serviceStream() {
   }
   uint32_t play = 0;
   buffer->getCurrentPosition(&play, nullptr);
-  playedBytes += play > lastPlayCursor ? play - lastPlayCursor : ring - lastPlayCursor + play;
-  if (play == lastPlayCursor) playedBytes -= ring;  // not moved at all
+  // A cursor that has not moved played nothing: counting equal cursors as a
+  // whole lap would end the sound early and overwrite the unplayed ring
+  // when a pass comes right after the start.
+  const bool moved = play != lastPlayCursor;
+  if (moved) playedBytes += play > lastPlayCursor ? play - lastPlayCursor : ring - lastPlayCursor + play;
   if (playedBytes >= dataBytes) {
     if (!info.loop) {
       stop();
@@ -282,7 +285,7 @@ void Sound2D::serviceStream() {
     playedBytes -= dataBytes;
   }
   uint32_t span = play > writeCursor ? play - writeCursor : ring - writeCursor + play;
-  span = std::min(span, ring / 2);
+  span = moved ? std::min(span, ring / 2) : 0;
   span -= span % std::max<uint32_t>(format.nBlockAlign, 1);
   if (span > 0) {
     void* part1 = nullptr;

@@ -143,6 +143,13 @@ TEST_F(DeviceCallsTest, TheStreamingRingKeepsItsCursors) {
       // Silence past the end, at most half the ring.
       {40000, "lock 0 22050", 84100, 22050},
   };
+  // A pass before the cursor moved: the ring is still full and nothing played.
+  script.calls.clear();
+  manager.serviceSoundStreams();
+  EXPECT_TRUE(std::none_of(script.calls.begin(), script.calls.end(),
+                           [](const std::string& c) { return c.rfind("lock", 0) == 0; }));
+  EXPECT_EQ(sound->playedBytes, 0u);
+  EXPECT_EQ(sound->writeCursor, 0u);
   for (const Step& s : steps) {
     SCOPED_TRACE(s.play);
     script.calls.clear();
