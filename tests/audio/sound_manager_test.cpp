@@ -87,6 +87,28 @@ TEST_F(SoundManagerTest, VolumesBecomeHundredthsOfDecibelsHeardInTheMix) {
   EXPECT_LT(render(0.2f).peak(0), 1e-6f) << "a sound played once ends";
 }
 
+TEST_F(SoundManagerTest, PanLowersTheFarChannelOfAMonoSound) {
+  startSound();
+  addSound("beep", 1000.0f);
+  const int32_t h = audio::loadSoundInfo(u"beep.aud", nullptr);
+  auto* sound = dynamic_cast<audio::Sound2D*>(audio::soundByHandle(h));
+  ASSERT_NE(sound, nullptr);
+  struct Case {
+    float pan, left, right;
+  };
+  // |pan| x 10000 hundredths of a decibel off the far side.
+  for (const Case c : {Case{0.0f, 0.5f, 0.5f}, Case{-0.1f, 0.5f, 0.5f * std::pow(10.0f, -0.5f)},
+                       Case{0.5f, 0.5f * std::pow(10.0f, -2.5f), 0.5f}, Case{2.0f, 0.0f, 0.5f}}) {
+    SCOPED_TRACE(c.pan);
+    sound->setPan(c.pan);
+    audio::playSound(h, 1.0f);
+    const audio_test::Mix mix = render(0.3f);
+    EXPECT_NEAR(mix.peak(0), c.left, 0.01f * 0.5f + 1e-4f);
+    EXPECT_NEAR(mix.peak(1), c.right, 0.01f * 0.5f + 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(sound->info.pan, 1.0f) << "clamped";
+}
+
 TEST_F(SoundManagerTest, MasterVolumesAreClampedScaleTheirKindAndWaitWhileTurnedOff) {
   startSound();
   auto& manager = audio::gSoundManager();
