@@ -202,3 +202,45 @@ TEST_F(DeviceCallsTest, APlacedSoundSetsItsBlockDeferredAndCommitsWithTheListene
 }
 
 }  // namespace
+
+namespace {
+
+int commits(const std::vector<std::string>& calls) {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), "listener commitDeferredSettings"));
+}
+
+TEST_F(DeviceCallsTest, TheTimersCommitTheListenerAndServiceStreamsWithoutCatchingUp) {
+  ASSERT_TRUE(audio::startAudio());
+  soundmake::Tone tone;
+  tone.seconds = 2.0f;
+  writeTone("two.wav", tone);
+  writeAud("two.aud", "filename=two.wav\nstream=1\nloop=1\n");
+  const int32_t h = audio::loadSoundInfo(u"two.aud", nullptr);
+  audio::playSound(h, 1.0f);
+  auto* sound = dynamic_cast<audio::Sound2D*>(audio::soundByHandle(h));
+  ASSERT_NE(sound, nullptr);
+  auto passes = [&] {
+    // Each pass that finds the cursor moved locks the ring once.
+    return static_cast<int>(std::count_if(script.calls.begin(), script.calls.end(),
+                                          [](const std::string& c) { return c.rfind("lock", 0) == 0; }));
+  };
+  uint32_t position = 0;
+  auto frame = [&](float seconds, bool paused) {
+    position = (position + 882) % 44100;
+    ds::setRecordingPlayPosition(sound->buffer, position);
+    audio::updateSoundManager(seconds, paused);
+  };
+  script.calls.clear();
+  for (int k = 0; k < 10; ++k) frame(0.05f, false);
+  EXPECT_EQ(commits(script.calls), 3) << "every 0.1 s: once the timer is below 0";
+  EXPECT_EQ(passes(), 2) << "every 0.2 s";
+  script.calls.clear();
+  frame(1.0f, false);
+  EXPECT_EQ(commits(script.calls), 1) << "a long frame does not catch up";
+  EXPECT_EQ(passes(), 1);
+  script.calls.clear();
+  for (int k = 0; k < 4; ++k) frame(0.01f, true);
+  EXPECT_EQ(passes(), 4) << "every frame while the game is paused";
+}
+
+}  // namespace
