@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace audio {
@@ -88,6 +89,8 @@ uint32_t OggStream::size() {
 bool OggStream::read(void* dest, uint32_t bytes, uint32_t* read) {
   if (read) *read = 0;
   if (!opened_ || !dest) return false;
+  // Whole frames: vorbisfile answers 0 for less than one, which is not the end.
+  bytes -= bytes % std::max<uint32_t>(format_.nBlockAlign, 1);
   auto* out = static_cast<char*>(dest);
   uint32_t done = 0;
   while (done < bytes && !atEnd_) {

@@ -197,7 +197,13 @@ TEST_F(SoundStreamTest, AChainedOggEndsWithItsFirstStream) {
   EXPECT_EQ(all.size(), 44100u * 4) << "one second, the first link only";
   EXPECT_TRUE(s->fileStreamAtEnd());
   EXPECT_TRUE(s->rewind());
-  EXPECT_EQ(readAll(s, 3000).size(), 44100u * 4);
+  EXPECT_EQ(readAll(s, 3001).size(), 44100u * 4) << "pieces of whole frames";
+  EXPECT_TRUE(s->rewind());
+  uint32_t got = 7;
+  std::vector<uint8_t> tiny(3);
+  EXPECT_TRUE(s->read(tiny.data(), 3, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(s->fileStreamAtEnd()) << "less than a frame is not the end";
   s->closeFileStream();
   writeGameFile("music/junk.ogg", "OggS but not really");
   audio::SoundStream* junk = audio::openMusicFile(u"junk.ogg");
