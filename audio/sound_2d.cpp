@@ -200,8 +200,10 @@ bool Sound2D::setPitch(float ratio) {
 void Sound2D::applyPitch() {
   if (!buffer) return;
   const auto& caps = gSoundManager().caps;
-  uint32_t hz = static_cast<uint32_t>(std::max(0.0f, std::trunc(static_cast<float>(format.nSamplesPerSec) * info.pitch)));
-  hz = std::clamp(hz, caps.dwMinSecondarySampleRate, std::max(caps.dwMinSecondarySampleRate, caps.dwMaxSecondarySampleRate));
+  uint32_t hz =
+      static_cast<uint32_t>(std::max(0.0f, std::trunc(static_cast<float>(format.nSamplesPerSec) * info.pitch)));
+  hz = std::clamp(hz, caps.dwMinSecondarySampleRate,
+                  std::max(caps.dwMinSecondarySampleRate, caps.dwMaxSecondarySampleRate));
   buffer->setFrequency(hz);
 }
 

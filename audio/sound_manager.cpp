@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/sound_2d.h"
-#include "audio/sound_capture.h"
 #include "audio/sound_3d.h"
+#include "audio/sound_capture.h"
 #include "audio/sound_info.h"
 #include "audio/sound_listener.h"
 #include "audio/sound_set_registry.h"

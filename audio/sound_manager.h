@@ -48,8 +48,7 @@ class SoundManager {
   SoundListener* getSoundListener();
   void setListenerPosition(const float* position);
   void setListenerOrientation(const float* front, const float* top);
-  bool createSoundBuffer(const platform::dsound::DsBufferDesc& description,
-                         platform::dsound::DirectSoundBuffer8** out);
+  bool createSoundBuffer(const platform::dsound::DsBufferDesc& description, platform::dsound::DirectSoundBuffer8** out);
   void addStreamingSound(SoundBase* sound);
   void queueStreamRemoval(SoundBase* sound);
   void removeStreamingSound(SoundBase* sound);

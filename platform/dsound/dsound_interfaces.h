@@ -28,8 +28,8 @@ class DirectSoundBuffer8 : public Unknown {
   virtual HResult getFormat(WaveFormatEx* format) = 0;
   virtual HResult getStatus(uint32_t* status) = 0;
   // A span that runs past the end wraps into the second part.
-  virtual HResult lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
-                       uint32_t* bytes2, uint32_t flags) = 0;
+  virtual HResult lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2, uint32_t* bytes2,
+                       uint32_t flags) = 0;
   virtual HResult unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) = 0;
   virtual HResult play(uint32_t reserved, uint32_t priority, uint32_t flags) = 0;
   // Stops where it is: a later play goes on from there.

@@ -279,7 +279,8 @@ class AlBuffer final : public DirectSoundBuffer8 {
     if (state != AL_PLAYING) {
       const bool fresh = state != AL_PAUSED;
       alSourcePlay(source_);
-      if (fresh && pendingOffset_) alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(pendingOffset_ / format_.nBlockAlign));
+      if (fresh && pendingOffset_)
+        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(pendingOffset_ / format_.nBlockAlign));
       pendingOffset_ = 0;
     }
     return DS_OK;
@@ -655,8 +656,10 @@ HResult openAlDirectSoundCreate8(const void* deviceId, DirectSound8** out, void*
   const bool loopback = gUseLoopback;
   ALCdevice* device = loopback ? alcLoopbackOpenDeviceSOFT(nullptr) : alcOpenDevice(nullptr);
   if (!device) return DSERR_NODRIVER;
-  std::vector<ALCint> attributes = {ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-                                    ALC_MONO_SOURCES, static_cast<ALCint>(kMaxSoundSources), ALC_STEREO_SOURCES, 1};
+  std::vector<ALCint> attributes = {ALC_HRTF_SOFT,           ALC_FALSE,
+                                    ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                                    ALC_MONO_SOURCES,        static_cast<ALCint>(kMaxSoundSources),
+                                    ALC_STEREO_SOURCES,      1};
   if (loopback) {
     attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                          ALC_FLOAT_SOFT, ALC_FREQUENCY, static_cast<ALCint>(kLoopbackRate)});

@@ -28,7 +28,8 @@ sf_count_t vioSeek(sf_count_t offset, int whence, void* user) {
 
 sf_count_t vioRead(void* ptr, sf_count_t count, void* user) {
   if (count <= 0) return 0;
-  const int32_t n = mmioRead(static_cast<MmioFile*>(user), ptr, static_cast<int32_t>(std::min<sf_count_t>(count, INT32_MAX)));
+  const int32_t n =
+      mmioRead(static_cast<MmioFile*>(user), ptr, static_cast<int32_t>(std::min<sf_count_t>(count, INT32_MAX)));
   return n < 0 ? 0 : n;
 }
 

@@ -48,12 +48,12 @@ constexpr uint32_t k2DFlags =
 TEST_F(DeviceCallsTest, TheStartOpensThePrimaryBufferAndTheListenersCarrier) {
   ASSERT_TRUE(audio::startAudio());
   EXPECT_TRUE(audio::gSoundManager().isSoundDeviceReady());
-  const std::vector<std::string> start(script.calls.begin(), script.calls.begin() + std::min<size_t>(7, script.calls.size()));
-  EXPECT_EQ(start, (std::vector<std::string>{
-                       "DirectSoundCreate8", "setCooperativeLevel 2", "getCaps",
-                       bufferCall(ds::DSBCAPS_PRIMARYBUFFER | ds::DSBCAPS_CTRL3D, 0),
-                       "primary setFormat 2 channels 22050 Hz 8 bits align 2 avg 44100", "primary play looping",
-                       "listener setAllParameters 1"}));
+  const std::vector<std::string> start(script.calls.begin(),
+                                       script.calls.begin() + std::min<size_t>(7, script.calls.size()));
+  EXPECT_EQ(start, (std::vector<std::string>{"DirectSoundCreate8", "setCooperativeLevel 2", "getCaps",
+                                             bufferCall(ds::DSBCAPS_PRIMARYBUFFER | ds::DSBCAPS_CTRL3D, 0),
+                                             "primary setFormat 2 channels 22050 Hz 8 bits align 2 avg 44100",
+                                             "primary play looping", "listener setAllParameters 1"}));
   EXPECT_TRUE(called(bufferCall(ds::DSBCAPS_CTRL3D | ds::DSBCAPS_LOCHARDWARE, 1024)));
   addSound("beep", 1000.0f);
   audio::loadSoundInfo(u"beep.aud", nullptr);
@@ -177,9 +177,8 @@ TEST_F(DeviceCallsTest, APlacedSoundSetsItsBlockDeferredAndCommitsWithTheListene
   const float at[3] = {1.0f, 2.0f, 3.0f};
   script.calls.clear();
   const int32_t h = audio::loadSoundInfo(u"hum.aud", at);
-  EXPECT_TRUE(called(bufferCall(k2DFlags | ds::DSBCAPS_CTRL3D | ds::DSBCAPS_MUTE3DATMAXDISTANCE |
-                                    ds::DSBCAPS_LOCHARDWARE,
-                                11026)));
+  EXPECT_TRUE(called(
+      bufferCall(k2DFlags | ds::DSBCAPS_CTRL3D | ds::DSBCAPS_MUTE3DATMAXDISTANCE | ds::DSBCAPS_LOCHARDWARE, 11026)));
   EXPECT_TRUE(called("3d setAllParameters pos=1,2,3 min=2 max=10 mode=0 cone=0 1"));
   EXPECT_FALSE(called("setPan 0")) << "a placed sound takes no pan";
   auto* sound = dynamic_cast<audio::Sound3D*>(audio::soundByHandle(h));

@@ -169,7 +169,7 @@ TEST_F(DiscardTest, TheOldestIdleSoundGoesFirstAPlayingOneLastAPinnedOneNever) {
     handles.push_back(audio::loadSoundInfo(u"tick.aud", nullptr));
   }
   for (int32_t h : handles) ASSERT_TRUE(audio::soundByHandle(h)->isLoaded());
-  audio::playSound(handles[0], 1.0f);        // playing: kept while anything idle is left
+  audio::playSound(handles[0], 1.0f);  // playing: kept while anything idle is left
   audio::soundByHandle(handles[1])->pinned = 1;
   system.tickCount = 5000;
   const int32_t extra = audio::loadSoundInfo(u"tick.aud", nullptr);

@@ -100,8 +100,8 @@ TEST_F(SoundStreamTest, NamesByExtensionAndMissingFiles) {
   EXPECT_EQ(audio::openSoundFile(u"notes.txt"), nullptr);
   EXPECT_TRUE(system.boxes.empty()) << "another kind is refused without a report";
   EXPECT_EQ(audio::openSoundFile(u"none.wav"), nullptr);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error - unable to open sound file <" + gameFolder +
-                                                 "/sounds/none.wav>"});
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{"Error - unable to open sound file <" + gameFolder + "/sounds/none.wav>"});
   EXPECT_EQ(audio::openMusicFile(u"loud.wav"), nullptr) << "music has its own folder";
   writeGameFile("outside.wav", "");
   std::filesystem::copy_file(soundPath("Loud.WAV"), gameFolder + "/outside.wav",
@@ -125,12 +125,9 @@ TEST_F(SoundStreamTest, BrokenWavFilesReadNothing) {
   std::memset(&noRate[24], 0, 4);
   std::vector<uint8_t> notRiff = good;
   std::memcpy(notRiff.data(), "RIFX", 4);
-  const Case cases[] = {{"not RIFF", notRiff},
-                        {"text", {'h', 'e', 'l', 'l', 'o'}},
-                        {"chunks past the end", cut},
-                        {"no channels", noChannels},
-                        {"no rate", noRate},
-                        {"empty", {}}};
+  const Case cases[] = {{"not RIFF", notRiff},        {"text", {'h', 'e', 'l', 'l', 'o'}},
+                        {"chunks past the end", cut}, {"no channels", noChannels},
+                        {"no rate", noRate},          {"empty", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeBytes(soundPath("bad.wav"), c.bytes);

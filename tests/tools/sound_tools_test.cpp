@@ -45,7 +45,8 @@ Wave readWave(const std::string& path) {
 
 float peak(const Wave& w, int channel) {
   float best = 0.0f;
-  for (size_t k = channel; k < w.samples.size(); k += w.channels) best = std::max(best, std::fabs(w.samples[k] / 32767.0f));
+  for (size_t k = channel; k < w.samples.size(); k += w.channels)
+    best = std::max(best, std::fabs(w.samples[k] / 32767.0f));
   return best;
 }
 
@@ -68,7 +69,7 @@ TEST(SoundMake, WritesTheSameSoundsEveryRunInTheirFormats) {
     uint16_t tag, channels, bits;
     uint32_t rate;
   };
-  const Case cases[] = {{"sounds/buttonpush.wav", 1, 1, 16, 22050}, {"sounds/coin.wav", 1, 1, 16, 22050},
+  const Case cases[] = {{"sounds/buttonpush.wav", 1, 1, 16, 22050},  {"sounds/coin.wav", 1, 1, 16, 22050},
                         {"sounds/spellfizzle.wav", 1, 1, 16, 22050}, {"sounds/invalidattack.wav", 1, 1, 16, 22050},
                         {"sounds/noroom.wav", 1, 1, 16, 22050},      {"sounds/default.wav", 1, 1, 16, 22050},
                         {"sounds/stereo.wav", 1, 2, 16, 22050},      {"sounds/eightbit.wav", 1, 1, 8, 22050},
@@ -84,7 +85,8 @@ TEST(SoundMake, WritesTheSameSoundsEveryRunInTheirFormats) {
       EXPECT_EQ(w.dataBytes, 5513u * 2) << "0.25 s";
       EXPECT_NEAR(peak(w, 0), 0.5f, 0.001f);
     }
-    EXPECT_EQ(testing_support::readWholeFile(folder + "/" + c.file), testing_support::readWholeFile(game + "/" + c.file))
+    EXPECT_EQ(testing_support::readWholeFile(folder + "/" + c.file),
+              testing_support::readWholeFile(game + "/" + c.file))
         << "the same bytes as the build's";
   }
   const std::string ogg = testing_support::readWholeFile(folder + "/music/mainmenu.ogg");

@@ -70,8 +70,10 @@ bool writeOgg(const std::string& path, const Tone& tone, int serial, bool append
   ogg_stream_packetin(&os, &code);
   ogg_page page;
   bool ok = true;
-  auto writePage = [&] { ok &= std::fwrite(page.header, 1, page.header_len, out) == static_cast<size_t>(page.header_len) &&
-                               std::fwrite(page.body, 1, page.body_len, out) == static_cast<size_t>(page.body_len); };
+  auto writePage = [&] {
+    ok &= std::fwrite(page.header, 1, page.header_len, out) == static_cast<size_t>(page.header_len) &&
+          std::fwrite(page.body, 1, page.body_len, out) == static_cast<size_t>(page.body_len);
+  };
   while (ogg_stream_flush(&os, &page)) writePage();
   const std::vector<float> samples = toneSamples(tone);
   const size_t frames = samples.size() / channels;

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     if (sound) audio::playSound(handle, 1.0f);
     const char* kind = !sound ? "none" : sound->is3D ? "Sound3D" : "Sound2D";
     const auto* flat = sound && !sound->is3D ? static_cast<audio::Sound2D*>(sound)
-                       : sound                ? &static_cast<audio::Sound3D*>(sound)->inner
-                                              : nullptr;
+                       : sound               ? &static_cast<audio::Sound3D*>(sound)->inner
+                                             : nullptr;
     std::printf("sound %s handle=%d class=%s loaded=%d streaming=%d\n", r.name.c_str(), handle, kind,
                 sound && sound->isLoaded() ? 1 : 0, flat && flat->isStreaming() ? 1 : 0);
   }
