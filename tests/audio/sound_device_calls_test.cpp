@@ -8,6 +8,7 @@
 #include "audio/sound_2d.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_manager.h"
+#include "audio/ui_sound_table.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
@@ -240,6 +241,24 @@ TEST_F(DeviceCallsTest, TheTimersCommitTheListenerAndServiceStreamsWithoutCatchi
   script.calls.clear();
   for (int k = 0; k < 4; ++k) frame(0.01f, true);
   EXPECT_EQ(passes(), 4) << "every frame while the game is paused";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceCallsTest, GameResetsOrderOfResetThenShutdownReleasesTheDevice) {
+  ASSERT_TRUE(audio::startAudio());
+  addSound("buttonpush", 1000.0f);
+  audio::playUiSound(audio::kUiButtonPush);
+  // Game reset: the owners release their sounds, then the manager is reset and shut down.
+  audio::releaseUiSounds();
+  audio::resetSoundManager(false);
+  audio::shutdownSoundManager();
+  EXPECT_EQ(script.devicesAlive, 0u) << "a reset clears no pointer it still owns";
+  EXPECT_EQ(script.buffersAlive, 0u);
+  EXPECT_TRUE(audio::startAudio());
+  EXPECT_EQ(script.devicesAlive, 1u) << "the next start opens one device";
 }
 
 }  // namespace
