@@ -2,6 +2,7 @@
 #include "audio/sound_manager.h"
 #include "audio/ui_sound_table.h"
 #include "platform/dsound/openal_direct_sound.h"
+#include "platform/dsound/recording_direct_sound.h"
 #include "tests/support/headless_world.h"
 
 namespace {
@@ -15,5 +16,7 @@ const testing_support::GlobalReset reset([] {
   manager.shutdownSoundManager();
   audio::gUiSoundTable() = audio::UiSoundTable{};
   platform::dsound::useLoopbackDevice(false);
+  // No script of an ended test answers for the device.
+  platform::dsound::installRecordingDirectSound(nullptr);
 });
 }  // namespace

@@ -101,6 +101,7 @@ TEST_F(DeviceCallsTest, ADeviceFailingItsSetUpLeavesASilentGame) {
     testing_support::resetAllGlobals();
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     script = ds::DirectSoundScript{};
+    ds::installRecordingDirectSound(&script);
     script.*c.result = platform::E_FAIL;
     system.boxes.clear();
     EXPECT_TRUE(audio::startAudio());
