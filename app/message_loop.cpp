@@ -145,7 +145,7 @@ platform::HResult GameClient::runFrame() {
   ui::gInputMap().pollHeldKeys();
   ui::gScreenManager().refreshCursorMode(-1);
   pumpSessionMessages();
-  audio::updateSoundManager();
+  audio::updateSoundManager(realDelta, paused != 0);
   if (!paused) {
     ui::tickMessages();
     ui::trimNotices();

@@ -34,6 +34,13 @@ void SoundSetRegistry::clearSoundSets() {
   core::freeArrayStorage(entries);
 }
 
+void SoundSetRegistry::forgetSoundSetHandle(int32_t handle) {
+  if (handle == -1) return;
+  for (uint32_t k = 0; k < entries.count; ++k) {
+    if (entries.items[k] && entries.items[k]->handle == handle) entries.items[k]->handle = -1;
+  }
+}
+
 SoundSetRegistry& gSoundSetRegistry() {
   static SoundSetRegistry registry;
   return registry;

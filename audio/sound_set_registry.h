@@ -31,6 +31,8 @@ class SoundSetRegistry {
   // Frees every entry; ids keep counting on.
   void clearSoundSets();
   void reopenSoundSetRegistry() { closing = 0; }
+  // A music sound that unloaded: the sets that held its handle load it again.
+  void forgetSoundSetHandle(int32_t handle);
 
   core::PtrArray<SoundSetEntry> entries{16};  // by id; gaps are null
   int32_t music = -1;

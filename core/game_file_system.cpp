@@ -677,6 +677,7 @@ DataFileRef* GameFileSystem::findEntityTextureFileNarrow(const char* name) {
 DataFileRef* GameFileSystem::findMeshFile(const char16_t* name) { return findDataFile(kMeshArchive, name); }
 DataFileRef* GameFileSystem::findShaderFile(const char16_t* name) { return findDataFile(kShadersArchive, name); }
 DataFileRef* GameFileSystem::findSoundFile(const char16_t* name) { return findDataFile(kSoundsArchive, name); }
+DataFileRef* GameFileSystem::findMusicFile(const char16_t* name) { return findDataFile(kMusicArchive, name); }
 
 bool GameFileSystem::fileTimeStamp(const std::u16string& root, const char16_t* folder, const char16_t* name,
                                    uint8_t stamp[6]) {

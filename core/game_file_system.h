@@ -213,6 +213,7 @@ class GameFileSystem : public FileSystem {
   DataFileRef* findMeshFile(const char16_t* name);
   DataFileRef* findShaderFile(const char16_t* name);
   DataFileRef* findSoundFile(const char16_t* name);
+  DataFileRef* findMusicFile(const char16_t* name);
   bool fileTimeStamp(const std::u16string& root, const char16_t* folder, const char16_t* name, uint8_t stamp[6]);
   // The loose path of a texture. Deleting the file is refused (false).
   bool textureFilePath(char16_t* out, size_t size, const char16_t* name, bool deleteFile, bool environment);

@@ -1,5 +1,6 @@
 #include "ui/button.h"
 
+#include "audio/ui_sound_table.h"
 #include "render/font_cache.h"
 #include "render/texture_manager.h"
 
@@ -70,7 +71,7 @@ bool Button::draw(const float* screenColour) {
 void pressButton(Button* button) {
   if (!button) return;
   button->pressed = 1;
-  // The interface sounds land with the audio layer's interface channel.
+  audio::playUiSound(audio::kUiButtonPush);
 }
 
 Button* asButton(Control* c) { return c && (c->kind == 1 || c->kind == 2) ? static_cast<Button*>(c) : nullptr; }

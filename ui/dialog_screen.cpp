@@ -163,6 +163,8 @@ void DialogScreen::update() {
   const int32_t r = (answer == platform::IDOK || answer == platform::IDYES) ? kDialogAnswerOk : kDialogAnswerCancel;
   std::fprintf(stderr, "dialog answered: %s [%s]\n", platform::utf16ToUtf8(shownText_.c_str()).c_str(), answerWord(r));
   std::fflush(stderr);
+  // Pressed as a user's click would press it, click sound and all.
+  if (Button* b = asButton(findControl(r == kDialogAnswerOk ? kDialogOk : kDialogCancel))) pressButton(b);
   closeWith(r);
 }
 

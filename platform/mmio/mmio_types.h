@@ -59,4 +59,20 @@ struct MmioInfo {
   void* handle = nullptr;
 };
 
+// The format record of wave data, shared by the file layer and the sound
+// device layer.
+inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
+inline constexpr uint16_t WAVE_FORMAT_ADPCM = 2;
+inline constexpr uint16_t WAVE_FORMAT_IMA_ADPCM = 0x11;
+
+struct WaveFormatEx {
+  uint16_t wFormatTag = 0;
+  uint16_t nChannels = 0;
+  uint32_t nSamplesPerSec = 0;
+  uint32_t nAvgBytesPerSec = 0;
+  uint16_t nBlockAlign = 0;
+  uint16_t wBitsPerSample = 0;
+  uint16_t cbSize = 0;
+};
+
 }  // namespace platform

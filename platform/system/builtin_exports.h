@@ -26,4 +26,13 @@ using Direct3DCreate9ExportFn = d3d9::Direct3D9* (*)(uint32_t sdkVersion);
 // start; until then the export creates nothing.
 void setDirect3DCreate9Handler(Direct3DCreate9ExportFn handler);
 
+namespace dsound {
+class DirectSound8;
+}
+// dsound.dll: the sound device; answers through the sound layer's handler,
+// DSERR_NODRIVER until one is set.
+using DirectSoundCreate8ExportFn = HResult (*)(const void* deviceId, dsound::DirectSound8** out, void* outer);
+void setDirectSoundCreate8Handler(DirectSoundCreate8ExportFn handler);
+DirectSoundCreate8ExportFn directSoundCreate8Handler();
+
 }  // namespace platform

@@ -16,6 +16,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Screenshot: return "VELMORROW_SCREENSHOT";
     case EnvironmentHook::FrameStep: return "VELMORROW_FRAME_STEP";
     case EnvironmentHook::Seed: return "VELMORROW_SEED";
+    case EnvironmentHook::AudioCapture: return "VELMORROW_AUDIO_CAPTURE";
   }
   return "";
 }
@@ -107,6 +108,21 @@ bool fixedRandomSeed(uint32_t* seed) {
   }
   if (value > UINT32_MAX) return false;
   if (seed) *seed = static_cast<uint32_t>(value);
+  return true;
+}
+
+bool audioCaptureRequest(uint32_t* frames, std::string* path) {
+  const std::string text = environmentHook(EnvironmentHook::AudioCapture);
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > 9 || colon + 1 >= text.size()) return false;
+  uint32_t count = 0;
+  for (size_t k = 0; k < colon; ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+    count = count * 10 + static_cast<uint32_t>(text[k] - '0');
+  }
+  if (count == 0) return false;
+  if (frames) *frames = count;
+  if (path) *path = text.substr(colon + 1);
   return true;
 }
 

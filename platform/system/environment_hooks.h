@@ -18,6 +18,7 @@ enum class EnvironmentHook {
   Screenshot,      // VELMORROW_SCREENSHOT: <frame>[:jpg],... the game's own screenshots
   FrameStep,       // VELMORROW_FRAME_STEP: <seconds> every frame's clocks advance by
   Seed,            // VELMORROW_SEED: <number> every random channel starts from
+  AudioCapture,    // VELMORROW_AUDIO_CAPTURE: <frames>:<file.wav> the sound of the first frames
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -42,5 +43,9 @@ float frameStepSeconds();
 // VELMORROW_SEED: true with the seed for a whole decimal number that fits in
 // 32 bits; false when unset or malformed (the clock seeds the channels).
 bool fixedRandomSeed(uint32_t* seed);
+
+// VELMORROW_AUDIO_CAPTURE: true with the frame count (above 0) and the
+// file; false when unset or malformed.
+bool audioCaptureRequest(uint32_t* frames, std::string* path);
 
 }  // namespace platform

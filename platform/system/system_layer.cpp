@@ -85,6 +85,15 @@ d3d9::Direct3D9* builtinDirect3DCreate9(uint32_t sdkVersion) {
   return gDirect3DCreate9Handler ? gDirect3DCreate9Handler(sdkVersion) : nullptr;
 }
 
+DirectSoundCreate8ExportFn gDirectSoundCreate8Handler = nullptr;
+
+HResult builtinDirectSoundCreate8(const void* deviceId, dsound::DirectSound8** out, void* outer) {
+  if (out) *out = nullptr;
+  // DSERR_NODRIVER
+  return gDirectSoundCreate8Handler ? gDirectSoundCreate8Handler(deviceId, out, outer)
+                                    : static_cast<HResult>(0x88780078u);
+}
+
 uint32_t cpuMhzFromProc() {
   std::ifstream in("/proc/cpuinfo");
   std::string line;
@@ -138,6 +147,7 @@ WindowsAnswers::WindowsAnswers() {
   modules[u"strings.dll"].exports = {{"getString", reinterpret_cast<void*>(&builtinGetString)}};
   modules[u"unicows.dll"];
   modules[u"d3d9.dll"].exports = {{"Direct3DCreate9", reinterpret_cast<void*>(&builtinDirect3DCreate9)}};
+  modules[u"dsound.dll"].exports = {{"DirectSoundCreate8", reinterpret_cast<void*>(&builtinDirectSoundCreate8)}};
   modules[u"ddraw.dll"].exports = {{"DirectDrawCreateEx", reinterpret_cast<void*>(&builtinDirectDrawCreateEx)}};
   localVideoMemory = detectedLocalVideoMemory();
   modules[u"dsetup.dll"].present = false;
@@ -148,6 +158,8 @@ WindowsAnswers::WindowsAnswers() {
 }
 
 void setDirect3DCreate9Handler(Direct3DCreate9ExportFn handler) { gDirect3DCreate9Handler = handler; }
+void setDirectSoundCreate8Handler(DirectSoundCreate8ExportFn handler) { gDirectSoundCreate8Handler = handler; }
+DirectSoundCreate8ExportFn directSoundCreate8Handler() { return gDirectSoundCreate8Handler; }
 
 SystemLayer::SystemLayer() = default;
 SystemLayer::~SystemLayer() = default;

@@ -327,7 +327,7 @@ TEST(GameStart, ThePlayerIsAskedForAtTheEntryRoomsStart) {
 TEST(GameStart, ASoundFailureLeavesThePausedGameWithItsScreensAndNoLocale) {
   StartWorld w;
   core::gConfig().setConfigInt(cfg::kAttractMode, 1);
-  audio::standInAudioStarts = false;
+  audio::forceAudioStartFailure = true;
   EXPECT_FALSE(w.game->startLocalGame());
   EXPECT_TRUE(w.traced("startAudio"));
   EXPECT_FALSE(w.traced("startParticlePool")) << "the start stops at the failure";

@@ -38,6 +38,7 @@ TEST(EnvironmentHooks, EachHookIsReadUnderItsNameWhenAsked) {
   } hooks[] = {{EnvironmentHook::NonInteractive, "VELMORROW_NONINTERACTIVE"},
                {EnvironmentHook::BoxAnswers, "VELMORROW_BOX_ANSWERS"},
                {EnvironmentHook::Events, "VELMORROW_EVENTS"},
+               {EnvironmentHook::AudioCapture, "VELMORROW_AUDIO_CAPTURE"},
                {EnvironmentHook::Capture, "VELMORROW_CAPTURE"},
                {EnvironmentHook::DeviceLoss, "VELMORROW_DEVICE_LOSS"},
                {EnvironmentHook::Screenshot, "VELMORROW_SCREENSHOT"},
@@ -137,6 +138,32 @@ TEST(EnvironmentHooks, ASeedIsAWholeNumberThatFitsIn32BitsElseTheClockSeeds) {
     uint32_t seed = 77;
     EXPECT_EQ(platform::fixedRandomSeed(&seed), c.fixed) << (c.value ? c.value : "(unset)");
     EXPECT_EQ(seed, c.fixed ? c.seed : 77u) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST(EnvironmentHooks, AnAudioCaptureNamesItsFrameCountAndFile) {
+  const struct {
+    const char* value;
+    bool wanted;
+    uint32_t frames;
+    const char* path;
+  } cases[] = {{nullptr, false, 0, ""},
+               {"", false, 0, ""},
+               {"30:/tmp/mix.wav", true, 30, "/tmp/mix.wav"},
+               {"1:a:b.wav", true, 1, "a:b.wav"},
+               {"0:/tmp/mix.wav", false, 0, ""},
+               {"30:", false, 0, ""},
+               {":/tmp/mix.wav", false, 0, ""},
+               {"-3:/tmp/mix.wav", false, 0, ""},
+               {"3x:/tmp/mix.wav", false, 0, ""},
+               {"9999999999:/tmp/mix.wav", false, 0, ""}};
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_AUDIO_CAPTURE", c.value);
+    uint32_t frames = 0;
+    std::string path;
+    EXPECT_EQ(platform::audioCaptureRequest(&frames, &path), c.wanted) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(path, c.path);
   }
 }
 

@@ -1,0 +1,129 @@
+// The sound tools: soundmake writes the same sample sounds on every run,
+// in the formats the data describes, and soundrender plays a game folder's
+// sounds on a loopback device at the levels the master volumes give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+struct Wave {
+  uint16_t tag = 0, channels = 0, bits = 0;
+  uint32_t rate = 0, dataBytes = 0;
+  std::vector<int16_t> samples;  // 16-bit data only
+};
+
+Wave readWave(const std::string& path) {
+  const std::string bytes = testing_support::readWholeFile(path);
+  Wave w;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return w;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size;
+    std::memcpy(&size, &bytes[at + 4], 4);
+    if (bytes.compare(at, 4, "fmt ") == 0) {
+      std::memcpy(&w.tag, &bytes[at + 8], 2);
+      std::memcpy(&w.channels, &bytes[at + 10], 2);
+      std::memcpy(&w.rate, &bytes[at + 12], 4);
+      std::memcpy(&w.bits, &bytes[at + 22], 2);
+    } else if (bytes.compare(at, 4, "data") == 0) {
+      w.dataBytes = size;
+      if (w.bits == 16 && at + 8 + size <= bytes.size()) {
+        w.samples.resize(size / 2);
+        std::memcpy(w.samples.data(), &bytes[at + 8], size);
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return w;
+}
+
+float peak(const Wave& w, int channel) {
+  float best = 0.0f;
+  for (size_t k = channel; k < w.samples.size(); k += w.channels)
+    best = std::max(best, std::fabs(w.samples[k] / 32767.0f));
+  return best;
+}
+
+std::string runCapturingOutput(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(SoundMake, WritesTheSameSoundsEveryRunInTheirFormats) {
+  const std::string folder = testing_support::makeTempFolder("soundmake");
+  ASSERT_EQ(testing_support::runProgram(SOUNDMAKE_PROGRAM, {folder}, {}).exitCode, 0);
+  const std::string game = testing_support::builtGameFolder();
+  struct Case {
+    const char* file;
+    uint16_t tag, channels, bits;
+    uint32_t rate;
+  };
+  const Case cases[] = {{"sounds/buttonpush.wav", 1, 1, 16, 22050},  {"sounds/coin.wav", 1, 1, 16, 22050},
+                        {"sounds/spellfizzle.wav", 1, 1, 16, 22050}, {"sounds/invalidattack.wav", 1, 1, 16, 22050},
+                        {"sounds/noroom.wav", 1, 1, 16, 22050},      {"sounds/default.wav", 1, 1, 16, 22050},
+                        {"sounds/stereo.wav", 1, 2, 16, 22050},      {"sounds/eightbit.wav", 1, 1, 8, 22050},
+                        {"sounds/adpcm.wav", 0x11, 1, 4, 22050}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Wave w = readWave(folder + "/" + c.file);
+    EXPECT_EQ(w.tag, c.tag);
+    EXPECT_EQ(w.channels, c.channels);
+    EXPECT_EQ(w.bits, c.bits);
+    EXPECT_EQ(w.rate, c.rate);
+    if (c.bits == 16 && c.channels == 1) {
+      EXPECT_EQ(w.dataBytes, 5513u * 2) << "0.25 s";
+      EXPECT_NEAR(peak(w, 0), 0.5f, 0.001f);
+    }
+    EXPECT_EQ(testing_support::readWholeFile(folder + "/" + c.file),
+              testing_support::readWholeFile(game + "/" + c.file))
+        << "the same bytes as the build's";
+  }
+  const std::string ogg = testing_support::readWholeFile(folder + "/music/mainmenu.ogg");
+  EXPECT_EQ(ogg.compare(0, 4, "OggS"), 0);
+  EXPECT_EQ(ogg, testing_support::readWholeFile(game + "/music/mainmenu.ogg"));
+  testing_support::removeFolder(folder);
+}
+
+TEST(SoundRender, PlaysTheSampleSoundsAtTheirMasterVolumes) {
+  const std::string folder = testing_support::makeTempFolder("soundrender");
+  const std::string game = testing_support::builtGameFolder();
+  struct Case {
+    std::string args, line;
+    float left, right;
+  };
+  // Volume 8 and MusicVolume 6 by default: -193 and -443 hundredths of a decibel.
+  const Case cases[] = {
+      {"buttonpush.aud", "sound buttonpush.aud handle=1 class=Sound2D loaded=1 streaming=0\n",
+       0.5f * std::pow(10.0f, -193 / 2000.0f), 0.5f * std::pow(10.0f, -193 / 2000.0f)},
+      {"mainmenu.aud", "sound mainmenu.aud handle=1 class=Sound2D loaded=1 streaming=1\n",
+       0.5f * std::pow(10.0f, -443 / 2000.0f), 0.5f * std::pow(10.0f, -443 / 2000.0f)},
+      {"noSound=1 coin.aud", "sound coin.aud handle=-1 class=none loaded=0 streaming=0\n", 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string out = folder + "/mix.wav";
+    const std::string printed = runCapturingOutput(std::string("ALSOFT_DRIVERS=null ") + SOUNDRENDER_PROGRAM +
+                                                   " --game " + game + " --seconds 1 --out " + out + " " + c.args);
+    EXPECT_EQ(printed, c.line);
+    const Wave w = readWave(out);
+    ASSERT_EQ(w.channels, 2);
+    EXPECT_EQ(w.rate, 44100u);
+    EXPECT_EQ(w.dataBytes, 44100u * 4);
+    EXPECT_NEAR(peak(w, 0), c.left, 0.02f);
+    EXPECT_NEAR(peak(w, 1), c.right, 0.02f);
+  }
+  testing_support::removeFolder(folder);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// soundmake <game folder>: writes the sample sounds into its sounds and
+// music folders, the same bytes on every run.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/soundmake/sound_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: soundmake <game folder>\n");
+    return 2;
+  }
+  const std::filesystem::path game(argv[1]);
+  std::error_code error;
+  std::filesystem::create_directories(game / "sounds", error);
+  std::filesystem::create_directories(game / "music", error);
+  struct Named {
+    const char* name;
+    float hertz;
+  };
+  static constexpr Named kInterface[] = {{"buttonpush.wav", 1000.0f}, {"coin.wav", 1500.0f},
+                                         {"spellfizzle.wav", 500.0f}, {"invalidattack.wav", 700.0f},
+                                         {"noroom.wav", 350.0f},      {"default.wav", 440.0f}};
+  bool ok = true;
+  for (const Named& n : kInterface) {
+    soundmake::Tone tone;
+    tone.hertz = {n.hertz};
+    ok &= soundmake::writeWav((game / "sounds" / n.name).string(), tone, soundmake::WavEncoding::Pcm16);
+  }
+  soundmake::Tone stereo;
+  stereo.hertz = {440.0f, 660.0f};
+  ok &= soundmake::writeWav((game / "sounds" / "stereo.wav").string(), stereo, soundmake::WavEncoding::Pcm16);
+  soundmake::Tone eight;
+  eight.hertz = {800.0f};
+  ok &= soundmake::writeWav((game / "sounds" / "eightbit.wav").string(), eight, soundmake::WavEncoding::PcmU8);
+  soundmake::Tone adpcm;
+  adpcm.hertz = {600.0f};
+  adpcm.seconds = 1.0f;
+  ok &= soundmake::writeWav((game / "sounds" / "adpcm.wav").string(), adpcm, soundmake::WavEncoding::ImaAdpcm);
+  soundmake::Tone menu;
+  menu.rate = 44100;
+  menu.seconds = 4.0f;
+  menu.hertz = {440.0f, 660.0f};
+  ok &= soundmake::writeOgg((game / "music" / "mainmenu.ogg").string(), menu, 0x56454c4d);
+  if (!ok) {
+    std::fprintf(stderr, "soundmake: could not write the sounds into %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
