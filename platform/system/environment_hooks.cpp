@@ -16,6 +16,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Screenshot: return "VELMORROW_SCREENSHOT";
     case EnvironmentHook::FrameStep: return "VELMORROW_FRAME_STEP";
     case EnvironmentHook::Seed: return "VELMORROW_SEED";
+    case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
   }
   return "";
 }

@@ -18,6 +18,7 @@ enum class EnvironmentHook {
   Screenshot,      // VELMORROW_SCREENSHOT: <frame>[:jpg],... the game's own screenshots
   FrameStep,       // VELMORROW_FRAME_STEP: <seconds> every frame's clocks advance by
   Seed,            // VELMORROW_SEED: <number> every random channel starts from
+  Console,         // VELMORROW_CONSOLE: a file of <frame> <console line> lines
 };
 
 const char* environmentHookName(EnvironmentHook hook);
