@@ -18,6 +18,8 @@
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/population/room_unit_placement.h"
+#include "world/rooms/room.h"
+#include "world/console/room_console_commands.h"
 #include "render/renderer_base.h"
 #include "world/registry/dungeon_registry.h"
 
@@ -116,6 +118,27 @@ void playerAct(core::ConsoleParam* p, uint32_t) {
   unit->flags.actionPending = 0;
 }
 
+// The unit's height offset and database id land with the unit's full
+// record; until then the line carries 0 and the unit type id.
+float unitHeightOffset(const units::Unit&) { return 0.0f; }
+int32_t unitDatabaseId(const units::Unit& unit) { return unit.spawn.unitTypeId; }
+
+// A level-description placement line for every unit of the player's room.
+void dump(core::ConsoleParam*, uint32_t) {
+  const world::Room* room = world::currentPlayerRoom();
+  if (!room) return;
+  for (int32_t id : room->unitIds) {
+    const units::Unit* unit = units::gUnitTable().unitAt(id);
+    if (!unit) continue;
+    const core::Vector3& p = unit->spawn.position;
+    const core::Vector3& r = unit->spawn.rotation;
+    core::gLog().debugPrint(
+        u"place(\"%s\", floor, 1, vector(%f,%f,%f,0), vector(%f,%f,%f,0)); // dbid: %ld, dbg unit id:%lu",
+        unit->typeName.c_str(), p.x, p.y + unitHeightOffset(*unit), p.z, r.x, r.y, r.z, unitDatabaseId(*unit),
+        static_cast<uint32_t>(unit->unitId));
+  }
+}
+
 void doPreenMode(core::ConsoleParam*, uint32_t) {
   if (gGameClient) stepCameraDistance(*gGameClient, -900.0f);
 }
@@ -169,6 +192,7 @@ const core::PlacedConsoleCommand kCommands[] = {
     {43, {u"cycleAnimation", cycleAnimation, {0}}},
     {55, {u"giveGold", giveGold, {I, E}}},
     {57, {u"doPreenMode", doPreenMode, {0}}},
+    {59, {u"dump", dump, {0}}},
     {70, {u"playerAct", playerAct, {I, I, E}}},
     {76, {u"saveGame", saveGameCommandLine, {S, E}}},
     {77, {u"loadGame", loadGameCommandLine, {S, E}}},
