@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "world/console/room_console_commands.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/registry/dungeon_registry.h"
+#include "world/rooms/room.h"
 
 namespace {
 
@@ -409,6 +411,47 @@ TEST(ConsoleCommands, MaptestShootsAfterItsFrames) {
   }
   EXPECT_EQ(refreshedAt, (std::vector<size_t>{1, 3}));
   EXPECT_EQ(deferred.groupCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleCommands, DumpAndTheRoomColoursActOnThePlayersRoom) {
+  ConsoleWorld w;
+  w.run(u"dump");
+  w.run(u"setFogMultiplier(2)");  // no instance: nothing to act on
+  EXPECT_TRUE(w.system.debugOutput.empty());
+
+  auto instance = std::make_unique<world::DungeonInstance>();
+  instance->storeRoom(new world::Room(-1, 5));
+  world::Room* room = instance->rooms[5].get();
+  room->unitIds = {2, 3};
+  world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
+  w.player().spawn.roomIndex = 5;
+  w.player().typeName = u"Hero";
+  units::Unit& goblin = app_test::TableUnits::make(3);
+  goblin.typeName = u"Goblin";
+  goblin.spawn.unitTypeId = 77;
+  goblin.spawn.position = {1.5f, 2.0f, -3.25f};
+  goblin.spawn.rotation = {0.0f, 1.0f, 0.0f};
+
+  w.run(u"dump");
+  const std::string out = platform::utf16ToUtf8(w.system.debugOutput);
+  EXPECT_NE(out.find("place(\"Goblin\", floor, 1, vector(1.500000,2.000000,-3.250000,0), "
+                     "vector(0.000000,1.000000,0.000000,0)); // dbid: 77, dbg unit id:3"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("place(\"Hero\""), std::string::npos) << out;
+
+  w.run(u"setFogColor(0.5, 0.25, 1)");
+  w.run(u"setFogMultiplier(2)");
+  w.run(u"setRoomColor(1 0 0.5)");
+  EXPECT_FLOAT_EQ(room->fogColor[0], 0.5f);
+  EXPECT_FLOAT_EQ(room->fogColor[1], 0.25f);
+  EXPECT_FLOAT_EQ(room->fogColor[2], 1.0f);
+  EXPECT_FLOAT_EQ(room->fogMultiplier, 2.0f);
+  EXPECT_FLOAT_EQ(room->roomColor[2], 0.5f);
 }
 
 }  // namespace
