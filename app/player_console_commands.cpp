@@ -10,18 +10,18 @@
 #include "core/console_commands.h"
 #include "core/log.h"
 #include "flow/local_client.h"
+#include "render/renderer_base.h"
 #include "units/command_history.h"
-#include "units/unit.h"
 #include "units/skill_aim.h"
+#include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
+#include "world/console/room_console_commands.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/population/room_unit_placement.h"
-#include "world/rooms/room.h"
-#include "world/console/room_console_commands.h"
-#include "render/renderer_base.h"
 #include "world/registry/dungeon_registry.h"
+#include "world/rooms/room.h"
 
 namespace app {
 

@@ -10,8 +10,7 @@
 namespace app {
 
 namespace {
-const SaveGameParts kOwnersParts = {units::writePlayerData, units::readPlayerData, ui::writeJournal,
-                                    ui::readJournal};
+const SaveGameParts kOwnersParts = {units::writePlayerData, units::readPlayerData, ui::writeJournal, ui::readJournal};
 const SaveGameParts* gParts = &kOwnersParts;
 
 // A save stream dropped without closing removes its temporary file, so

@@ -19,7 +19,9 @@ void stepKey(uint32_t id, ConsoleParam* p, int count) {
 
 void doDisplayMap(ConsoleParam*, uint32_t) { flipKey(cfg::kShowMinimap); }
 void doDisplayOptions(ConsoleParam*, uint32_t) { showErrorBox(u"Options go here!"); }
-void doDisplayStats(ConsoleParam* p, uint32_t) { gDebugStats().page = stepWrapped(gDebugStats().page, p[0].intValue, 12); }
+void doDisplayStats(ConsoleParam* p, uint32_t) {
+  gDebugStats().page = stepWrapped(gDebugStats().page, p[0].intValue, 12);
+}
 void setIntConfig(ConsoleParam* p, uint32_t) { config().setConfigIntByName(p[0].text.c_str(), p[1].intValue); }
 void flipIntConfig(ConsoleParam* p, uint32_t) {
   const int32_t id = config().configIdFromName(p[0].text.c_str());

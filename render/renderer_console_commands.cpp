@@ -6,8 +6,8 @@
 #include "core/error_report.h"
 #include "render/lighting_model.h"
 #include "render/renderer_base.h"
-#include "render/visual_manager.h"
 #include "render/texture_manager.h"
+#include "render/visual_manager.h"
 
 namespace render {
 
@@ -53,8 +53,8 @@ void reloadShaders(core::ConsoleParam*, uint32_t) {
 }
 void setRes(core::ConsoleParam* p, uint32_t) {
   const int32_t w = p[0].intValue, h = p[1].intValue;
-  const bool known = (w == 640 && h == 480) || (w == 800 && h == 600) || (w == 1024 && h == 768) ||
-                     (w == 1280 && h == 1024);
+  const bool known =
+      (w == 640 && h == 480) || (w == 800 && h == 600) || (w == 1024 && h == 768) || (w == 1280 && h == 1024);
   if (!known) {
     core::showErrorBox(u"Invalid resolution through console: %d x %ld", w, h);
     return;

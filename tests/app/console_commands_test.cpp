@@ -53,27 +53,98 @@ struct Row {
 
 // The table in its fixed order with each command's parameter codes.
 const std::vector<Row> kTable = {
-    {"doConsole", {N}}, {"doForward", {N}}, {"doBack", {N}}, {"doTurnLeft", {N}}, {"doTurnRight", {N}},
-    {"doPanUp", {N}}, {"doPanDown", {N}}, {"doPanLeft", {N}}, {"doPanRight", {N}}, {"bind", {S, S, S, I}},
-    {"doDisplayCharacter", {N}}, {"doDisplayJournal", {N}}, {"doDisplayQuests", {N}}, {"doDisplayInventory", {N}},
-    {"doDisplayTalents", {N}}, {"doDisplayMastery", {N}}, {"doDisplayMap", {N}}, {"doDisplayOptions", {N}},
-    {"doDisplayStats", {I}}, {"doDisplayDebugPlacement", {N}}, {"doDisplayDebugUnitEditor", {N}},
-    {"doDisplayHUD", {N}}, {"setIntConfig", {S, I}}, {"flipIntConfig", {S}}, {"god", {I}}, {"pause", {N}},
-    {"clip", {I}}, {"cull", {N}}, {"setUIMode", {S}}, {"wireframe", {N}}, {"allowMouseLook", {I}},
-    {"reloadMaterials", {N}}, {"cameraLimit", {I}}, {"deleteSelectedUnit", {N}}, {"doSelectUnit", {N}},
-    {"doMoveTo", {N}}, {"showBoundingBox", {N}}, {"debugPoint", {F, F, F}}, {"clearDebugPoints", {N}},
-    {"changeLighting", {N}}, {"portaldebug", {N}}, {"changeGlare", {I}}, {"changeGray", {I}},
-    {"cycleAnimation", {N}}, {"toggleBump", {N}}, {"reloadShaders", {N}}, {"changeLightPass", {I}},
-    {"changeShadowPass", {I}}, {"doThrow", {N}}, {"doSwapHandsBack", {N}}, {"dumpMemory", {N}}, {"setRes", {I, I}},
-    {"setFogColor", {F, F, F}}, {"setFogMultiplier", {F}}, {"setRoomColor", {F, F, F}}, {"giveGold", {I}},
-    {"selectInventoryItem", {I}}, {"doPreenMode", {N}}, {"doScrollInventory", {N}}, {"dump", {N}},
-    {"reloadParticles", {N}}, {"killaiunits", {N}}, {"destroyAllUnits", {N}}, {"runPerf", {I}}, {"setGamma", {I}},
-    {"setSound", {I}}, {"setMusic", {I}}, {"doChangePostProcess", {I}}, {"restore3rdCamera", {N}},
-    {"restore1stCamera", {N}}, {"playerAct", {I, I}}, {"doNorth", {N}}, {"doSouth", {N}}, {"doEast", {N}},
-    {"doWest", {N}}, {"doIngameOptions", {N}}, {"saveGame", {S}}, {"loadGame", {S}}, {"crash", {N}}, {"map", {N}},
-    {"date", {N}}, {"weather", {N}}, {"maptest", {I}}, {"timeMultiplier", {F}}, {"giveXP", {I}},
-    {"stackDump", {N}}, {"consumeHealth", {N}}, {"consumeMana", {N}}, {"cameraRotate", {I}}, {"zoomCamera", {I}},
-    {"displayChat", {N}}, {"doRunWalk", {N}},
+    {"doConsole", {N}},
+    {"doForward", {N}},
+    {"doBack", {N}},
+    {"doTurnLeft", {N}},
+    {"doTurnRight", {N}},
+    {"doPanUp", {N}},
+    {"doPanDown", {N}},
+    {"doPanLeft", {N}},
+    {"doPanRight", {N}},
+    {"bind", {S, S, S, I}},
+    {"doDisplayCharacter", {N}},
+    {"doDisplayJournal", {N}},
+    {"doDisplayQuests", {N}},
+    {"doDisplayInventory", {N}},
+    {"doDisplayTalents", {N}},
+    {"doDisplayMastery", {N}},
+    {"doDisplayMap", {N}},
+    {"doDisplayOptions", {N}},
+    {"doDisplayStats", {I}},
+    {"doDisplayDebugPlacement", {N}},
+    {"doDisplayDebugUnitEditor", {N}},
+    {"doDisplayHUD", {N}},
+    {"setIntConfig", {S, I}},
+    {"flipIntConfig", {S}},
+    {"god", {I}},
+    {"pause", {N}},
+    {"clip", {I}},
+    {"cull", {N}},
+    {"setUIMode", {S}},
+    {"wireframe", {N}},
+    {"allowMouseLook", {I}},
+    {"reloadMaterials", {N}},
+    {"cameraLimit", {I}},
+    {"deleteSelectedUnit", {N}},
+    {"doSelectUnit", {N}},
+    {"doMoveTo", {N}},
+    {"showBoundingBox", {N}},
+    {"debugPoint", {F, F, F}},
+    {"clearDebugPoints", {N}},
+    {"changeLighting", {N}},
+    {"portaldebug", {N}},
+    {"changeGlare", {I}},
+    {"changeGray", {I}},
+    {"cycleAnimation", {N}},
+    {"toggleBump", {N}},
+    {"reloadShaders", {N}},
+    {"changeLightPass", {I}},
+    {"changeShadowPass", {I}},
+    {"doThrow", {N}},
+    {"doSwapHandsBack", {N}},
+    {"dumpMemory", {N}},
+    {"setRes", {I, I}},
+    {"setFogColor", {F, F, F}},
+    {"setFogMultiplier", {F}},
+    {"setRoomColor", {F, F, F}},
+    {"giveGold", {I}},
+    {"selectInventoryItem", {I}},
+    {"doPreenMode", {N}},
+    {"doScrollInventory", {N}},
+    {"dump", {N}},
+    {"reloadParticles", {N}},
+    {"killaiunits", {N}},
+    {"destroyAllUnits", {N}},
+    {"runPerf", {I}},
+    {"setGamma", {I}},
+    {"setSound", {I}},
+    {"setMusic", {I}},
+    {"doChangePostProcess", {I}},
+    {"restore3rdCamera", {N}},
+    {"restore1stCamera", {N}},
+    {"playerAct", {I, I}},
+    {"doNorth", {N}},
+    {"doSouth", {N}},
+    {"doEast", {N}},
+    {"doWest", {N}},
+    {"doIngameOptions", {N}},
+    {"saveGame", {S}},
+    {"loadGame", {S}},
+    {"crash", {N}},
+    {"map", {N}},
+    {"date", {N}},
+    {"weather", {N}},
+    {"maptest", {I}},
+    {"timeMultiplier", {F}},
+    {"giveXP", {I}},
+    {"stackDump", {N}},
+    {"consumeHealth", {N}},
+    {"consumeMana", {N}},
+    {"cameraRotate", {I}},
+    {"zoomCamera", {I}},
+    {"displayChat", {N}},
+    {"doRunWalk", {N}},
 };
 
 void expectTheTable() {
@@ -206,9 +277,8 @@ TEST(ConsoleCommands, ConfigurationKeysAndResolutions) {
   EXPECT_EQ(w.config(cfg::kWindow), 1) << "found in any letter case";
   w.run(u"flipIntConfig(\"Window\")");
   EXPECT_EQ(w.config(cfg::kWindow), 0);
-  const std::u16string before = gConfig().getConfigString(cfg::kServerIPAddress)
-                                    ? gConfig().getConfigString(cfg::kServerIPAddress)
-                                    : u"";
+  const std::u16string before =
+      gConfig().getConfigString(cfg::kServerIPAddress) ? gConfig().getConfigString(cfg::kServerIPAddress) : u"";
   w.run(u"flipIntConfig(\"ServerIPAddress\")");
   const char16_t* after = gConfig().getConfigString(cfg::kServerIPAddress);
   EXPECT_EQ(after ? std::u16string(after) : u"", before) << "a key that is not an integer is left alone";
@@ -319,8 +389,8 @@ TEST(ConsoleCommands, MessageCommandsSendTheirRecords) {
     int32_t payload;  // -1: none
     bool byte;
   };
-  const Expected expected[] = {{37, 28, 1, true},   {37, 28, 0, true},   {50, 16, -1, false}, {51, 16, -1, false},
-                               {119, 28, 1, false}, {84, 28, 1, false},  {85, 28, 1, false},  {52, 16, -1, false}};
+  const Expected expected[] = {{37, 28, 1, true},   {37, 28, 0, true},  {50, 16, -1, false}, {51, 16, -1, false},
+                               {119, 28, 1, false}, {84, 28, 1, false}, {85, 28, 1, false},  {52, 16, -1, false}};
   const auto sent = w.sent();
   ASSERT_EQ(sent.size(), std::size(expected));
   for (size_t i = 0; i < sent.size(); ++i) {
@@ -354,8 +424,8 @@ TEST(ConsoleCommands, PlayerActDropsTheCursorItemOrUsesTheChosenSkill) {
   w.trace.clear();
   w.run(u"playerAct(2, 1)");
   EXPECT_EQ(w.player().flags.attackInPlace, 1);
-  EXPECT_EQ(w.trace, (std::vector<std::string>{"findSkillRangeAndArc 313", "setUnitPendingSkill 313",
-                                               "requestSkillUse 313"}));
+  EXPECT_EQ(w.trace,
+            (std::vector<std::string>{"findSkillRangeAndArc 313", "setUnitPendingSkill 313", "requestSkillUse 313"}));
   EXPECT_EQ(w.player().flags.actionPending, 0);
 
   w.player().setPrimaryAttackSkill(41);

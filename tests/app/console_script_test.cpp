@@ -16,9 +16,7 @@
 namespace {
 
 std::vector<std::string> ran;
-void noteRun(core::ConsoleParam* p, uint32_t count) {
-  ran.push_back(count ? std::to_string(p[0].intValue) : "none");
-}
+void noteRun(core::ConsoleParam* p, uint32_t count) { ran.push_back(count ? std::to_string(p[0].intValue) : "none"); }
 
 class ConsoleScriptTest : public testing_support::HeadlessTest {
  protected:
@@ -43,16 +41,16 @@ class ConsoleScriptTest : public testing_support::HeadlessTest {
 };
 
 TEST_F(ConsoleScriptTest, ReadsFramesAndLinesAndSkipsTheRest) {
-  const auto lines = app::readConsoleScript(file(
-      "# a comment\n"
-      "  3 note(1)\r\n"
-      "\n"
-      "3\tplain\n"
-      "x note(2)\n"          // no frame
-      "7note(3)\n"           // no blank after the frame
-      "5\n"                  // no line
-      "99999999999 note(4)\n"  // beyond 32 bits
-      "4294967295 note(5)   \n"));
+  const auto lines =
+      app::readConsoleScript(file("# a comment\n"
+                                  "  3 note(1)\r\n"
+                                  "\n"
+                                  "3\tplain\n"
+                                  "x note(2)\n"            // no frame
+                                  "7note(3)\n"             // no blank after the frame
+                                  "5\n"                    // no line
+                                  "99999999999 note(4)\n"  // beyond 32 bits
+                                  "4294967295 note(5)   \n"));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].frame, 3u);
   EXPECT_EQ(platform::utf16ToUtf8(lines[0].line), "note(1)");

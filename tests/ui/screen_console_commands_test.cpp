@@ -97,7 +97,8 @@ TEST_F(ScreenCommands, TheTrayOpensFirstThenTakesTheSelection) {
 
   trace.clear();
   run(u"bind(\"game\", \"F5\", \"saveGame(\\\"Bob\\\")\", 0)");
-  EXPECT_EQ(trace, std::vector<std::string>{"bindKey game F5 saveGame(\"Bob\") pressed"}) << "the third text is the command";
+  EXPECT_EQ(trace, std::vector<std::string>{"bindKey game F5 saveGame(\"Bob\") pressed"})
+      << "the third text is the command";
 
   ui::editorMode = false;
   run(u"setUIMode(\"EDITOR\")");
