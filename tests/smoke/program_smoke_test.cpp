@@ -779,3 +779,16 @@ TEST(ProgramSmoke, TheConsoleScriptSendsPauseTwice) {
   EXPECT_EQ(payload(pauses[0]), "01") << pauses[0];
   EXPECT_EQ(payload(pauses[1]), "00") << pauses[1];
 }
+
+// The map test asked for by the script takes its screenshot in the next frame.
+TEST(ProgramSmoke, TheConsoleScriptsMaptestTakesAScreenshot) {
+  ScriptedRun run("40 close\n");
+  const std::string console = run.docs + "/console.txt";
+  testing_support::writeWholeFile(console, "20 maptest(0)\n");
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_CONSOLE=" + console);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_TRUE(std::filesystem::exists(run.docs + "/Velmorrow/screenshot0.bmp")) << run.log() << r.errorOutput;
+  EXPECT_FALSE(std::filesystem::exists(run.docs + "/Velmorrow/screenshot1.bmp")) << "one shot";
+}
