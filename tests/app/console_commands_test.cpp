@@ -525,3 +525,26 @@ TEST(ConsoleCommands, DumpAndTheRoomColoursActOnThePlayersRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleCommands, FixedReportsAndTheStackDump) {
+  ConsoleWorld w;
+  w.run(u"doDisplayOptions");
+  w.run(u"dumpMemory");
+  EXPECT_EQ(w.boxTexts(),
+            (std::vector<std::string>{"Options go here!", "Only available when memory system is enabled"}));
+  for (const char16_t* empty : {u"deleteSelectedUnit", u"killaiunits", u"runPerf(3)", u"doNorth", u"doSouth", u"doEast",
+                                u"doWest", u"displayChat"}) {
+    w.run(empty);
+  }
+  EXPECT_EQ(w.boxTexts().size(), 2u) << "the empty commands parse and do nothing";
+  EXPECT_TRUE(w.sent().empty());
+
+  w.system.debugOutput.clear();
+  w.run(u"stackDump");
+  EXPECT_FALSE(w.system.debugOutput.empty());
+  EXPECT_LE(w.system.debugOutput.size(), 4095u);
+}
+
+}  // namespace
