@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "flow/local_client.h"
 #include "render/renderer_base.h"
+#include "ui/console_targets.h"
 #include "units/command_history.h"
 #include "units/skill_aim.h"
 #include "units/unit.h"
@@ -173,6 +174,7 @@ void cameraRotate(core::ConsoleParam* p, uint32_t) {
 void doRunWalk(core::ConsoleParam*, uint32_t) {
   core::ConfigTable& config = core::gConfig();
   config.setConfigInt(cfg::kPlayerRun, config.getConfigInt(cfg::kPlayerRun) == 0 ? 1 : 0);
+  ui::refreshRunWalkButton();
 }
 
 constexpr uint32_t I = core::kConsoleInteger, S = core::kConsoleString, E = core::kConsoleEnd;

@@ -19,4 +19,6 @@ void markInventorySelection(int32_t value) { core::recordCallf("markInventorySel
 
 void refreshWorldMapTexture() { core::recordCall("refreshWorldMapTexture"); }
 
+void refreshRunWalkButton() { core::recordCall("refreshRunWalkButton"); }
+
 }  // namespace ui

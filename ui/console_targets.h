@@ -1,7 +1,7 @@
 #pragma once
 // Interface operations the console commands reach whose owners land later
 // (the input map's bindings, the tray's item selection, the world map's
-// picture). Until then each call is only recorded.
+// picture, the heads-up display's run/walk button). Until then each call is only recorded.
 #include <cstdint>
 
 namespace ui {
@@ -12,5 +12,7 @@ bool bindKey(const char16_t* contextName, const char16_t* keySpec, const char16_
 void markInventorySelection(int32_t value);
 // The world map screen (7) redraws its map picture.
 void refreshWorldMapTexture();
+// The heads-up display's run/walk button shows playerRun again.
+void refreshRunWalkButton();
 
 }  // namespace ui

@@ -541,6 +541,13 @@ TEST(ConsoleCommands, FixedReportsAndTheStackDump) {
   EXPECT_EQ(w.boxTexts().size(), 2u) << "the empty commands parse and do nothing";
   EXPECT_TRUE(w.sent().empty());
 
+  gConfig().setConfigInt(cfg::kPlayerRun, 0);
+  w.run(u"doRunWalk");
+  EXPECT_EQ(w.config(cfg::kPlayerRun), 1);
+  EXPECT_EQ(w.trace, std::vector<std::string>{"refreshRunWalkButton"});
+  w.run(u"doRunWalk");
+  EXPECT_EQ(w.config(cfg::kPlayerRun), 0);
+
   w.system.debugOutput.clear();
   w.run(u"stackDump");
   EXPECT_FALSE(w.system.debugOutput.empty());
