@@ -18,6 +18,7 @@
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
+#include "world/collision/room_heights.h"
 #include "world/console/room_console_commands.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/population/room_unit_placement.h"
@@ -86,6 +87,11 @@ void doMoveTo(core::ConsoleParam*, uint32_t) {
   flow::gLocalClient->sendPointCommand(79, unit->unitId, position, rotation);
 }
 
+// The unit's height offset and database id land with the unit's full
+// record; until then a placement carries 0 and the unit type id.
+float unitHeightOffset(const units::Unit&) { return 0.0f; }
+int32_t unitDatabaseId(const units::Unit& unit) { return unit.spawn.unitTypeId; }
+
 // The player's click with a skill button: 0 primary, 1 secondary, 2 the quick item.
 void playerAct(core::ConsoleParam* p, uint32_t) {
   if (!gGameClient || !gGameClient->active) return;
@@ -107,9 +113,11 @@ void playerAct(core::ConsoleParam* p, uint32_t) {
   if (units::findSkillRangeAndArc(*unit, skill, &range, &arc)) {
     units::setUnitPendingSkill(*unit, skill);
     unit->flags.actionPending = 1;
-    if (gGameClient->cursorRoom != -1) {
+    const float* c = gGameClient->cursorPoint;
+    if (const world::Room* room = world::roomAt(world::gDungeonRegistry().current(), gGameClient->cursorRoom)) {
       unit->spawn.targetRoomId = gGameClient->cursorRoom;
-      unit->spawn.targetPoint = {gGameClient->cursorPoint[0], gGameClient->cursorPoint[1], gGameClient->cursorPoint[2]};
+      const float floor = world::floorHeightAt(*room, c[0], c[2], 0.0f, nullptr, false);
+      unit->spawn.targetPoint = {c[0], floor + unitHeightOffset(*unit), c[2]};
       unit->spawn.targetUnitId = gGameClient->highlightUnit;
     }
     return;
@@ -118,11 +126,6 @@ void playerAct(core::ConsoleParam* p, uint32_t) {
   units::requestSkillUse(*unit, skill);
   unit->flags.actionPending = 0;
 }
-
-// The unit's height offset and database id land with the unit's full
-// record; until then the line carries 0 and the unit type id.
-float unitHeightOffset(const units::Unit&) { return 0.0f; }
-int32_t unitDatabaseId(const units::Unit& unit) { return unit.spawn.unitTypeId; }
 
 // A level-description placement line for every unit of the player's room.
 void dump(core::ConsoleParam*, uint32_t) {
