@@ -4,6 +4,7 @@
 #include "app/game_flow_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
+#include "app/save_game.h"
 #include "core/config_table.h"
 #include "core/console_commands.h"
 #include "core/error_report.h"
@@ -146,14 +147,14 @@ void GameClient::saveCurrentGame() {
   if (!player) return;
   char16_t name[512];
   units::itemName(player, name, 512);
-  core::saveGame(name);
+  saveGame(name, player);
   setResumeSave(name, static_cast<uint32_t>(player->spawn.level));
 }
 
 void GameClient::setUpPlayerUnit() {
   units::Unit* player = localPlayerUnit();
   if (resumeSaveSet) {
-    core::loadGame(resumeSaveName);
+    if (player) loadGame(resumeSaveName, player);
     resumeSaveSet = 0;
     resumeLevel = 1;
   } else {

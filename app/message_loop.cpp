@@ -1,6 +1,7 @@
 // The message loop and the frame driver.
 #include <algorithm>
 
+#include "app/console_script.h"
 #include "app/entry.h"
 #include "app/frame_clock.h"
 #include "app/game_client.h"
@@ -154,6 +155,7 @@ platform::HResult GameClient::runFrame() {
     core::gDeferredConsoleActions().runDeferredActions();
     units::gUnitTable().flushUnitDeletions(0);
   }
+  gConsoleScript().runFrame(frameCount);
   if (!paused) {
     gObjectLists().updateObjectLists(frameDelta);
     render::updateAnimatedTextures(frameDelta);

@@ -1,5 +1,6 @@
 #include "app/subsystem_links.h"
 
+#include "app/console_command_table.h"
 #include "app/game_client.h"
 #include "app/player_tooltip_subject.h"
 #include "core/error_report.h"
@@ -82,9 +83,11 @@ void linkSubsystems() {
   world::setRoomBeyondRequest(&requestRoomBeyondPortal);
   world::setRoomSoundServices(&roomSounds);
   world::setArrivalAdmitter(&world::admitArrival);
+  installConsoleCommands();
 }
 
 void unlinkSubsystems() {
+  removeConsoleCommands();
   world::setArrivalAdmitter(nullptr);
   world::setRoomSoundServices(nullptr);
   world::setRoomBeyondRequest(nullptr);

@@ -1,33 +1,44 @@
 #include "core/console_commands.h"
 
-#include <string>
+#include <algorithm>
 #include <vector>
-
-#include "core/call_trace.h"
-#include "platform/system/utf8.h"
 
 namespace core {
 
 namespace {
-std::vector<ConsoleCommand>& registered() {
-  static std::vector<ConsoleCommand> table;
+struct Table {
+  std::vector<uint32_t> places;
+  std::vector<ConsoleCommand> commands;  // parallel to places, by place
+};
+
+Table& registered() {
+  static Table table;
   return table;
+}
+
+void insertAt(uint32_t place, const ConsoleCommand& command) {
+  Table& t = registered();
+  auto at = std::upper_bound(t.places.begin(), t.places.end(), place);
+  if (place != kUnplacedConsoleCommand && at != t.places.begin() && *(at - 1) == place) return;
+  const auto index = at - t.places.begin();
+  t.places.insert(at, place);
+  t.commands.insert(t.commands.begin() + index, command);
 }
 }  // namespace
 
-// The commands land with their owners' changes; until then every line of a
-// script names a command that is not found.
-std::span<const ConsoleCommand> programConsoleCommands() { return registered(); }
+std::span<const ConsoleCommand> programConsoleCommands() { return registered().commands; }
 
-void registerConsoleCommands(std::span<const ConsoleCommand> commands) {
-  registered().insert(registered().end(), commands.begin(), commands.end());
+void registerConsoleCommands(std::span<const PlacedConsoleCommand> commands) {
+  for (const PlacedConsoleCommand& c : commands) insertAt(c.place, c.command);
 }
 
-void clearConsoleCommands() { registered().clear(); }
+void registerConsoleCommands(std::span<const ConsoleCommand> commands) {
+  for (const ConsoleCommand& c : commands) insertAt(kUnplacedConsoleCommand, c);
+}
 
-// Save games land with the console commands; until then nothing is written.
-void saveGame(const char16_t* name) { recordCall("saveGame " + platform::utf16ToUtf8(name ? name : u"")); }
-
-void loadGame(const char16_t* name) { recordCall("loadGame " + platform::utf16ToUtf8(name ? name : u"")); }
+void clearConsoleCommands() {
+  registered().places.clear();
+  registered().commands.clear();
+}
 
 }  // namespace core

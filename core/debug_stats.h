@@ -6,6 +6,7 @@ namespace core {
 
 struct DebugStats {
   uint64_t cpuTicksPerSecond = 0;  // from the processor's clock rate
+  int32_t page = 0;                // the overlay page shown, 0 to 11
 };
 
 DebugStats& gDebugStats();

@@ -252,6 +252,7 @@ struct UnitAnimationState {
 };
 
 struct MoveIntent {
+  uint16_t flags = 0;  // intent bits: 1 forward, 2 back, 4 and 8 turn left and right, 64 to 512 the pans
   core::Vector3 move{};
   core::Vector3 turn{};
   uint8_t active = 0;

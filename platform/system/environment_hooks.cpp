@@ -17,6 +17,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::FrameStep: return "VELMORROW_FRAME_STEP";
     case EnvironmentHook::Seed: return "VELMORROW_SEED";
     case EnvironmentHook::AudioCapture: return "VELMORROW_AUDIO_CAPTURE";
+    case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
   }
   return "";
 }

@@ -19,6 +19,7 @@ enum class EnvironmentHook {
   FrameStep,       // VELMORROW_FRAME_STEP: <seconds> every frame's clocks advance by
   Seed,            // VELMORROW_SEED: <number> every random channel starts from
   AudioCapture,    // VELMORROW_AUDIO_CAPTURE: <frames>:<file.wav> the sound of the first frames
+  Console,         // VELMORROW_CONSOLE: a file of <frame> <console line> lines
 };
 
 const char* environmentHookName(EnvironmentHook hook);

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "app/console_command_table.h"
+#include "core/console.h"
 #include "platform/dbghelp/crash_dump_file.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
@@ -73,6 +75,10 @@ TEST(CrashChild, CrashesAsTold) {
   std::copy(wide.begin(), wide.end(), app::gCrashDumpPath);
   app::gCrashDumpPath[wide.size()] = 0;
   app::installCrashHandler();
+  if (mode == "console") {
+    app::installConsoleCommands();
+    core::executeConsoleLine(u"crash", nullptr, 0);
+  }
   if (mode == "abort") std::abort();
   if (mode == "fpe") std::raise(SIGFPE);
   if (mode == "bus") std::raise(SIGBUS);
@@ -124,6 +130,14 @@ struct CrashHandler : ::testing::Test {
     for (const auto& f : folders) testing_support::removeFolder(f);
   }
 };
+
+TEST_F(CrashHandler, TheConsolesCrashCommandFaultsIntoTheHandler) {
+  const CrashRun run = crashed("console");
+  EXPECT_EQ(run.result.signal, SIGSEGV) << run.result.errorOutput;
+  const auto dump = dbg::readCrashDump(run.dumpPath());
+  ASSERT_TRUE(dump) << run.result.errorOutput;
+  EXPECT_EQ(dump->signal, SIGSEGV);
+}
 
 TEST_F(CrashHandler, FaultInANamedFunctionLeavesADumpTheToolNames) {
   const CrashRun run = crashed("segv");

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/game_file_system.h"
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
@@ -223,9 +225,13 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     SCOPED_TRACE("a resumed save");
     ClientWorld w;
     w.client.playerUnits[0] = 2;
+    ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
+    std::ofstream(w.userFolder + "Anna.velmorrow") << "saved";
     w.client.setResumeSave(u"Anna", 7);
     w.client.setUpPlayerUnit();
-    EXPECT_EQ(w.trace, std::vector<std::string>{"loadGame Anna"}) << "no items, no name, no adventure chosen";
+    EXPECT_EQ(w.trace, (std::vector<std::string>{"readPlayerData", "readJournal"}))
+        << "the save is read; no items, no name, no adventure chosen";
+    EXPECT_TRUE(w.boxTexts().empty());
     EXPECT_EQ(w.client.resumeSaveSet, 0);
     EXPECT_EQ(w.client.resumeLevel, 1);
   }
@@ -237,8 +243,10 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     w.client.playerUnits[0] = 3;
     w.units[3].displayName = u"Bruno";
     w.units[3].spawn.level = 6;
+    ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     w.client.saveCurrentGame();
-    EXPECT_EQ(w.trace, std::vector<std::string>{"saveGame Bruno"});
+    EXPECT_EQ(w.trace, (std::vector<std::string>{"writePlayerData", "writeJournal"}));
+    EXPECT_TRUE(core::gGameFileSystem().savedGameExists(u"Bruno"));
     EXPECT_EQ(w.client.resumeSaveSet, 1);
     EXPECT_EQ(w.client.resumeLevel, 6);
     EXPECT_EQ(std::u16string(w.client.resumeSaveName), u"Bruno");

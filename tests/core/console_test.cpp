@@ -290,6 +290,23 @@ TEST_F(Console, OwnersRegisterTheirCommandsIntoTheProgramsTable) {
   EXPECT_EQ(calls[1].command, "noArgs");
 }
 
+TEST_F(Console, PlacedCommandsKeepTheirPlacesWhateverTheRegistrationOrder) {
+  core::setConsoleCommandTable({});
+  const core::PlacedConsoleCommand late[] = {{7, {u"seventh", &record<kNoArgs>, {0}}},
+                                             {2, {u"second", &record<kNoArgs>, {0}}}};
+  const core::PlacedConsoleCommand early[] = {{0, {u"first", &record<kNoArgs>, {0}}},
+                                              {2, {u"again", &record<kNoArgs>, {0}}}};
+  const ConsoleCommand unplaced[] = {{u"extra", &record<kNoArgs>, {0}}};
+  core::registerConsoleCommands(unplaced);
+  core::registerConsoleCommands(late);
+  core::registerConsoleCommands(early);
+  std::vector<std::string> names;
+  for (const ConsoleCommand& c : core::programConsoleCommands()) names.push_back(platform::utf16ToUtf8(c.name));
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "seventh", "extra"}))
+      << "a taken place keeps its command; unplaced ones come last";
+  core::clearConsoleCommands();
+}
+
 TEST_F(Console, ReadsScriptLines) {
   std::string script =
       "// a comment\r\n"

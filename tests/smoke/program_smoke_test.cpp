@@ -749,3 +749,46 @@ TEST(ProgramSmoke, TheKeepsEntryTextShowsAtTheLowerCentreAndGoes) {
   EXPECT_EQ(during.pixelsOf(kWhite, {0.0, 0.0, 1.0, 0.75}), 0) << "nowhere else";
   EXPECT_EQ(after.pixelsOf(kWhite, line), 0) << "faded out and removed";
 }
+
+// The console script drives the game as typed commands would: each pause
+// asks the server to flip the pause flag the client holds at that frame.
+TEST(ProgramSmoke, TheConsoleScriptSendsPauseTwice) {
+  ScriptedRun run("40 close\n");
+  const std::string console = run.docs + "/console.txt";
+  testing_support::writeWholeFile(console, "# pause, then resume\n10 pause\n20 pause\n");
+  const std::string trace = run.docs + "/messages.txt";
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_MESSAGE_TRACE=" + trace);
+  environment.push_back("VELMORROW_CONSOLE=" + console);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string lines = testing_support::readWholeFile(trace);
+  std::vector<std::string> pauses;
+  for (size_t at = lines.find(" client type=37 "); at != std::string::npos;
+       at = lines.find(" client type=37 ", at + 1)) {
+    const size_t start = lines.rfind('\n', at);
+    pauses.push_back(lines.substr(start == std::string::npos ? 0 : start + 1,
+                                  lines.find('\n', at) - (start == std::string::npos ? 0 : start + 1)));
+  }
+  ASSERT_EQ(pauses.size(), 2u) << lines;
+  EXPECT_EQ(pauses[0].substr(0, 3), "10 ");
+  EXPECT_EQ(pauses[1].substr(0, 3), "20 ");
+  EXPECT_NE(pauses[0].find(" size=28 "), std::string::npos) << pauses[0];
+  // The first asks for the pause (1), the second, sent while paused, for play (0).
+  const auto payload = [](const std::string& line) { return line.substr(line.find("payload=") + 8, 2); };
+  EXPECT_EQ(payload(pauses[0]), "01") << pauses[0];
+  EXPECT_EQ(payload(pauses[1]), "00") << pauses[1];
+}
+
+// The map test asked for by the script takes its screenshot in the next frame.
+TEST(ProgramSmoke, TheConsoleScriptsMaptestTakesAScreenshot) {
+  ScriptedRun run("40 close\n");
+  const std::string console = run.docs + "/console.txt";
+  testing_support::writeWholeFile(console, "20 maptest(0)\n");
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_CONSOLE=" + console);
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_TRUE(std::filesystem::exists(run.docs + "/Velmorrow/screenshot0.bmp")) << run.log() << r.errorOutput;
+  EXPECT_FALSE(std::filesystem::exists(run.docs + "/Velmorrow/screenshot1.bmp")) << "one shot";
+}

@@ -162,6 +162,10 @@ struct Room {
   // The colours the room drawing lights the room with; refreshed with its lights.
   float sceneColor[4] = {0.1f, 0.1f, 0.3f, 1.0f};
   float ambientColor[4] = {0.1f, 0.1f, 0.3f, 1.0f};
+  // Set by the console's room colour commands.
+  float fogColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float fogMultiplier = 0.0f;
+  float roomColor[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Start-up hook; there is nothing to prepare.

@@ -1,0 +1,24 @@
+#include "ui/console_targets.h"
+
+#include "core/call_trace.h"
+#include "platform/system/utf8.h"
+
+namespace ui {
+
+namespace {
+std::string text(const char16_t* s) { return platform::utf16ToUtf8(s ? s : u""); }
+}  // namespace
+
+bool bindKey(const char16_t* contextName, const char16_t* keySpec, const char16_t* commandText, bool held) {
+  core::recordCall("bindKey " + text(contextName) + " " + text(keySpec) + " " + text(commandText) +
+                   (held ? " held" : " pressed"));
+  return true;
+}
+
+void markInventorySelection(int32_t value) { core::recordCallf("markInventorySelection %d", value); }
+
+void refreshWorldMapTexture() { core::recordCall("refreshWorldMapTexture"); }
+
+void refreshRunWalkButton() { core::recordCall("refreshRunWalkButton"); }
+
+}  // namespace ui
