@@ -1,6 +1,7 @@
 #include "app/subsystem_links.h"
 
 #include "app/game_client.h"
+#include "app/game_input_seams.h"
 #include "app/player_tooltip_subject.h"
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
@@ -16,6 +17,7 @@
 #include "render/visual_manager.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
+#include "ui/input_seams.h"
 #include "ui/screen_manager.h"
 #include "world/collision/room_heights.h"
 #include "world/effects/room_ambience.h"
@@ -82,9 +84,11 @@ void linkSubsystems() {
   world::setRoomBeyondRequest(&requestRoomBeyondPortal);
   world::setRoomSoundServices(&roomSounds);
   world::setArrivalAdmitter(&world::admitArrival);
+  ui::setInputSeams(&gameInputSeams());
 }
 
 void unlinkSubsystems() {
+  ui::setInputSeams(nullptr);
   world::setArrivalAdmitter(nullptr);
   world::setRoomSoundServices(nullptr);
   world::setRoomBeyondRequest(nullptr);
