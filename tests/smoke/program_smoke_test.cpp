@@ -493,6 +493,26 @@ TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
   EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
 }
 
+TEST(ProgramSmoke, PrintScreenTakesABitmapAndWithShiftAJpeg) {
+  ScriptedRun run(
+      "10 key PRINTSCREEN down\n11 key PRINTSCREEN up\n"
+      "14 key LSHIFT down\n15 key PRINTSCREEN down\n16 key PRINTSCREEN up\n17 key LSHIFT up\n30 close\n");
+  const auto r =
+      testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, run.environment());
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string user = run.docs + "/Velmorrow/";
+  for (const char* name : {"screenshot0.bmp", "screenshot0.jpg"}) {
+    SCOPED_TRACE(name);
+    int w = 0, h = 0, n = 0;
+    unsigned char* image = stbi_load((user + name).c_str(), &w, &h, &n, 3);
+    ASSERT_NE(image, nullptr) << stbi_failure_reason();
+    stbi_image_free(image);
+    EXPECT_EQ(w, 640);
+  }
+  EXPECT_FALSE(std::filesystem::exists(user + "screenshot1.bmp")) << "one press, one screenshot";
+  EXPECT_FALSE(std::filesystem::exists(user + "screenshot1.jpg"));
+}
+
 namespace {
 
 // A copy of the game folder whose loose materials lack one file: the
