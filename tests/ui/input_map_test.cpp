@@ -74,8 +74,8 @@ struct InputMapTest : ui_test::UiFixture {
     core::setConsoleCommandTable({});
     UiFixture::TearDown();
   }
-  bool bind(const char16_t* context, const char16_t* spec, const char16_t* command, int32_t held = 0) {
-    return map.bindKey(context, spec, command, held);
+  bool bind(const char16_t* context, const char16_t* keySpec, const char16_t* command, int32_t held = 0) {
+    return map.bindKey(context, keySpec, command, held);
   }
   std::vector<std::u16string> boxTexts() const {
     std::vector<std::u16string> texts;
@@ -96,7 +96,7 @@ TEST_F(InputMapTest, BindErrorsAreReportedAndChangeNothing) {
   const std::u16string longName(128, u'q');
   struct Case {
     const char16_t* context;
-    const char16_t* spec;
+    const char16_t* keySpec;
     const char16_t* command;
     std::u16string box;
   };
@@ -118,7 +118,7 @@ TEST_F(InputMapTest, BindErrorsAreReportedAndChangeNothing) {
   };
   for (const Case& c : cases) {
     system.boxes.clear();
-    EXPECT_FALSE(bind(c.context, c.spec, c.command)) << narrow(c.box);
+    EXPECT_FALSE(bind(c.context, c.keySpec, c.command)) << narrow(c.box);
     ASSERT_FALSE(system.boxes.empty()) << narrow(c.box);
     EXPECT_EQ(system.boxes.back().text, c.box);
   }
@@ -126,10 +126,10 @@ TEST_F(InputMapTest, BindErrorsAreReportedAndChangeNothing) {
   EXPECT_EQ(ran(), std::vector<std::string>{"say kept"});
 }
 
-TEST_F(InputMapTest, KeySpecificationsChooseTheRecordAndTheSlot) {
+TEST_F(InputMapTest, KeyNamesAndModifiersChooseTheRecordAndTheSlot) {
   enum Slot { kPlain, kShift, kCtrl, kAlt };
   struct Case {
-    const char16_t* spec;
+    const char16_t* keySpec;
     uint32_t code;
     Slot slot;
   };
@@ -155,18 +155,18 @@ TEST_F(InputMapTest, KeySpecificationsChooseTheRecordAndTheSlot) {
   };
   for (const Case& c : cases) {
     gInputMap() = InputMap();
-    ASSERT_TRUE(bind(u"editor", c.spec, u"step(7)")) << narrow(c.spec);
+    ASSERT_TRUE(bind(u"editor", c.keySpec, u"step(7)")) << narrow(c.keySpec);
     const InputBinding& b = map.binding(kEditorContext, c.code);
     const BindingSlot* slots[] = {&b.plain, &b.shift, &b.ctrl, &b.alt};
     for (int s = 0; s < 4; ++s) {
       const BindingSlot& slot = *slots[s];
       if (s == c.slot) {
-        EXPECT_EQ(slot.handler, &step) << narrow(c.spec);
-        ASSERT_EQ(slot.count, 1) << narrow(c.spec);
+        EXPECT_EQ(slot.handler, &step) << narrow(c.keySpec);
+        ASSERT_EQ(slot.count, 1) << narrow(c.keySpec);
         ASSERT_EQ(slot.params.size(), 1u);
         EXPECT_EQ(slot.params[0].intValue, 7);
       } else {
-        EXPECT_EQ(slot.handler, nullptr) << narrow(c.spec) << " slot " << s;
+        EXPECT_EQ(slot.handler, nullptr) << narrow(c.keySpec) << " slot " << s;
       }
     }
   }
