@@ -29,8 +29,8 @@
 #include "render/texture_manager.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
-#include "world/levels/area_connections.h"
 #include "units/effect_pool.h"
+#include "world/levels/area_connections.h"
 
 namespace app {
 

@@ -121,7 +121,9 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
     case WM_SYSKEYUP:
       if (ui::gInputMap().handleInputMessage(window, message, wParam, lParam, 0)) return 0;
       break;
-    case WM_MOUSEMOVE: break;  // mouse movement is read by the input map itself
+    case WM_MOUSEMOVE:
+      if (ui::gInputMap().handleInputMessage(window, message, wParam, lParam, 0)) return 0;
+      break;
     case WM_COMMAND:
       if (loWord(wParam) == kCommandToggleFullScreen) {
         if (client && render::gRenderer) {

@@ -211,20 +211,4 @@ const core::PlacedConsoleCommand kCommands[] = {
 
 void registerPlayerConsoleCommands() { core::registerConsoleCommands(kCommands); }
 
-void stepCameraDistance(GameClient& client, float step) {
-  float d = client.cameraDistance + step;
-  if (d < -600.0f) d = -600.0f;
-  if (d > 60.0f) d = 60.0f;
-  client.cameraDistance = d;
-  if (d >= 0.0f) {
-    client.setPreenMode(false);
-  } else if (!client.preenMode) {
-    client.setPreenMode(true);
-  }
-}
-
-void nudgeCameraCloser() {
-  if (gGameClient) stepCameraDistance(*gGameClient, 30.0f);
-}
-
 }  // namespace app

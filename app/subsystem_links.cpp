@@ -2,6 +2,7 @@
 
 #include "app/console_command_table.h"
 #include "app/game_client.h"
+#include "app/game_input_seams.h"
 #include "app/player_tooltip_subject.h"
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
@@ -17,6 +18,7 @@
 #include "render/visual_manager.h"
 #include "ui/error_box.h"
 #include "ui/input_map.h"
+#include "ui/input_seams.h"
 #include "ui/screen_manager.h"
 #include "world/collision/room_heights.h"
 #include "world/effects/room_ambience.h"
@@ -84,9 +86,11 @@ void linkSubsystems() {
   world::setRoomSoundServices(&roomSounds);
   world::setArrivalAdmitter(&world::admitArrival);
   installConsoleCommands();
+  ui::setInputSeams(&gameInputSeams());
 }
 
 void unlinkSubsystems() {
+  ui::setInputSeams(nullptr);
   removeConsoleCommands();
   world::setArrivalAdmitter(nullptr);
   world::setRoomSoundServices(nullptr);

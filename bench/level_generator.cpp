@@ -24,7 +24,6 @@
 
 namespace {
 
-
 struct OpeningsFixture {
   world::DungeonInstance* instance = new world::DungeonInstance;
   world::Room* source = nullptr;
@@ -111,10 +110,14 @@ struct DescriptionFixture {
     folder = mkdtemp(pattern);
     std::filesystem::create_directories(folder + "/dungeon");
     std::string text = "startup { levels = 3 ; metersX = 64 ; metersZ = 48 ; entryText = \"Cold.\" ; }\n";
-    static const char* const kStatements[] = {
-        "panelwidth = 2.0 ;", "panelheight = range ( 3.0 , 4.0 ) ;", "wallmaterial = \"stonewall.tex\" ;",
-        "floormaterial = random ( \"a.tex\" , \"b.tex\" ) ;", "ceilingstyle = Barrel ;",
-        "fogcolor = vector ( 0.2 , 0.2 , 0.25 , 1.0 ) ;", "archwidth = 1.2 ;", "floorWear = old ;"};
+    static const char* const kStatements[] = {"panelwidth = 2.0 ;",
+                                              "panelheight = range ( 3.0 , 4.0 ) ;",
+                                              "wallmaterial = \"stonewall.tex\" ;",
+                                              "floormaterial = random ( \"a.tex\" , \"b.tex\" ) ;",
+                                              "ceilingstyle = Barrel ;",
+                                              "fogcolor = vector ( 0.2 , 0.2 , 0.25 , 1.0 ) ;",
+                                              "archwidth = 1.2 ;",
+                                              "floorWear = old ;"};
     for (int block = 0; block < 10; ++block) {
       text += block % 2 ? "portals {\n" : "rooms {\n";
       for (int k = 0; k < 20; ++k) text += std::string("  ") + kStatements[(block + k) % 8] + "\n";

@@ -2,6 +2,7 @@
 
 #include "core/call_trace.h"
 #include "platform/system/utf8.h"
+#include "ui/input_map.h"
 
 namespace ui {
 
@@ -10,9 +11,7 @@ std::string text(const char16_t* s) { return platform::utf16ToUtf8(s ? s : u"");
 }  // namespace
 
 bool bindKey(const char16_t* contextName, const char16_t* keySpec, const char16_t* commandText, bool held) {
-  core::recordCall("bindKey " + text(contextName) + " " + text(keySpec) + " " + text(commandText) +
-                   (held ? " held" : " pressed"));
-  return true;
+  return gInputMap().bindKey(contextName, keySpec, commandText, held ? 1 : 0);
 }
 
 void markInventorySelection(int32_t value) { core::recordCallf("markInventorySelection %d", value); }

@@ -20,6 +20,6 @@ void HudScreen::showHoverTargetHealth(float fraction) {
   core::recordCallf("showHoverTargetHealth %g", fraction);
 }
 
-void HudScreen::addHudAnnouncement(const char16_t* text) { announcements.emplace_back(text ? text : u""); }
+void HudScreen::addHudAnnouncement(const char16_t* text) { announcements.add(text); }
 
 }  // namespace ui

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "ui/hud_announcements.h"
+
 namespace ui {
 
 struct HudScreen {
   // Until the display lands it keeps what it was told.
   std::u16string hoverName;
   float hoverHealth = 0.0f;
-  std::vector<std::u16string> announcements;  // the queue, oldest first
-  int32_t pendingQuickSlot = -1;              // the quick-bar slot a tray choice goes to
+  HudAnnouncements announcements;
+  int32_t pendingQuickSlot = -1;  // the quick-bar slot a tray choice goes to
 
   void showHoverTargetName(const char16_t* text);
   void showHoverTargetHealth(float fraction);

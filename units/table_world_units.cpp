@@ -58,11 +58,10 @@ class TableWorldUnits final : public world::WorldUnits {
     unit.spawn.dungeonIndex = toInstance;
   }
   int32_t requestCreateUnit(const world::UnitRequest& r) override {
-    return gUnitTable().requestCreateUnit(0, 0, 1, r.unitTypeId, r.dungeonIndex, r.roomId, 0, &r.position, r.mode,
-                                          &r.rotation, &r.scale, r.flag, r.reason, r.holderId, kNoUnit, nullptr,
-                                          nullptr, nullptr, kNoUnit, 0.0f, 0.0f, 0.0f, -1, -1, r.placementId, 0,
-                                          r.affixes[0], r.affixes[1], r.affixes[2], r.affixes[3], r.affixes[4],
-                                          r.affixes[5], r.affixes[6]);
+    return gUnitTable().requestCreateUnit(
+        0, 0, 1, r.unitTypeId, r.dungeonIndex, r.roomId, 0, &r.position, r.mode, &r.rotation, &r.scale, r.flag,
+        r.reason, r.holderId, kNoUnit, nullptr, nullptr, nullptr, kNoUnit, 0.0f, 0.0f, 0.0f, -1, -1, r.placementId, 0,
+        r.affixes[0], r.affixes[1], r.affixes[2], r.affixes[3], r.affixes[4], r.affixes[5], r.affixes[6]);
   }
   int32_t unitTypeId(const Unit& unit) const override { return unit.spawn.unitTypeId; }
   // A placement hands its script id to the unit as the placement id.

@@ -627,8 +627,16 @@ int16_t WindowLayer::getKeyState(int virtualKey) const {
   return static_cast<int16_t>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
+int16_t WindowLayer::getAsyncKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  const bool pressed = pressedSinceQuery_[virtualKey] != 0;
+  pressedSinceQuery_[virtualKey] = 0;
+  return static_cast<int16_t>((keyDown(virtualKey) ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
 void WindowLayer::setKey(int virtualKey, bool down, bool toggle) {
   uint8_t& k = keys_[virtualKey & 0xFF];
+  if (down && !(k & 0x80)) pressedSinceQuery_[virtualKey & 0xFF] = 1;
   if (toggle) k ^= 1;
   k = static_cast<uint8_t>(down ? (k | 0x80) : (k & ~0x80));
 }

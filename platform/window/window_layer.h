@@ -156,7 +156,9 @@ class WindowLayer {
 
   // Key state (the high bit while down, the low bit toggled by each press).
   int16_t getKeyState(int virtualKey) const;
-  int16_t getAsyncKeyState(int virtualKey) const { return getKeyState(virtualKey); }
+  // The high bit while down, the low bit when pressed since the last query
+  // of that key (which clears it): a tap between two polls is still seen.
+  int16_t getAsyncKeyState(int virtualKey);
 
   // Device-interface notifications.
   NotificationHandle registerDeviceNotification(WindowHandle window, const void* filter, uint32_t flags);
@@ -263,6 +265,7 @@ class WindowLayer {
   CursorHandle currentCursor_ = nullptr;
   int cursorCount_ = 0;
   uint8_t keys_[256] = {};
+  uint8_t pressedSinceQuery_[256] = {};
   uint32_t buttons_ = 0;  // MK_ button bits
   bool altTapped_ = false;
   std::vector<Registration> registrations_;

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/console.h"
 #include "platform/gdi/gdi_layer.h"
 #include "render/d3d9_renderer.h"
 #include "tests/app/app_world.h"
@@ -46,6 +47,9 @@ DevBroadcastDeviceInterface gHid, gOtherClass, gVolume;
 DevBroadcastHeader gShort{8, DBT_DEVTYP_DEVICEINTERFACE, 0};
 
 intptr_t broadcast(const void* b) { return reinterpret_cast<intptr_t>(b); }
+
+// A command for the bindings of kInputHandled.
+const core::ConsoleCommand kNoOp[] = {{u"noOp", [](core::ConsoleParam*, uint32_t) {}, {core::kConsoleNone}}};
 
 }  // namespace
 
@@ -96,7 +100,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
        0,
        play | kFirstPerson,
        0,
-       {"centreCursor", "refreshCursorMode -1", "centreCursor"},
+       {"centreCursor", "applyCursor", "refreshCursorMode -1", "centreCursor", "applyCursor"},
        {WM_ACTIVATE}},
       {"click activation, third person",
        WM_ACTIVATE,
@@ -120,7 +124,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
        0,
        kFirstPerson,
        0,
-       {"setInputFocus 1", "centreCursor", "refreshCursorMode -1", "centreCursor"},
+       {"setInputFocus 1", "centreCursor", "applyCursor", "refreshCursorMode -1", "centreCursor", "applyCursor"},
        {WM_SETFOCUS}},
       {"focus, third person", WM_SETFOCUS, 0, 0, 0, 0, {"setInputFocus 1", "refreshCursorMode -1"}, {WM_SETFOCUS}},
       {"focus lost", WM_KILLFOCUS, 0, 0, play, 0, {"setInputFocus 0"}, {WM_KILLFOCUS}},
@@ -140,7 +144,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
       {"double click handled", WM_RBUTTONDBLCLK, MK_RBUTTON, 0, play | kInputHandled, 0, {input + "0x206 2"}, {}},
       {"wheel", WM_MOUSEWHEEL, 120u << 16, 0, play, 0, {input + "0x20A 7864320"}, {WM_MOUSEWHEEL}},
       {"x button", WM_XBUTTONDBLCLK, XBUTTON1 << 16, 0, play, 0, {input + "0x20D 65536"}, {}},
-      {"mouse move", WM_MOUSEMOVE, 0, 0, play, 0, {}, {WM_MOUSEMOVE}},
+      {"mouse move", WM_MOUSEMOVE, 0, 0, play, 0, {input + "0x200 0"}, {}},
       {"Alt+Enter",
        WM_COMMAND,
        makeWParam(kCommandToggleFullScreen, 1),
@@ -235,7 +239,11 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
       screens.pushScreen(2);
     }
     ui::gScreenManager().setCursorVisible((c.setup & kCursorVisible) != 0);
-    ui::gInputMap().standInHandles = (c.setup & kInputHandled) != 0;
+    if (c.setup & kInputHandled) {
+      core::setConsoleCommandTable(kNoOp);
+      ASSERT_TRUE(ui::gInputMap().bindKey(u"game", u"A+up", u"noOp", 0));
+      ASSERT_TRUE(ui::gInputMap().bindKey(u"game", u"mouseRButtonDbl", u"noOp", 0));
+    }
     if (c.setup & kAnswerNo) world.system.boxAnswers.push_back(IDNO);
     world.windows.showWindow(main, SW_SHOWNORMAL);  // active, with the focus
     Msg drop;
@@ -260,7 +268,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
         quit = static_cast<int>(static_cast<intptr_t>(m.wParam));
       } else if (m.message == WM_PAINT) {
         world.windows.validateRect(m.hwnd);
-      } else {
+      } else if (m.message != WM_MOUSEMOVE) {  // centring the cursor moves it
         posted.push_back(m.message);
       }
     }
@@ -282,6 +290,7 @@ TEST(MainWindowProc, EveryMessageOfTheTable) {
       EXPECT_EQ(world.system.boxes[0].type, MB_YESNO | MB_ICONQUESTION);
     }
   }
+  core::setConsoleCommandTable({});
 }
 
 TEST(MainWindowProc, PaintShowsTheStartUpTextOnlyUntilTheLoopStarts) {

@@ -14,6 +14,7 @@
 
 #include "platform/system/headless_system.h"
 #include "platform/window/headless_window_layer.h"
+#include "platform/window/key_scan.h"
 #include "platform/window/sdl_window_layer.h"
 
 using namespace platform;
@@ -260,6 +261,36 @@ TEST_F(WindowLayerTest, KeysBecomeKeyMessages) {
   EXPECT_EQ(layer.getKeyState(VK_LSHIFT), 0);
   key(SDL_SCANCODE_RSHIFT, false);
   EXPECT_EQ(layer.getKeyState(VK_SHIFT) & 0x8000, 0);
+
+  // The asynchronous state also tells a press since the last query of the
+  // key: a tap between two queries is seen once.
+  layer.getAsyncKeyState('Q');
+  key(SDL_SCANCODE_Q, true);
+  key(SDL_SCANCODE_Q, false);
+  EXPECT_EQ(layer.getAsyncKeyState('Q'), 1) << "tapped, up again";
+  EXPECT_EQ(layer.getAsyncKeyState('Q'), 0) << "the query cleared it";
+  key(SDL_SCANCODE_Q, true);
+  EXPECT_EQ(static_cast<uint16_t>(layer.getAsyncKeyState('Q')), 0x8001u);
+  EXPECT_EQ(static_cast<uint16_t>(layer.getAsyncKeyState('Q')), 0x8000u) << "held, no new press";
+  key(SDL_SCANCODE_Q, false);
+  EXPECT_EQ(layer.getAsyncKeyState(300), 0);
+}
+
+TEST(KeyScan, CharactersOfTheUsLayout) {
+  struct Case {
+    char16_t ch;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {u'a', 'A'},       {u'z', 'Z'},         {u'Q', 0x100 | 'Q'},
+      {u'7', '7'},       {u'(', 0x100 | '9'}, {u')', 0x100 | '0'},
+      {u'+', 0x1BB},     {u'=', 0xBB},        {u'-', 0xBD},
+      {u'_', 0x1BD},     {u'/', 0xBF},        {u'?', 0x1BF},
+      {u'\'', 0xDE},     {u'"', 0x1DE},       {u'`', 0xC0},
+      {u' ', VK_SPACE},  {u'\t', VK_TAB},     {u'\r', VK_RETURN},
+      {0x1B, VK_ESCAPE}, {u'\u00e9', -1},     {0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vkKeyScan(c.ch), c.expected) << static_cast<int>(c.ch);
 }
 
 TEST_F(WindowLayerTest, TextBecomesCharactersAndControlKeysAreMadeFromKeys) {

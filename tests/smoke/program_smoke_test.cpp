@@ -472,15 +472,11 @@ TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
   EXPECT_LT(lit, 32 * 32 / 2) << "a cross of thin lines, not a filled square";
 }
 
-TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
-  ScriptedRun run("40 close\n");
-  auto environment = run.environment();
-  environment.push_back("VELMORROW_SCREENSHOT=10,12:jpg,14,16:jpg");
-  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
-  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
-  const std::string user = run.docs + "/Velmorrow/";
-  for (const char* name : {"screenshot0.bmp", "screenshot1.bmp", "screenshot0.jpg", "screenshot1.jpg"}) {
+namespace {
+
+// Each file is a picture of the 640 x 480 back buffer.
+void expectScreenshots(const std::string& user, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     int w = 0, h = 0, n = 0;
     unsigned char* image = stbi_load((user + name).c_str(), &w, &h, &n, 3);
@@ -489,8 +485,33 @@ TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
   }
+}
+
+}  // namespace
+
+TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
+  ScriptedRun run("40 close\n");
+  auto environment = run.environment();
+  environment.push_back("VELMORROW_SCREENSHOT=10,12:jpg,14,16:jpg");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("message box"), std::string::npos) << r.errorOutput;
+  const std::string user = run.docs + "/Velmorrow/";
+  expectScreenshots(user, {"screenshot0.bmp", "screenshot1.bmp", "screenshot0.jpg", "screenshot1.jpg"});
   EXPECT_FALSE(std::filesystem::exists(user + "screenshot2.bmp"));
   EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
+}
+
+TEST(ProgramSmoke, PrintScreenTakesABitmapAndWithShiftAJpeg) {
+  ScriptedRun run(
+      "10 key PRINTSCREEN down\n11 key PRINTSCREEN up\n"
+      "14 key LSHIFT down\n15 key PRINTSCREEN down\n16 key PRINTSCREEN up\n17 key LSHIFT up\n30 close\n");
+  const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, run.environment());
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  const std::string user = run.docs + "/Velmorrow/";
+  expectScreenshots(user, {"screenshot0.bmp", "screenshot0.jpg"});
+  EXPECT_FALSE(std::filesystem::exists(user + "screenshot1.bmp")) << "one press, one screenshot";
+  EXPECT_FALSE(std::filesystem::exists(user + "screenshot1.jpg"));
 }
 
 namespace {

@@ -23,8 +23,7 @@ class LevelgenTest : public testing::Test {
   };
   Run run(const std::string& arguments) {
     const std::string command = std::string("exec '") + LEVELGEN_PROGRAM + "' --game '" +
-                                std::getenv("VELMORROW_GAME_DIR") + "' " + arguments + " > '" + folder_ +
-                                "/out.txt'";
+                                std::getenv("VELMORROW_GAME_DIR") + "' " + arguments + " > '" + folder_ + "/out.txt'";
     const auto result = testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + folder_});
     std::vector<std::string> lines;
     std::istringstream in(testing_support::readWholeFile(folder_ + "/out.txt"));
@@ -72,8 +71,8 @@ TEST_F(LevelgenTest, DescribeGivesTheSampleDescriptionsValues) {
   const Run crypt = run("--describe crypt.lvl");
   EXPECT_EQ(crypt.exitCode, 0) << crypt.errorOutput;
   EXPECT_EQ(crypt.lines, (std::vector<std::string>{"loaded 1", "levels 3", "metersX 64", "metersZ 64",
-                                                   "entryText The air is cold and smells of dust.",
-                                                   "music caveambient", "rooms 9", "portals 3"}));
+                                                   "entryText The air is cold and smells of dust.", "music caveambient",
+                                                   "rooms 9", "portals 3"}));
   const Run barrow = run("--describe barrow.lvl");
   EXPECT_EQ(barrow.exitCode, 0) << barrow.errorOutput;
   ASSERT_EQ(barrow.lines.size(), 8u);

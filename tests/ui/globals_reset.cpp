@@ -2,6 +2,7 @@
 #include "tests/support/headless_world.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
+#include "ui/input_seams.h"
 #include "ui/interface_clock.h"
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
@@ -12,6 +13,7 @@ namespace {
 const testing_support::GlobalReset reset([] {
   ui::gScreenManager() = ui::ScreenManager();
   ui::gInputMap() = ui::InputMap();
+  ui::setInputSeams(nullptr);
   ui::gShopScreen().standInPrice = 0;
   ui::gHudScreen() = ui::HudScreen();
   ui::editorMode = false;

@@ -96,9 +96,11 @@ TEST_F(ScreenCommands, TheTrayOpensFirstThenTakesTheSelection) {
   EXPECT_EQ(trace, (std::vector<std::string>{"markInventorySelection 4", "markInventorySelection 1"}));
 
   trace.clear();
-  run(u"bind(\"game\", \"F5\", \"saveGame(\\\"Bob\\\")\", 0)");
-  EXPECT_EQ(trace, std::vector<std::string>{"bindKey game F5 saveGame(\"Bob\") pressed"})
-      << "the third text is the command";
+  // The third text is the command the key runs.
+  run(u"bind(\"game\", \"F5\", \"doScrollInventory\", 0)");
+  trace.clear();
+  ASSERT_TRUE(ui::gInputMap().runKeyBinding(0x74, 0));  // F5 pressed
+  EXPECT_EQ(trace, std::vector<std::string>{"markInventorySelection 1"});
 
   ui::editorMode = false;
   run(u"setUIMode(\"EDITOR\")");

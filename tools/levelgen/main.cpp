@@ -13,10 +13,10 @@
 // rooms, portals and (with --units) the units asked for. Room and portal
 // ids count from the run's first. Every reported error goes to standard
 // error as "error: <text>" and makes the exit code 1.
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <queue>
@@ -34,11 +34,11 @@
 #include "tests/support/recording_device.h"
 #include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/keep_walk.h"
-#include "world/registry/area_types.h"
 #include "world/levels/area_connections.h"
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
+#include "world/registry/area_types.h"
 
 namespace {
 
@@ -197,9 +197,8 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
     for (const world::UnitRequest& r : run.units) {
       const char16_t* name = database::gDatabase().unitTypeNameById(r.unitTypeId);
       std::printf("unit %s type %d %s at %.3f %.3f %.3f yaw %.3f mode %d flag %d affix %d %d\n",
-                  roomName(run, r.roomId).c_str(), r.unitTypeId, name ? utf16ToUtf8(name).c_str() : "-",
-                  r.position.x, r.position.y, r.position.z, r.rotation.y, r.mode, r.flag, r.affixes[0],
-                  r.affixes[1]);
+                  roomName(run, r.roomId).c_str(), r.unitTypeId, name ? utf16ToUtf8(name).c_str() : "-", r.position.x,
+                  r.position.y, r.position.z, r.rotation.y, r.mode, r.flag, r.affixes[0], r.affixes[1]);
     }
   }
   run.units.clear();
@@ -210,9 +209,9 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
     const world::PortalSide& b = p->sides[1];
     std::string line = portalName(run, p->id) + " " + roomName(run, a.roomId) + " " + std::to_string(a.wallIndex) +
                        ":" + std::to_string(a.slotIndex) + " ";
-    line += b.roomId < 0 ? std::string("none -")
-                         : roomName(run, b.roomId) + " " + std::to_string(b.wallIndex) + ":" +
-                               std::to_string(b.slotIndex);
+    line += b.roomId < 0
+                ? std::string("none -")
+                : roomName(run, b.roomId) + " " + std::to_string(b.wallIndex) + ":" + std::to_string(b.slotIndex);
     const float height = a.ownBox.box.max.y - a.ownBox.box.min.y;
     std::printf("portal %s width %.3f height %.3f sill %.3f%s", line.c_str(), a.width, height, a.sill,
                 p->mainPath ? " main" : "");
@@ -247,8 +246,8 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
       world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);
       world::LevelGenerator* generator = instance ? instance->levelGenerator.get() : nullptr;
       if (!instance || !generator || instance->entryRoomId < 0) {
-        if (reportErrors(walk.system)) std::fprintf(stderr, "error: locale %s built no generated level\n",
-                                                    locale.c_str());
+        if (reportErrors(walk.system))
+          std::fprintf(stderr, "error: locale %s built no generated level\n", locale.c_str());
         exitCode = 1;
       } else {
         run.instance = instance;

@@ -34,7 +34,7 @@ enum : uint32_t {
 };
 
 // The nine dungeon types, in their table order.
-constexpr uint32_t kDungeons[] = {kTomb,  kTreasury, kPrison,     kTemple,   kWizardic,
+constexpr uint32_t kDungeons[] = {kTomb, kTreasury,   kPrison,     kTemple,   kWizardic,
                                   kHive, kStronghold, kBuriedCity, kMausoleum};
 
 void add(uint32_t from, std::initializer_list<uint32_t> to) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/log.h"
-#include "world/plan/opening_params.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/levels/trim_spec.h"
+#include "world/plan/opening_params.h"
 #include "world/plan/room_plan_builder.h"
 #include "world/portals/plan_portals.h"
 #include "world/portals/portal.h"
@@ -32,8 +32,8 @@ void assembleEntry(Room& room, const EntryPair& pair, std::vector<int32_t>& port
   // 1. Only a portal whose far side is still free can lead in.
   PortalSide* newSide = portal && fromRoom ? claimFreePortalSide(portal, room.id()) : nullptr;
   if (!newSide) {
-    core::gLog().debugPrint(u"assembleRoomOpenings: portal %d has no free side for room %d",
-                            portal ? portal->id : -1, room.id());
+    core::gLog().debugPrint(u"assembleRoomOpenings: portal %d has no free side for room %d", portal ? portal->id : -1,
+                            room.id());
     return;
   }
   const PortalSide* source = nearPortalSide(portal, fromRoom->id());
@@ -67,8 +67,8 @@ void assembleEntry(Room& room, const EntryPair& pair, std::vector<int32_t>& port
   for (int i = 0; i < 3; ++i) copyTrimSpec(o.trims[i], source->trims[i]);
   appendWallOpening(openings, o);
   // 7.
-  addPlanPortal(openings, portal, portalIds, wallIndex, room, slotIndex, slotFraction(slotIndex, *wall), o.storey,
-                0.0f, -1, 0.0f, false, *wall);
+  addPlanPortal(openings, portal, portalIds, wallIndex, room, slotIndex, slotFraction(slotIndex, *wall), o.storey, 0.0f,
+                -1, 0.0f, false, *wall);
   alignRoomToPortal(*wall, room.plan, *portal, *fromRoom);
   // 8. Companions stand mirrored: the source wall's slots run the other way.
   DungeonInstance* instance = gDungeonRegistry().current();

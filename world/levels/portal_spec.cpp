@@ -116,8 +116,8 @@ void addPortalSpec(PortalSpecList& specs, int32_t wall, int32_t slot, int32_t le
   spec.slot = slot;
   spec.level = level;
   spec.openingKind = openingKind;
-  spec.baseHeight = baseHeight <= -core::kFloatTolerance ? random().randomFloat(core::kRandomTerrain, 0.05f, 0.4f)
-                                                         : baseHeight;
+  spec.baseHeight =
+      baseHeight <= -core::kFloatTolerance ? random().randomFloat(core::kRandomTerrain, 0.05f, 0.4f) : baseHeight;
   for (float& w : spec.trimWidths) w = trimWidth;
   core::appendToArray(specs, spec);
 }

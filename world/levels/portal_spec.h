@@ -27,9 +27,9 @@ struct PortalSpec {
   float height = 0.0f;  // its arch height
   int32_t wall = -1;
   int32_t slot = 0;
-  int32_t level = 0;        // storey, 0 the ground
-  int32_t openingKind = 1;  // opening-top kind; 1 keeps what the styles give
-  float baseHeight = 0.0f;  // the sill above the storey's floor
+  int32_t level = 0;                            // storey, 0 the ground
+  int32_t openingKind = 1;                      // opening-top kind; 1 keeps what the styles give
+  float baseHeight = 0.0f;                      // the sill above the storey's floor
   float trimWidths[3] = {-1.0f, -1.0f, -1.0f};  // the second, when not negative, widens all three trims
   int32_t portalId = -1;                        // out: the portal made for the exit
   int32_t roomId = -1;                          // out: the room that owns it

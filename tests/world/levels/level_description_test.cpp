@@ -159,8 +159,8 @@ TEST_F(LevelDescription, AMissingFileIsTriedAgainAndALoadedOneIsNotReadTwice) {
 }
 
 TEST_F(LevelDescription, StartupIntegersSaturateAndTheLastEntryTextStands) {
-  auto& g = load(
-      "startup { metersX = 99999999999 ; metersZ = -99999999999 ; entryText = first ; entryText = \"%s%n\" ; }");
+  auto& g =
+      load("startup { metersX = 99999999999 ; metersZ = -99999999999 ; entryText = first ; entryText = \"%s%n\" ; }");
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(g.metersX, 2147483647);
   EXPECT_EQ(g.metersZ, -2147483647 - 1);

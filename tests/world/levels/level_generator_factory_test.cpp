@@ -8,9 +8,9 @@
 
 #include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/game_folder.h"
-#include "world/registry/area_types.h"
 #include "world/levels/area_connections.h"
 #include "world/levels/level_generator_factory.h"
+#include "world/registry/area_types.h"
 #include "world/registry/dungeon_registry.h"
 
 namespace {
@@ -123,8 +123,8 @@ TEST(AreaConnections, The143PairsInOrderAndFreedAgain) {
     ADD_FAILURE() << "no type";
     return 0u;
   };
-  const std::vector<std::u16string> dungeons = {u"DUNGEONTOMB",       u"DUNGEONTREASURY", u"DUNGEON PRISON",
-                                                u"DUNGEONTEMPLE",     u"DUNGEONWIZARDIC", u"DUNGEONHIVE",
+  const std::vector<std::u16string> dungeons = {u"DUNGEONTOMB",       u"DUNGEONTREASURY",   u"DUNGEON PRISON",
+                                                u"DUNGEONTEMPLE",     u"DUNGEONWIZARDIC",   u"DUNGEONHIVE",
                                                 u"DUNGEONSTRONGHOLD", u"DUNGEONBURIEDCITY", u"DUNGEONMAUSOLEUM"};
   // The table written out row by row, names as the area types give them.
   std::vector<std::pair<std::u16string, std::vector<std::u16string>>> rows;
@@ -132,8 +132,8 @@ TEST(AreaConnections, The143PairsInOrderAndFreedAgain) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  rows.push_back({u"FIELD", with(with({u"HOUSE", u"MERCHANT", u"INN", u"CHAPEL", u"BARN", u"NOBLEHOUSE",
-                                       u"CATHEDRAL", u"CASTLE", u"KEEP", u"SEWER"},
+  rows.push_back({u"FIELD", with(with({u"HOUSE", u"MERCHANT", u"INN", u"CHAPEL", u"BARN", u"NOBLEHOUSE", u"CATHEDRAL",
+                                       u"CASTLE", u"KEEP", u"SEWER"},
                                       dungeons),
                                  {u"MINE"})});
   for (auto from : {u"HOUSE", u"MERCHANT", u"INN"}) rows.push_back({from, {u"CELLAR"}});

@@ -123,7 +123,7 @@ TEST_F(RoomOpenings, AnEntryLiesOnTheFacingWallAtTheSidesSlotOrTheMiddle) {
 TEST_F(RoomOpenings, EntryFloorOffsetsFollowTheHeightOffsetThenThePlan) {
   struct Case {
     float heightOffset, planOffset, floorOffset;
-  } cases[] = {{-1.5f, 0.0f, 1.5f}, {1.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
+  } cases[] = {{-1.5f, 0.0f, 1.5f}, {1.5f, 0.0f, 0.0f},  {0.0f, 0.0f, 0.0f},
                {0.0f, 0.5f, -0.5f}, {-1.5f, 0.5f, 1.5f}, {1.5f, 0.5f, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.heightOffset << " " << c.planOffset);

@@ -35,10 +35,10 @@
 #include "world/registry/locale_entry.h"
 #include "world/registry/wall_construction.h"
 #include "world/rooms/room_geometry_eviction.h"
+#include "world/rooms/room_surface_builders.h"
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"
 #include "world/zones/zone_room_builder.h"
-#include "world/rooms/room_surface_builders.h"
 
 namespace world_testing {
 
