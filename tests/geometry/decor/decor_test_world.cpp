@@ -1,0 +1,72 @@
+#include "tests/geometry/decor/decor_test_world.h"
+
+#include <cstring>
+
+#include "core/random_channels.h"
+#include "geometry/decor/decor_mesh_cache.h"
+#include "render/room_geometry.h"
+#include "render/texture_manager.h"
+#include "render/texture_record.h"
+#include "world/population/columns.h"
+
+namespace geometry_testing {
+
+namespace d3d9 = platform::d3d9;
+
+DecorWorld::DecorWorld() {
+  room = w.instance->createRoom();
+  core::gRandomChannels().initRandomChannel(core::kRandomTerrain, 1234, 0, 0);
+}
+
+DecorWorld::~DecorWorld() { geometry::clearDecorMeshCache(); }
+
+render::TextureHandle DecorWorld::texture(float uMeters, float vMeters, int32_t dirtAcross) {
+  static int32_t counter = 0;
+  const render::TextureHandle handle = render::gTextureManager().registerGeneratedTexture(u"decor", ++counter, 1);
+  render::TextureRecord* r = render::gTextureManager().textureAt(handle);
+  r->metersU = uMeters, r->metersV = vMeters;
+  r->dirtCellsAcross = dirtAcross, r->dirtCellsDown = 1;
+  return handle;
+}
+
+int32_t DecorWorld::column(float width, float length, float depth, int32_t style, render::TextureHandle texture) {
+  return world::appendColumnRecord(*room, width, length, depth, style, texture);
+}
+
+PillarPtr DecorWorld::visual(const char16_t* name, int32_t columnIndex) {
+  auto* v = new geometry::PillarVisual;
+  if (!v->initVisual(name, room->id(), columnIndex)) {
+    v->deleteVisual(1);
+    return nullptr;
+  }
+  return PillarPtr(v);
+}
+
+SurfaceData DecorWorld::meshData(int32_t meshId) const {
+  SurfaceData out;
+  if (meshId < 0) return out;
+  render::GeometryBuffers* buffers = core::ptrArrayAt(w.renderer->meshTable, static_cast<uint32_t>(meshId));
+  if (!buffers) return out;
+  void* data = nullptr;
+  if (buffers->vertices.buffer && buffers->vertices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
+    out.vertices.resize(buffers->vertices.cursor);
+    if (!out.vertices.empty()) std::memcpy(out.vertices.data(), data, out.vertices.size() * sizeof(render::LitVertex));
+    buffers->vertices.buffer->unlock();
+  }
+  if (buffers->indices.buffer && buffers->indices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
+    out.indices.resize(buffers->indices.cursor);
+    if (!out.indices.empty()) std::memcpy(out.indices.data(), data, out.indices.size() * sizeof(uint16_t));
+    buffers->indices.buffer->unlock();
+  }
+  return out;
+}
+
+uint32_t DecorWorld::renderMeshes() const {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < w.renderer->meshTable.count; ++i) n += w.renderer->meshTable.items[i] != nullptr;
+  return n;
+}
+
+uint32_t terrainDrawCount() { return core::gRandomChannels().channelRecord(core::kRandomTerrain)->drawCount; }
+
+}  // namespace geometry_testing
