@@ -13,12 +13,24 @@ namespace geometry_testing {
 
 namespace d3d9 = platform::d3d9;
 
-DecorWorld::DecorWorld() {
+DecorWorld::DecorWorld()
+    : w([](d3d9::RecordingDirect3D* d3d, d3d9::RecordingDevice* device) -> std::unique_ptr<render::D3D9Renderer> {
+        return std::make_unique<DecorRenderer>(d3d, device);
+      }) {
   room = w.instance->createRoom();
+  // The device draws only in a scene and with a vertex shader set.
+  w.device->beginScene();
+  const uint32_t code = 0x12345678;
+  w.device->createVertexShader(&code, sizeof code, &program_);
+  w.device->setVertexShader(program_);
   core::gRandomChannels().initRandomChannel(core::kRandomTerrain, 1234, 0, 0);
 }
 
-DecorWorld::~DecorWorld() { geometry::clearDecorMeshCache(); }
+DecorWorld::~DecorWorld() {
+  geometry::clearDecorMeshCache();
+  w.device->setVertexShader(nullptr);
+  if (program_) program_->release();
+}
 
 render::TextureHandle DecorWorld::texture(float uMeters, float vMeters, int32_t dirtAcross) {
   static int32_t counter = 0;

@@ -18,12 +18,12 @@ namespace geometry_testing {
 
 namespace d3d9 = platform::d3d9;
 
-GeometryWorld::GeometryWorld() {
+GeometryWorld::GeometryWorld(RendererMaker maker) {
   system.install();
   direct3D = new d3d9::RecordingDirect3D();
   d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
   device = testing_support::createRecordingDevice(direct3D, p);
-  renderer = std::make_unique<render::D3D9Renderer>(direct3D, device);
+  renderer = maker ? maker(direct3D, device) : std::make_unique<render::D3D9Renderer>(direct3D, device);
   renderer->createVertexDeclarations();
   // The declarations' shader look-ups find no shader files here and say so;
   // no build draws, so those lines are dropped.

@@ -28,7 +28,10 @@ struct SurfaceData {
 
 class GeometryWorld {
  public:
-  GeometryWorld();
+  // A world may draw through a renderer of its own over the recording device.
+  using RendererMaker = std::unique_ptr<render::D3D9Renderer> (*)(platform::d3d9::RecordingDirect3D*,
+                                                                  platform::d3d9::RecordingDevice*);
+  explicit GeometryWorld(RendererMaker maker = nullptr);
   ~GeometryWorld();
   GeometryWorld(const GeometryWorld&) = delete;
   GeometryWorld& operator=(const GeometryWorld&) = delete;
