@@ -7,7 +7,6 @@
 #include "geometry/decor/decor_mesh_cache.h"
 #include "geometry/decor/pillar_visual.h"
 #include "platform/system/utf8.h"
-#include "render/room_geometry.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/visual_manager.h"
@@ -27,24 +26,6 @@ struct ViewerRenderer : render::D3D9Renderer {
     return device != nullptr;
   }
 };
-
-geometry_testing::SurfaceData meshData(render::D3D9Renderer& renderer, int32_t id) {
-  geometry_testing::SurfaceData out;
-  render::GeometryBuffers* buffers = id < 0 ? nullptr : core::ptrArrayAt(renderer.meshTable, static_cast<uint32_t>(id));
-  if (!buffers) return out;
-  void* data = nullptr;
-  if (buffers->vertices.buffer && buffers->vertices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
-    out.vertices.resize(buffers->vertices.cursor);
-    if (!out.vertices.empty()) std::memcpy(out.vertices.data(), data, out.vertices.size() * sizeof(render::LitVertex));
-    buffers->vertices.buffer->unlock();
-  }
-  if (buffers->indices.buffer && buffers->indices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
-    out.indices.resize(buffers->indices.cursor);
-    if (!out.indices.empty()) std::memcpy(out.indices.data(), data, out.indices.size() * sizeof(uint16_t));
-    buffers->indices.buffer->unlock();
-  }
-  return out;
-}
 
 std::string boxJson(const float* b) {
   char text[200];
@@ -113,7 +94,7 @@ bool buildFixtureDecor(geometry_testing::GeometryWorld& w, world::Room& room,
       r.view.range = world::DrawRange{0, pillar->vertexCount, pillar->firstIndex, pillar->triangleCount};
       const render::TextureRecord* t = render::textureAt(pillar->texture);
       r.view.texture = t && t->name ? platform::utf16ToUtf8(t->name) : std::string();
-      r.view.data = meshData(*w.renderer, pillar->meshId);
+      r.view.data = w.meshData(pillar->meshId);
       for (auto& v : r.view.data.vertices) {
         const float x = v.x, y = v.y, nx = v.nx, ny = v.ny;
         v.x = x * matrix[0] + y * matrix[4] + p[0], v.y = x * matrix[1] + y * matrix[5] + p[1], v.z += p[2];

@@ -1,10 +1,7 @@
 #include "tests/geometry/decor/decor_test_world.h"
 
-#include <cstring>
-
 #include "core/random_channels.h"
 #include "geometry/decor/decor_mesh_cache.h"
-#include "render/room_geometry.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "world/population/columns.h"
@@ -54,24 +51,7 @@ PillarPtr DecorWorld::visual(const char16_t* name, int32_t columnIndex) {
   return PillarPtr(v);
 }
 
-SurfaceData DecorWorld::meshData(int32_t meshId) const {
-  SurfaceData out;
-  if (meshId < 0) return out;
-  render::GeometryBuffers* buffers = core::ptrArrayAt(w.renderer->meshTable, static_cast<uint32_t>(meshId));
-  if (!buffers) return out;
-  void* data = nullptr;
-  if (buffers->vertices.buffer && buffers->vertices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
-    out.vertices.resize(buffers->vertices.cursor);
-    if (!out.vertices.empty()) std::memcpy(out.vertices.data(), data, out.vertices.size() * sizeof(render::LitVertex));
-    buffers->vertices.buffer->unlock();
-  }
-  if (buffers->indices.buffer && buffers->indices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
-    out.indices.resize(buffers->indices.cursor);
-    if (!out.indices.empty()) std::memcpy(out.indices.data(), data, out.indices.size() * sizeof(uint16_t));
-    buffers->indices.buffer->unlock();
-  }
-  return out;
-}
+SurfaceData DecorWorld::meshData(int32_t meshId) const { return w.meshData(meshId); }
 
 uint32_t DecorWorld::renderMeshes() const {
   uint32_t n = 0;
