@@ -17,7 +17,7 @@
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
 #include "flow/world_map_adventures.h"
-#include "geometry/decor_meshes.h"
+#include "geometry/decor/decor_mesh_cache.h"
 #include "platform/system/environment_hooks.h"
 #include "platform/system/system_layer.h"
 #include "render/lighting_model.h"

@@ -10,6 +10,7 @@
 #include "flow/local_client.h"
 #include "flow/room_hooks.h"
 #include "flow/weather_clock.h"
+#include "geometry/decor/pillar_visual.h"
 #include "geometry/surfaces/room_surface_entry.h"
 #include "render/device_listeners.h"
 #include "render/ik_model.h"
@@ -76,6 +77,7 @@ void linkSubsystems() {
   core::setErrorReporter(&ui::errorBoxReporter());
   render::addDeviceListener(&listener);
   render::gVisualManager().setVisualMaker(render::kParticleSystem, &render::makeParticleSystem);
+  render::gVisualManager().setVisualMaker(render::kPillarVisual, &geometry::makePillarVisual);
   world::setRoomHookRunner(&flow::runRoomHook);
   geometry::installRoomSurfaceBuilders();
   render::installIkModelWorld(&gameFrameTime, &roomFloorHeight);

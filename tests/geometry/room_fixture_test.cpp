@@ -103,6 +103,10 @@ TEST(RoomFixture, ABadLineIsNamed) {
       {"opening 4 0 flat 2 1 1.9 0.25 0 through\n", "line 1: opening 4 0 flat 2 1 1.9 0.25 0 through"},
       {"opening 1 0 flat 2 1 1.9 0.25 0 open\n", "line 1: opening 1 0 flat 2 1 1.9 0.25 0 open"},
       {"openingtrim archvertical 1 2 3 4\n", "line 1: openingtrim archvertical 1 2 3 4"},
+      {"column 1 3 0 0\n", "line 1: column 1 3 0 0"},
+      {"column 1 3 0 0 stone.tex extra\n", "line 1: column 1 3 0 0 stone.tex extra"},
+      {"decor pillar -2 0 0 0\n", "line 1: decor pillar -2 0 0 0"},
+      {"decor rug_a -1 0 0\n", "line 1: decor rug_a -1 0 0"},
   };
   for (const Case& c : cases) {
     RoomFixture f;
@@ -170,6 +174,25 @@ TEST(RoomFixture, OpeningLinesListTheViewersOpeningsWithTheirTrims) {
   EXPECT_EQ(f.openings[1].model, "doorframe");
   EXPECT_TRUE(f.openings[1].through);
   EXPECT_EQ(f.styleText, "\n\n\nwallmaterial = stonewall ;\n") << "only style lines reach the plan";
+}
+
+TEST(RoomFixture, ColumnAndDecorLinesListTheViewersDecorations) {
+  RoomFixture f;
+  std::string error;
+  ASSERT_TRUE(geometry_testing::parseRoomFixture(
+      "column 0.6 4 0 3 stonewall.tex\ndecor pillar 0 2 2 6\ndecor rug_a -1 6 0.01 3.5\n", f, error))
+      << error;
+  ASSERT_EQ(f.columns.size(), 1u);
+  EXPECT_EQ(f.columns[0].width, 0.6f);
+  EXPECT_EQ(f.columns[0].length, 4.0f);
+  EXPECT_EQ(f.columns[0].style, 3);
+  EXPECT_EQ(f.columns[0].texture, "stonewall.tex");
+  ASSERT_EQ(f.decors.size(), 2u);
+  EXPECT_EQ(f.decors[0].word, "pillar");
+  EXPECT_EQ(f.decors[0].column, 0);
+  EXPECT_EQ(f.decors[1].column, -1);
+  EXPECT_EQ(f.decors[1].position[1], 0.01f);
+  EXPECT_EQ(f.decors[1].position[2], 3.5f);
 }
 
 TEST(RoomFixture, AStyleErrorNamesItsLine) {

@@ -227,3 +227,36 @@ TEST(Geomview, TheSampleOpeningRoomsReportEachOpening) {
     EXPECT_NE(summary.find("\"rebuildIdentical\": true"), std::string::npos);
   }
 }
+
+// The decoration sample: four column styles, a beam and a rug, each made as
+// a kind-2 visual, drawn, written and shown.
+TEST(Geomview, TheDecorationSampleDrawsEveryColumnStyleABeamAndARug) {
+  const std::string out = testing_support::makeTempFolder("geomview");
+  const auto result = testing_support::runProgram(
+      GEOMVIEW_PROGRAM,
+      {"--game", testing_support::builtGameFolder(), "--room", sample("decor.room"), "--out", out, "--views"}, {});
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+  const std::string summary = readWholeFile(out + "/summary.json");
+  for (const char* part :
+       {"\"shape\": \"pillar\", \"style\": 0, \"vertices\": 54, \"triangles\": 80",
+        "\"shape\": \"pillar\", \"style\": 1, \"vertices\": 68, \"triangles\": 96",
+        "\"shape\": \"pillar\", \"style\": 2, \"vertices\": 144, \"triangles\": 230",
+        "\"shape\": \"pillar\", \"style\": 3, \"vertices\": 102, \"triangles\": 160",
+        "\"shape\": \"crossbeam\", \"style\": 0, \"vertices\": 54",
+        "\"shape\": \"rug\", \"style\": 4, \"vertices\": 4, \"triangles\": 2, "
+        "\"box\": {\"min\": [-1, -0.125, -2], \"max\": [1, 0.125, 2]}",
+        "\"worldBox\": {\"min\": [2.7, 0, 5.7], \"max\": [3.3, 4, 6.3]}",
+        "\"decorMeshes\": {\"records\": 6, \"capacity\": 16, \"references\": 6}"}) {
+    EXPECT_NE(summary.find(part), std::string::npos) << part << "\n" << summary;
+  }
+  EXPECT_EQ(summary.find("\"result\": false"), std::string::npos) << summary;
+  for (int i = 0; i < 6; ++i) {
+    const std::string obj = readWholeFile(out + "/decor" + std::to_string(i) + ".obj");
+    EXPECT_NE(obj.find("\nf "), std::string::npos) << i;
+  }
+  EXPECT_NE(readWholeFile(out + "/decor5.mtl").find("map_Kd rug_a.tex"), std::string::npos);
+  for (const char* mode : {"lit", "uv"}) {
+    EXPECT_EQ(readWholeFile(out + "/inside_" + std::string(mode) + ".png").substr(0, 4), "\x89PNG");
+  }
+  testing_support::removeFolder(out);
+}

@@ -4,7 +4,8 @@
 // writes what they are: summary.json (the operations' results, every draw
 // range with its bounds, each fixture opening's result, counts, Terrain
 // draws and bounds, the Terrain draws of each operation, the spring angle,
-// the error boxes), one OBJ and MTL per range and room.ply; with
+// the error boxes, each decoration and the shared decoration meshes), one
+// OBJ and MTL per range and decoration and room.ply; with
 // --views PNG pictures from above, from below, from inside and from outside
 // in four shadings; with --rebuild the room gives its slot back and builds
 // again from its saved Terrain state, and the summary says whether every
@@ -31,6 +32,7 @@
 #include "render/texture_record.h"
 #include "tests/geometry/support/geometry_world.h"
 #include "tests/geometry/support/mesh_check.h"
+#include "tools/geomview/fixture_decor.h"
 #include "tools/geomview/fixture_openings.h"
 #include "tools/geomview/room_dump.h"
 #include "tools/geomview/soft_raster.h"
@@ -271,7 +273,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(user);
   int status = 0;
   {
-    GeometryWorld w;
+    GeometryWorld w(&geomview::makeViewerRenderer);
     if (std::filesystem::is_directory(o.game)) {
       w.system.moduleFileName = platform::utf8ToUtf16(std::filesystem::absolute(o.game).string() + "/velmorrow");
       w.system.documentsFolder = platform::utf8ToUtf16(user.string());
@@ -296,6 +298,11 @@ int main(int argc, char** argv) {
       const bool openingsBuilt = geomview::buildFixtureOpenings(*room, fixture.openings, &openingReports);
       if (!openingsBuilt) status = 1;
       const std::vector<RangeView> views = rangesOf(w, *room);
+      // The decorations after the room, from the Terrain state the openings left.
+      std::vector<geomview::DecorReport> decorReports;
+      geomview::DecorMeshSummary decorMeshes;
+      if (!geomview::buildFixtureDecor(w, *room, fixture.columns, fixture.decors, decorReports, decorMeshes))
+        status = 1;
 
       std::optional<bool> identical;
       if (o.rebuild) {
@@ -313,9 +320,15 @@ int main(int argc, char** argv) {
 
       bool written = true;
       for (const RangeView& v : views) written = geomview::writeObj(o.out, v) && written;
-      written = geomview::writePly(o.out + "/room.ply", views) && written;
+      std::vector<RangeView> shown = views;
+      for (const auto& d : decorReports) {
+        if (d.view.name.empty()) continue;
+        written = geomview::writeObj(o.out, d.view) && written;
+        shown.push_back(d.view);
+      }
+      written = geomview::writePly(o.out + "/room.ply", shown) && written;
       if (o.views)
-        written = writeViews(o.out, room->plan.box, trianglesOf(views), !fixture.openings.empty()) && written;
+        written = writeViews(o.out, room->plan.box, trianglesOf(shown), !fixture.openings.empty()) && written;
 
       std::ostringstream json;
       json << "{\n  \"fixture\": " << geomview::jsonString(o.room) << ",\n";
@@ -342,6 +355,8 @@ int main(int argc, char** argv) {
       char angle[64];
       std::snprintf(angle, sizeof angle, "%.9g", room->plan.springAngle);
       json << "  \"springAngle\": " << angle << ",\n";
+      json << "  \"decor\": [" << geomview::decorReportsJson(decorReports) << "],\n";
+      json << "  \"decorMeshes\": " << geomview::decorMeshesJson(decorMeshes) << ",\n";
       json << "  \"messages\": [";
       const std::vector<std::string> boxes = w.boxes();
       for (size_t i = 0; i < boxes.size(); ++i) json << (i ? ", " : "") << geomview::jsonString(boxes[i]);

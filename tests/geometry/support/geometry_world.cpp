@@ -18,12 +18,12 @@ namespace geometry_testing {
 
 namespace d3d9 = platform::d3d9;
 
-GeometryWorld::GeometryWorld() {
+GeometryWorld::GeometryWorld(RendererMaker maker) {
   system.install();
   direct3D = new d3d9::RecordingDirect3D();
   d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
   device = testing_support::createRecordingDevice(direct3D, p);
-  renderer = std::make_unique<render::D3D9Renderer>(direct3D, device);
+  renderer = maker ? maker(direct3D, device) : std::make_unique<render::D3D9Renderer>(direct3D, device);
   renderer->createVertexDeclarations();
   // The declarations' shader look-ups find no shader files here and say so;
   // no build draws, so those lines are dropped.
@@ -78,11 +78,9 @@ void GeometryWorld::releaseSlot(world::Room& room) {
   if (slot >= 0) renderer->releaseRoomGeometrySlot(static_cast<uint32_t>(room.id()), slot);
 }
 
-SurfaceData GeometryWorld::surfaceData(const world::Room& room, uint32_t surfaceKind) {
+namespace {
+SurfaceData readBuffers(render::GeometryBuffers& buffers) {
   SurfaceData out;
-  const int32_t slot = room.renderCacheId;
-  if (slot < 0 || slot >= render::kGeometrySlotCount || surfaceKind >= render::kSurfaceKindCount) return out;
-  render::GeometryBuffers& buffers = renderer->geometrySlots[slot].surfaces[render::surfaceRecordIndex(surfaceKind)];
   void* data = nullptr;
   if (buffers.vertices.buffer && buffers.vertices.buffer->lock(0, 0, &data, d3d9::D3DLOCK_READONLY) == d3d9::D3D_OK) {
     out.vertices.resize(buffers.vertices.cursor);
@@ -95,6 +93,19 @@ SurfaceData GeometryWorld::surfaceData(const world::Room& room, uint32_t surface
     buffers.indices.buffer->unlock();
   }
   return out;
+}
+}  // namespace
+
+SurfaceData GeometryWorld::surfaceData(const world::Room& room, uint32_t surfaceKind) {
+  const int32_t slot = room.renderCacheId;
+  if (slot < 0 || slot >= render::kGeometrySlotCount || surfaceKind >= render::kSurfaceKindCount) return {};
+  return readBuffers(renderer->geometrySlots[slot].surfaces[render::surfaceRecordIndex(surfaceKind)]);
+}
+
+SurfaceData GeometryWorld::meshData(int32_t meshId) const {
+  render::GeometryBuffers* buffers =
+      meshId < 0 ? nullptr : core::ptrArrayAt(renderer->meshTable, static_cast<uint32_t>(meshId));
+  return buffers ? readBuffers(*buffers) : SurfaceData{};
 }
 
 std::string GeometryWorld::logText() const { return platform::utf16ToUtf8(system.debugOutput); }

@@ -28,7 +28,10 @@ struct SurfaceData {
 
 class GeometryWorld {
  public:
-  GeometryWorld();
+  // A world may draw through a renderer of its own over the recording device.
+  using RendererMaker = std::unique_ptr<render::D3D9Renderer> (*)(platform::d3d9::RecordingDirect3D*,
+                                                                  platform::d3d9::RecordingDevice*);
+  explicit GeometryWorld(RendererMaker maker = nullptr);
   ~GeometryWorld();
   GeometryWorld(const GeometryWorld&) = delete;
   GeometryWorld& operator=(const GeometryWorld&) = delete;
@@ -46,6 +49,8 @@ class GeometryWorld {
 
   // The committed contents of the kind in the room's slot (empty without one).
   SurfaceData surfaceData(const world::Room& room, uint32_t surfaceKind);
+  // What a renderer mesh holds, as committed (empty for no such mesh).
+  SurfaceData meshData(int32_t meshId) const;
 
   // Each slot acquisition, batch and draw stamps the slot with the clock;
   // advancing it lets the least recently used slot be told apart.

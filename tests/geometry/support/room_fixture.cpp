@@ -218,6 +218,21 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
       if (ok && (words >> opening.model)) ok = !(words >> rest);
       if (ok) out.openings.push_back(opening);
       line.clear();
+    } else if (first == "column") {
+      FixtureColumn column;
+      std::string rest;
+      ok = static_cast<bool>(words >> column.width >> column.length >> column.depth >> column.style >>
+                             column.texture) &&
+           !(words >> rest);
+      if (ok) out.columns.push_back(column);
+      line.clear();
+    } else if (first == "decor") {
+      FixtureDecor decor;
+      std::string rest;
+      ok = static_cast<bool>(words >> decor.word >> decor.column) && readNumbers(words, decor.position, 3) &&
+           !(words >> rest) && decor.column >= -1;
+      if (ok) out.decors.push_back(decor);
+      line.clear();
     } else if (first == "openingtrim") {
       static const char* const kTrims[3] = {"archvertical", "archhorizontal", "archthreshold"};
       std::string which;

@@ -9,6 +9,8 @@
 //   doorway <wall> <slot> <top kind> <width> <height> <sill>        (an opening of story 0 handed to the room)
 //   opening <wall> <slot> <top> <style> <width> <height> <depth> <sill> <through|blind> [<prop model>]
 //   openingtrim <archvertical|archhorizontal|archthreshold> <four sizes>     (the last opening's trim)
+//   column <width> <length> <depth> <style> <texture>   (a column record of the room; texture a file name)
+//   decor <word> <column index or -1> <x> <y> <z>       (a decoration visual drawn at that room point)
 // Every other line is a room-style statement of the level description
 // (such as "ceilingstyle = flat ;", trim and channel blocks), applied to the
 // room's plan by its code. "#" starts a comment line.
@@ -49,6 +51,19 @@ struct FixtureOpening {
   float trims[3][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};  // as the opening's trims
 };
 
+// A column record the fixture adds to the room, and a decoration visual
+// (pillar, crossbeam or rug word) the geometry viewer makes and draws.
+struct FixtureColumn {
+  float width = 1.0f, length = 3.0f, depth = 0.0f;
+  int32_t style = 0;
+  std::string texture;
+};
+struct FixtureDecor {
+  std::string word;
+  int32_t column = -1;
+  float position[3] = {0.0f, 0.0f, 0.0f};
+};
+
 struct RoomFixture {
   float box[6] = {0.0f, 0.0f, 0.0f, 12.0f, 4.0f, 8.0f};
   float segment[4] = {2.0f, 3.0f, 2.0f, 0.5f};
@@ -58,6 +73,8 @@ struct RoomFixture {
   uint32_t wallFlags = 0;
   std::vector<world::WallOpening> doorways;
   std::vector<FixtureOpening> openings;
+  std::vector<FixtureColumn> columns;
+  std::vector<FixtureDecor> decors;
 };
 
 // False with error naming the line ("line 3: box 1 2: six numbers expected").
