@@ -82,7 +82,7 @@ struct GlKeepVaults : testing::Test {
     core::gConfig().setConfigInt(cfg::kWidth, static_cast<int32_t>(kSize));
     core::gConfig().setConfigInt(cfg::kHeight, static_cast<int32_t>(kSize));
     core::gConfig().setConfigInt(cfg::kLightingModel, 3);  // unlit
-    world = std::make_unique<world_testing::KeepWalkWorld>(testing_support::builtGameFolder(), docs, d3d, device, p);
+    world = std::make_unique<world_testing::KeepWalkWorld>(testing_support::builtGameFolder(), docs, d3d, device);
     ASSERT_TRUE(world->ready);
     ASSERT_EQ(world->renderer->createDeviceResources(), 0);
     world->renderer->applyDefaultDeviceStates();
