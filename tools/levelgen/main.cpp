@@ -235,6 +235,9 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
   std::filesystem::create_directories(docs);
   auto* direct3D = new d3d9::RecordingDirect3D();
   d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
+  // A loading picture clears depth and stencil.
+  p.enableAutoDepthStencil = 1;
+  p.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
   d3d9::Device9* device = testing_support::createRecordingDevice(direct3D, p);
   d3d9::provideDirect3DExport();
   d3d9::installDirect3DFactory([] { return new d3d9::RecordingDirect3D(); });
@@ -245,6 +248,8 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
     run.withUnits = withUnits;
     walk.keepMessages(&run.messages);
     walk.keepUnitRequests(&run.units);
+    // The crypt shows its loading picture while a level is built.
+    if (walk.ready && walk.renderer->createDeviceResources() == 0) walk.renderer->applyDefaultDeviceStates();
     if (!walk.ready) {
       reportErrors(walk.system);
       exitCode = 1;
