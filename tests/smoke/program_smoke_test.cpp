@@ -633,6 +633,33 @@ smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
 
 }  // namespace
 
+// The crypt laid out at start: its entry room drawn whole, floor, walls
+// and ceiling each lit. (Its grey walls under the blue ceiling are too dark
+// for the hue comparison of the hand-made locales.)
+TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
+  ScriptedRun run("200 close\n");
+  const std::string file = run.docs + "/crypt.png";
+  auto environment = run.environment();
+  environment.push_back(kFrameStep);
+  environment.push_back(kSeed);
+  environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
+  const auto r = testing_support::runProgram(
+      programPath(),
+      {"EditorModeStart=1", "localeStart=raskoCrypt", "Window=1", "Width=1024", "Height=768", "3rdPersonCamera=0",
+       "DebugCameraDistance=0"},
+      environment);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+  const smoke::FramePixels frame(file);
+  ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+  ASSERT_EQ(frame.height(), 768);
+  EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
+  EXPECT_GE(frame.distinctColours(), 32u);
+  for (const smoke::Region& band : {kBottomBand, kMiddleBand, kTopBand}) {
+    EXPECT_GT(smoke::luminance(meanOf(frame, band)), 5.0) << "a band is black";
+  }
+}
+
 // Each locale started in the editor, first person at the eye, drawn after
 // 8 s of game time: lit, textured floor, walls and ceiling.
 TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
