@@ -64,6 +64,8 @@ class CryptGeneratorTest : public testing::Test {
     seams.playerRoom = &units.room;
     seams.playerPoint = &units.point;
     units.player = &w.addUnit(kPlayer);
+    // The unit table's first use installs its own answers.
+    world::setWorldUnits(&units);
     fresh();
   }
   // A new current instance with a new crypt, nothing recorded yet.
