@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "core/random_channels.h"
 
@@ -187,13 +188,31 @@ int32_t LayoutGrid::roomPlacementCost(int32_t x, int32_t y, int32_t roomWidth, i
 
 void LayoutGrid::placeLayoutRooms() {
   nextRegionId = kFirstLayoutRegion;
+  const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+  // Every rectangle's cost from sums over the cells, the same as
+  // roomPlacementCost gives, without walking each rectangle's cells.
+  std::vector<int32_t> costSum(static_cast<size_t>(w + 1) * (h + 1));
+  std::vector<int32_t> touchSum(costSum.size());
+  auto at = [w](int32_t x, int32_t y) { return static_cast<size_t>(y) * (w + 1) + static_cast<size_t>(x); };
   for (uint32_t r = 0; r < roomCount; ++r) {
     const int32_t rw = static_cast<int32_t>(draw(1, 5));
     const int32_t rh = static_cast<int32_t>(draw(3, 7));
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t one = roomPlacementCost(x, y, 1, 1);
+        const bool touch = one < 100;
+        const int32_t own = touch ? one : one - 100;
+        costSum[at(x + 1, y + 1)] = own + costSum[at(x, y + 1)] + costSum[at(x + 1, y)] - costSum[at(x, y)];
+        touchSum[at(x + 1, y + 1)] = touch + touchSum[at(x, y + 1)] + touchSum[at(x + 1, y)] - touchSum[at(x, y)];
+      }
+    }
+    auto rectangle = [&](const std::vector<int32_t>& sum, int32_t x, int32_t y) {
+      return sum[at(x + rw, y + rh)] - sum[at(x, y + rh)] - sum[at(x + rw, y)] + sum[at(x, y)];
+    };
     int32_t best = 2147483647, bestX = 0, bestY = 0;
-    for (int32_t y = 0; y <= static_cast<int32_t>(height) - rh - 1; ++y) {
-      for (int32_t x = 0; x <= static_cast<int32_t>(width) - rw - 1; ++x) {
-        const int32_t cost = roomPlacementCost(x, y, rw, rh);
+    for (int32_t y = 0; y <= h - rh - 1; ++y) {
+      for (int32_t x = 0; x <= w - rw - 1; ++x) {
+        const int32_t cost = rectangle(costSum, x, y) + (rectangle(touchSum, x, y) > 0 ? 0 : 100);
         if (cost < best) {
           best = cost;
           bestX = x;
