@@ -631,6 +631,20 @@ smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
   return frame.bandMean(band.top, band.bottom);
 }
 
+// The locale started in the editor, first person at the eye, seeded and
+// stepped, its frame captured to the file.
+testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std::string& locale,
+                                              const std::string& file) {
+  auto environment = run.environment();
+  environment.push_back(kFrameStep);
+  environment.push_back(kSeed);
+  environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
+  return testing_support::runProgram(programPath(),
+                                     {"EditorModeStart=1", "localeStart=" + locale, "Window=1", "Width=1024",
+                                      "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
+                                     environment);
+}
+
 }  // namespace
 
 // The crypt laid out at start: its entry room drawn whole, floor, walls
@@ -639,15 +653,7 @@ smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
 TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
   ScriptedRun run("200 close\n");
   const std::string file = run.docs + "/crypt.png";
-  auto environment = run.environment();
-  environment.push_back(kFrameStep);
-  environment.push_back(kSeed);
-  environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
-  const auto r = testing_support::runProgram(
-      programPath(),
-      {"EditorModeStart=1", "localeStart=raskoCrypt", "Window=1", "Width=1024", "Height=768", "3rdPersonCamera=0",
-       "DebugCameraDistance=0"},
-      environment);
+  const auto r = runLocaleCapture(run, "raskoCrypt", file);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
   const smoke::FramePixels frame(file);
@@ -668,15 +674,7 @@ TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
     SCOPED_TRACE(c.locale);
     ScriptedRun run("200 close\n");
     const std::string file = run.docs + "/" + c.locale + ".png";
-    auto environment = run.environment();
-    environment.push_back(kFrameStep);
-    environment.push_back(kSeed);
-    environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
-    const auto r =
-        testing_support::runProgram(programPath(),
-                                    {"EditorModeStart=1", std::string("localeStart=") + c.locale, "Window=1",
-                                     "Width=1024", "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
-                                    environment);
+    const auto r = runLocaleCapture(run, c.locale, file);
     ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
     EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
     const smoke::FramePixels frame(file);

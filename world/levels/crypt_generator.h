@@ -41,9 +41,8 @@ class CryptGenerator : public LevelGenerator {
 
   void layOutCryptLevel(int32_t& outRoomId, int32_t culture);
   // The room builder the region graph calls.
-  void buildCryptRoom(int32_t& outRoomId, RegionRecord& record, EntryPairList& entries, int32_t culture,
-                      float cellSize, const core::Vector3& roomSize, PortalSpecList& exits, float wallThickness,
-                      float heightOffset);
+  void buildCryptRoom(int32_t& outRoomId, RegionRecord& record, EntryPairList& entries, int32_t culture, float cellSize,
+                      const core::Vector3& roomSize, PortalSpecList& exits, float wallThickness, float heightOffset);
 
   std::vector<LevelEntry> levelEntries;
   int32_t siteKind = 0;  // 2 plain, 9 snow, 16 sand

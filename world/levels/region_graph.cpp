@@ -35,16 +35,11 @@ bool scanCells(const RegionGridView& grid, int32_t fixed, int32_t first, int32_t
 // The slot along the record's wall that the link's cell lies against.
 int32_t slotOfLink(const RegionRecord& r, const RegionLink& link) {
   switch (link.wall) {
-    case kWallLeastX:
-      return (r.y - link.cellY) + r.h - 1;
-    case kWallGreatestZ:
-      return link.cellX - r.x;
-    case kWallGreatestX:
-      return link.cellY - r.y;
-    case kWallLeastZ:
-      return (r.x - link.cellX) + r.w - 1;
-    default:
-      return 0;
+    case kWallLeastX: return (r.y - link.cellY) + r.h - 1;
+    case kWallGreatestZ: return link.cellX - r.x;
+    case kWallGreatestX: return link.cellY - r.y;
+    case kWallLeastZ: return (r.x - link.cellX) + r.w - 1;
+    default: return 0;
   }
 }
 
@@ -81,9 +76,9 @@ void buildRegionLinks(RegionRecord& record, RegionRecordList& records) {
     }
     size_t n = 1;
     while (at + n < cells.size() && cells[at + n].regionKey == region) ++n;
-    const size_t pick =
-        n > 1 ? static_cast<size_t>(core::gRandomChannels().randomInt(core::kRandomTerrain, 0, static_cast<int32_t>(n) - 1))
-              : 0;
+    const size_t pick = n > 1 ? static_cast<size_t>(core::gRandomChannels().randomInt(core::kRandomTerrain, 0,
+                                                                                      static_cast<int32_t>(n) - 1))
+                              : 0;
     const NeighbourCell& cell = cells[at + pick];
     RegionLink link;
     link.fromKey = record.key;

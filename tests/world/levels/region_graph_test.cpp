@@ -134,8 +134,7 @@ TEST(RegionGraph, LookupsAndRemoval) {
 }
 
 TEST(RegionGraph, ReachabilityFollowsNeighbourCells) {
-  RegionRecordList records{rect('A', 0, 0, 1, 1), rect('B', 1, 0, 1, 1), rect('C', 2, 0, 1, 1),
-                           rect('D', 3, 0, 1, 1)};
+  RegionRecordList records{rect('A', 0, 0, 1, 1), rect('B', 1, 0, 1, 1), rect('C', 2, 0, 1, 1), rect('D', 3, 0, 1, 1)};
   records[0].neighbourCells.push_back({11, 1, 0, 2});
   records[1].neighbourCells.push_back({12, 2, 0, 2});
   records[1].neighbourCells.push_back({10, 0, 0, 0});
@@ -185,8 +184,7 @@ TEST(RegionGraph, RoomsAreBuiltAlongLinksReusingFarPortals) {
   FakeBuild fake{&w.addInstance(), {}};
   // A (3 x 2) below B; C to A's right; D touches nothing.
   const TextGrid g{{"BBB..", "AAAC.", "AAA.D"}};
-  RegionRecordList records{rect('B', 0, 0, 3, 1), rect('A', 0, 1, 3, 2), rect('C', 3, 1, 1, 1),
-                           rect('D', 4, 2, 1, 1)};
+  RegionRecordList records{rect('B', 0, 0, 3, 1), rect('A', 0, 1, 3, 2), rect('C', 3, 1, 1, 1), rect('D', 4, 2, 1, 1)};
   setTerrainState(2024);
   world::linkRegions(g.view(), records, world::RegionGraphRules{});
   int32_t first = -1;
