@@ -85,7 +85,11 @@ TEST(LayoutGrid, MazeAloneIsASpanningTree) {
       ASSERT_TRUE(countLinks(g, links)) << c.w << "x" << c.h;
       EXPECT_EQ(links, static_cast<int>(c.w * c.h) - 1) << c.w << "x" << c.h << " seed " << seed;
       EXPECT_EQ(reachable(g, 0, 0), static_cast<int>(c.w * c.h)) << c.w << "x" << c.h;
-      for (uint32_t i = 0; i < c.w * c.h; ++i) ASSERT_EQ(g.cells[i].kind, world::kLayoutCorridor);
+      for (uint32_t i = 0; i < c.w * c.h; ++i) {
+        ASSERT_EQ(g.cells[i].kind, world::kLayoutCorridor);
+        // With no rooms the corridor ids still start above the rooms' range.
+        ASSERT_GE(g.cells[i].regionId, 10);
+      }
     }
   }
 }
@@ -150,6 +154,18 @@ TEST(LayoutGrid, LoopsKeepTheLinksPairedAndAddCycles) {
     cycles += links - (corridors - 1);
   }
   EXPECT_GT(cycles, 0);
+}
+
+TEST(LayoutGrid, LoopsEndOnGridsOneCellWide) {
+  // A dead end whose only way on is back would draw for ever.
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    setTerrainState(seed * 6007u);
+    LayoutGrid g;
+    g.initLayoutGrid(0, 1, 9, 30, 0, 100, 0);
+    g.carveLayout();
+    int links = 0;
+    EXPECT_TRUE(countLinks(g, links));
+  }
 }
 
 TEST(LayoutGrid, RoomCostPrefersTouchingCorridors) {
