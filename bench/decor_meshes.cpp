@@ -29,10 +29,10 @@ struct BenchRenderer : render::D3D9Renderer {
 };
 
 struct DecorRoom {
-  geometry_testing::GeometryWorld w{[](d3d9::RecordingDirect3D* d3d, d3d9::RecordingDevice* device)
-                                        -> std::unique_ptr<render::D3D9Renderer> {
-    return std::make_unique<BenchRenderer>(d3d, device);
-  }};
+  geometry_testing::GeometryWorld w{
+      [](d3d9::RecordingDirect3D* d3d, d3d9::RecordingDevice* device) -> std::unique_ptr<render::D3D9Renderer> {
+        return std::make_unique<BenchRenderer>(d3d, device);
+      }};
   world::Room* room = w.instance->createRoom();
   render::TextureHandle stone = -1, rug = -1;
   d3d9::VertexShader9* program = nullptr;
@@ -112,8 +112,8 @@ void BM_PillarDraws(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
       matrix[12] = static_cast<float>(i % 20);
-      benchmark::DoNotOptimize(
-          visuals[static_cast<size_t>(i % 32)]->drawVisual(matrix, &boxes, nullptr, colour, colour, 0, nullptr, -1, 0, 0, false));
+      benchmark::DoNotOptimize(visuals[static_cast<size_t>(i % 32)]->drawVisual(matrix, &boxes, nullptr, colour, colour,
+                                                                                0, nullptr, -1, 0, 0, false));
     }
     state.PauseTiming();
     r.w.device->clearRecords();

@@ -23,7 +23,7 @@ constexpr uint32_t kTerrain = core::kRandomTerrain;
 constexpr float kTintSpread = 0.1f;
 constexpr float kShrink = 0.9f;
 constexpr uint32_t kLoftSteps = 5;
-constexpr uint32_t kRimShading = 0x1000000C;        // point normals, rows A and B darkened
+constexpr uint32_t kRimShading = 0x1000000C;         // point normals, rows A and B darkened
 constexpr uint32_t kRimAndSeamShading = 0x1000000F;  // also the first and last entries
 constexpr uint32_t kRoundSteps = 16;
 constexpr uint32_t kOutlineEntries = 32;
@@ -279,10 +279,9 @@ bool buildRug(PillarVisual& v) {
   if (!w) return false;
   // Four corners and two triangles sharing c1 and c2; u runs along -z, v along +x.
   const float up[3] = {0.0f, 1.0f, 0.0f};
-  bool filled = w->appendVertex(-hu, 0.0f, hv, up, colour, 0.0f, 0.0f) &&
-                w->appendVertex(hu, 0.0f, hv, up, colour, 0.0f, 1.0f) &&
-                w->appendVertex(-hu, 0.0f, -hv, up, colour, 1.0f, 0.0f) &&
-                w->appendVertex(hu, 0.0f, -hv, up, colour, 1.0f, 1.0f);
+  bool filled =
+      w->appendVertex(-hu, 0.0f, hv, up, colour, 0.0f, 0.0f) && w->appendVertex(hu, 0.0f, hv, up, colour, 0.0f, 1.0f) &&
+      w->appendVertex(-hu, 0.0f, -hv, up, colour, 1.0f, 0.0f) && w->appendVertex(hu, 0.0f, -hv, up, colour, 1.0f, 1.0f);
   for (uint16_t index : {0, 1, 2, 2, 1, 3}) filled = filled && w->appendIndex(index);
   return finishNewMesh(v, w, filled);
 }

@@ -12,9 +12,9 @@ constexpr uint32_t kLitVertexLayout = 1;
 
 bool keyMatches(const DecorMeshRecord& r, uint32_t vertexCapacity, uint32_t indexCapacity, float a, float b, float c,
                 int32_t style, render::TextureHandle texture) {
-  return r.vertexCapacity == vertexCapacity && r.indexCapacity == indexCapacity && core::floatsNearlyEqual(r.sizeA, a) &&
-         core::floatsNearlyEqual(r.sizeB, b) && core::floatsNearlyEqual(r.sizeC, c) && r.style == style &&
-         r.texture == texture;
+  return r.vertexCapacity == vertexCapacity && r.indexCapacity == indexCapacity &&
+         core::floatsNearlyEqual(r.sizeA, a) && core::floatsNearlyEqual(r.sizeB, b) &&
+         core::floatsNearlyEqual(r.sizeC, c) && r.style == style && r.texture == texture;
 }
 
 void appendRecord(DecorMeshCache& cache, const DecorMeshRecord& record) {
@@ -47,7 +47,8 @@ bool acquireDecorMesh(int32_t* meshId, uint32_t vertexCapacity, uint32_t indexCa
     return true;
   }
   int32_t id = -1;
-  if (render::gRenderer) render::gRenderer->createMesh(&id, kLitVertexLayout, vertexCapacity, indexCapacity, false, false, 1);
+  if (render::gRenderer)
+    render::gRenderer->createMesh(&id, kLitVertexLayout, vertexCapacity, indexCapacity, false, false, 1);
   *meshId = id;
   // A record for no mesh would answer every later release of -1.
   if (id < 0) return false;

@@ -55,7 +55,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 31 unit types from 4 files, 14 spells from 3 files",
+                         "Database loaded: 80 unit types from 4 files, 15 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
@@ -652,7 +652,40 @@ smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
   return frame.bandMean(band.top, band.bottom);
 }
 
+// The locale started in the editor, first person at the eye, seeded and
+// stepped, its frame captured to the file.
+testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std::string& locale,
+                                              const std::string& file) {
+  auto environment = run.environment();
+  environment.push_back(kFrameStep);
+  environment.push_back(kSeed);
+  environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
+  return testing_support::runProgram(programPath(),
+                                     {"EditorModeStart=1", "localeStart=" + locale, "Window=1", "Width=1024",
+                                      "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
+                                     environment);
+}
+
 }  // namespace
+
+// The crypt laid out at start: its entry room drawn whole, floor, walls
+// and ceiling each lit. (Its grey walls under the blue ceiling are too dark
+// for the hue comparison of the hand-made locales.)
+TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
+  ScriptedRun run("200 close\n");
+  const std::string file = run.docs + "/crypt.png";
+  const auto r = runLocaleCapture(run, "raskoCrypt", file);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+  const smoke::FramePixels frame(file);
+  ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+  ASSERT_EQ(frame.height(), 768);
+  EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
+  EXPECT_GE(frame.distinctColours(), 32u);
+  for (const smoke::Region& band : {kBottomBand, kMiddleBand, kTopBand}) {
+    EXPECT_GT(smoke::luminance(meanOf(frame, band)), 5.0) << "a band is black";
+  }
+}
 
 // Each locale started in the editor, first person at the eye, drawn after
 // 8 s of game time: lit, textured floor, walls and ceiling.
@@ -662,15 +695,7 @@ TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
     SCOPED_TRACE(c.locale);
     ScriptedRun run("200 close\n");
     const std::string file = run.docs + "/" + c.locale + ".png";
-    auto environment = run.environment();
-    environment.push_back(kFrameStep);
-    environment.push_back(kSeed);
-    environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
-    const auto r =
-        testing_support::runProgram(programPath(),
-                                    {"EditorModeStart=1", std::string("localeStart=") + c.locale, "Window=1",
-                                     "Width=1024", "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
-                                    environment);
+    const auto r = runLocaleCapture(run, c.locale, file);
     ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
     EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
     const smoke::FramePixels frame(file);

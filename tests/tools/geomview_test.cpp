@@ -237,16 +237,15 @@ TEST(Geomview, TheDecorationSampleDrawsEveryColumnStyleABeamAndARug) {
       {"--game", testing_support::builtGameFolder(), "--room", sample("decor.room"), "--out", out, "--views"}, {});
   EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
   const std::string summary = readWholeFile(out + "/summary.json");
-  for (const char* part :
-       {"\"shape\": \"pillar\", \"style\": 0, \"vertices\": 54, \"triangles\": 80",
-        "\"shape\": \"pillar\", \"style\": 1, \"vertices\": 68, \"triangles\": 96",
-        "\"shape\": \"pillar\", \"style\": 2, \"vertices\": 144, \"triangles\": 230",
-        "\"shape\": \"pillar\", \"style\": 3, \"vertices\": 102, \"triangles\": 160",
-        "\"shape\": \"crossbeam\", \"style\": 0, \"vertices\": 54",
-        "\"shape\": \"rug\", \"style\": 4, \"vertices\": 4, \"triangles\": 2, "
-        "\"box\": {\"min\": [-1, -0.125, -2], \"max\": [1, 0.125, 2]}",
-        "\"worldBox\": {\"min\": [2.7, 0, 5.7], \"max\": [3.3, 4, 6.3]}",
-        "\"decorMeshes\": {\"records\": 6, \"capacity\": 16, \"references\": 6}"}) {
+  for (const char* part : {"\"shape\": \"pillar\", \"style\": 0, \"vertices\": 54, \"triangles\": 80",
+                           "\"shape\": \"pillar\", \"style\": 1, \"vertices\": 68, \"triangles\": 96",
+                           "\"shape\": \"pillar\", \"style\": 2, \"vertices\": 144, \"triangles\": 230",
+                           "\"shape\": \"pillar\", \"style\": 3, \"vertices\": 102, \"triangles\": 160",
+                           "\"shape\": \"crossbeam\", \"style\": 0, \"vertices\": 54",
+                           "\"shape\": \"rug\", \"style\": 4, \"vertices\": 4, \"triangles\": 2, "
+                           "\"box\": {\"min\": [-1, -0.125, -2], \"max\": [1, 0.125, 2]}",
+                           "\"worldBox\": {\"min\": [2.7, 0, 5.7], \"max\": [3.3, 4, 6.3]}",
+                           "\"decorMeshes\": {\"records\": 6, \"capacity\": 16, \"references\": 6}"}) {
     EXPECT_NE(summary.find(part), std::string::npos) << part << "\n" << summary;
   }
   EXPECT_EQ(summary.find("\"result\": false"), std::string::npos) << summary;

@@ -2,6 +2,7 @@
 // the area connections, and the values of the sample level descriptions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -98,6 +99,44 @@ TEST_F(LevelgenTest, ALocaleWithoutAGeneratedLevelIsAnError) {
   EXPECT_NE(r.errorOutput.find("error: "), std::string::npos);
   EXPECT_EQ(run("--flags zz").exitCode, 1);
   EXPECT_EQ(run("").exitCode, 2) << "usage";
+}
+
+TEST_F(LevelgenTest, ACryptIsLaidOutLevelByLevelTheSameForTheSameSeed) {
+  const Run a = run("--locale raskoCrypt --seed 11 --levels --units");
+  ASSERT_EQ(a.exitCode, 0) << a.errorOutput;
+  ASSERT_FALSE(a.lines.empty());
+  EXPECT_EQ(a.lines[0], "locale raskoCrypt generator crypt name \"CRYPT TEST\"");
+  int levels = 0, grids = 0, levelCount = 0, stairsDown = 0;
+  for (const std::string& line : a.lines) {
+    if (line.rfind("level ", 0) == 0) {
+      ++levels;
+      levelCount = std::stoi(line.substr(line.find(" of ") + 4));
+    }
+    if (line.rfind("grid ", 0) == 0) {
+      ++grids;
+      int w = 0, h = 0, randomness = 0, sparseness = 0, loops = 0, rooms = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "grid %d %d randomness %d sparseness %d loops %d rooms %d", &w, &h,
+                            &randomness, &sparseness, &loops, &rooms),
+                6)
+          << line;
+      EXPECT_TRUE(w >= 10 && w <= 20 && h >= 10 && h <= 20) << line;
+      EXPECT_TRUE(randomness >= 40 && randomness <= 60 && sparseness >= 6 && sparseness <= 12) << line;
+      EXPECT_TRUE(loops >= 60 && loops <= 90) << line;
+      EXPECT_EQ(rooms, (w * h / 2) / 25) << line;
+    }
+    if (line.find(" type 428 ") != std::string::npos) ++stairsDown;
+    EXPECT_EQ(line.find(" none -"), std::string::npos) << "a portal leads nowhere: " << line;
+  }
+  EXPECT_GE(levelCount, 3);
+  EXPECT_EQ(levels, levelCount) << "--levels goes down through every level";
+  EXPECT_EQ(grids, levelCount);
+  EXPECT_EQ(stairsDown, levelCount - 1);
+  EXPECT_EQ(run("--locale raskoCrypt --seed 11 --levels --units").lines, a.lines);
+  EXPECT_NE(run("--locale raskoCrypt --seed 12 --levels --units").lines, a.lines);
+  const Run first = run("--locale raskoCrypt --seed 11");
+  int firstLevels = 0;
+  for (const std::string& line : first.lines) firstLevels += line.rfind("level ", 0) == 0;
+  EXPECT_EQ(firstLevels, 1) << "without --levels only the first";
 }
 
 }  // namespace

@@ -71,8 +71,22 @@ bool buildFixtureDecor(geometry_testing::GeometryWorld& w, world::Room& room,
     const float* p = d.position;
     // A beam's mesh stands along y like a pillar's; its owner lays it along x.
     const bool beam = d.word == "crossbeam" || d.word == "CROSSBEAM";
-    const float matrix[16] = {beam ? 0.0f : 1.0f, beam ? -1.0f : 0.0f, 0, 0, beam ? 1.0f : 0.0f, beam ? 0.0f : 1.0f, 0, 0,
-                              0, 0, 1, 0, p[0], p[1], p[2], 1};
+    const float matrix[16] = {beam ? 0.0f : 1.0f,
+                              beam ? -1.0f : 0.0f,
+                              0,
+                              0,
+                              beam ? 1.0f : 0.0f,
+                              beam ? 0.0f : 1.0f,
+                              0,
+                              0,
+                              0,
+                              0,
+                              1,
+                              0,
+                              p[0],
+                              p[1],
+                              p[2],
+                              1};
     const std::u16string word = platform::utf8ToUtf16(d.word);
     const uint32_t before = core::gRandomChannels().randomChannelState(core::kRandomTerrain);
     render::Visual* visual = visuals.createEffectInstance(room.id(), d.column, render::kPillarVisual, word.c_str());
@@ -102,8 +116,8 @@ bool buildFixtureDecor(geometry_testing::GeometryWorld& w, world::Room& room,
       }
       made.push_back(visual);
     }
-    r.terrainDraws = geometry_testing::terrainDrawsBetween(
-        before, core::gRandomChannels().randomChannelState(core::kRandomTerrain));
+    r.terrainDraws =
+        geometry_testing::terrainDrawsBetween(before, core::gRandomChannels().randomChannelState(core::kRandomTerrain));
     ok = r.result && ok;
     reports.push_back(std::move(r));
   }

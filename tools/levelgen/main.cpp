@@ -1,7 +1,7 @@
 // levelgen --game <folder> --area <word> | --flags <hex>
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
-// levelgen --game <folder> --locale <name> --seed <n> [--units]
+// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels]
 //
 // --area and --flags name the generator and the area type the kind flags
 // select; --connections lists the area types that may adjoin, one pair a
@@ -11,7 +11,8 @@
 // recording device without surfaces, every random channel at the seed,
 // opens every portal that leads nowhere, and prints each level's messages,
 // rooms, portals and (with --units) the units asked for. Room and portal
-// ids count from the run's first. Every reported error goes to standard
+// ids count from the run's first. A crypt level also prints its layout
+// grid's values; --levels goes down through every level. Every reported error goes to standard
 // error as "error: <text>" and makes the exit code 1.
 #include <unistd.h>
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/keep_walk.h"
 #include "world/levels/area_connections.h"
+#include "world/levels/crypt_generator.h"
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
@@ -49,7 +51,7 @@ using platform::utf8ToUtf16;
 int usage() {
   std::fprintf(stderr,
                "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-               " --locale <name> --seed <n> [--units])\n");
+               " --locale <name> --seed <n> [--units] [--levels])\n");
   return 2;
 }
 
@@ -180,6 +182,12 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
                 size_t portalsBefore) {
   world::DungeonInstance& instance = *run.instance;
   std::printf("level %d of %d\n", generator.currentLevelIndex(), generator.levelCount);
+  if (const auto* crypt = dynamic_cast<const world::CryptGenerator*>(&generator)) {
+    const world::LayoutGrid& g = crypt->layout;
+    std::printf("grid %u %u randomness %u sparseness %u loops %u rooms %u\n", g.width, g.height,
+                static_cast<unsigned>(g.randomness), static_cast<unsigned>(g.sparseness),
+                static_cast<unsigned>(g.loopPercent), g.roomCount);
+  }
   for (const std::string& line : run.messages) std::printf("message %s\n", line.c_str());
   run.messages.clear();
   const auto origins = roomOrigins(instance, entry);
@@ -220,12 +228,15 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
   }
 }
 
-int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits) {
+int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels) {
   const std::string docs =
       (std::filesystem::temp_directory_path() / ("levelgen-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(docs);
   auto* direct3D = new d3d9::RecordingDirect3D();
   d3d9::PresentParameters p = testing_support::windowedPresentation(64, 64);
+  // A loading picture clears depth and stencil.
+  p.enableAutoDepthStencil = 1;
+  p.autoDepthStencilFormat = d3d9::D3DFMT_D24S8;
   d3d9::Device9* device = testing_support::createRecordingDevice(direct3D, p);
   d3d9::provideDirect3DExport();
   d3d9::installDirect3DFactory([] { return new d3d9::RecordingDirect3D(); });
@@ -236,11 +247,14 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
     run.withUnits = withUnits;
     walk.keepMessages(&run.messages);
     walk.keepUnitRequests(&run.units);
+    // The crypt shows its loading picture while a level is built.
+    if (walk.ready && walk.renderer->createDeviceResources() == 0) walk.renderer->applyDefaultDeviceStates();
     if (!walk.ready) {
       reportErrors(walk.system);
       exitCode = 1;
     } else {
       for (uint32_t c = 0; c < core::kRandomChannelCount; ++c) core::gRandomChannels().initRandomChannel(c, seed, 0, 0);
+      world::registerCryptGenerator();
       world::readDungeonTxt();
       world::enterLocaleByName(utf8ToUtf16(locale).c_str());
       world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);
@@ -265,15 +279,18 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
                     utf16ToUtf8(instance->displayName).c_str());
         size_t roomsBefore = static_cast<size_t>(instance->entryRoomId);
         size_t portalsBefore = run.firstPortal > 0 ? static_cast<size_t>(run.firstPortal) : 0;
+        int32_t entry = instance->entryRoomId;
         for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
           openEverything(*instance);
-          const int32_t entry = instance->entryRoomId;
           printLevel(run, *generator, entry, roomsBefore, portalsBefore);
           roomsBefore = instance->rooms.size();
           portalsBefore = instance->portals.size();
-          if (level + 1 >= generator->levelCount) break;
-          instance->goDownLevel();
-          if (instance->entryRoomId < 0 || instance->entryRoomId == entry) break;
+          if (!allLevels || level + 1 >= generator->levelCount) break;
+          // The instance's move drops what the slot gives; the tool needs the new entry.
+          int32_t next = -1;
+          generator->goDown(next);
+          if (next < 0 || next == entry) break;
+          entry = next;
         }
         if (!reportErrors(walk.system)) exitCode = 1;
       }
@@ -289,7 +306,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
 
 int main(int argc, char** argv) {
   std::string game, area, flags, describeFile, locale, seed;
-  bool connections = false, units = false;
+  bool connections = false, units = false, levels = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -306,6 +323,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed") ok = value(seed);
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
+    else if (a == "--levels") levels = true;
     else ok = false;
     if (!ok) return usage();
   }
@@ -340,7 +358,7 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(seed.c_str(), &end, 10);
     if (seed.empty() || !end || *end) return usage();
-    return walkLocale(game, locale, static_cast<uint32_t>(value), units);
+    return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels);
   }
   return usage();
 }

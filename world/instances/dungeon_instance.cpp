@@ -8,6 +8,7 @@
 #include "core/error_report.h"
 #include "core/log.h"
 #include "render/renderer_base.h"
+#include "world/levels/crypt_generator.h"
 #include "world/rooms/room_units.h"
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"
@@ -336,7 +337,10 @@ void invalidateRoomLights(DungeonInstance* instance) {
   if (instance) instance->invalidateRoomLights();
 }
 
-void onGameStartLevelKinds() { core::recordCall("onGameStartLevelKinds"); }
+void onGameStartLevelKinds() {
+  core::recordCall("onGameStartLevelKinds");
+  registerCryptGenerator();
+}
 void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
 
 }  // namespace world

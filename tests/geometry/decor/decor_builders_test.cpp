@@ -42,8 +42,8 @@ TEST_F(DecorBuilders, EachBuilderWritesItsCountsIntoAMeshOfItsCapacities) {
     int32_t style;
     uint32_t vertices, indices, vertexCapacity, indexCapacity;
   } cases[] = {
-      {u"pillar", 0, 54, 240, 240, 720},   {u"pillar", 1, 68, 288, 68, 408},   {u"pillar", 2, 144, 690, 690, 2070},
-      {u"pillar", 3, 102, 480, 480, 1440}, {u"rug_a", 4, 4, 6, 4, 12},         {u"crossbeam", 3, 54, 240, 240, 720},
+      {u"pillar", 0, 54, 240, 240, 720},   {u"pillar", 1, 68, 288, 68, 408}, {u"pillar", 2, 144, 690, 690, 2070},
+      {u"pillar", 3, 102, 480, 480, 1440}, {u"rug_a", 4, 4, 6, 4, 12},       {u"crossbeam", 3, 54, 240, 240, 720},
   };
   for (const Case& k : cases) {
     geometry::clearDecorMeshCache();
@@ -199,9 +199,7 @@ TEST_F(DecorBuilders, TheRugIsOneTextureRepeatFacingUp) {
   const float expected[4][5] = {{-1, 0, 2, 0, 0}, {1, 0, 2, 0, 1}, {-1, 0, -2, 1, 0}, {1, 0, -2, 1, 1}};
   for (int k = 0; k < 4; ++k) {
     const auto& p = data.vertices[k];
-    EXPECT_EQ((std::vector<float>{p.x, p.y, p.z, p.u, p.v}),
-              (std::vector<float>(expected[k], expected[k] + 5)))
-        << k;
+    EXPECT_EQ((std::vector<float>{p.x, p.y, p.z, p.u, p.v}), (std::vector<float>(expected[k], expected[k] + 5))) << k;
     EXPECT_EQ(p.ny, 1.0f);
   }
   EXPECT_EQ(data.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
@@ -249,8 +247,8 @@ TEST_F(DecorBuilders, UnsoundSizesAndMissingTexturesBuildNothingAndKeepNoMesh) {
     int32_t style;
     bool textured;
   } cases[] = {
-      {0.01f, 3.0f, 3, true},       {0.01f, 3.0f, 0, true}, {0.0f, 3.0f, 1, true}, {1.0f, std::nanf(""), 2, true},
-      {1.0f, INFINITY, 1, true},    {1.0f, 3.0f, 0, false}, {1.0f, 3.0f, 1, false},
+      {0.01f, 3.0f, 3, true},    {0.01f, 3.0f, 0, true}, {0.0f, 3.0f, 1, true},  {1.0f, std::nanf(""), 2, true},
+      {1.0f, INFINITY, 1, true}, {1.0f, 3.0f, 0, false}, {1.0f, 3.0f, 1, false},
   };
   for (const Case& k : cases) {
     auto v = world.visual(u"pillar", world.column(k.width, k.length, 0.0f, k.style, k.textured ? stone : -1));

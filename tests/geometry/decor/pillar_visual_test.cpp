@@ -36,9 +36,9 @@ TEST_F(PillarVisualTest, NamesChooseTheShapeWithoutRegardToCase) {
     bool accepted;
     int32_t shape;
   } cases[] = {
-      {u"pillar", true, 0},     {u"PiLLaR", true, 0},  {u"crossbeam", true, 1}, {u"CROSSBEAM", true, 1},
-      {u"rug", true, 2},        {u"Rug_a", true, 2},   {u"rUGged", true, 2},    {u"pillars", false, -1},
-      {u"ru", false, -1},       {u"beam", false, -1},
+      {u"pillar", true, 0}, {u"PiLLaR", true, 0}, {u"crossbeam", true, 1}, {u"CROSSBEAM", true, 1},
+      {u"rug", true, 2},    {u"Rug_a", true, 2},  {u"rUGged", true, 2},    {u"pillars", false, -1},
+      {u"ru", false, -1},   {u"beam", false, -1},
   };
   for (const Case& k : cases) {
     auto v = world.visual(k.name, square);
@@ -59,11 +59,21 @@ TEST_F(PillarVisualTest, TheBuilderTableFollowsShapeAndStyle) {
     int32_t shape, style;
     geometry::DecorBuilder builder;
   } cases[] = {
-      {0, 0, geometry::buildSquareColumn}, {0, 1, geometry::buildRoundColumn}, {0, 2, geometry::buildCrossColumn},
-      {0, 3, geometry::buildOctagonalColumn}, {0, 4, nullptr},              {0, -1, nullptr},
-      {1, 0, geometry::buildSquareColumn}, {1, 1, geometry::buildRoundColumn}, {1, 2, geometry::buildSquareColumn},
-      {1, 3, geometry::buildSquareColumn}, {1, 5, nullptr},                  {2, 0, geometry::buildRug},
-      {2, 99, geometry::buildRug},         {3, 0, nullptr},                  {-1, 0, nullptr},
+      {0, 0, geometry::buildSquareColumn},
+      {0, 1, geometry::buildRoundColumn},
+      {0, 2, geometry::buildCrossColumn},
+      {0, 3, geometry::buildOctagonalColumn},
+      {0, 4, nullptr},
+      {0, -1, nullptr},
+      {1, 0, geometry::buildSquareColumn},
+      {1, 1, geometry::buildRoundColumn},
+      {1, 2, geometry::buildSquareColumn},
+      {1, 3, geometry::buildSquareColumn},
+      {1, 5, nullptr},
+      {2, 0, geometry::buildRug},
+      {2, 99, geometry::buildRug},
+      {3, 0, nullptr},
+      {-1, 0, nullptr},
   };
   for (const Case& k : cases) EXPECT_EQ(decorBuilderFor(k.shape, k.style), k.builder) << k.shape << "," << k.style;
 }
@@ -185,7 +195,8 @@ TEST_F(PillarVisualTest, TheBoundingBoxShowsInRedWhenAsked) {
   EXPECT_TRUE(v->drawVisual(lift, &boxes, nullptr, colour, colour, 0, nullptr, -1, 0, 0, false));
   core::gConfig().resetConfigToDefault(cfg::kShowBoundingBox);
   EXPECT_TRUE(v->drawVisual(lift, &boxes, nullptr, colour, colour, 0, nullptr, -1, 0, 0, false));
-  EXPECT_EQ(world.renderer().boxes, (std::vector<std::vector<float>>{{-0.5f, 0.5f, -0.5f, 0.5f, 3.5f, 0.5f, 1, 0, 0, 1}}))
+  EXPECT_EQ(world.renderer().boxes,
+            (std::vector<std::vector<float>>{{-0.5f, 0.5f, -0.5f, 0.5f, 3.5f, 0.5f, 1, 0, 0, 1}}))
       << "the world box, once, in red";
 }
 

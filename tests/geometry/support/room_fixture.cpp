@@ -221,9 +221,9 @@ bool parseRoomFixture(const std::string& text, RoomFixture& out, std::string& er
     } else if (first == "column") {
       FixtureColumn column;
       std::string rest;
-      ok = static_cast<bool>(words >> column.width >> column.length >> column.depth >> column.style >>
-                             column.texture) &&
-           !(words >> rest);
+      ok =
+          static_cast<bool>(words >> column.width >> column.length >> column.depth >> column.style >> column.texture) &&
+          !(words >> rest);
       if (ok) out.columns.push_back(column);
       line.clear();
     } else if (first == "decor") {

@@ -1,0 +1,56 @@
+// Laying out crypt levels. The layout grid of 20 x 20 cells carved: maze,
+// dead ends, loops, rooms and labels; goal: under 0.5 ms. A whole 20 x 20
+// crypt level laid out and every room planned, opened and furnished, on
+// recording seams without surfaces; goal: under 30 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/random_channels.h"
+#include "tests/world/population/recorded_requests.h"
+#include "tests/world/support/room_world.h"
+#include "world/levels/crypt_generator.h"
+#include "world/levels/layout_grid.h"
+
+namespace {
+
+void BM_CarveLayout20(benchmark::State& state) {
+  world::LayoutGrid grid;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed++ * 7919u);
+    grid.initLayoutGrid(0, 20, 20, 50, 9, 75, (20 * 20 / 2) / 25);
+    grid.carveLayout();
+    benchmark::DoNotOptimize(grid.cells.get());
+  }
+}
+BENCHMARK(BM_CarveLayout20)->Unit(benchmark::kMicrosecond);
+
+void BM_CryptLevel20(benchmark::State& state) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  uint32_t seed = 1;
+  size_t rooms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    world::DungeonInstance& instance = w.addInstance();
+    auto crypt = std::make_unique<world::CryptGenerator>();
+    crypt->gridWidth = 20;
+    crypt->gridHeight = 20;
+    crypt->currentLevel = 0;
+    crypt->levelCount = 3;
+    crypt->siteKind = 2;
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed++ * 104729u);
+    state.ResumeTiming();
+    int32_t entry = -1;
+    crypt->layOutCryptLevel(entry, -1);
+    benchmark::DoNotOptimize(entry);
+    for (const auto& room : instance.rooms) rooms += room != nullptr;
+  }
+  state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CryptLevel20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
