@@ -239,12 +239,11 @@ TEST_F(UnitprobeTest, SentAnswersRunAtThePumpAndShowTheirCalls) {
     if (line.rfind("call ", 0) == 0) calls += line + "\n";
     if (line.rfind("history", 0) == 0 || line.rfind("entry", 0) == 0) history += line + "\n";
   }
+  // The swing and the attack act on the unit and record no call.
   EXPECT_EQ(calls,
-            "call startAttackSwing unit=1\n"
             "call openContainer unit=1 opener=2\n"
             "call applyCastSkill caster=1 source=1 user=1 target=2 dungeon=0 room=0 skill=30 level=4 "
-            "position=1.5,0,2 direction=0,0,1\n"
-            "call performMeleeAttack unit=1\n")
+            "position=1.5,0,2 direction=0,0,1\n")
       << "80 into a room the probe lacks changes nothing";
   EXPECT_EQ(history,
             "history next=0 last=0.000\n"
