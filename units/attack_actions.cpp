@@ -159,7 +159,10 @@ void launchProjectile(Unit& unit) {
   values.velocity = velocity;
   values.goalPoint = goal;
   gUnitTable().requestCreateUnit(values, kReasonProjectile);
-  if (weapon->flags.hasStack && weapon->spawn.stackCount == 0) gUnitTable().releaseUnit(weaponSlot.items[0]);
+  if (weapon->flags.hasStack && weapon->spawn.stackCount == 0) {
+    int32_t spent = weapon->unitId;
+    gUnitTable().releaseUnit(spent);
+  }
   emitNoise(1.0f, start.x, start.y, start.z, static_cast<uint32_t>(unit.unitId),
             static_cast<uint32_t>(unit.spawn.roomIndex));
   unit.strike.swing = 0;
