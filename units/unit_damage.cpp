@@ -179,12 +179,17 @@ bool resolveStrike(Unit& attacker, core::IdArray& hitList) {
   Unit* chosen = nullptr;
   float bestScore = 0.0f;
   auto consider = [&](Unit* u) {
-    if (!u || u == &attacker || !u->flags.takesHitEffects || !isConscious(*u) || !(reach > 0.001f)) return;
     // Candidates beyond a portal are not yet measured through it.
-    if (u->spawn.roomIndex != attacker.spawn.roomIndex) return;
+    if (!u || u == &attacker || u->spawn.roomIndex != attacker.spawn.roomIndex) return;
     const core::Vector3 delta = core::vectorDifference(u->spawn.position, attacker.spawn.position);
-    const float d = unitLength(delta);
-    if (!(d > 0.0f) || d - (1.0f - u->item.overlap) * u->motion.radius - 0.1f > reach) return;
+    // Distance first, squared: most units of a level are far away, and
+    // neither a root nor their other fields are needed for them.
+    const float d2 = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
+    const float bound = reach + u->motion.radius + 0.1f;
+    if (!(d2 > 0.0f) || (bound > 0.0f && d2 > bound * bound)) return;
+    const float d = std::sqrt(d2);
+    if (d - (1.0f - u->item.overlap) * u->motion.radius - 0.1f > reach) return;
+    if (!u->flags.takesHitEffects || !isConscious(*u)) return;
     core::Vector3 dir{delta.x, delta.y * 0.1f, delta.z};
     const float len = unitLength(dir);
     dir = len < 0.001f ? facing : core::Vector3{dir.x / len, dir.y / len, dir.z / len};
@@ -201,7 +206,9 @@ bool resolveStrike(Unit& attacker, core::IdArray& hitList) {
     dealHit(attacker, hitList, *u);
     hit = true;
   };
-  if (own) {
+  if (!(reach > 0.001f)) {
+    // Without reach nothing is a candidate.
+  } else if (own) {
     consider(own);
   } else {
     const int32_t count = static_cast<int32_t>(gUnitTable().count());

@@ -9,6 +9,7 @@
 #include "units/noise_list.h"
 #include "units/skill_use_record.h"
 #include "units/unit.h"
+#include "units/unit_effects.h"
 #include "units/unit_kinds.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
@@ -187,6 +188,10 @@ void buyEffect(Unit& u, int32_t price, const EffectRecord& e) {
       "sourceRoom=%d timed=%d permanent=%d",
       u.unitId, price, e.kind, e.usage, e.magnitude, e.duration, e.damageKind, e.sourceUnit, e.sourceRoom, e.timed,
       e.permanent);
+  // Hits arrive here with price 0 and land on the unit.
+  if (static_cast<int64_t>(u.gold) < price) return;
+  u.gold = static_cast<uint32_t>(static_cast<int64_t>(u.gold) - price);
+  if (EffectRecord* copy = addEffectCopy(e)) addEffectToUnit(u, copy->handle);
 }
 void placeHeldItemInSlot(Unit& p, int32_t controlId) {
   core::recordCallf("placeHeldItemInSlot unit=%d control=%d", p.unitId, controlId);
