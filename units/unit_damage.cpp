@@ -211,8 +211,9 @@ bool resolveStrike(Unit& attacker, core::IdArray& hitList) {
   } else if (own) {
     consider(own);
   } else {
-    const int32_t count = static_cast<int32_t>(gUnitTable().count());
-    for (int32_t id = 0; id < count; ++id) consider(gUnitTable().unitAt(id));
+    const UnitTable& table = gUnitTable();
+    const int32_t count = static_cast<int32_t>(table.count());
+    for (int32_t id = 0; id < count; ++id) consider(table.unitAt(id));
   }
   if (s.attackStyle == kStyleBestInArc && chosen &&
       random.randomUniform(core::kRandomCombat) < hitChance(attacker, *chosen)) {
