@@ -336,4 +336,39 @@ TEST_F(UnitprobeTest, StatsFollowTheEffectsAUnitIsGiven) {
   EXPECT_EQ(field(stats[4], "life"), "74/104") << "a failed chance changes nothing";
 }
 
+// A warrior strikes a skeleton in front of it, then a heavy hit knocks it out
+// with 25 gold and 1000 experience points.
+TEST_F(UnitprobeTest, StrikesHitChancesAndAKnockOut) {
+  const auto result =
+      run("seed 3\n"
+          "create kPlayerWarrior at 5 0 5\n"
+          "create kSkeletonSword at 5 0 6\n"
+          "pump\n"
+          "local 1\n"
+          "target 1 2\n"
+          "hitchance 1 2\n"
+          "strike 1\n"
+          "strike 9\n"
+          "gold 1 25\n"
+          "experience 1 1000\n"
+          "effect 1 18 -100000\n"
+          "tick 1\n"
+          "gold 1 x\n");
+  EXPECT_EQ(result.exitCode, 1);
+  const auto chance = linesOf(result.output, "hitchance");
+  ASSERT_EQ(chance.size(), 1u);
+  const float p = std::stof(chance[0].substr(10));
+  EXPECT_GE(p, 0.05f);
+  EXPECT_LE(p, 0.95f);
+  const auto strikes = linesOf(result.output, "strike");
+  ASSERT_EQ(strikes.size(), 1u);
+  EXPECT_TRUE(strikes[0] == "strike id=1 hit=0" || strikes[0] == "strike id=1 hit=1") << strikes[0];
+  EXPECT_EQ(linesOf(result.output, "message"),
+            (std::vector<std::string>{"message You've been knocked out", "message 3 of your gold pieces vanish",
+                                      "message 100 of your experience points vanish"}));
+  for (int line : {9, 14}) {
+    EXPECT_NE(result.errorOutput.find("line " + std::to_string(line) + " not understood"), std::string::npos) << line;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 //   seed <n> | stats <id> | effects <id>
 //   effect <id> <kind> <magnitude> [usage u] [damage k] [duration s]
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
+//   target <id> <other> | strike <id> | hitchance <a> <b>
+//   gold <id> <n> | experience <id> <n>
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -18,7 +20,10 @@
 // seed starts every random channel from the number. stats writes one line
 // of the unit's current stats; effect hands the unit a new effect record
 // and writes its handle; effects writes one line per record of the unit's
-// active list. Each on-screen message is written as "message <text>".
+// active list. strike makes the unit strike now and writes
+// "strike id=<id> hit=0|1"; hitchance writes the chance of a's hit on b;
+// gold and experience set the unit's gold and experience total. Each
+// on-screen message is written as "message <text>".
 // print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
 // motion. send hands the client an answer of that type and size (16, 28
@@ -446,6 +451,26 @@ int main(int argc, char** argv) {
       ok = unit != nullptr;
       if (ok && command == "stats") printStats(*unit);
       if (ok && command == "effects") printEffects(*unit);
+    } else if (command == "target") {
+      units::Unit* unit = unitOf(in);
+      int32_t other = -1;
+      ok = unit && readInt(in, other);
+      if (ok) unit->spawn.targetUnitId = other;
+    } else if (command == "strike") {
+      units::Unit* unit = unitOf(in);
+      ok = unit != nullptr;
+      if (ok) std::printf("strike id=%d hit=%d\n", unit->unitId, units::performStrike(*unit) ? 1 : 0);
+    } else if (command == "hitchance") {
+      const units::Unit* attacker = unitOf(in);
+      const units::Unit* defender = unitOf(in);
+      ok = attacker && defender;
+      if (ok) std::printf("hitchance %.6f\n", units::hitChance(*attacker, *defender));
+    } else if (command == "gold" || command == "experience") {
+      units::Unit* unit = unitOf(in);
+      long n = -1;
+      ok = unit && static_cast<bool>(in >> n) && n >= 0 && n <= static_cast<long>(UINT32_MAX);
+      if (ok && command == "gold") unit->gold = static_cast<uint32_t>(n);
+      if (ok && command == "experience") unit->stats.experience = static_cast<uint32_t>(n);
     } else if (command == "effect") {
       units::Unit* unit = unitOf(in);
       units::EffectRecord values;
