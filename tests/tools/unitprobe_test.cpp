@@ -371,4 +371,33 @@ TEST_F(UnitprobeTest, StrikesHitChancesAndAKnockOut) {
   }
 }
 
+// Whole frames, each followed by a line per unit in id order.
+TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "create kSkeletonSword at 5 0 9\n"
+          "run 2\n"
+          "target 2 1\n"
+          "run 1 0.1\n"
+          "run -1\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(linesOf(result.output, "t=1").size(), 2u);
+  std::vector<std::string> frames;
+  std::stringstream in(result.output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("t=", 0) == 0) frames.push_back(line.substr(0, line.find(" hp=")));
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"t=1 id=1", "t=1 id=2", "t=2 id=1", "t=2 id=2", "t=3 id=1",
+                                              "t=3 id=2"}));
+  ASSERT_EQ(frames.size(), 6u);
+  std::stringstream again(result.output);
+  std::string last;
+  for (std::string line; std::getline(again, line);) {
+    if (line.rfind("t=3 id=2", 0) == 0) last = line;
+  }
+  EXPECT_NE(last.find(" target=1 "), std::string::npos) << last;
+  EXPECT_NE(last.find(" life=0 "), std::string::npos) << last;
+  EXPECT_NE(result.errorOutput.find("line 6 not understood"), std::string::npos);
+}
+
 }  // namespace

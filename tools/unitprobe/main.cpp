@@ -11,7 +11,7 @@
 //   effect <id> <kind> <magnitude> [usage u] [damage k] [duration s]
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
 //   target <id> <other> | strike <id> | hitchance <a> <b>
-//   gold <id> <n> | experience <id> <n>
+//   gold <id> <n> | experience <id> <n> | run <n> [dt]
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -22,7 +22,10 @@
 // and writes its handle; effects writes one line per record of the unit's
 // active list. strike makes the unit strike now and writes
 // "strike id=<id> hit=0|1"; hitchance writes the chance of a's hit on b;
-// gold and experience set the unit's gold and experience total. Each
+// gold and experience set the unit's gold and experience total. run
+// plays n whole frames (pump, think, update, pairs, environment, flush)
+// and after each writes a line per unit: "t=<frame> id= hp= life= ai=
+// target= pos= yaw= "<state name>"". Each
 // on-screen message is written as "message <text>".
 // print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
@@ -49,6 +52,7 @@
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
 #include "database/dbase.h"
+#include "database/display_names.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
 #include "platform/system/headless_system.h"
@@ -254,6 +258,19 @@ void tickUnits(units::UnitTable& table) {
   }
 }
 
+// One line per unit after a frame of run, in id order.
+void printFrame(const units::UnitTable& table, int32_t frame) {
+  for (uint32_t id = 0; id < table.count(); ++id) {
+    const units::Unit* u = table.units.items[id];
+    if (!u) continue;
+    const core::Vector3& p = u->spawn.position;
+    const char16_t* name = database::aiStateName(u->ai.aiState);
+    std::printf("t=%d id=%u hp=%.2f/%.2f life=%u ai=%d target=%d pos=%.2f,%.2f,%.2f yaw=%.4f \"%s\"\n", frame, id,
+                u->current.health, u->current.healthMax, u->lifeState, u->ai.aiState, u->spawn.targetUnitId, p.x, p.y,
+                p.z, u->unitYaw(), platform::utf16ToUtf8(name ? name : u"").c_str());
+  }
+}
+
 void print(const units::UnitTable& table) {
   std::printf("count=%u\n", table.count());
   for (uint32_t id = 0; id < table.count(); ++id) {
@@ -334,6 +351,7 @@ int main(int argc, char** argv) {
     return readInt(in, id) ? table.unitAt(id) : nullptr;
   };
   int status = 0;
+  int32_t runFrame = 0;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -439,6 +457,22 @@ int main(int argc, char** argv) {
         services.delta = dt;
         services.step = std::min(dt, 0.07f);
         for (int32_t i = 0; i < frames; ++i) tickUnits(table);
+      }
+    } else if (command == "run") {
+      int32_t frames = 0;
+      float dt = 0.05f;
+      ok = readInt(in, frames) && frames >= 0;
+      if (ok && !(in >> std::ws).eof()) ok = readFloat(in, dt) && dt >= 0.0f;
+      if (ok) {
+        services.delta = dt;
+        services.step = std::min(dt, 0.07f);
+        for (int32_t i = 0; i < frames; ++i) {
+          server.processServerMessages();
+          client.processClientMessages();
+          tickUnits(table);
+          table.flushUnitDeletions(false);
+          printFrame(table, ++runFrame);
+        }
       }
     } else if (command == "seed") {
       long seed = -1;
