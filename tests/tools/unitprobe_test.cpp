@@ -400,4 +400,22 @@ TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
   EXPECT_NE(result.errorOutput.find("line 6 not understood"), std::string::npos);
 }
 
+// With trace on the records the client sends are written before they go.
+TEST_F(UnitprobeTest, TraceWritesWhatTheClientSends) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "pump\n"
+          "trace on\n"
+          "release 1\n"
+          "pump\n"
+          "trace off\n"
+          "create kPlayerWarrior at 5 0 5\n"
+          "pump\n"
+          "trace maybe\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(linesOf(result.output, "sent"), (std::vector<std::string>{"sent 102 1 1 0"}))
+      << "the release asks for deletion 1 in the probe's dungeon 1, and nothing is written once off";
+  EXPECT_NE(result.errorOutput.find("line 9 not understood"), std::string::npos);
+}
+
 }  // namespace

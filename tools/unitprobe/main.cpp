@@ -11,7 +11,7 @@
 //   effect <id> <kind> <magnitude> [usage u] [damage k] [duration s]
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
 //   target <id> <other> | strike <id> | hitchance <a> <b>
-//   gold <id> <n> | experience <id> <n> | run <n> [dt]
+//   gold <id> <n> | experience <id> <n> | run <n> [dt] | trace on|off
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -25,7 +25,9 @@
 // gold and experience set the unit's gold and experience total. run
 // plays n whole frames (pump, think, update, pairs, environment, flush)
 // and after each writes a line per unit: "t=<frame> id= hp= life= ai=
-// target= pos= yaw= "<state name>"". Each
+// target= pos= yaw= "<state name>"". With trace on, each pump and each
+// frame of run first writes the records the client sent, one
+// "sent <type> <w16> <w20> <w24>" line each. Each
 // on-screen message is written as "message <text>".
 // print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
@@ -258,6 +260,20 @@ void tickUnits(units::UnitTable& table) {
   }
 }
 
+// With trace on: each record the client queued since the last pump.
+void printSent(const flow::LocalServer& server) {
+  const auto& queue = server.queue();
+  for (uint32_t i = 0; i < queue.count; ++i) {
+    const uint8_t* r = queue.items[i];
+    const uint32_t size = r[2];
+    int32_t w[3] = {0, 0, 0};
+    for (uint32_t k = 0; k < 3; ++k) {
+      if (16 + 4 * k + 4 <= size) std::memcpy(&w[k], r + 16 + 4 * k, 4);
+    }
+    std::printf("sent %u %d %d %d\n", r[0], w[0], w[1], w[2]);
+  }
+}
+
 // One line per unit after a frame of run, in id order.
 void printFrame(const units::UnitTable& table, int32_t frame) {
   for (uint32_t id = 0; id < table.count(); ++id) {
@@ -352,6 +368,7 @@ int main(int argc, char** argv) {
   };
   int status = 0;
   int32_t runFrame = 0;
+  bool traceSent = false;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -399,6 +416,7 @@ int main(int argc, char** argv) {
       }
       if (ok) table.requestCreateUnit(values, reason);
     } else if (command == "pump") {
+      if (traceSent) printSent(server);
       std::vector<std::string> calls;
       core::gCallTrace = &calls;
       server.processServerMessages();
@@ -458,6 +476,10 @@ int main(int argc, char** argv) {
         services.step = std::min(dt, 0.07f);
         for (int32_t i = 0; i < frames; ++i) tickUnits(table);
       }
+    } else if (command == "trace") {
+      std::string mode;
+      ok = static_cast<bool>(in >> mode) && (mode == "on" || mode == "off");
+      if (ok) traceSent = mode == "on";
     } else if (command == "run") {
       int32_t frames = 0;
       float dt = 0.05f;
@@ -467,6 +489,7 @@ int main(int argc, char** argv) {
         services.delta = dt;
         services.step = std::min(dt, 0.07f);
         for (int32_t i = 0; i < frames; ++i) {
+          if (traceSent) printSent(server);
           server.processServerMessages();
           client.processClientMessages();
           tickUnits(table);
