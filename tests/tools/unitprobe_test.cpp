@@ -30,6 +30,14 @@ class UnitprobeTest : public testing::Test {
     return {result.exitCode, testing_support::readWholeFile(folder_ + "/out.txt"), result.errorOutput};
   }
 
+  // A run with its own arguments in place of a script.
+  Run runWith(const std::string& arguments) {
+    const std::string command = std::string("exec '") + UNITPROBE_PROGRAM + "' --game '" +
+                                std::getenv("VELMORROW_GAME_DIR") + "' " + arguments + " > '" + folder_ + "/out.txt'";
+    const auto result = testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + folder_});
+    return {result.exitCode, testing_support::readWholeFile(folder_ + "/out.txt"), result.errorOutput};
+  }
+
   std::string folder_;
 };
 
@@ -416,6 +424,31 @@ TEST_F(UnitprobeTest, TraceWritesWhatTheClientSends) {
   EXPECT_EQ(linesOf(result.output, "sent"), (std::vector<std::string>{"sent 102 1 1 0"}))
       << "the release asks for deletion 1 in the probe's dungeon 1, and nothing is written once off";
   EXPECT_NE(result.errorOutput.find("line 9 not understood"), std::string::npos);
+}
+
+// A warrior swinging at a skeleton a metre away wears it down and kills it;
+// without --swing nobody is hurt.
+TEST_F(UnitprobeTest, AFightWithSwingsKillsTheSkeleton) {
+  auto lastOf = [](const std::string& out, const std::string& prefix) {
+    std::string last;
+    std::stringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) last = line;
+    }
+    return last;
+  };
+  const auto fight = runWith("--fight kPlayerWarrior kSkeletonSword --distance 1 --ticks 80 --swing --seed 4");
+  ASSERT_EQ(fight.exitCode, 0) << fight.errorOutput;
+  EXPECT_EQ(lastOf(fight.output, "t=1 id=2").find("pos=16.00,"), lastOf(fight.output, "t=1 id=2").find("pos="));
+  EXPECT_NE(lastOf(fight.output, "t=80 id=2").find(" life=2 "), std::string::npos) << "dead";
+  EXPECT_FALSE(linesOf(fight.output, "sent").empty()) << "the hits go through the client";
+  const auto calm = runWith("--fight kPlayerWarrior kSkeletonSword --distance 1 --ticks 20");
+  ASSERT_EQ(calm.exitCode, 0) << calm.errorOutput;
+  const std::string last = lastOf(calm.output, "t=20 id=2");
+  EXPECT_NE(last.find(" life=0 "), std::string::npos) << last;
+  const std::string first = lastOf(calm.output, "t=1 id=2");
+  EXPECT_EQ(first.substr(first.find(" hp="), 16), last.substr(last.find(" hp="), 16)) << "no one hurt";
+  EXPECT_EQ(runWith("--fight kPlayerWarrior").exitCode, 2) << "a fight needs two types";
 }
 
 }  // namespace

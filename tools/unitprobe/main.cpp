@@ -1,4 +1,6 @@
 // unitprobe --game <folder> --script <file>
+// unitprobe --game <folder> --fight <typeA> <typeB> [--distance d] [--ticks n]
+//           [--dt s] [--seed n] [--swing]
 //
 // Loads the game folder's database and runs the script's lines against the
 // unit table, one command a line:
@@ -12,6 +14,7 @@
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
 //   target <id> <other> | strike <id> | hitchance <a> <b>
 //   gold <id> <n> | experience <id> <n> | run <n> [dt] | trace on|off
+//   swing <id>
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -27,7 +30,12 @@
 // and after each writes a line per unit: "t=<frame> id= hp= life= ai=
 // target= pos= yaw= "<state name>"". With trace on, each pump and each
 // frame of run first writes the records the client sent, one
-// "sent <type> <w16> <w20> <w24>" line each. Each
+// "sent <type> <w16> <w20> <w24>" line each. After swing, the unit
+// strikes at the start of each frame of run whenever its attack timer has
+// run out. A fight is the script: a 32 x 8 x 32 room, A at (16, 0, 8) as
+// the local player, B d m along +z (8 unless given) facing it, each the
+// other's target, the seed (1 unless given), trace on, then run n frames
+// (100 unless given) of dt (0.05 unless given); --swing makes A the swinger. Each
 // on-screen message is written as "message <text>".
 // print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
@@ -46,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,7 +84,10 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: unitprobe --game <folder> --script <file>\n");
+  std::fprintf(stderr,
+               "usage: unitprobe --game <folder> --script <file>\n"
+               "       unitprobe --game <folder> --fight <typeA> <typeB> [--distance d] [--ticks n] [--dt s] "
+               "[--seed n] [--swing]\n");
   return 2;
 }
 
@@ -316,22 +328,55 @@ void print(const units::UnitTable& table) {
 
 int main(int argc, char** argv) {
   std::string game, scriptPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  // A fight: two units face each other in the probe's room.
+  std::string fightA, fightB;
+  float distance = 8.0f, dt = 0.05f;
+  long ticks = 100, seed = 1;
+  bool swing = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--game") {
-      game = argv[i + 1];
+    const bool hasValue = i + 1 < argc;
+    if (option == "--swing") {
+      swing = true;
+    } else if (option == "--fight" && i + 2 < argc) {
+      fightA = argv[++i];
+      fightB = argv[++i];
+    } else if (!hasValue) {
+      return usage();
+    } else if (option == "--game") {
+      game = argv[++i];
     } else if (option == "--script") {
-      scriptPath = argv[i + 1];
+      scriptPath = argv[++i];
+    } else if (option == "--distance") {
+      distance = std::strtof(argv[++i], nullptr);
+    } else if (option == "--ticks") {
+      ticks = std::strtol(argv[++i], nullptr, 10);
+    } else if (option == "--dt") {
+      dt = std::strtof(argv[++i], nullptr);
+    } else if (option == "--seed") {
+      seed = std::strtol(argv[++i], nullptr, 10);
     } else {
       return usage();
     }
   }
-  if (game.empty() || scriptPath.empty() || argc % 2 == 0) return usage();
-  std::ifstream script(scriptPath);
-  if (!script) {
-    std::fprintf(stderr, "unitprobe: cannot read %s\n", scriptPath.c_str());
-    return 2;
+  if (game.empty() || scriptPath.empty() == fightA.empty()) return usage();
+  std::unique_ptr<std::istream> scriptStream;
+  if (!fightA.empty()) {
+    if (!(distance >= 0.0f) || ticks < 0 || !(dt >= 0.0f) || seed < 0) return usage();
+    char lines[1024];
+    std::snprintf(lines, sizeof lines,
+                  "room 32 8 32\nseed %ld\ncreate %s at 16 0 8\ncreate %s at 16 0 %g yaw 3.14159265\npump\n"
+                  "local 1\ntarget 1 2\ntarget 2 1\n%strace on\nrun %ld %g\n",
+                  seed, fightA.c_str(), fightB.c_str(), 8.0 + distance, swing ? "swing 1\n" : "", ticks, dt);
+    scriptStream = std::make_unique<std::istringstream>(lines);
+  } else {
+    scriptStream = std::make_unique<std::ifstream>(scriptPath);
+    if (!*scriptStream) {
+      std::fprintf(stderr, "unitprobe: cannot read %s\n", scriptPath.c_str());
+      return 2;
+    }
   }
+  std::istream& script = *scriptStream;
 
   // The game folder is where the program would run from; the user folder a
   // scratch folder of the probe's own.
@@ -369,6 +414,7 @@ int main(int argc, char** argv) {
   int status = 0;
   int32_t runFrame = 0;
   bool traceSent = false;
+  int32_t swinger = -1;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -476,6 +522,8 @@ int main(int argc, char** argv) {
         services.step = std::min(dt, 0.07f);
         for (int32_t i = 0; i < frames; ++i) tickUnits(table);
       }
+    } else if (command == "swing") {
+      ok = readInt(in, swinger) && table.unitAt(swinger) != nullptr;
     } else if (command == "trace") {
       std::string mode;
       ok = static_cast<bool>(in >> mode) && (mode == "on" || mode == "off");
@@ -489,6 +537,12 @@ int main(int argc, char** argv) {
         services.delta = dt;
         services.step = std::min(dt, 0.07f);
         for (int32_t i = 0; i < frames; ++i) {
+          // The swinger strikes whenever its attack timer has run out.
+          units::Unit* striker = table.unitAt(swinger);
+          if (striker && striker->ai.attackTimer < 0.0f) {
+            units::performMeleeAttack(*striker);
+            units::performStrike(*striker);
+          }
           if (traceSent) printSent(server);
           server.processServerMessages();
           client.processClientMessages();
