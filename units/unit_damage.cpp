@@ -95,20 +95,20 @@ void buildHitEffects(Unit& attacker) {
       e = std::max(e, 1.0f);
       appendLife(list, kElementKinds[i], -e);
     }
-  }
-  const core::IdArray& active = attacker.effects.lists[kActiveEffects];
-  for (uint32_t i = 0; i < active.count; ++i) {
-    const EffectRecord* source = effectAt(active.items[i]);
-    if (!source || source->usage != kUsageWeHit) continue;
-    if (EffectRecord* r = appendRecord(list)) {
-      r->kind = source->kind;
-      r->spellId = source->spellId;
-      r->damageKind = source->damageKind;
-      r->duration = source->duration;
-      r->chance = source->chance;
-      r->magnitude = source->magnitude;
-      r->usage = kUsageCarry;
-      r->timed = r->duration > kTiny ? 1 : 0;
+    const core::IdArray& active = attacker.effects.lists[kActiveEffects];
+    for (uint32_t i = 0; i < active.count; ++i) {
+      const EffectRecord* source = effectAt(active.items[i]);
+      if (!source || source->usage != kUsageWeHit) continue;
+      if (EffectRecord* r = appendRecord(list)) {
+        r->kind = source->kind;
+        r->spellId = source->spellId;
+        r->damageKind = source->damageKind;
+        r->duration = source->duration;
+        r->chance = source->chance;
+        r->magnitude = source->magnitude;
+        r->usage = kUsageCarry;
+        r->timed = r->duration > kTiny ? 1 : 0;
+      }
     }
   }
   if (!attacker.strike.skill27Strike) return;

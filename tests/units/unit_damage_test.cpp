@@ -247,6 +247,34 @@ TEST_F(UnitDamage, ThePlayersHitListPaysItsCostsAndDealsTheElements) {
   EXPECT_EQ(list.count, expected.size());
 }
 
+TEST_F(UnitDamage, TheSkillStrikeAddsItsHitEffectsAtTheSkillLevel) {
+  database::SpellRecord& skill = addSpell(27);
+  database::EffectDefinition hit = definition(units::kStatAttack, 2.0f, 1.0f);
+  hit.effectUsage = units::kUsageWeHit;
+  hit.durationAndRate[0] = 1.0f;
+  database::EffectDefinition price = hit;
+  price.price = true;
+  database::EffectDefinition carried = hit;
+  carried.effectUsage = units::kUsageCarry;
+  skill.effects = {hit, price, carried};
+  Unit& a = attacker(kMonsterKind);
+  a.skills.levels[27] = 3;
+  const core::IdArray& list = a.effects.lists[units::kPrimaryHitEffects];
+  units::buildHitEffects(a);
+  EXPECT_EQ(list.count, 1u) << "the flag is clear";
+  a.strike.skill27Strike = 1;
+  units::buildHitEffects(a);
+  ASSERT_EQ(list.count, 2u);
+  const units::EffectRecord* r = units::effectAt(list.items[1]);
+  EXPECT_EQ(r->kind, units::kStatAttack);
+  EXPECT_FLOAT_EQ(r->magnitude, 4.0f);
+  EXPECT_EQ(r->timed, 1);
+  // A damage roll of nothing keeps the earlier list and adds the skill's again.
+  a.current.primaryMin = a.current.primaryMax = 0.0f;
+  units::buildHitEffects(a);
+  EXPECT_EQ(list.count, 3u);
+}
+
 TEST_F(UnitDamage, TheBestScoreInTheArcIsTheOnlyOneHit) {
   Unit& a = attacker(kMonsterKind);
   body(2, kMonsterKind, {0.0f, 0.0f, 1.5f});   // ahead: 1 / 1.5
