@@ -17,6 +17,9 @@
 #include "units/unit_seams.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/registry/dungeon_registry.h"
+#include "world/rooms/room.h"
 
 namespace units {
 
@@ -188,7 +191,12 @@ bool performStrike(Unit& unit) {
       unit.dropHealthToMinimum();
       enterDeath(unit);
       if (isKind(unit, UnitKind::kProjectile)) {
+        // The spent bolt flares: the reach of its light in both lighting
+        // models grows tenfold, and its room lights again.
         unit.flags.visible = 0;
+        for (core::Color4& block : unit.lighting.lightBlocks) block.a *= 10.0f;
+        const world::DungeonInstance* dungeon = world::dungeonAt(unit.spawn.dungeonIndex);
+        if (world::Room* room = dungeon ? world::roomAt(dungeon, unit.spawn.roomIndex) : nullptr) room->lightsValid = 0;
         unit.spawn.velocity = {0.0f, 0.0f, 0.0f};
       }
     }

@@ -309,7 +309,11 @@ TEST_F(AttackActions, ASpentSingleUseUnitGoesOrDies) {
   bolt.strike.singleUse = 1;
   bolt.ai.aiState = 24;  // dead
   bolt.spawn.velocity = {0.0f, 0.0f, 9.0f};
+  bolt.lighting.lightBlocks[0].a = 2.0f;
+  bolt.lighting.lightBlocks[1].a = 3.0f;
   units::performStrike(bolt);
+  EXPECT_FLOAT_EQ(bolt.lighting.lightBlocks[0].a, 20.0f) << "it flares";
+  EXPECT_FLOAT_EQ(bolt.lighting.lightBlocks[1].a, 30.0f);
   EXPECT_FALSE(released(2));
   EXPECT_EQ(bolt.current.health, -FLT_MAX);
   EXPECT_EQ(bolt.ai.aiState, 23) << "it dies";
