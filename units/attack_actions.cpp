@@ -135,15 +135,20 @@ void launchProjectile(Unit& unit) {
   core::Vector3 dir = f;
   float distance = 15.0f;
   if (const Unit* target = gUnitTable().unitAt(unit.spawn.targetUnitId)) {
-    // Aimed at the middle of the target's height.
-    const core::Vector3 aim{target->spawn.position.x, target->spawn.position.y + 0.5f * target->motion.height,
-                            target->spawn.position.z};
-    const core::Vector3 delta = core::vectorDifference(aim, start);
-    const float d = length(delta);
-    // A target at the start point gives no direction: shoot along the facing.
+    // The distance from the unit to the target's place; level with each
+    // other and close, the distance along the ground.
+    const core::Vector3& q = target->spawn.position;
+    const core::Vector3 delta = core::vectorDifference(q, pos);
+    float d = length(delta);
+    const float top = pos.y + unit.motion.halfHeight, bottom = pos.y - unit.motion.halfHeight;
+    const float otherTop = q.y + target->motion.halfHeight, otherBottom = q.y - target->motion.halfHeight;
+    if (d < unit.motion.height + target->motion.height && otherTop > bottom && otherBottom < top) {
+      d = std::sqrt(delta.x * delta.x + delta.z * delta.z);
+    }
+    // A target where the unit stands gives no direction: shoot along the facing.
     if (d > kTiny) {
       distance = d;
-      dir = {delta.x / d, delta.y / d, delta.z / d};
+      dir = {(q.x - start.x) / d, (q.y - start.y) / d, (q.z - start.z) / d};
     }
   }
   const core::Vector3 goal{start.x + dir.x * 1000.0f, start.y + dir.y * 1000.0f, start.z + dir.z * 1000.0f};

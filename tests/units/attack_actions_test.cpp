@@ -102,23 +102,34 @@ TEST_F(AttackActions, RangedAttacksNeedAWeaponThatCanBeThrown) {
 }
 
 TEST_F(AttackActions, TheLaunchGeometryWithAndWithoutATarget) {
+  // From (16, 0, 8) facing +z, 2 tall, radius 0.5: the start is 0.6 ahead,
+  // 0.1 to the side and 0.9 up.
+  const core::Vector3 start{16.1f, 0.9f, 8.6f};
   const struct {
     const char* name;
     int32_t target;
     float distance;
-  } cases[] = {{"no target", -1, 15.0f}, {"a target 10 m ahead", 3, 10.0f}, {"a target at the start", 4, 15.0f}};
+    core::Vector3 aim;  // the target's place; the shot goes (aim - start) / distance
+  } cases[] = {{"no target", -1, 15.0f, {start.x, start.y, start.z + 15.0f}},
+               {"a target 10 m ahead", 3, 10.0f, {16.0f, 0.0f, 18.0f}},
+               // Close and level: the distance along the ground, 1.5, not 1.58.
+               {"a close target", 4, 1.5f, {16.0f, 0.5f, 9.5f}},
+               {"a target where it stands", 5, 15.0f, {start.x, start.y, start.z + 15.0f}}};
   Unit& p = fighter(1, kPlayerKind);
   p.motion.radius = 0.5f;
   p.motion.height = 2.0f;
+  p.motion.halfHeight = 1.0f;
   p.spawn.velocity = {1.0f, 0.0f, 0.0f};
   Unit& dagger = carried(2, 12, p, kWeaponContainer);
   dagger.stats.thrownAttack = {4.0f, 0.0f, 0.0f};
   dagger.spawn.stackCount = 10;
   dagger.current.level = 3;
-  // Start: 0.6 ahead, 0.1 to the side, 0.9 up.
-  const core::Vector3 start{16.1f, 0.9f, 8.6f};
-  make(3, kMonsterKind).spawn.position = {16.1f, 0.9f, 18.6f};
-  make(4, kMonsterKind).spawn.position = start;
+  make(3, kMonsterKind).spawn.position = {16.0f, 0.0f, 18.0f};
+  Unit& close = make(4, kMonsterKind);
+  close.spawn.position = {16.0f, 0.5f, 9.5f};
+  close.motion.height = 2.0f;
+  close.motion.halfHeight = 1.0f;
+  make(5, kMonsterKind).spawn.position = p.spawn.position;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     client_.creations.clear();
@@ -135,13 +146,15 @@ TEST_F(AttackActions, TheLaunchGeometryWithAndWithoutATarget) {
     EXPECT_NEAR(r.spawn.position.x, start.x, 1e-5f);
     EXPECT_NEAR(r.spawn.position.y, start.y, 1e-5f);
     EXPECT_NEAR(r.spawn.position.z, start.z, 1e-5f);
-    EXPECT_NEAR(r.spawn.velocity.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(r.spawn.velocity.y, 0.28f * c.distance, 1e-4f) << "farther is shot higher";
-    EXPECT_NEAR(r.spawn.velocity.z, 20.0f, 1e-4f);
-    EXPECT_NEAR(r.spawn.goalPoint.z, start.z + 1000.0f, 1e-2f);
+    const core::Vector3 d{(c.aim.x - start.x) / c.distance, (c.aim.y - start.y) / c.distance,
+                          (c.aim.z - start.z) / c.distance};
+    EXPECT_NEAR(r.spawn.velocity.x, d.x * 20.0f + 1.0f, 1e-4f);
+    EXPECT_NEAR(r.spawn.velocity.y, d.y * 20.0f + 0.28f * c.distance, 1e-4f) << "farther is shot higher";
+    EXPECT_NEAR(r.spawn.velocity.z, d.z * 20.0f, 1e-4f);
+    EXPECT_NEAR(r.spawn.goalPoint.z, start.z + d.z * 1000.0f, 1e-2f);
     EXPECT_EQ(p.strike.pending, 1);
   }
-  EXPECT_EQ(dagger.spawn.stackCount, 7u);
+  EXPECT_EQ(dagger.spawn.stackCount, 6u);
 }
 
 TEST_F(AttackActions, TheLastOfAStackIsReleasedWhenThrown) {
