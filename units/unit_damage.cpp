@@ -19,6 +19,11 @@
 #include "units/unit_services.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/portals/portal.h"
+#include "world/portals/portal_queries.h"
+#include "world/registry/dungeon_registry.h"
+#include "world/rooms/room.h"
 
 namespace units {
 
@@ -61,6 +66,18 @@ void dealHit(Unit& attacker, const core::IdArray& list, Unit& target) {
 }
 
 float unitLength(const core::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// A point of one room as seen from a neighbouring room, carried through the
+// portal between them; false when the rooms share no portal.
+bool seenFromRoom(core::Vector3& point, int32_t fromRoom, int32_t toRoom) {
+  if (fromRoom == toRoom) return true;
+  const world::DungeonInstance* dungeon = world::gDungeonRegistry().current();
+  const world::Room* room = dungeon ? world::roomAt(dungeon, toRoom) : nullptr;
+  const world::Portal* portal = room ? world::portalAt(dungeon, world::portalToRoom(*room, fromRoom)) : nullptr;
+  if (!portal) return false;
+  world::transformThroughPortal(*room, *portal, point);
+  return true;
+}
 
 }  // namespace
 
@@ -179,9 +196,11 @@ bool resolveStrike(Unit& attacker, core::IdArray& hitList) {
   Unit* chosen = nullptr;
   float bestScore = 0.0f;
   auto consider = [&](Unit* u) {
-    // Candidates beyond a portal are not yet measured through it.
-    if (!u || u == &attacker || u->spawn.roomIndex != attacker.spawn.roomIndex) return;
-    const core::Vector3 delta = core::vectorDifference(u->spawn.position, attacker.spawn.position);
+    if (!u || u == &attacker || u->spawn.roomIndex < 0) return;
+    // A candidate in a neighbouring room is measured through the portal.
+    core::Vector3 at = u->spawn.position;
+    if (!seenFromRoom(at, u->spawn.roomIndex, attacker.spawn.roomIndex)) return;
+    const core::Vector3 delta = core::vectorDifference(at, attacker.spawn.position);
     // Distance first, squared: most units of a level are far away, and
     // neither a root nor their other fields are needed for them.
     const float d2 = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
@@ -272,9 +291,13 @@ void applyDamage(Unit& unit, EffectRecord& record) {
   if (k >= kDamageFire && k <= kDamageMagic) m *= 1.0f - c.resistances[kResistMagic] / 100.0f;
   if (m > -kTiny) return;
 
-  // The source is taken where the record names it; a source in another
-  // room is not yet carried through the portal.
-  core::Vector3 dir = core::vectorDifference(unit.spawn.position, record.sourcePosition);
+  // The source as seen from the unit's room; a source beyond any portal of
+  // it is taken where the record names it.
+  core::Vector3 source = record.sourcePosition;
+  if (record.sourceRoom >= 0 && unit.spawn.roomIndex >= 0) {
+    seenFromRoom(source, record.sourceRoom, unit.spawn.roomIndex);
+  }
+  core::Vector3 dir = core::vectorDifference(unit.spawn.position, source);
   const float len = unitLength(dir);
   dir = len <= 0.01f ? core::Vector3{0.0f, 0.0f, 0.0f} : core::Vector3{dir.x / len, dir.y / len, dir.z / len};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/call_trace.h"
+#include "tests/units/physics_world.h"
 #include "tests/units/stats_world.h"
 #include "tests/units/support/combat_client.h"
 #include "units/effect_kinds.h"
@@ -16,6 +17,8 @@
 #include "units/unit_effects.h"
 #include "units/unit_physics.h"
 #include "units/unit_stats.h"
+#include "world/portals/portal.h"
+#include "world/rooms/room.h"
 
 namespace {
 
@@ -380,6 +383,55 @@ TEST_F(UnitDamage, TheCombatChannelDrawsTheDamageThenTheHit) {
   EXPECT_EQ(hit, second < 0.5f);
   const units::EffectRecord* main = units::effectAt(a.effects.lists[units::kPrimaryHitEffects].items[0]);
   EXPECT_FLOAT_EQ(main->magnitude, -std::max(1.0f, 2.0f + first * 10.0f));
+}
+
+// Rooms 0 and 1 joined by a door in room 0's far wall (z = 10) that leads
+// to room 1's z = 0.
+class StrikeThroughPortals : public units_testing::PhysicsWorld {
+ protected:
+  void SetUp() override {
+    PhysicsWorld::SetUp();
+    addRoom(0);
+    addRoom(1);
+    addRoom(2);
+    addDoor(0, *instance_->roomAt(0), *instance_->roomAt(1));
+    units::setUnitClientSlots(&client_);
+  }
+  void TearDown() override {
+    units::setUnitClientSlots(nullptr);
+    units::resetEffectPool();
+    PhysicsWorld::TearDown();
+  }
+  units_testing::CombatClient client_;
+};
+
+TEST_F(StrikeThroughPortals, ACandidateBeyondTheDoorIsMeasuredThroughIt) {
+  Unit& a = make(1, kMonsterKind, 0, {5.0f, 1.0f, 9.5f});
+  a.ai.attackReach = {1.5f, 0.0f, 0.0f};
+  a.current.attackArc = 1.0f;
+  a.current.primaryMin = a.current.primaryMax = 4.0f;
+  make(2, kMonsterKind, 1, {5.0f, 1.0f, 0.5f});   // 1 m ahead, through the door
+  make(3, kMonsterKind, 2, {5.0f, 1.0f, 10.0f});  // close by its numbers, but no door leads there
+  a.strike.attackStyle = 20;
+  units::buildHitEffects(a);
+  a.strike.attackStyle = 20;
+  EXPECT_TRUE(units::resolveStrike(a, a.effects.lists[units::kPrimaryHitEffects]));
+  ASSERT_EQ(client_.hits.size(), 1u);
+  EXPECT_EQ(client_.hits[0].target, 2);
+
+  // Struck from room 1 through the door: seen from room 0 the source stands
+  // in front of the unit (its own numbers would put it behind).
+  Unit& victim = make(4, kMonsterKind, 0, {5.0f, 1.0f, 9.0f});
+  victim.current.health = victim.stats.health = victim.current.healthMax = 100.0f;
+  units::EffectRecord blow;
+  blow.kind = units::kEffectLife;
+  blow.magnitude = -10.0f;
+  blow.damageKind = units::kDamageEdged;
+  blow.sourceRoom = 1;
+  blow.sourcePosition = {5.0f, 1.0f, 1.0f};  // z = 11 in room 0
+  units::applyDamage(victim, blow);
+  EXPECT_NEAR(victim.current.health, 90.0f, 1e-4f) << "not doubled";
+  EXPECT_LT(victim.spawn.velocity.z, 0.0f) << "pushed back, away from the door";
 }
 
 }  // namespace
