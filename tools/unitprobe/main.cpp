@@ -512,23 +512,13 @@ int main(int argc, char** argv) {
       } else if (ok) {
         unit->spawn.velocity = v;
       }
-    } else if (command == "tick") {
-      int32_t frames = 0;
-      float dt = 0.05f;
-      ok = readInt(in, frames) && frames >= 0;
-      if (ok && !(in >> std::ws).eof()) ok = readFloat(in, dt) && dt >= 0.0f;
-      if (ok) {
-        services.delta = dt;
-        services.step = std::min(dt, 0.07f);
-        for (int32_t i = 0; i < frames; ++i) tickUnits(table);
-      }
     } else if (command == "swing") {
       ok = readInt(in, swinger) && table.unitAt(swinger) != nullptr;
     } else if (command == "trace") {
       std::string mode;
       ok = static_cast<bool>(in >> mode) && (mode == "on" || mode == "off");
       if (ok) traceSent = mode == "on";
-    } else if (command == "run") {
+    } else if (command == "tick" || command == "run") {
       int32_t frames = 0;
       float dt = 0.05f;
       ok = readInt(in, frames) && frames >= 0;
@@ -536,6 +526,10 @@ int main(int argc, char** argv) {
       if (ok) {
         services.delta = dt;
         services.step = std::min(dt, 0.07f);
+      }
+      if (ok && command == "tick") {
+        for (int32_t i = 0; i < frames; ++i) tickUnits(table);
+      } else if (ok) {
         for (int32_t i = 0; i < frames; ++i) {
           // The swinger strikes whenever its attack timer has run out.
           units::Unit* striker = table.unitAt(swinger);
