@@ -12,7 +12,7 @@
 #include "core/random_channels.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
-#include "flow/noise_list.h"
+#include "units/noise_list.h"
 #include "flow/scripts.h"
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
@@ -227,7 +227,7 @@ bool GameClient::resetGame() {
     render::clearVisualManager();
     world::clearWallConstructionTable();
     flow::resetScripts();
-    flow::clearNoiseList();
+    units::clearNoiseList();
     units::resetLootGenerator();
     units::resetHeldItemRegistry();
     ui::clearHelpTexts();

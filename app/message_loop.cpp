@@ -13,7 +13,7 @@
 #include "core/debug_stats.h"
 #include "core/error_report.h"
 #include "core/process_globals.h"
-#include "flow/noise_list.h"
+#include "units/noise_list.h"
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
 #include "platform/system/environment_hooks.h"
@@ -171,7 +171,7 @@ platform::HResult GameClient::runFrame() {
     if (player) player->updateUnit();
   } else {
     thinkUnits();
-    flow::gNoiseList().count = 0;
+    units::gNoiseList().count = 0;
     updateUnits();
     collideAllUnitPairs();
     collideAllWithEnvironment();

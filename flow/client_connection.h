@@ -34,11 +34,10 @@ class ClientConnection : public units::UnitClientSlots {
   // Slot 6 is the unit layer's sendPairCommand: 28 bytes, words at 16 and 20.
   virtual int32_t sendTradeCommand(uint32_t type, int32_t a, int32_t b, int32_t c) = 0;
   virtual int32_t sendReseedCommand(uint32_t type, int32_t a, int32_t b, int32_t c) = 0;
-  // Slot 9: as slot 6.
-  virtual int32_t sendValueCommand(uint32_t type, int32_t a, int32_t b) = 0;
+  // Slot 9 is the unit layer's sendValueCommand: as slot 6.
   // Slots 10 and 11: 28 bytes, a word at 16.
   virtual int32_t sendItemCommand(uint32_t type, int32_t word) = 0;
-  virtual int32_t sendUnitCommand(uint32_t type, int32_t word) = 0;
+  // Slot 11 is the unit layer's sendUnitCommand.
   // Slot 12: 28 bytes, a byte at 16.
   virtual int32_t sendByteCommand(uint32_t type, uint8_t value) = 0;
   // Slot 13: 28 bytes, a u16 at 16; nothing calls it.
@@ -52,10 +51,8 @@ class ClientConnection : public units::UnitClientSlots {
   virtual int32_t sendEffectMessage(int32_t unitId, int32_t price, float magnitude, int32_t kind, float duration,
                                     uint8_t timed, int32_t usage, int32_t damageKind, uint8_t permanent,
                                     int32_t sourceUnit, int32_t sourceRoom, const core::Vector3& sourcePosition) = 0;
-  // Slot 17: messages 73, 74 and 75, an effect given to a unit.
-  virtual int32_t sendEffectListMessage(int32_t targetId, const units::EffectRecord& effect) = 0;
-  // Slot 18: the effects of a hit, sent through slot 17.
-  virtual void applyHitEffects(units::Unit* attacker, const core::IdArray& effects, units::Unit* target) = 0;
+  // Slots 17 (messages 73, 74 and 75) and 18 (the effects of a hit, sent
+  // through slot 17) are the unit layer's.
   // Slot 19: messages 86 and 87.
   virtual int32_t sendSkillUse(int32_t caster, int32_t dungeonIndex, int32_t roomIndex, int32_t skillId,
                                int32_t skillLevel, const core::Vector3& position, const core::Vector3& direction,

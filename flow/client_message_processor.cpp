@@ -81,7 +81,7 @@ void LocalClient::applyMessage(const GameMessage& m) {
   }
   switch (type) {
     case 37: game.setPaused(m.byte(16) != 0); break;
-    case 47: playerAction(units::startAttackSwing, kSwingCommand); break;
+    case 47: playerAction([](units::Unit& u) { units::startAttackSwing(u); }, kSwingCommand); break;
     case 48: playerAction(units::performMeleeAttack, kMeleeCommand); break;
     case 49:
       if (player) units::useQuickItem(*player, m.id(16));

@@ -249,6 +249,7 @@ class Unit {
   uint8_t standOn = 0;
   // Range, lifetime and hit countdowns.
   UnitVitalTimers timers;
+  UnitStrikeState strike;
 };
 
 // The eight corners of an oriented box from its minimum and maximum (x

@@ -1,13 +1,18 @@
 #pragma once
 // The local client's slots that units send through: the pair command that
-// asks for a deletion, and the four creation groups. The message layer
+// asks for a deletion, the value and unit commands, the hit effects, and the
+// four creation groups. The message layer
 // installs its client; without one nothing is sent.
 #include <cstdint>
 
+#include "core/id_array.h"
 #include "core/math_types.h"
 #include "units/unit_spawn_record.h"
 
 namespace units {
+
+class Unit;
+struct EffectRecord;
 
 inline constexpr uint32_t kMsgDeleteUnit = 102;
 
@@ -16,6 +21,14 @@ class UnitClientSlots {
   virtual ~UnitClientSlots();
   // Slot 6: a message with two words.
   virtual int32_t sendPairCommand(uint32_t type, int32_t first, int32_t second) = 0;
+  // Slot 9: as slot 6 (award experience, ...).
+  virtual int32_t sendValueCommand(uint32_t type, int32_t a, int32_t b) = 0;
+  // Slot 11: a message with one word (start robbing, ...).
+  virtual int32_t sendUnitCommand(uint32_t type, int32_t word) = 0;
+  // Slot 17: an effect given to a unit.
+  virtual int32_t sendEffectListMessage(int32_t targetId, const EffectRecord& effect) = 0;
+  // Slot 18: the effects of a hit, sent through slot 17.
+  virtual void applyHitEffects(Unit* attacker, const core::IdArray& effects, Unit* target) = 0;
   // Slot 21: a player unit.
   virtual int32_t sendUnitCreation(int32_t baseKind, int32_t unitTypeId, int32_t level, int32_t dungeonIndex,
                                    int32_t roomIndex, uint8_t localPlayer, const core::Vector3& position,

@@ -400,4 +400,25 @@ struct UnitMarkers {
   EffectInstance* deathEffect = nullptr;
 };
 
+// What a unit's strikes and hits keep between frames.
+struct UnitStrikeState {
+  int32_t attackStyle = 15;  // 15 direct, 16 best in the arc, 17 own target only
+  uint8_t directStrike[3] = {0, 0, 0};
+  uint8_t swing = 0;  // a player's swing started and not yet performed
+  uint8_t pending = 0;
+  uint8_t landed = 0;
+  uint8_t skillStrike = 0;
+  uint8_t skill27Strike = 0;
+  // Launched and thrown objects strike by contact.
+  uint8_t contactArmed = 0;
+  uint8_t strikesOnAnyContact = 0;
+  uint8_t strikesOnActiveContact = 0;
+  uint8_t strikesOnHeadOn = 0;
+  uint8_t singleUse = 0;
+  uint32_t killCount = 0;
+  uint32_t hitsTaken = 0;
+  float accumulatedHurt = 0.0f;
+  core::Vector3 angularImpulse{};
+};
+
 }  // namespace units

@@ -6,8 +6,10 @@
 #include "database/dbase.h"
 #include "render/visual_manager.h"
 #include "units/effect_pool.h"
+#include "units/noise_list.h"
 #include "units/skill_use_record.h"
 #include "units/unit.h"
+#include "units/unit_effects.h"
 #include "units/unit_kinds.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
@@ -93,39 +95,35 @@ int32_t acquireAudibleSet(int32_t) { return kNoHandle; }
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
-// Damage, spells, the combat choice and the strike land with their own
-// code; until then life changes by the magnitude and the rest is recorded.
-void applyDamage(Unit& unit, EffectRecord& record) { changeLife(unit, record.magnitude); }
+// Spells and the combat choice land with their own code; until then the
+// rest is recorded.
 void castEffectSpell(Unit& unit, EffectRecord& record) {
   core::recordCallf("castEffectSpell %d %d", unit.unitId, record.spellId);
 }
 int32_t chooseCombatStyle(Unit&) { return 1; }
-void performStrike(Unit& unit) { core::recordCallf("performStrike %d", unit.unitId); }
 void enterDead(Unit& unit) {
   constexpr int32_t kAiDead = 24;
   unit.ai.aiState = kAiDead;
 }
 int32_t selectedQuickItemSlot() { return -1; }
 
-// The life, AI steering, camera and sound work land with their own code;
+// The AI steering, camera and sound work land with their own code;
 // until then the update's calls are recorded and change nothing.
-void updateLifeState(Unit& unit) { core::recordCallf("updateLifeState %d", unit.unitId); }
-void awardKillExperience(Unit& unit) {
-  core::recordCallf("awardKillExperience %d", unit.unitId);
-  unit.item.killExperienceAwarded = 1;
-}
 void updateCameraDistance(Unit& unit) { core::recordCallf("updateCameraDistance %d", unit.unitId); }
 void pursueActionTarget(Unit& unit) { core::recordCallf("pursueActionTarget %d", unit.unitId); }
 void steerToGoal(Unit& unit) { core::recordCallf("steerToGoal %d", unit.unitId); }
 void steerFirstPerson(Unit& unit) { core::recordCallf("steerFirstPerson %d", unit.unitId); }
 void updatePlayerAnimation(Unit& unit) { core::recordCallf("updatePlayerAnimation %d", unit.unitId); }
 void computeSteering(Unit& unit) { core::recordCallf("computeSteering %d", unit.unitId); }
-void onImpact(Unit& unit, int32_t otherId, float impact) {
-  core::recordCallf("onImpact %d %d %.3f", unit.unitId, otherId, impact);
-}
-void emitNoise(const core::Vector3&, float strength, int32_t unitId, int32_t roomId) {
+void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId) {
   core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
+  emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));
 }
+void enterDeath(Unit& unit) {
+  constexpr int32_t kAiDeath = 23;
+  unit.ai.aiState = kAiDeath;
+}
+void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
 void moveUnitAudible(Unit&) {}
 
 // The processor's operations land with combat, objects, the inventory and
@@ -140,12 +138,9 @@ void recordUse(const char* operation, const SkillUseRecord& u) {
 }
 }  // namespace
 
-void startAttackSwing(Unit& p) { core::recordCallf("startAttackSwing unit=%d", p.unitId); }
-void performMeleeAttack(Unit& p) { core::recordCallf("performMeleeAttack unit=%d", p.unitId); }
 void useQuickItem(Unit& p, int32_t container) {
   core::recordCallf("useQuickItem unit=%d container=%d", p.unitId, container);
 }
-void fireRangedAttack(Unit& p) { core::recordCallf("fireRangedAttack unit=%d", p.unitId); }
 void swapWeaponSets(Unit& p) { core::recordCallf("swapWeaponSets unit=%d", p.unitId); }
 void castSelectedSkill(Unit& p) { core::recordCallf("castSelectedSkill unit=%d", p.unitId); }
 void pullLever(Unit& u) { core::recordCallf("pullLever unit=%d", u.unitId); }
@@ -193,6 +188,10 @@ void buyEffect(Unit& u, int32_t price, const EffectRecord& e) {
       "sourceRoom=%d timed=%d permanent=%d",
       u.unitId, price, e.kind, e.usage, e.magnitude, e.duration, e.damageKind, e.sourceUnit, e.sourceRoom, e.timed,
       e.permanent);
+  // Hits arrive here with price 0 and land on the unit.
+  if (static_cast<int64_t>(u.gold) < price) return;
+  u.gold = static_cast<uint32_t>(static_cast<int64_t>(u.gold) - price);
+  if (EffectRecord* copy = addEffectCopy(e)) addEffectToUnit(u, copy->handle);
 }
 void placeHeldItemInSlot(Unit& p, int32_t controlId) {
   core::recordCallf("placeHeldItemInSlot unit=%d control=%d", p.unitId, controlId);

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "core/id_array.h"
+#include "units/attack_actions.h"
+#include "units/life_state.h"
+#include "units/unit_damage.h"
 #include "units/unit_spawn_record.h"
 
 namespace render {
@@ -55,23 +58,16 @@ float thrownAttackBonus(const Unit& unit);
 
 // ---- what the stats ask of damage, skills, combat, the AI and the interface ----
 struct EffectRecord;
-// A kind-18 record's change of life.
-void applyDamage(Unit& unit, EffectRecord& record);
 // A kind-51 record casts its spell.
 void castEffectSpell(Unit& unit, EffectRecord& record);
 // The preferred attack (1 or 2) from the two damage rates.
 int32_t chooseCombatStyle(Unit& unit);
-// The strike of a launched unit at the end of its range.
-void performStrike(Unit& unit);
 // The AI's dead state.
 void enterDead(Unit& unit);
 // The heads-up display's selected quick-item slot 0..15; -1 none.
 int32_t selectedQuickItemSlot();
 
 // ---- what the per-tick update asks of life, AI, camera and sounds ----
-// Knock-out, death and recovery from the current health.
-void updateLifeState(Unit& unit);
-void awardKillExperience(Unit& unit);
 void updateCameraDistance(Unit& unit);
 void pursueActionTarget(Unit& unit);
 // The command toward the goal point, and the player's first-person control.
@@ -80,10 +76,12 @@ void steerFirstPerson(Unit& unit);
 void updatePlayerAnimation(Unit& unit);
 // The AI's command for a unit not on the player's side.
 void computeSteering(Unit& unit);
-// The unit struck something (-1: the room) with that signed speed.
-void onImpact(Unit& unit, int32_t otherId, float impact);
 // A noise at the point that units in the room may hear.
 void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId);
+// The AI's death state.
+void enterDeath(Unit& unit);
+// An interface sound by its number.
+void playUiSound(int32_t sound);
 // The unit's playing sounds follow it.
 void moveUnitAudible(Unit& unit);
 
@@ -91,11 +89,8 @@ void moveUnitAudible(Unit& unit);
 // inventory, the stats and the skills ----
 // Each records its call with its arguments, so that the processor's rows
 // can be seen; those with an effect today say so.
-void startAttackSwing(Unit& player);
-void performMeleeAttack(Unit& player);
 // Uses the first item of the pack container.
 void useQuickItem(Unit& player, int32_t container);
-void fireRangedAttack(Unit& player);
 void swapWeaponSets(Unit& player);
 void castSelectedSkill(Unit& player);
 void pullLever(Unit& lever);

@@ -147,7 +147,7 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   w.renderer.drawStatsCategory = 3;
   w.game().noDropCursorTexture = 7;
   w.game().noDropCursor = 1;
-  flow::gNoiseList().count = 5;
+  units::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
   // The world passes show by what they do: thinking (the attacker count,
   // resources, AI for the lamp only), the update, the pair and environment
@@ -201,7 +201,7 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // The think pass's report waits in the server's queue for the next frame.
   ASSERT_EQ(w.server.queue().count, 1u);
   EXPECT_EQ(flow::GameMessage(w.server.queue().items[0]).type(), 104);
-  EXPECT_EQ(flow::gNoiseList().count, 0u);
+  EXPECT_EQ(units::gNoiseList().count, 0u);
   EXPECT_EQ(w.game().drawingInterface, 0);
   EXPECT_EQ(w.renderer.interfaceDrawing, 0);
   EXPECT_EQ(w.renderer.drawStatsCategory, -1);
@@ -211,7 +211,7 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
 TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   FrameWorld w;
   core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
-  flow::gNoiseList().count = 5;
+  units::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
   // No screen is open: first-person mouse look takes the cursor back to the centre.
   const std::vector<std::string> expected = {"pollHeldKeys",
@@ -242,7 +242,7 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
                                              "isInScene interface=0",
                                              "endFrame"};
   EXPECT_EQ(w.trace, expected);
-  EXPECT_EQ(flow::gNoiseList().count, 5u);
+  EXPECT_EQ(units::gNoiseList().count, 5u);
   EXPECT_FLOAT_EQ(w.game().gameTime, 0.0f);
   EXPECT_FLOAT_EQ(w.game().frameDelta, 0.0f);
   EXPECT_FLOAT_EQ(w.game().step, 0.0f);

@@ -444,7 +444,7 @@ TEST(GameReset, EmptiesEveryGlobal) {
   core::gDeferredConsoleActions().queueImmediateAction(core::kDeferredScreenshot);
   core::gDeferredConsoleActions().queueDeferredGroup(std::make_unique<core::DeferredActionGroup>());
   core::gRandomChannels().initRandomChannel(core::kRandomItems, 77, 0, 0);
-  flow::gNoiseList().count = 4;
+  units::gNoiseList().count = 4;
   w.trace.clear();
 
   EXPECT_TRUE(g.resetGame());
@@ -511,7 +511,7 @@ TEST(GameReset, EmptiesEveryGlobal) {
   EXPECT_EQ(core::gDeferredConsoleActions().immediateCount(), 0u);
   EXPECT_EQ(core::gDeferredConsoleActions().groupCount(), 0u);
   EXPECT_EQ(core::gRandomChannels().channelRecord(core::kRandomItems)->seeded, 0);
-  EXPECT_EQ(flow::gNoiseList().count, 0u);
+  EXPECT_EQ(units::gNoiseList().count, 0u);
 }
 
 TEST(GameReset, WithoutARunningGameOnlyTheClientServerAndRoomChangeGo) {

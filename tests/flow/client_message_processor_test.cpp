@@ -96,10 +96,7 @@ TEST_F(ClientMessageProcessor, EachTypeRunsItsOperationWithItsArguments) {
   // Words 16, 20, 24 are 5, 6, 7: the unit of word 16 is unit 5, the player unit 3.
   const std::map<int, Calls> expected = {
       {37, {"setPaused paused=1"}},
-      {47, {"startAttackSwing unit=3"}},
-      {48, {"performMeleeAttack unit=3"}},
       {49, {"useQuickItem unit=3 container=5"}},
-      {50, {"fireRangedAttack unit=3"}},
       {51, {"swapWeaponSets unit=3"}},
       {52, {"castSelectedSkill unit=3"}},
       {54, {"pullLever unit=5"}},
@@ -129,9 +126,9 @@ TEST_F(ClientMessageProcessor, EachTypeRunsItsOperationWithItsArguments) {
       {119, {"clearMerchantRestockList"}},
       {120, {"releaseSelectedUnit"}},
   };
-  // The groups, creation, placement, the room rows and the field rows have
-  // cases of their own; every other type changes nothing.
-  const std::vector<int> ownCases = {53, 71, 72, 73, 74, 75, 79, 80, 82, 86, 87, 88, 89, 102, 103, 104, 105, 108, 118};
+  // The attacks, the groups, creation, placement, the room rows and the
+  // field rows have cases of their own; every other type changes nothing.
+  const std::vector<int> ownCases = {47, 48, 50, 53, 71, 72, 73, 74, 75, 79, 80, 82, 86, 87, 88, 89, 102, 103, 104, 105, 108, 118};
   for (int type = 30; type <= 125; ++type) {
     if (type >= 90 && type <= 101) continue;
     if (std::find(ownCases.begin(), ownCases.end(), type) != ownCases.end()) continue;
@@ -234,6 +231,21 @@ TEST_F(ClientMessageProcessor, EffectsAreBoughtOrGivenWithTheAssembledRecord) {
   // A 72 after a finished group carries nothing of it.
   EXPECT_EQ(apply({pay}), Calls{"buyEffect unit=5 price=150 kind=-1 usage=0 magnitude=0 duration=0 damageKind=-1 "
                                 "sourceUnit=7 sourceRoom=-1 timed=0 permanent=0"});
+}
+
+TEST_F(ClientMessageProcessor, AttackRowsSwingAndStrikeWithThePlayer) {
+  units::Unit& player = unitOf(kPlayer);
+  player.ai.attackTimer = -1.0f;
+  apply({Answer(47)});
+  EXPECT_EQ(player.strike.swing, 1);
+  apply({Answer(48)});
+  EXPECT_EQ(player.strike.swing, 0) << "the attack ends the swing";
+  EXPECT_EQ(player.strike.pending, 1);
+  EXPECT_GE(player.ai.attackTimer, 0.0f) << "the attack delay starts";
+  // Without a weapon nothing is thrown.
+  player.ai.attackTimer = -1.0f;
+  EXPECT_EQ(apply({Answer(50)}), Calls{});
+  EXPECT_EQ(player.ai.attackTimer, -1.0f);
 }
 
 TEST_F(ClientMessageProcessor, AttacksRecordMovementCommandsWhileRunning) {

@@ -2,7 +2,7 @@
 #include "flow/game_client_seams.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
-#include "flow/noise_list.h"
+#include "units/noise_list.h"
 #include "flow/weather_clock.h"
 #include "flow/world_map_adventures.h"
 #include "tests/support/headless_world.h"
@@ -12,7 +12,7 @@ const testing_support::GlobalReset reset([] {
   flow::gLocalClient = nullptr;
   flow::gLocalServer = nullptr;
   flow::setGameClientSeams(nullptr);
-  flow::clearNoiseList();
+  units::clearNoiseList();
   flow::gWorldMapAdventures() = flow::WorldMapAdventures();
   flow::gWeatherClock() = flow::WeatherClock();
 });

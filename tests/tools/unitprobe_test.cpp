@@ -30,6 +30,14 @@ class UnitprobeTest : public testing::Test {
     return {result.exitCode, testing_support::readWholeFile(folder_ + "/out.txt"), result.errorOutput};
   }
 
+  // A run with its own arguments in place of a script.
+  Run runWith(const std::string& arguments) {
+    const std::string command = std::string("exec '") + UNITPROBE_PROGRAM + "' --game '" +
+                                std::getenv("VELMORROW_GAME_DIR") + "' " + arguments + " > '" + folder_ + "/out.txt'";
+    const auto result = testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + folder_});
+    return {result.exitCode, testing_support::readWholeFile(folder_ + "/out.txt"), result.errorOutput};
+  }
+
   std::string folder_;
 };
 
@@ -239,12 +247,11 @@ TEST_F(UnitprobeTest, SentAnswersRunAtThePumpAndShowTheirCalls) {
     if (line.rfind("call ", 0) == 0) calls += line + "\n";
     if (line.rfind("history", 0) == 0 || line.rfind("entry", 0) == 0) history += line + "\n";
   }
+  // The swing and the attack act on the unit and record no call.
   EXPECT_EQ(calls,
-            "call startAttackSwing unit=1\n"
             "call openContainer unit=1 opener=2\n"
             "call applyCastSkill caster=1 source=1 user=1 target=2 dungeon=0 room=0 skill=30 level=4 "
-            "position=1.5,0,2 direction=0,0,1\n"
-            "call performMeleeAttack unit=1\n")
+            "position=1.5,0,2 direction=0,0,1\n")
       << "80 into a room the probe lacks changes nothing";
   EXPECT_EQ(history,
             "history next=0 last=0.000\n"
@@ -335,6 +342,113 @@ TEST_F(UnitprobeTest, StatsFollowTheEffectsAUnitIsGiven) {
   EXPECT_EQ(field(stats[2], "attack"), "13.64-13.64");
   EXPECT_EQ(field(stats[3], "resist"), "-2,-2,-2,-2,-2") << "the buff ran out";
   EXPECT_EQ(field(stats[4], "life"), "74/104") << "a failed chance changes nothing";
+}
+
+// A warrior strikes a skeleton in front of it, then a heavy hit knocks it out
+// with 25 gold and 1000 experience points.
+TEST_F(UnitprobeTest, StrikesHitChancesAndAKnockOut) {
+  const auto result =
+      run("seed 3\n"
+          "create kPlayerWarrior at 5 0 5\n"
+          "create kSkeletonSword at 5 0 6\n"
+          "pump\n"
+          "local 1\n"
+          "target 1 2\n"
+          "hitchance 1 2\n"
+          "strike 1\n"
+          "strike 9\n"
+          "gold 1 25\n"
+          "experience 1 1000\n"
+          "effect 1 18 -100000\n"
+          "tick 1\n"
+          "gold 1 x\n");
+  EXPECT_EQ(result.exitCode, 1);
+  const auto chance = linesOf(result.output, "hitchance");
+  ASSERT_EQ(chance.size(), 1u);
+  const float p = std::stof(chance[0].substr(10));
+  EXPECT_GE(p, 0.05f);
+  EXPECT_LE(p, 0.95f);
+  const auto strikes = linesOf(result.output, "strike");
+  ASSERT_EQ(strikes.size(), 1u);
+  EXPECT_TRUE(strikes[0] == "strike id=1 hit=0" || strikes[0] == "strike id=1 hit=1") << strikes[0];
+  EXPECT_EQ(linesOf(result.output, "message"),
+            (std::vector<std::string>{"message You've been knocked out", "message 3 of your gold pieces vanish",
+                                      "message 100 of your experience points vanish"}));
+  for (int line : {9, 14}) {
+    EXPECT_NE(result.errorOutput.find("line " + std::to_string(line) + " not understood"), std::string::npos) << line;
+  }
+}
+
+// Whole frames, each followed by a line per unit in id order.
+TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "create kSkeletonSword at 5 0 9\n"
+          "run 2\n"
+          "target 2 1\n"
+          "run 1 0.1\n"
+          "run -1\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(linesOf(result.output, "t=1").size(), 2u);
+  std::vector<std::string> frames;
+  std::stringstream in(result.output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("t=", 0) == 0) frames.push_back(line.substr(0, line.find(" hp=")));
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"t=1 id=1", "t=1 id=2", "t=2 id=1", "t=2 id=2", "t=3 id=1",
+                                              "t=3 id=2"}));
+  ASSERT_EQ(frames.size(), 6u);
+  std::stringstream again(result.output);
+  std::string last;
+  for (std::string line; std::getline(again, line);) {
+    if (line.rfind("t=3 id=2", 0) == 0) last = line;
+  }
+  EXPECT_NE(last.find(" target=1 "), std::string::npos) << last;
+  EXPECT_NE(last.find(" life=0 "), std::string::npos) << last;
+  EXPECT_NE(result.errorOutput.find("line 6 not understood"), std::string::npos);
+}
+
+// With trace on the records the client sends are written before they go.
+TEST_F(UnitprobeTest, TraceWritesWhatTheClientSends) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "pump\n"
+          "trace on\n"
+          "release 1\n"
+          "pump\n"
+          "trace off\n"
+          "create kPlayerWarrior at 5 0 5\n"
+          "pump\n"
+          "trace maybe\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(linesOf(result.output, "sent"), (std::vector<std::string>{"sent 102 1 1 0"}))
+      << "the release asks for deletion 1 in the probe's dungeon 1, and nothing is written once off";
+  EXPECT_NE(result.errorOutput.find("line 9 not understood"), std::string::npos);
+}
+
+// A warrior swinging at a skeleton a metre away wears it down and kills it;
+// without --swing nobody is hurt.
+TEST_F(UnitprobeTest, AFightWithSwingsKillsTheSkeleton) {
+  auto lastOf = [](const std::string& out, const std::string& prefix) {
+    std::string last;
+    std::stringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) last = line;
+    }
+    return last;
+  };
+  const auto fight = runWith("--fight kPlayerWarrior kSkeletonSword --distance 1 --ticks 80 --swing --seed 4");
+  ASSERT_EQ(fight.exitCode, 0) << fight.errorOutput;
+  EXPECT_EQ(lastOf(fight.output, "t=1 id=2").find("pos=16.00,"), lastOf(fight.output, "t=1 id=2").find("pos="));
+  EXPECT_NE(lastOf(fight.output, "t=80 id=2").find(" life=2 "), std::string::npos) << "dead";
+  EXPECT_FALSE(linesOf(fight.output, "sent").empty()) << "the hits go through the client";
+  const auto calm = runWith("--fight kPlayerWarrior kSkeletonSword --distance 1 --ticks 20");
+  ASSERT_EQ(calm.exitCode, 0) << calm.errorOutput;
+  const std::string last = lastOf(calm.output, "t=20 id=2");
+  EXPECT_NE(last.find(" life=0 "), std::string::npos) << last;
+  const std::string first = lastOf(calm.output, "t=1 id=2");
+  EXPECT_EQ(first.substr(first.find(" hp="), 16), last.substr(last.find(" hp="), 16)) << "no one hurt";
+  EXPECT_EQ(runWith("--fight kPlayerWarrior").exitCode, 2) << "a fight needs two types";
 }
 
 }  // namespace

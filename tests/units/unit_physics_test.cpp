@@ -210,7 +210,7 @@ TEST_F(UnitPhysics, KillExperienceOnceForTheKindsThatGiveIt) {
     u.item.killExperienceAwarded = c.awarded;
     trace_.clear();
     u.updateUnit();
-    EXPECT_EQ(traced("awardKillExperience 1"), c.expected);
+    EXPECT_EQ(u.item.killExperienceAwarded, c.expected || c.awarded);
     units::gUnitTable().clearUnitTable();
   }
 }

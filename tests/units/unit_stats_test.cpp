@@ -502,13 +502,15 @@ TEST_F(UnitStats, ALaunchedUnitEndsAtTheEndOfItsRange) {
     u.timers.strikesAtRangeEnd = c.strikes_ ? 1 : 0;
     u.timers.rangeTimer = c.timer;
     u.spawn.targetUnitId = 9;
+    // A strike builds its hit list from the attack.
+    u.current.primaryMin = u.current.primaryMax = 3.0f;
     units::tickVitalsAndEffects(u);
     const bool ended = c.dies || c.strikes_;
     EXPECT_EQ(u.spawn.targetUnitId, ended ? -1 : 9);
     EXPECT_EQ(u.current.health, c.dies ? -FLT_MAX : 5.0f);
     EXPECT_EQ(u.ai.aiState, c.dies ? 24 : 0);
     const std::string id_ = std::to_string(u.unitId);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "performStrike " + id_), c.strikes_ ? 1 : 0);
+    EXPECT_EQ(u.effects.lists[units::kPrimaryHitEffects].count, c.strikes_ ? 1u : 0u);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "playUnitAudible " + id_ + " 2 0"), c.dies ? 1 : 0)
         << "the warning sound";
   }

@@ -1,4 +1,6 @@
 // unitprobe --game <folder> --script <file>
+// unitprobe --game <folder> --fight <typeA> <typeB> [--distance d] [--ticks n]
+//           [--dt s] [--seed n] [--swing]
 //
 // Loads the game folder's database and runs the script's lines against the
 // unit table, one command a line:
@@ -10,6 +12,9 @@
 //   seed <n> | stats <id> | effects <id>
 //   effect <id> <kind> <magnitude> [usage u] [damage k] [duration s]
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
+//   target <id> <other> | strike <id> | hitchance <a> <b>
+//   gold <id> <n> | experience <id> <n> | run <n> [dt] | trace on|off
+//   swing <id>
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -18,7 +23,20 @@
 // seed starts every random channel from the number. stats writes one line
 // of the unit's current stats; effect hands the unit a new effect record
 // and writes its handle; effects writes one line per record of the unit's
-// active list. Each on-screen message is written as "message <text>".
+// active list. strike makes the unit strike now and writes
+// "strike id=<id> hit=0|1"; hitchance writes the chance of a's hit on b;
+// gold and experience set the unit's gold and experience total. run
+// plays n whole frames (pump, think, update, pairs, environment, flush)
+// and after each writes a line per unit: "t=<frame> id= hp= life= ai=
+// target= pos= yaw= "<state name>"". With trace on, each pump and each
+// frame of run first writes the records the client sent, one
+// "sent <type> <w16> <w20> <w24>" line each. After swing, the unit
+// strikes at the start of each frame of run whenever its attack timer has
+// run out. A fight is the script: a 32 x 8 x 32 room, A at (16, 0, 8) as
+// the local player, B d m along +z (8 unless given) facing it, each the
+// other's target, the seed (1 unless given), trace on, then run n frames
+// (100 unless given) of dt (0.05 unless given); --swing makes A the swinger. Each
+// on-screen message is written as "message <text>".
 // print writes the table's count and one
 // line per slot below it, with the unit's initialised values and its
 // motion. send hands the client an answer of that type and size (16, 28
@@ -36,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +63,7 @@
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
 #include "database/dbase.h"
+#include "database/display_names.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
 #include "platform/system/headless_system.h"
@@ -64,7 +84,10 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: unitprobe --game <folder> --script <file>\n");
+  std::fprintf(stderr,
+               "usage: unitprobe --game <folder> --script <file>\n"
+               "       unitprobe --game <folder> --fight <typeA> <typeB> [--distance d] [--ticks n] [--dt s] "
+               "[--seed n] [--swing]\n");
   return 2;
 }
 
@@ -249,6 +272,33 @@ void tickUnits(units::UnitTable& table) {
   }
 }
 
+// With trace on: each record the client queued since the last pump.
+void printSent(const flow::LocalServer& server) {
+  const auto& queue = server.queue();
+  for (uint32_t i = 0; i < queue.count; ++i) {
+    const uint8_t* r = queue.items[i];
+    const uint32_t size = r[2];
+    int32_t w[3] = {0, 0, 0};
+    for (uint32_t k = 0; k < 3; ++k) {
+      if (16 + 4 * k + 4 <= size) std::memcpy(&w[k], r + 16 + 4 * k, 4);
+    }
+    std::printf("sent %u %d %d %d\n", r[0], w[0], w[1], w[2]);
+  }
+}
+
+// One line per unit after a frame of run, in id order.
+void printFrame(const units::UnitTable& table, int32_t frame) {
+  for (uint32_t id = 0; id < table.count(); ++id) {
+    const units::Unit* u = table.units.items[id];
+    if (!u) continue;
+    const core::Vector3& p = u->spawn.position;
+    const char16_t* name = database::aiStateName(u->ai.aiState);
+    std::printf("t=%d id=%u hp=%.2f/%.2f life=%u ai=%d target=%d pos=%.2f,%.2f,%.2f yaw=%.4f \"%s\"\n", frame, id,
+                u->current.health, u->current.healthMax, u->lifeState, u->ai.aiState, u->spawn.targetUnitId, p.x, p.y,
+                p.z, u->unitYaw(), platform::utf16ToUtf8(name ? name : u"").c_str());
+  }
+}
+
 void print(const units::UnitTable& table) {
   std::printf("count=%u\n", table.count());
   for (uint32_t id = 0; id < table.count(); ++id) {
@@ -278,22 +328,55 @@ void print(const units::UnitTable& table) {
 
 int main(int argc, char** argv) {
   std::string game, scriptPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  // A fight: two units face each other in the probe's room.
+  std::string fightA, fightB;
+  float distance = 8.0f, dt = 0.05f;
+  long ticks = 100, seed = 1;
+  bool swing = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--game") {
-      game = argv[i + 1];
+    const bool hasValue = i + 1 < argc;
+    if (option == "--swing") {
+      swing = true;
+    } else if (option == "--fight" && i + 2 < argc) {
+      fightA = argv[++i];
+      fightB = argv[++i];
+    } else if (!hasValue) {
+      return usage();
+    } else if (option == "--game") {
+      game = argv[++i];
     } else if (option == "--script") {
-      scriptPath = argv[i + 1];
+      scriptPath = argv[++i];
+    } else if (option == "--distance") {
+      distance = std::strtof(argv[++i], nullptr);
+    } else if (option == "--ticks") {
+      ticks = std::strtol(argv[++i], nullptr, 10);
+    } else if (option == "--dt") {
+      dt = std::strtof(argv[++i], nullptr);
+    } else if (option == "--seed") {
+      seed = std::strtol(argv[++i], nullptr, 10);
     } else {
       return usage();
     }
   }
-  if (game.empty() || scriptPath.empty() || argc % 2 == 0) return usage();
-  std::ifstream script(scriptPath);
-  if (!script) {
-    std::fprintf(stderr, "unitprobe: cannot read %s\n", scriptPath.c_str());
-    return 2;
+  if (game.empty() || scriptPath.empty() == fightA.empty()) return usage();
+  std::unique_ptr<std::istream> scriptStream;
+  if (!fightA.empty()) {
+    if (!(distance >= 0.0f) || ticks < 0 || !(dt >= 0.0f) || seed < 0) return usage();
+    char lines[1024];
+    std::snprintf(lines, sizeof lines,
+                  "room 32 8 32\nseed %ld\ncreate %s at 16 0 8\ncreate %s at 16 0 %g yaw 3.14159265\npump\n"
+                  "local 1\ntarget 1 2\ntarget 2 1\n%strace on\nrun %ld %g\n",
+                  seed, fightA.c_str(), fightB.c_str(), 8.0 + distance, swing ? "swing 1\n" : "", ticks, dt);
+    scriptStream = std::make_unique<std::istringstream>(lines);
+  } else {
+    scriptStream = std::make_unique<std::ifstream>(scriptPath);
+    if (!*scriptStream) {
+      std::fprintf(stderr, "unitprobe: cannot read %s\n", scriptPath.c_str());
+      return 2;
+    }
   }
+  std::istream& script = *scriptStream;
 
   // The game folder is where the program would run from; the user folder a
   // scratch folder of the probe's own.
@@ -329,6 +412,9 @@ int main(int argc, char** argv) {
     return readInt(in, id) ? table.unitAt(id) : nullptr;
   };
   int status = 0;
+  int32_t runFrame = 0;
+  bool traceSent = false;
+  int32_t swinger = -1;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -376,6 +462,7 @@ int main(int argc, char** argv) {
       }
       if (ok) table.requestCreateUnit(values, reason);
     } else if (command == "pump") {
+      if (traceSent) printSent(server);
       std::vector<std::string> calls;
       core::gCallTrace = &calls;
       server.processServerMessages();
@@ -425,7 +512,13 @@ int main(int argc, char** argv) {
       } else if (ok) {
         unit->spawn.velocity = v;
       }
-    } else if (command == "tick") {
+    } else if (command == "swing") {
+      ok = readInt(in, swinger) && table.unitAt(swinger) != nullptr;
+    } else if (command == "trace") {
+      std::string mode;
+      ok = static_cast<bool>(in >> mode) && (mode == "on" || mode == "off");
+      if (ok) traceSent = mode == "on";
+    } else if (command == "tick" || command == "run") {
       int32_t frames = 0;
       float dt = 0.05f;
       ok = readInt(in, frames) && frames >= 0;
@@ -433,7 +526,24 @@ int main(int argc, char** argv) {
       if (ok) {
         services.delta = dt;
         services.step = std::min(dt, 0.07f);
+      }
+      if (ok && command == "tick") {
         for (int32_t i = 0; i < frames; ++i) tickUnits(table);
+      } else if (ok) {
+        for (int32_t i = 0; i < frames; ++i) {
+          // The swinger strikes whenever its attack timer has run out.
+          units::Unit* striker = table.unitAt(swinger);
+          if (striker && striker->ai.attackTimer < 0.0f) {
+            units::performMeleeAttack(*striker);
+            units::performStrike(*striker);
+          }
+          if (traceSent) printSent(server);
+          server.processServerMessages();
+          client.processClientMessages();
+          tickUnits(table);
+          table.flushUnitDeletions(false);
+          printFrame(table, ++runFrame);
+        }
       }
     } else if (command == "seed") {
       long seed = -1;
@@ -446,6 +556,26 @@ int main(int argc, char** argv) {
       ok = unit != nullptr;
       if (ok && command == "stats") printStats(*unit);
       if (ok && command == "effects") printEffects(*unit);
+    } else if (command == "target") {
+      units::Unit* unit = unitOf(in);
+      int32_t other = -1;
+      ok = unit && readInt(in, other);
+      if (ok) unit->spawn.targetUnitId = other;
+    } else if (command == "strike") {
+      units::Unit* unit = unitOf(in);
+      ok = unit != nullptr;
+      if (ok) std::printf("strike id=%d hit=%d\n", unit->unitId, units::performStrike(*unit) ? 1 : 0);
+    } else if (command == "hitchance") {
+      const units::Unit* attacker = unitOf(in);
+      const units::Unit* defender = unitOf(in);
+      ok = attacker && defender;
+      if (ok) std::printf("hitchance %.6f\n", units::hitChance(*attacker, *defender));
+    } else if (command == "gold" || command == "experience") {
+      units::Unit* unit = unitOf(in);
+      long n = -1;
+      ok = unit && static_cast<bool>(in >> n) && n >= 0 && n <= static_cast<long>(UINT32_MAX);
+      if (ok && command == "gold") unit->gold = static_cast<uint32_t>(n);
+      if (ok && command == "experience") unit->stats.experience = static_cast<uint32_t>(n);
     } else if (command == "effect") {
       units::Unit* unit = unitOf(in);
       units::EffectRecord values;

@@ -6,7 +6,7 @@
 
 #include "core/ptr_array.h"
 
-namespace flow {
+namespace units {
 
 struct NoiseEvent {
   float strength = 0.0f;
@@ -22,4 +22,4 @@ void emitNoise(float strength, float x, float y, float z, uint32_t sourceUnit, u
 // Game reset: frees the list's storage.
 void clearNoiseList();
 
-}  // namespace flow
+}  // namespace units

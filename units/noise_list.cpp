@@ -1,8 +1,8 @@
-#include "flow/noise_list.h"
+#include "units/noise_list.h"
 
 #include "core/call_trace.h"
 
-namespace flow {
+namespace units {
 
 NoiseList& gNoiseList() {
   static NoiseList list{16};
@@ -16,4 +16,4 @@ void clearNoiseList() {
   core::freeArrayStorage(gNoiseList());
 }
 
-}  // namespace flow
+}  // namespace units
