@@ -248,8 +248,8 @@ void onImpact(Unit& unit, int32_t otherId, float impact) {
   const bool strikes = s.strikesOnAnyContact || (s.strikesOnActiveContact && otherActive) ||
                        (s.strikesOnHeadOn && otherActive && impact < -4.0f && speed > 4.0f);
   if (unit.ai.attackTimer < 0.0f && isConscious(unit) && strikes) {
-    const bool spared = other && (other->unitId == unit.holder() || isKind(*other, UnitKind::kVermin) ||
-                                  bothProjectiles(unit, *other));
+    const bool spared =
+        other && (other->unitId == unit.holder() || isKind(*other, UnitKind::kVermin) || bothProjectiles(unit, *other));
     if (!spared) {
       unit.spawn.targetUnitId = other ? other->unitId : -1;
       performStrike(unit);
@@ -259,7 +259,8 @@ void onImpact(Unit& unit, int32_t otherId, float impact) {
 
   if (unit.motion.bounce != 0.0f && std::fabs(impact) > knockOverThreshold(unit)) {
     const core::Vector3 v = normalised(unit.spawn.velocity);
-    const core::Vector3 axis = normalised({unit.worldMatrix.m[1][0], unit.worldMatrix.m[1][1], unit.worldMatrix.m[1][2]});
+    const core::Vector3 axis =
+        normalised({unit.worldMatrix.m[1][0], unit.worldMatrix.m[1][1], unit.worldMatrix.m[1][2]});
     const bool intoSolid = !other || other->flags.isStatic;
     if (sticksPointFirst(unit) && !unit.item.fallenOver && intoSolid &&
         v.x * axis.x + v.y * axis.y + v.z * axis.z > 0.7f) {

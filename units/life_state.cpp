@@ -127,7 +127,8 @@ void awardKillExperience(Unit& unit) {
   const float level = static_cast<float>(unit.current.level - 1);
   const float xp = std::max((type->hitpoints[0] + level * type->hitpoints[1]) * type->xpmultiplier, 1.0f);
   const int32_t points = static_cast<int32_t>(std::floor(xp + 0.5f));
-  if (UnitClientSlots* client = unitClientSlots()) client->sendValueCommand(kMsgAwardExperience, attacker->unitId, points);
+  if (UnitClientSlots* client = unitClientSlots())
+    client->sendValueCommand(kMsgAwardExperience, attacker->unitId, points);
   ++attacker->strike.killCount;
 }
 

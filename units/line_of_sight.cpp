@@ -38,8 +38,8 @@ bool blocked(const world::Room& room, const core::Vector3& a, const core::Vector
 
 bool lineOfSight(const Unit& unit, const Unit& other) {
   if (&unit == &other || other.spawn.roomIndex < 0) return false;
-  return lineOfSightBetween(unit.unitId, unit.spawn.position, unit.spawn.roomIndex, other.unitId,
-                            other.spawn.position, other.spawn.roomIndex);
+  return lineOfSightBetween(unit.unitId, unit.spawn.position, unit.spawn.roomIndex, other.unitId, other.spawn.position,
+                            other.spawn.roomIndex);
 }
 
 bool lineOfSightBetween(int32_t aId, const core::Vector3& a, int32_t roomA, int32_t bId, const core::Vector3& b,

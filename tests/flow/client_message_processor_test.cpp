@@ -128,7 +128,8 @@ TEST_F(ClientMessageProcessor, EachTypeRunsItsOperationWithItsArguments) {
   };
   // The attacks, the groups, creation, placement, the room rows and the
   // field rows have cases of their own; every other type changes nothing.
-  const std::vector<int> ownCases = {47, 48, 50, 53, 71, 72, 73, 74, 75, 79, 80, 82, 86, 87, 88, 89, 102, 103, 104, 105, 108, 118};
+  const std::vector<int> ownCases = {47, 48, 50, 53, 71, 72,  73,  74,  75,  79,  80,
+                                     82, 86, 87, 88, 89, 102, 103, 104, 105, 108, 118};
   for (int type = 30; type <= 125; ++type) {
     if (type >= 90 && type <= 101) continue;
     if (std::find(ownCases.begin(), ownCases.end(), type) != ownCases.end()) continue;

@@ -2,10 +2,10 @@
 #include "flow/game_client_seams.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
-#include "units/noise_list.h"
 #include "flow/weather_clock.h"
 #include "flow/world_map_adventures.h"
 #include "tests/support/headless_world.h"
+#include "units/noise_list.h"
 
 namespace {
 const testing_support::GlobalReset reset([] {

@@ -395,8 +395,7 @@ TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("t=", 0) == 0) frames.push_back(line.substr(0, line.find(" hp=")));
   }
-  EXPECT_EQ(frames, (std::vector<std::string>{"t=1 id=1", "t=1 id=2", "t=2 id=1", "t=2 id=2", "t=3 id=1",
-                                              "t=3 id=2"}));
+  EXPECT_EQ(frames, (std::vector<std::string>{"t=1 id=1", "t=1 id=2", "t=2 id=1", "t=2 id=2", "t=3 id=1", "t=3 id=2"}));
   ASSERT_EQ(frames.size(), 6u);
   std::stringstream again(result.output);
   std::string last;

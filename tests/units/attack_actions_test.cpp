@@ -173,9 +173,12 @@ TEST_F(AttackActions, KnockOverThresholdsByKindAndType) {
     const char* name;
     int32_t kind, type;
     float threshold;
-  } cases[] = {{"quiver", 13, -1, 1.0f},          {"vase", kContainerKind, 258, 5.5f},
-               {"crate", kContainerKind, 260, 7.0f}, {"barrel", kContainerKind, 263, 5.7f},
-               {"chest", kContainerKind, 255, 4.0f}, {"sword", kSword, -1, 0.1f}};
+  } cases[] = {{"quiver", 13, -1, 1.0f},
+               {"vase", kContainerKind, 258, 5.5f},
+               {"crate", kContainerKind, 260, 7.0f},
+               {"barrel", kContainerKind, 263, 5.7f},
+               {"chest", kContainerKind, 255, 4.0f},
+               {"sword", kSword, -1, 0.1f}};
   int32_t id = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,9 +42,11 @@ TEST_F(LifeState, AKnockedOutPlayerLosesATenthOfGoldAndExperience) {
     std::vector<std::string> messages;
   } cases[] = {
       {0, 0, 0, 0, {"You've been knocked out"}},
-      {5, 14, 4, 13,
-       {"You've been knocked out", "1 of your gold pieces vanish", "1 of your experience points vanish"}},
-      {25, 1000, 22, 900,
+      {5, 14, 4, 13, {"You've been knocked out", "1 of your gold pieces vanish", "1 of your experience points vanish"}},
+      {25,
+       1000,
+       22,
+       900,
        {"You've been knocked out", "3 of your gold pieces vanish", "100 of your experience points vanish"}},
   };
   for (const auto& c : cases) {

@@ -240,9 +240,9 @@ TEST_F(UnitDamage, ThePlayersHitListPaysItsCostsAndDealsTheElements) {
     got.emplace_back(r->price ? -r->kind : r->kind * 100 + r->damageKind, r->magnitude);
   }
   const std::vector<std::pair<int32_t, float>> expected = {
-      {-units::kStatStamina, -4.0f}, {1800 + units::kDamageEdged, -10.0f}, {1800 + units::kDamageFire, -3.0f},
-      {1800 + units::kDamagePoison, -1.0f}, {1800 + units::kDamageLightning, -5.0f},
-      {units::kStatBlind * 100 - 1, 1.0f}};
+      {-units::kStatStamina, -4.0f},           {1800 + units::kDamageEdged, -10.0f},
+      {1800 + units::kDamageFire, -3.0f},      {1800 + units::kDamagePoison, -1.0f},
+      {1800 + units::kDamageLightning, -5.0f}, {units::kStatBlind * 100 - 1, 1.0f}};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(a.strike.attackStyle, units::kStyleBestInArc);
   // A second strike replaces the list.

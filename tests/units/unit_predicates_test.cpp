@@ -45,12 +45,12 @@ TEST_F(UnitPredicates, HostilityByFactionWithTrapsHatedByAll) {
   // Rows: the unit's faction; columns: the other's 0..4 and 7.
   const uint32_t factions[] = {0, 1, 2, 3, 4, 7};
   const bool hostile[6][6] = {
-      {false, false, true, true, false, false},  // players
-      {false, false, true, true, false, false},  // characters
-      {true, false, false, true, false, false},  // monsters
-      {true, true, true, false, true, true},     // traps
-      {false, false, false, true, false, false}, // noncombatants
-      {false, false, false, true, false, false}, // an unknown faction
+      {false, false, true, true, false, false},   // players
+      {false, false, true, true, false, false},   // characters
+      {true, false, false, true, false, false},   // monsters
+      {true, true, true, false, true, true},      // traps
+      {false, false, false, true, false, false},  // noncombatants
+      {false, false, false, true, false, false},  // an unknown faction
   };
   Unit& a = make(1, kMonsterKind);
   Unit& b = make(2, kMonsterKind);
@@ -110,11 +110,11 @@ TEST_F(UnitPredicates, HearingTakesTheLoudestNoiseOfItsRoomInRange) {
     noises_[used] = units::NoiseEvent{strength, x, 0.0f, 0.0f, source, room};
     core::appendToPtrArray(units::gNoiseList(), &noises_[used++]);
   };
-  noise(100.0f, 2.0f, 1, 0);   // its own
-  noise(100.0f, 2.0f, 5, 1);   // another room
-  noise(1000.0f, 20.0f, 5, 0); // beyond the radius
-  noise(4.0f, 2.0f, 5, 0);     // loudness 1
-  noise(9.0f, 3.0f, 6, 0);     // also 1: not louder
+  noise(100.0f, 2.0f, 1, 0);    // its own
+  noise(100.0f, 2.0f, 5, 1);    // another room
+  noise(1000.0f, 20.0f, 5, 0);  // beyond the radius
+  noise(4.0f, 2.0f, 5, 0);      // loudness 1
+  noise(9.0f, 3.0f, 6, 0);      // also 1: not louder
   units::hearNoise(u);
   EXPECT_FLOAT_EQ(u.refs.heardLoudness, std::log(100.0f) * 2.0f);
   EXPECT_FLOAT_EQ(u.refs.heardPosition.x, 2.0f);
@@ -129,8 +129,8 @@ TEST(ExperienceTable, EndsAndTheLevelsWhereRoundingWouldDisagree) {
   const struct {
     int32_t level;
     uint32_t total;
-  } cases[] = {{1, 500u},        {2, 1500u},       {9, 57715u},         {14, 176132u},        {16, 275207u},
-               {17, 344008u},    {23, 1312287u},   {27, 3203826u},      {97, 3229426756u},    {98, 3520485254u},
+  } cases[] = {{1, 500u},        {2, 1500u},        {9, 57715u},      {14, 176132u},     {16, 275207u},
+               {17, 344008u},    {23, 1312287u},    {27, 3203826u},   {97, 3229426756u}, {98, 3520485254u},
                {0, 0xFFFFFFFFu}, {99, 0xFFFFFFFFu}, {-5, 0xFFFFFFFFu}};
   for (const auto& c : cases) {
     EXPECT_EQ(units::xpForLevel(c.level), c.total) << c.level;

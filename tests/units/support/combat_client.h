@@ -49,8 +49,7 @@ struct CombatClient : units::UnitClientSlots {
                            const core::Vector3&, const core::Vector3&, uint32_t) override {
     return 1;
   }
-  int32_t sendCreateRequest(int32_t, int32_t, int32_t, int32_t, uint8_t, const float[6], int32_t,
-                            int32_t) override {
+  int32_t sendCreateRequest(int32_t, int32_t, int32_t, int32_t, uint8_t, const float[6], int32_t, int32_t) override {
     return 1;
   }
   int32_t sendCreateRequestAt(int32_t, int32_t, int32_t, int32_t, uint8_t, uint8_t, const core::Vector3&, uint8_t,
