@@ -5,6 +5,7 @@
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
+#include "flow/game_script_world.h"
 #include "flow/local_client.h"
 #include "flow/room_hooks.h"
 #include "flow/weather_clock.h"
@@ -17,6 +18,7 @@
 #include "ui/error_box.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
+#include "units/unit_script_hooks.h"
 #include "world/collision/room_heights.h"
 #include "world/effects/room_ambience.h"
 #include "world/effects/room_effects.h"
@@ -82,9 +84,13 @@ void linkSubsystems() {
   world::setRoomBeyondRequest(&requestRoomBeyondPortal);
   world::setRoomSoundServices(&roomSounds);
   world::setArrivalAdmitter(&world::admitArrival);
+  flow::setScriptWorld(&flow::gameScriptWorld());
+  units::setUnitScriptHooks(&flow::worldFileScriptHooks());
 }
 
 void unlinkSubsystems() {
+  units::setUnitScriptHooks(nullptr);
+  flow::setScriptWorld(nullptr);
   world::setArrivalAdmitter(nullptr);
   world::setRoomSoundServices(nullptr);
   world::setRoomBeyondRequest(nullptr);
