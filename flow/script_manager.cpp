@@ -287,7 +287,9 @@ bool ScriptManager::evaluateCondition(int32_t quest, int32_t scriptHandle, int32
       out.real = reader.f32();
     } else if (token >= 1 && token <= 29) {
       ScriptRunFlags inner;
+      const uint32_t from = reader.pos;
       out.integer = executeBuiltin(quest, scriptHandle, clauseIndex, token, reader, inner);
+      if (observer && !reader.failed) observer->builtinRan(token, reader.data + from, reader.pos - from, out.integer);
       if (inner.wait) flags.wait = 1;
     } else {
       return false;
@@ -329,8 +331,10 @@ int32_t ScriptManager::runScript(int32_t quest, int32_t scriptHandle, int32_t cl
     const uint16_t token = reader.u16();
     if (reader.failed) return 0;
     if (token >= 1 && token <= 29) {
+      const uint32_t from = reader.pos;
       result = executeBuiltin(quest, scriptHandle, clauseIndex, token, reader, flags);
       if (reader.failed) return 0;
+      if (observer) observer->builtinRan(token, stream + from, reader.pos - from, result);
       if (flags.wait) return result;
     } else if (token == kTokenRetire) {
       flags.retire = 1;

@@ -50,6 +50,13 @@ inline constexpr int32_t kNoQuest = -1;
 inline constexpr float kWaitCheckSeconds = 2.0f;
 inline constexpr float kScriptEpsilon = 1.1920929e-7f;
 
+// Told of every builtin run, with its argument bytes (tools and traces).
+class BuiltinObserver {
+ public:
+  virtual ~BuiltinObserver() = default;
+  virtual void builtinRan(uint16_t id, const uint8_t* arguments, uint32_t size, int32_t result) = 0;
+};
+
 class ScriptManager {
  public:
   float countdown = kWaitCheckSeconds;
@@ -82,6 +89,8 @@ class ScriptManager {
   void advance(float seconds);
   // Frees every script, record and sound (program exit and tests).
   void clear();
+
+  BuiltinObserver* observer = nullptr;
 
  private:
   struct Reader;

@@ -241,7 +241,7 @@ int32_t readWorldFile(int32_t unitId, const char16_t* fileName, bool defaultAllo
   return handle;
 }
 
-int32_t runUnitScript(int32_t unitId, int32_t scriptHandle) {
+int32_t runUnitScript(int32_t unitId, int32_t scriptHandle, ScriptRunFlags* gathered) {
   ScriptManager& manager = gScriptManager();
   if (manager.isWaiting(scriptHandle, unitId)) return 0;
   UnitScript* script = manager.findScript(scriptHandle);
@@ -262,6 +262,11 @@ int32_t runUnitScript(int32_t unitId, int32_t scriptHandle) {
     ScriptRunFlags flags;
     result = manager.runScript(kNoQuest, scriptHandle, index, clause.body.data.get(), clause.body.size, flags);
     if (flags.retire) clause.retired = 1;
+    if (gathered) {
+      gathered->retire |= flags.retire;
+      gathered->returned |= flags.returned;
+      gathered->wait |= flags.wait;
+    }
     ran = true;
     if (flags.returned) break;
   }

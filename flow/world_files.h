@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "flow/script_language.h"
+#include "flow/script_manager.h"
 
 namespace units {
 class Unit;
@@ -18,7 +19,8 @@ int32_t readWorldFile(int32_t unitId, const char16_t* fileName, bool defaultAllo
 int32_t compileWorldFile(int32_t unitId, const char16_t* fileName, ScriptTokenSource& tokens, bool defaultAllowed);
 
 // Runs the unit script's clauses for the unit; the result of the last stream run.
-int32_t runUnitScript(int32_t unitId, int32_t scriptHandle);
+// With `flags`, the flags of every body run are gathered there.
+int32_t runUnitScript(int32_t unitId, int32_t scriptHandle, ScriptRunFlags* flags = nullptr);
 int32_t runPlayerScript(const units::Unit& unit);
 int32_t runWorldScript(const units::Unit& unit);
 // Frees the script, drops the unit's waits on it and sets the handle to -1.
