@@ -71,6 +71,11 @@ bool unhex(const std::string& text, std::vector<uint8_t>& out) {
 // Effects wait until their builtin's call line is written.
 std::vector<std::string> gPending;
 
+void flush() {
+  for (const std::string& text : gPending) std::cout << text << '\n';
+  gPending.clear();
+}
+
 class ToolWorld : public flow::ScriptWorld, public flow::ScriptSounds, public flow::ScriptInventory {
  public:
   float now = 0.0f;
@@ -115,17 +120,14 @@ class ToolWorld : public flow::ScriptWorld, public flow::ScriptSounds, public fl
     const auto found = soundEnds.find(handle);
     return found == soundEnds.end() || found->second <= now;
   }
+  // Releases come between builtins, never inside one.
   void releaseSound(int32_t handle) override {
     soundEnds.erase(handle);
     line("release sound=" + std::to_string(handle));
+    flush();
   }
   void addGold(int32_t, int32_t amount) override { line("gold +" + std::to_string(amount)); }
 };
-
-void flush() {
-  for (const std::string& text : gPending) std::cout << text << '\n';
-  gPending.clear();
-}
 
 class CallPrinter : public flow::BuiltinObserver {
  public:
