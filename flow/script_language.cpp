@@ -73,7 +73,8 @@ TextStreamTokens::TextStreamTokens(core::TextStream& stream) : stream_(stream) {
 }
 
 bool TextStreamTokens::next(ScriptToken& token) {
-  char16_t text[core::TextStream::kTokenUnits + 1] = {};
+  char16_t text[core::TextStream::kTokenUnits + 1];
+  text[0] = 0;
   uint32_t type = 0;
   int32_t id = -1;
   if (!stream_.nextToken(&type, &id, text, core::TextStream::kTokenUnits)) return false;

@@ -92,11 +92,25 @@ bool compare(uint16_t op, const Operand& a, const Operand& b) {
   }
 }
 
-std::u16string formatted(const char* format, long value) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, value);
-  return std::u16string(text, text + std::strlen(text));
-}
+// "<prefix><n><suffix>" in place, with no allocation and no printf.
+struct Formatted {
+  char16_t text[96];
+  Formatted(const char* prefix, long value, const char* suffix) {
+    int n = 0;
+    for (const char* p = prefix; *p; ++p) text[n++] = static_cast<unsigned char>(*p);
+    char digits[24];
+    int d = 0;
+    unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+      digits[d++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) text[n++] = u'-';
+    while (d) text[n++] = static_cast<unsigned char>(digits[--d]);
+    for (const char* p = suffix; *p; ++p) text[n++] = static_cast<unsigned char>(*p);
+    text[n] = 0;
+  }
+};
 
 }  // namespace
 
@@ -200,14 +214,14 @@ int32_t ScriptManager::executeBuiltin(int32_t quest, int32_t scriptHandle, int32
       const int32_t player = world.playerUnitId();
       if (id == 12) {
         world.sendExperience(player, n);
-        world.showText(formatted("You recieve %ld experience points", n).c_str());
+        world.showText(Formatted("You recieve ", n, " experience points").text);
       } else if (id == 13) {
         world.addMasteryPoints(player, n);
       } else if (id == 14) {
         world.addTalentPoints(player, n);
       } else {
         scriptInventory().addGold(player, n);
-        world.showText(formatted("You recieve %ld gold", n).c_str());
+        world.showText(Formatted("You recieve ", n, " gold").text);
       }
       return 0;
     }
