@@ -109,19 +109,21 @@ bool asciiText(const std::u16string& text, std::string& out) {
   return !out.empty();
 }
 
-bool parseInteger(const std::u16string& text, uint32_t& value) {
+}  // namespace
+
+bool parseScriptInteger(const std::u16string& text, int32_t& value) {
   std::string narrow;
   if (!asciiText(text, narrow)) return false;
   errno = 0;
   char* end = nullptr;
   const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
-  if (errno || *end || parsed < std::numeric_limits<int32_t>::min() || parsed > std::numeric_limits<uint32_t>::max())
+  if (errno || *end || parsed < std::numeric_limits<int32_t>::min() || parsed > std::numeric_limits<int32_t>::max())
     return false;
-  value = static_cast<uint32_t>(parsed);
+  value = static_cast<int32_t>(parsed);
   return true;
 }
 
-bool parseFloat(const std::u16string& text, float& value) {
+bool parseScriptFloat(const std::u16string& text, float& value) {
   std::string narrow;
   if (!asciiText(text, narrow)) return false;
   errno = 0;
@@ -132,19 +134,21 @@ bool parseFloat(const std::u16string& text, float& value) {
   return true;
 }
 
+namespace {
+
 bool writeArgument(core::ByteBuffer& buffer, int32_t code, const ScriptToken& token) {
   switch (code) {
     case kArgString:
     case kArgZone: core::writeByteBufferString(buffer, token.text.c_str()); return true;
     case kArgInteger: {
-      uint32_t value = 0;
-      if (!parseInteger(token.text, value)) return false;
-      core::writeByteBufferU32(buffer, value);
+      int32_t value = 0;
+      if (!parseScriptInteger(token.text, value)) return false;
+      core::writeByteBufferU32(buffer, static_cast<uint32_t>(value));
       return true;
     }
     case kArgFloat: {
       float value = 0.0f;
-      if (!parseFloat(token.text, value)) return false;
+      if (!parseScriptFloat(token.text, value)) return false;
       core::writeByteBufferFloat(buffer, value);
       return true;
     }

@@ -118,6 +118,10 @@ class ScriptTextTokens : public ScriptTokenSource {
   std::unique_ptr<TextStreamTokens> tokens_;
 };
 
+// Decimal number texts that fit an i32 or a finite f32.
+bool parseScriptInteger(const std::u16string& text, int32_t& value);
+bool parseScriptFloat(const std::u16string& text, float& value);
+
 // Compiles the call starting at `current` (a builtin's name) into the
 // buffer; on return the source stands on the call's closing ")". A failure
 // leaves the buffer as it was before the call.

@@ -1,9 +1,5 @@
 #include "flow/world_files.h"
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,23 +105,16 @@ class WorldFileParser {
   }
 
   bool writeLiteral(const ScriptToken& token, bool isFloat) {
-    std::string narrow;
-    for (char16_t c : token.text) {
-      if (c >= 0x80) return false;
-      narrow.push_back(static_cast<char>(c));
-    }
-    char* end = nullptr;
-    errno = 0;
     if (isFloat) {
-      const float value = std::strtof(narrow.c_str(), &end);
-      if (errno || *end || narrow.empty() || !std::isfinite(value)) return false;
+      float value = 0.0f;
+      if (!parseScriptFloat(token.text, value)) return false;
       core::writeByteBufferU16(buffer_, kTokenFloatLiteral);
       core::writeByteBufferFloat(buffer_, value);
     } else {
-      const long long value = std::strtoll(narrow.c_str(), &end, 10);
-      if (errno || *end || narrow.empty() || value < INT32_MIN || value > INT32_MAX) return false;
+      int32_t value = 0;
+      if (!parseScriptInteger(token.text, value)) return false;
       core::writeByteBufferU16(buffer_, kTokenIntegerLiteral);
-      core::writeByteBufferU32(buffer_, static_cast<uint32_t>(static_cast<int32_t>(value)));
+      core::writeByteBufferU32(buffer_, static_cast<uint32_t>(value));
     }
     return true;
   }

@@ -24,6 +24,7 @@ TEST_F(ScriptLanguage, CallsCompileToTheirTokensAndInlineArguments) {
       {"givexp(5)", "0c0005000000"},
       {"GIVEXP(5)", "0c0005000000"},
       {"givexp(-1)", "0c00ffffffff"},
+      {"givexp(-2147483648)", "0c0000000080"},
       {"return()", "2a00"},
       {"retire()", "2b00"},
       {"rejuvenate()", "1100"},
@@ -48,6 +49,7 @@ TEST_F(ScriptLanguage, BadCallsFailAndLeaveNoBytes) {
       "givexp(five)",                // not a number
       "givexp(1.5)",                 // not an integer
       "givexp(99999999999)",         // does not fit
+      "givexp(4000000000)",          // nor does this one as a signed amount
       "givexp(5, 6)",                // a surplus argument
       "playChoose2(\"a\")",          // one string of two
       "playChoose2(\"a\", \"b\", \"c\")",

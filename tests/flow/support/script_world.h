@@ -16,18 +16,11 @@
 #include "flow/script_services.h"
 #include "flow/world_files.h"
 #include "platform/system/utf8.h"
+#include "tests/flow/message_world.h"
 
 namespace flow_testing {
 
-inline std::string hexBytes(const uint8_t* data, uint32_t size) {
-  std::string out;
-  char digits[3];
-  for (uint32_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, "%02x", data[i]);
-    out += digits;
-  }
-  return out;
-}
+inline std::string hexBytes(const uint8_t* data, uint32_t size) { return hexOf(data, 0, size); }
 
 inline std::string utf8(const char16_t* text) { return platform::utf16ToUtf8(text ? text : u""); }
 
