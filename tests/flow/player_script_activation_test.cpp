@@ -7,12 +7,16 @@
 #include "core/game_file_system.h"
 #include "flow/game_script_world.h"
 #include "flow/script_manager.h"
+#include "flow/world_files.h"
 #include "tests/flow/message_world.h"
 #include "tests/support/child_process.h"
 #include "units/unit.h"
 #include "units/unit_script_hooks.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
+#include "units/unit_table.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/registry/dungeon_registry.h"
 #include "world/seams/world_seams.h"
 
 namespace {
@@ -85,6 +89,38 @@ TEST_F(ChestActivation, TheFirstActivationSendsTenPointsAndShowsItsTextsTheSecon
   units::releaseUnitScript(chest.scripts.playerScript, kChest);
   EXPECT_EQ(chest.scripts.playerScript, -1);
   EXPECT_EQ(flow::gScriptManager().scripts.count, 0u);
+}
+
+TEST_F(ChestActivation, TheGameWorldChangesThePlayerAndAnswersFromTheCurrentInstance) {
+  auto* instance = new world::DungeonInstance;
+  std::memcpy(instance->name, u"keep", 5 * sizeof(char16_t));
+  instance->liveMonsters = 4;
+  instance->deadMonsters = 1;
+  world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance);
+  units::Unit& player = *units::gUnitTable().unitAt(kPlayer);
+  player.current.healthMax = 50.0f;
+  player.current.health = player.stats.health = 3.0f;
+  player.current.manaMax = 20.0f;
+  player.current.mana = player.stats.mana = 1.0f;
+  const std::string text =
+      "default { rejuvenate(); giveMasteryPoints(2); giveTalentPoints(3); setNotifyState(questInProgress);\n"
+      "  if (ZoneLiveMonsterCount(\"KEEP\") == 4) { giveTalentPoints(10); }\n"
+      "  if (ZoneDeadMonsterCount(\"keep\") != 1) { giveTalentPoints(100); }\n"
+      "  if (ZoneDeadMonsterCount(\"nowhere\") == -1) { giveMasteryPoints(5); } }";
+  flow::ScriptTextTokens tokens(text.data(), text.size(), u"probe.wld");
+  units::Unit& chest = *units::gUnitTable().unitAt(kChest);
+  chest.scripts.playerScript = flow::compileWorldFile(kChest, u"probe.wld", tokens, true);
+  EXPECT_EQ(instance->scriptedUnits, (std::vector<int32_t>{kChest}));
+  units::runUnitScript(chest.scripts.playerScript, kChest);
+  EXPECT_EQ(player.current.health, 50.0f);
+  EXPECT_EQ(player.stats.health, 50.0f);
+  EXPECT_EQ(player.current.mana, 20.0f);
+  EXPECT_EQ(player.stats.mana, 20.0f);
+  EXPECT_EQ(player.skills.masteryPoints, 7u);
+  EXPECT_EQ(player.skills.talentPoints, 13u);
+  EXPECT_EQ(chest.scripts.notifyState, 2);
+  units::releaseUnitScript(chest.scripts.playerScript, kChest);
+  EXPECT_TRUE(instance->scriptedUnits.empty());
 }
 
 }  // namespace
