@@ -190,7 +190,8 @@ class WorldFileParser {
     if (ok) return;
     buffer_.size = start;  // the failed statement leaves no bytes
     parseError();
-    if (!next.isKeyword(kWordSemicolon) || token.isKeyword(kWordIf)) recover(false);
+    // The ";" that ended the failure ends the statement too.
+    if (!next.isKeyword(kWordSemicolon)) recover(false);
   }
 
   ScriptTokenSource& tokens_;

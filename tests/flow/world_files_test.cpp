@@ -104,6 +104,9 @@ TEST_F(WorldFiles, AFailedStatementIsReportedAndLeavesNoBytes) {
   // Each failed statement, then each token skipped up to its ";".
   EXPECT_EQ(errors_.errors.size(), 4u + 2u + 4u);
   EXPECT_EQ(errors_.errors.front(), "Error parsing test.wld file.  Invalid line 3");
+  // A nested if cut short by a ";" keeps the statement after it.
+  const int32_t cut = worldFile("default { if ; givexp(1); }", true);
+  EXPECT_EQ(body(cut, 0), "0c0001000000ffff");
 }
 
 TEST_F(WorldFiles, AFileLevelErrorGivesTheNextStatementsToTheClauseOpenedLast) {
