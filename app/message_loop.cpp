@@ -13,6 +13,7 @@
 #include "core/debug_stats.h"
 #include "core/error_report.h"
 #include "core/process_globals.h"
+#include "flow/script_manager.h"
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
 #include "platform/system/environment_hooks.h"
@@ -161,6 +162,8 @@ platform::HResult GameClient::runFrame() {
     render::updateAnimatedTextures(frameDelta);
   }
   if (!paused) flow::updateTriggerLists();
+  // Scripts waiting on a sound run on in game time.
+  if (!paused) flow::gScriptManager().advance(frameDelta);
   flow::updateWeatherClock();
 
   // Looked up again: the deletions above may have taken the unit away.

@@ -7,6 +7,7 @@
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
+#include "flow/game_script_world.h"
 #include "flow/local_client.h"
 #include "flow/room_hooks.h"
 #include "flow/weather_clock.h"
@@ -21,6 +22,7 @@
 #include "ui/input_map.h"
 #include "ui/input_seams.h"
 #include "ui/screen_manager.h"
+#include "units/unit_script_hooks.h"
 #include "world/collision/room_heights.h"
 #include "world/effects/room_ambience.h"
 #include "world/effects/room_effects.h"
@@ -89,9 +91,13 @@ void linkSubsystems() {
   world::setArrivalAdmitter(&world::admitArrival);
   installConsoleCommands();
   ui::setInputSeams(&gameInputSeams());
+  flow::setScriptWorld(&flow::gameScriptWorld());
+  units::setUnitScriptHooks(&flow::worldFileScriptHooks());
 }
 
 void unlinkSubsystems() {
+  units::setUnitScriptHooks(nullptr);
+  flow::setScriptWorld(nullptr);
   ui::setInputSeams(nullptr);
   removeConsoleCommands();
   world::setArrivalAdmitter(nullptr);

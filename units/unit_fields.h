@@ -361,6 +361,7 @@ struct UnitScripts {
   int32_t worldScript = kNoHandle;
   int32_t playerScript = kNoHandle;
   core::Vector3 lightWorldPosition{};
+  uint8_t notifyState = 0;  // set by the scripts' setNotifyState
 };
 
 struct UnitEffects {

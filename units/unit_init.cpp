@@ -315,8 +315,8 @@ bool Unit::initUnit(const CreationRecord& record) {
   copyLight(*this, *type);
   computePhysics(*this, *type);
   startDefaultBehavior(*this, spawn.unitTypeId);
-  scripts.worldScript = compileUnitScript(type->worldscript.get(), unitId);
-  scripts.playerScript = compileUnitScript(type->playerscript.get(), unitId);
+  scripts.worldScript = compileUnitScript(type->worldscript.get(), unitId, false);
+  scripts.playerScript = compileUnitScript(type->playerscript.get(), unitId, true);
   recomputeStats(*this);
   setAffixes(*this);
   fillPools(*this);

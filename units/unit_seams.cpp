@@ -11,6 +11,7 @@
 #include "units/unit.h"
 #include "units/unit_effects.h"
 #include "units/unit_kinds.h"
+#include "units/unit_script_hooks.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/seams/world_units.h"
@@ -43,13 +44,11 @@ void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
   if (cabinet) core::appendToArray(cabinet->stock, StockEntry{0, itemId});
 }
 
-// Sounds and scripts are not held by any unit yet.
+// Sounds are not held by any unit yet; scripts go to the installed hooks.
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
 void releaseAudibleSet(int32_t& id) { id = kNoHandle; }
-void releaseUnitScript(int32_t& handle, int32_t) { handle = kNoHandle; }
-void runUnitScript(int32_t handle, int32_t unitId) {
-  core::recordCallf("runUnitScript script=%d unit=%d", handle, unitId);
-}
+void releaseUnitScript(int32_t& handle, int32_t unitId) { unitScriptHooks().releaseUnitScript(handle, unitId); }
+void runUnitScript(int32_t handle, int32_t unitId) { unitScriptHooks().runUnitScript(handle, unitId); }
 void releaseVisual(render::VisualRef*& visual) { render::gVisualManager().releaseVisualModel(&visual); }
 void recomputeUnitBounds(Unit& unit) { unit.recomputeBounds(); }
 float thrownAttackBonus(const Unit&) { return 0.0f; }
@@ -64,7 +63,9 @@ void enterIdleState(Unit& unit) {
   unit.ai.behaviorTimer = unit.animation.duration > 0.0f ? unit.animation.duration : 0.0f;
 }
 
-int32_t compileUnitScript(const char16_t*, int32_t) { return kNoHandle; }
+int32_t compileUnitScript(const char16_t* fileName, int32_t unitId, bool defaultAllowed) {
+  return unitScriptHooks().compileUnitScript(fileName, unitId, defaultAllowed);
+}
 
 // The records are kept; nothing applies them to the stats yet.
 void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level) {

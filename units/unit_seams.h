@@ -42,8 +42,9 @@ void recomputeUnitBounds(Unit& unit);
 // Enters the state of the type's default behaviour.
 void startDefaultBehavior(Unit& unit, int32_t unitTypeId);
 void enterIdleState(Unit& unit);
-// The compiled script of a unit type's script text for the unit; -1 none.
-int32_t compileUnitScript(const char16_t* text, int32_t unitId);
+// The compiled script of a unit type's world file for the unit; -1 none.
+// A world script allows no default clause, a player script does.
+int32_t compileUnitScript(const char16_t* fileName, int32_t unitId, bool defaultAllowed);
 // The spell's effects given to the unit at the level.
 void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level);
 // The sound set of the unit type, with a reference; -1 none.
