@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audible_set.h"
 #include "audio/sound_2d.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_capture.h"
@@ -413,6 +414,7 @@ void releaseSound(int32_t& handle) {
 // stale handle and never load again.
 void forgetSoundHandle(int32_t handle) {
   forgetUiSoundHandle(handle);
+  forgetSoundInAudibleSets(handle);
   gSoundSetRegistry().forgetSoundSetHandle(handle);
 }
 
@@ -439,16 +441,6 @@ void resetSoundManager(bool flag) {
   gSoundManager().resetSoundManager(flag);
 }
 
-// The background sets by name until the music layer lands.
-namespace {
-std::vector<std::u16string>& soundSetNames() {
-  static std::vector<std::u16string> names;
-  return names;
-}
-}  // namespace
-
-void clearAudibleRegistry() {}
-
 void reopenSoundSetRegistry() {
   core::recordCall("reopenSoundSetRegistry");
   gSoundSetRegistry().reopenSoundSetRegistry();
@@ -456,26 +448,20 @@ void reopenSoundSetRegistry() {
 
 void clearSoundSets() {
   core::recordCall("clearSoundSets");
-  soundSetNames().clear();
   gSoundSetRegistry().clearSoundSets();
 }
 
 void soundSetIdFromName(int32_t* outId, const char16_t* name) {
-  const std::u16string text = name ? name : u"";
-  auto& names = soundSetNames();
-  int32_t id = 0;
-  while (id < static_cast<int32_t>(names.size()) && names[id] != text) ++id;
-  if (id == static_cast<int32_t>(names.size())) names.push_back(text);
-  core::recordCallf("soundSetIdFromName %s %d", platform::utf16ToUtf8(text).c_str(), id);
+  const int32_t id = gSoundSetRegistry().findOrAddSoundSet(name);
+  core::recordCallf("soundSetIdFromName %s %d", platform::utf16ToUtf8(name ? name : u"").c_str(), id);
   if (outId) *outId = id;
 }
 
-void selectBackgroundSounds(int32_t first, float volume, int32_t second, int32_t flag) {
-  core::recordCallf("selectBackgroundSounds %d %g %d %d", first, volume, second, flag);
+void selectBackgroundSounds(int32_t musicId, float musicVolume, int32_t ambienceId, float ambienceVolume) {
+  core::recordCallf("selectBackgroundSounds %d %g %d %g", musicId, musicVolume, ambienceId, ambienceVolume);
+  gSoundSetRegistry().selectBackgroundSounds(musicId, musicVolume, ambienceId, ambienceVolume);
 }
 
 void setAreaReverb(int32_t kind, float size) { core::recordCallf("setAreaReverb %d %g", kind, size); }
-bool isAudibleSetBusy(int32_t) { return false; }
-void releaseAudibleSet(int32_t& id) { id = kNoSoundSet; }
 
 }  // namespace audio
