@@ -2,6 +2,7 @@
 
 #include "app/game_client.h"
 #include "app/player_tooltip_subject.h"
+#include "audio/area_reverb.h"
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
@@ -55,6 +56,9 @@ bool roomFloorHeight(int32_t roomId, float x, float z, float* height) {
 }
 
 // The room beyond a portal is asked of the server, as every change of the world is.
+// Weather state 6 is snow: forests then sound like a padded cell.
+bool isSnowing() { return flow::gWeatherClock().weatherState == 6; }
+
 void requestRoomBeyondPortal(int32_t roomId, int32_t portalId) {
   if (flow::gLocalClient) flow::gLocalClient->sendPairCommand(108, roomId, portalId);
 }
@@ -82,9 +86,11 @@ void linkSubsystems() {
   world::setRoomBeyondRequest(&requestRoomBeyondPortal);
   world::setRoomSoundServices(&roomSounds);
   world::setArrivalAdmitter(&world::admitArrival);
+  audio::setSnowingCheck(&isSnowing);
 }
 
 void unlinkSubsystems() {
+  audio::setSnowingCheck(nullptr);
   world::setArrivalAdmitter(nullptr);
   world::setRoomSoundServices(nullptr);
   world::setRoomBeyondRequest(nullptr);

@@ -60,10 +60,17 @@ struct ZoomFxProps {
   bool attach(KsPropertyList&) { return true; }
   void detach() {}
 };
+// Stand-in until the property set reaches the device: the setters keep
+// what they would send.
 struct EaxListenerProps {
   bool attach(KsPropertyList&) { return true; }
   void detach() {}
+  void setEnvironment(uint32_t value) { environment = value; }
+  void setEnvironmentSize(float value) { environmentSize = value; }
+  void setReverb(int32_t value) { reverb = value; }
   uint32_t environment = 0;
+  float environmentSize = 7.5f;
+  int32_t reverb = 200;
 };
 
 }  // namespace audio

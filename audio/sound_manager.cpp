@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/ambient_sound_set.h"
 #include "audio/audible_set.h"
 #include "audio/sound_2d.h"
 #include "audio/sound_3d.h"
@@ -160,7 +161,7 @@ bool SoundManager::startAudio() {
   setSoundMasterVolume(static_cast<float>(config.getConfigInt(cfg::kVolume)) * 0.1f);
   setMusicMasterVolume(static_cast<float>(config.getConfigInt(cfg::kMusicVolume)) * 0.1f);
   getSoundListener()->init(ListenerParameters{});
-  listener->eaxProperties().environment = 5;
+  listener->eaxProperties().setEnvironment(5);
   return true;
 }
 
@@ -211,6 +212,8 @@ void SoundManager::updateSoundManager(float realDelta, bool gamePaused) {
     streamTimer = 0.2f;
   }
   if (listenerTimer < 0.0f) {
+    // One frame's time per update: the sets' clocks run on it.
+    if (currentAmbientSet) updateAmbientSet(*currentAmbientSet, realDelta);
     if (listener) listener->commit();
     listenerTimer = 0.1f;
   }
@@ -462,6 +465,5 @@ void selectBackgroundSounds(int32_t musicId, float musicVolume, int32_t ambience
   gSoundSetRegistry().selectBackgroundSounds(musicId, musicVolume, ambienceId, ambienceVolume);
 }
 
-void setAreaReverb(int32_t kind, float size) { core::recordCallf("setAreaReverb %d %g", kind, size); }
 
 }  // namespace audio

@@ -122,7 +122,7 @@ void initUiSounds();
 void releaseUiSounds();
 
 // The listener's reverb environment by kind (1 generic .. 9 sewer pipe) and
-// size; recorded until the reverb layer lands.
+// size (audio/area_reverb.h).
 void setAreaReverb(int32_t kind, float size);
 // The unit sound sets: busy while an equip, use or death sound plays.
 bool isAudibleSetBusy(int32_t id);
