@@ -111,3 +111,25 @@ TEST(AudioCaptureSmoke, TheAttractStartPlaysTheMainMenuMusic) {
   EXPECT_NEAR(hertzOf(c.samples, 1, frames - 44100, frames), 660.0, 15.0);
   testing_support::removeFolder(docs);
 }
+
+TEST(AudioCaptureSmoke, TheKeepPlaysItsCaveAmbience) {
+  const std::string docs = testing_support::makeTempFolder("audio-keep");
+  testing_support::writeWholeFile(docs + "/events.txt", "40 close\n");
+  const std::string wav = docs + "/capture.wav";
+  const auto r = testing_support::runProgram(
+      testing_support::builtGameFolder() + "/velmorrow",
+      {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=800", "Height=600"},
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
+       "VELMORROW_AUDIO_CAPTURE=36:" + wav});
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("unable to open"), std::string::npos) << r.errorOutput;
+  const Capture c = readCapture(wav);
+  const size_t frames = c.samples.size() / 2;
+  ASSERT_GT(frames, 44100u);
+  float peak = 0.0f;
+  for (size_t f = frames - 44100; f < frames; ++f) peak = std::max(peak, std::fabs(c.samples[f * 2] / 32767.0f));
+  EXPECT_GT(peak, 0.1f) << "the ambience is heard";
+  EXPECT_NEAR(hertzOf(c.samples, 0, frames - 44100, frames), 220.0, 10.0) << "the cave's 220 Hz bed";
+  testing_support::removeFolder(docs);
+}
