@@ -2,6 +2,8 @@
 
 #include "audio/sound_manager.h"
 
+#include <cstring>
+
 namespace audio {
 
 namespace {
@@ -117,6 +119,30 @@ bool EaxBufferProps::getAll(EaxBufferRecord& record) const {
   uint32_t returned = 0;
   return list_ && list_->getProperty(ds::PropertySet::Eax20Buffer, ds::EAXBUFFER_ALLPARAMETERS, nullptr, 0, &record,
                                      sizeof(record), &returned);
+}
+
+void EaxBufferProps::send(uint32_t id, const void* value) {
+  if (!list_ || !list_->setProperty(ds::PropertySet::Eax20Buffer, id, nullptr, 0, value, 4, false)) return;
+  std::memcpy(reinterpret_cast<uint8_t*>(&cache) + (id - 2) * 4, value, 4);
+}
+
+void ZoomFxProps::send(uint32_t id, const void* value, uint32_t length, uint32_t at) {
+  if (!list_ || !list_->setProperty(ds::PropertySet::ZoomFxBuffer, id, nullptr, 0, value, length, false)) return;
+  std::memcpy(reinterpret_cast<uint8_t*>(&cache) + at, value, length);
+}
+
+bool ZoomFxProps::setAll(const ZoomFxRecord& record) {
+  if (!list_ || !list_->setProperty(ds::PropertySet::ZoomFxBuffer, 0, nullptr, 0, &record, sizeof(record), false)) {
+    return false;
+  }
+  cache = record;
+  return true;
+}
+
+bool ZoomFxProps::getAll(ZoomFxRecord& record) const {
+  if (!list_) return false;
+  record = cache;
+  return true;
 }
 
 bool ZoomFxProps::attach(KsPropertyList& list) {

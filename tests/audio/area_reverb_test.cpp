@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "audio/sound_base.h"
+#include "audio/sound_3d.h"
 #include "audio/sound_listener.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
@@ -92,6 +93,37 @@ TEST_F(AreaReverbTest, AStoneRoomRingsLongerThanTheGenericRoom) {
   }
   EXPECT_GT(tails[0], 0.0) << "the generic room rings a little";
   EXPECT_GT(tails[1], 2.0 * tails[0]) << "kind 3 (stone room) rings longer and louder";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AreaReverbTest, PlacedSoundsCarryTheirReverbRecordAndNoZoomFx) {
+  startSound();
+  core::gConfig().setConfigInt(cfg::k3dSound, 1);
+  addSound("drip", 800.0f, 0.25f, "3d=1\n");
+  auto* sound = dynamic_cast<audio::Sound3D*>(audio::soundByHandle(audio::loadSoundInfo(u"drip.aud", nullptr)));
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->eax.attached());
+  audio::EaxBufferRecord onDevice;
+  ASSERT_TRUE(sound->eax.getAll(onDevice));
+  EXPECT_EQ(onDevice.flObstructionLFRatio, 0.0f) << "this game's default, sent at attach";
+  EXPECT_EQ(onDevice.flOcclusionLFRatio, 0.25f);
+  EXPECT_EQ(onDevice.dwFlags, 7u);
+  sound->eax.setOcclusion(-1200);
+  sound->eax.setAirAbsorptionFactor(2.0f);
+  ASSERT_TRUE(sound->eax.getAll(onDevice));
+  EXPECT_EQ(onDevice.lOcclusion, -1200);
+  EXPECT_EQ(onDevice.flAirAbsorptionFactor, 2.0f);
+  EXPECT_EQ(sound->eax.cache.lOcclusion, -1200) << "buffer setters also cache";
+
+  // ZoomFX is never there: its setters change nothing.
+  const float box[6] = {1, 2, 3, 4, 5, 6};
+  sound->zoomFx.setBox(box);
+  EXPECT_EQ(sound->zoomFx.cache.box[0], 0.0f);
+  audio::ZoomFxRecord zoom;
+  EXPECT_FALSE(sound->zoomFx.getAll(zoom));
 }
 
 }  // namespace
