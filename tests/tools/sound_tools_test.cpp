@@ -164,6 +164,14 @@ TEST(SoundRender, ReverbWeatherAndAmbientSetsAreHeard) {
   }
   EXPECT_GT(tails[0], 0.0);
   EXPECT_GT(tails[1], 2.0 * tails[0]);
+  // A device without the reverb effect plays dry: no tail at all.
+  const std::string conf = folder + "/alsoft.conf";
+  testing_support::writeWholeFile(conf, "[general]\nexcludefx = eaxreverb,reverb\n");
+  runCapturingOutput("ALSOFT_CONF=" + conf + " ALSOFT_DRIVERS=null " + SOUNDRENDER_PROGRAM + " --game " + game +
+                     " --seconds 2 --out " + out + " 3dSound=1 --reverb 3 7.5 thunder1.aud@0,0,2");
+  const Wave dry = readWave(out);
+  EXPECT_GT(peakIn(dry, 0, 0.0f, 0.3f), 0.05f) << "the thunder itself";
+  EXPECT_EQ(energy(dry, 0.4f, 1.5f), 0.0);
   EXPECT_NE(run("--weather 6 --reverb 5 7.5").find("reverb kind=5 environment=1 reverb=200"), std::string::npos);
   EXPECT_NE(run("--weather 0 --reverb 5 7.5").find("reverb kind=5 environment=15 reverb=200"), std::string::npos);
 
