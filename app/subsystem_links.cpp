@@ -4,6 +4,7 @@
 #include "app/game_client.h"
 #include "app/game_input_seams.h"
 #include "app/player_tooltip_subject.h"
+#include "audio/area_reverb.h"
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
@@ -61,6 +62,9 @@ bool roomFloorHeight(int32_t roomId, float x, float z, float* height) {
 }
 
 // The room beyond a portal is asked of the server, as every change of the world is.
+// Weather state 6 is snow: forests then sound like a padded cell.
+bool isSnowing() { return flow::gWeatherClock().weatherState == 6; }
+
 void requestRoomBeyondPortal(int32_t roomId, int32_t portalId) {
   if (flow::gLocalClient) flow::gLocalClient->sendPairCommand(108, roomId, portalId);
 }
@@ -93,9 +97,11 @@ void linkSubsystems() {
   ui::setInputSeams(&gameInputSeams());
   flow::setScriptWorld(&flow::gameScriptWorld());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
+  audio::setSnowingCheck(&isSnowing);
 }
 
 void unlinkSubsystems() {
+  audio::setSnowingCheck(nullptr);
   units::setUnitScriptHooks(nullptr);
   flow::setScriptWorld(nullptr);
   ui::setInputSeams(nullptr);

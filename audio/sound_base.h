@@ -3,6 +3,7 @@
 // device buffer, a Sound3D places an inner Sound2D in the world.
 #include <cstdint>
 
+#include "audio/eax_properties.h"
 #include "audio/sound_info.h"
 
 namespace audio {
@@ -44,26 +45,6 @@ class SoundBase {
   uint32_t lastUse = 0;  // milliseconds of the system clock
   uint8_t pinned = 0;    // owned by an ambient set: never discarded
   uint8_t is3D = 0;
-};
-
-// The property sets a buffer or the listener carries (reverb, ZoomFX).
-// Stand-in: attaching does nothing until the reverb layer lands.
-struct KsPropertyList {
-  bool attach(void*) { return true; }
-  void detach() {}
-};
-struct EaxBufferProps {
-  bool attach(KsPropertyList&) { return true; }
-  void detach() {}
-};
-struct ZoomFxProps {
-  bool attach(KsPropertyList&) { return true; }
-  void detach() {}
-};
-struct EaxListenerProps {
-  bool attach(KsPropertyList&) { return true; }
-  void detach() {}
-  uint32_t environment = 0;
 };
 
 }  // namespace audio

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/ambient_sound_set.h"
+#include "audio/audible_set.h"
 #include "audio/sound_2d.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_capture.h"
@@ -159,7 +161,7 @@ bool SoundManager::startAudio() {
   setSoundMasterVolume(static_cast<float>(config.getConfigInt(cfg::kVolume)) * 0.1f);
   setMusicMasterVolume(static_cast<float>(config.getConfigInt(cfg::kMusicVolume)) * 0.1f);
   getSoundListener()->init(ListenerParameters{});
-  listener->eaxProperties().environment = 5;
+  listener->eaxProperties().setEnvironment(5);
   return true;
 }
 
@@ -210,6 +212,8 @@ void SoundManager::updateSoundManager(float realDelta, bool gamePaused) {
     streamTimer = 0.2f;
   }
   if (listenerTimer < 0.0f) {
+    // One frame's time per update: the sets' clocks run on it.
+    if (currentAmbientSet) updateAmbientSet(*currentAmbientSet, realDelta);
     if (listener) listener->commit();
     listenerTimer = 0.1f;
   }
@@ -413,6 +417,7 @@ void releaseSound(int32_t& handle) {
 // stale handle and never load again.
 void forgetSoundHandle(int32_t handle) {
   forgetUiSoundHandle(handle);
+  forgetSoundInAudibleSets(handle);
   gSoundSetRegistry().forgetSoundSetHandle(handle);
 }
 
@@ -439,16 +444,6 @@ void resetSoundManager(bool flag) {
   gSoundManager().resetSoundManager(flag);
 }
 
-// The background sets by name until the music layer lands.
-namespace {
-std::vector<std::u16string>& soundSetNames() {
-  static std::vector<std::u16string> names;
-  return names;
-}
-}  // namespace
-
-void clearAudibleRegistry() {}
-
 void reopenSoundSetRegistry() {
   core::recordCall("reopenSoundSetRegistry");
   gSoundSetRegistry().reopenSoundSetRegistry();
@@ -456,26 +451,18 @@ void reopenSoundSetRegistry() {
 
 void clearSoundSets() {
   core::recordCall("clearSoundSets");
-  soundSetNames().clear();
   gSoundSetRegistry().clearSoundSets();
 }
 
 void soundSetIdFromName(int32_t* outId, const char16_t* name) {
-  const std::u16string text = name ? name : u"";
-  auto& names = soundSetNames();
-  int32_t id = 0;
-  while (id < static_cast<int32_t>(names.size()) && names[id] != text) ++id;
-  if (id == static_cast<int32_t>(names.size())) names.push_back(text);
-  core::recordCallf("soundSetIdFromName %s %d", platform::utf16ToUtf8(text).c_str(), id);
+  const int32_t id = gSoundSetRegistry().findOrAddSoundSet(name);
+  core::recordCallf("soundSetIdFromName %s %d", platform::utf16ToUtf8(name ? name : u"").c_str(), id);
   if (outId) *outId = id;
 }
 
-void selectBackgroundSounds(int32_t first, float volume, int32_t second, int32_t flag) {
-  core::recordCallf("selectBackgroundSounds %d %g %d %d", first, volume, second, flag);
+void selectBackgroundSounds(int32_t musicId, float musicVolume, int32_t ambienceId, float ambienceVolume) {
+  core::recordCallf("selectBackgroundSounds %d %g %d %g", musicId, musicVolume, ambienceId, ambienceVolume);
+  gSoundSetRegistry().selectBackgroundSounds(musicId, musicVolume, ambienceId, ambienceVolume);
 }
-
-void setAreaReverb(int32_t kind, float size) { core::recordCallf("setAreaReverb %d %g", kind, size); }
-bool isAudibleSetBusy(int32_t) { return false; }
-void releaseAudibleSet(int32_t& id) { id = kNoSoundSet; }
 
 }  // namespace audio

@@ -114,18 +114,17 @@ void reopenSoundSetRegistry();
 void clearSoundSets();
 // The id of the named background sound set, added when new.
 void soundSetIdFromName(int32_t* outId, const char16_t* name);
-// Switches the two background sound slots.
-void selectBackgroundSounds(int32_t first, float volume, int32_t second, int32_t flag);
+// Switches the music and the ambience slot.
+void selectBackgroundSounds(int32_t musicId, float musicVolume, int32_t ambienceId, float ambienceVolume);
 
 // The five interface sounds.
 void initUiSounds();
 void releaseUiSounds();
 
 // The listener's reverb environment by kind (1 generic .. 9 sewer pipe) and
-// size; recorded until the reverb layer lands.
+// size (audio/area_reverb.h).
 void setAreaReverb(int32_t kind, float size);
-// The unit sound sets: no set plays until they land, so none is busy, and
-// a release only clears the caller's id.
+// The unit sound sets: busy while an equip, use or death sound plays.
 bool isAudibleSetBusy(int32_t id);
 void releaseAudibleSet(int32_t& id);
 

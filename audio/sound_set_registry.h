@@ -33,6 +33,8 @@ class SoundSetRegistry {
   void reopenSoundSetRegistry() { closing = 0; }
   // A music sound that unloaded: the sets that held its handle load it again.
   void forgetSoundSetHandle(int32_t handle);
+  // Switches the music and the ambience slot, touching only what changes.
+  void selectBackgroundSounds(int32_t musicId, float musicVolume, int32_t ambienceId, float ambienceVolume);
 
   core::PtrArray<SoundSetEntry> entries{16};  // by id; gaps are null
   int32_t music = -1;

@@ -1,6 +1,7 @@
 // The sound manager on a loopback device: a frame with 200 loaded sounds,
 // 32 of them playing, and 4 Ogg streams; one stream pass; loading a 1 s
-// WAV; decoding Ogg Vorbis.
+// WAV; decoding Ogg Vorbis; the unit sound sets, an ambient update and an
+// unchanged background selection.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/ambient_sound_set.h"
+#include "audio/audible_set.h"
 #include "audio/sound_files.h"
 #include "audio/sound_manager.h"
+#include "audio/sound_set_registry.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
@@ -126,5 +130,78 @@ void BM_OggDecode(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond);
+
+// The sets share 40 placed sounds: the walks, not the device, are measured.
+struct AudibleFixture {
+  std::vector<int32_t> sets;
+  std::vector<int32_t> placed;
+  AudibleFixture() {
+    fixture();
+    fixture().write("tick3d.aud", "filename=tick.wav\n3d=1\nloop=1\n");
+    core::gConfig().setConfigInt(cfg::k3dSound, 1);
+    for (int k = 0; k < 40; ++k) placed.push_back(audio::loadSoundInfo(u"tick3d.aud", nullptr));
+    for (int k = 0; k < 2000; ++k) {
+      const int32_t id = audio::createAudibleSet();
+      audio::setAudibleSlotFile(id, 4, u"tick3d.aud");
+      audio::gAudibleRegistry().setById(id)->slots[4].handle = placed[k % 40];
+      sets.push_back(id);
+    }
+  }
+};
+
+AudibleFixture& audibles() {
+  static AudibleFixture f;
+  return f;
+}
+
+void BM_PlayLoadedAudible(benchmark::State& state) {
+  const int32_t id = audibles().sets[0];
+  const float at[3] = {1.0f, 0.0f, 1.0f};
+  for (auto _ : state) benchmark::DoNotOptimize(audio::playAudible(id, 4, at, nullptr));
+}
+BENCHMARK(BM_PlayLoadedAudible);
+
+void BM_Move200AudibleSets(benchmark::State& state) {
+  auto& f = audibles();
+  float at[3] = {0.0f, 0.0f, 0.0f};
+  for (auto _ : state) {
+    at[0] += 0.01f;
+    for (int k = 0; k < 200; ++k) audio::moveAudibleSet(f.sets[k], at);
+  }
+}
+BENCHMARK(BM_Move200AudibleSets);
+
+// A handle no set holds: the whole registry is walked.
+void BM_ForgetSoundIn2000AudibleSets(benchmark::State& state) {
+  audibles();
+  for (auto _ : state) audio::forgetSoundInAudibleSets(999999);
+}
+BENCHMARK(BM_ForgetSoundIn2000AudibleSets);
+
+// Rain and thunder: two drifting loops and two one-shots.
+void BM_AmbientUpdate(benchmark::State& state) {
+  fixture();
+  static const int32_t set = [] {
+    const int32_t id = audio::createAmbientSet();
+    audio::addAmbientLoop(id, u"tick.aud", 0.5f, 1.0f, 1.0f, 2.0f);
+    audio::addAmbientLoop(id, u"tick.aud", 0.2f, 0.4f, 1.0f, 2.0f);
+    audio::addAmbientOneShot(id, u"second.aud", 0.5f, 1.0f, 25.0f, 5.0f, 25.0f, 5.0f, 0.9f, 1.1f);
+    audio::addAmbientOneShot(id, u"second.aud", 2.0f, 4.0f, 25.0f, 5.0f, 25.0f, 5.0f, 0.9f, 1.1f);
+    audio::switchAmbientSet(id);
+    return id;
+  }();
+  audio::AmbientSoundSet* ambient = audio::ambientSetById(set);
+  for (auto _ : state) audio::updateAmbientSet(*ambient, 1.0f / 60.0f);
+}
+BENCHMARK(BM_AmbientUpdate);
+
+void BM_UnchangedBackgroundSelection(benchmark::State& state) {
+  fixture();
+  const int32_t music = audio::findOrAddSoundSet(u"long");
+  const int32_t ambience = audio::findOrAddSoundSet(u"tick");
+  audio::gSoundSetRegistry().selectBackgroundSounds(music, 0.5f, ambience, 0.5f);
+  for (auto _ : state) audio::gSoundSetRegistry().selectBackgroundSounds(music, 0.5f, ambience, 0.5f);
+}
+BENCHMARK(BM_UnchangedBackgroundSelection);
 
 }  // namespace

@@ -332,7 +332,7 @@ bool Unit::initUnit(const CreationRecord& record) {
   placeUnit(spawn.position, spawn.settle != 0, true, spawn.rotation, spawn.placementMode);
   if (type->questParticles) attachQuestParticles(*this);
   acquireShadow(*this, *type);
-  if (audibleSetId == kNoHandle) audibleSetId = acquireAudibleSet(spawn.unitTypeId);
+  if (audibleSetId == kNoHandle) audibleSetId = loadAudibleSet(spawn.unitTypeId);
   if (spawn.holderId == kNoUnit) playUnitAudible(this, 3, 0);
   if (baseKind == kPlayerKind) {
     render::releaseTexture(&markers.textures[1]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/audible_set.h"
 #include "core/call_trace.h"
 #include "database/dbase.h"
 #include "render/visual_manager.h"
@@ -46,7 +47,7 @@ void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
 
 // Sounds are not held by any unit yet; scripts go to the installed hooks.
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
-void releaseAudibleSet(int32_t& id) { id = kNoHandle; }
+void releaseAudibleSet(int32_t& id) { audio::releaseAudibleSet(id); }
 void releaseUnitScript(int32_t& handle, int32_t unitId) { unitScriptHooks().releaseUnitScript(handle, unitId); }
 void runUnitScript(int32_t handle, int32_t unitId) { unitScriptHooks().runUnitScript(handle, unitId); }
 void releaseVisual(render::VisualRef*& visual) { render::gVisualManager().releaseVisualModel(&visual); }
@@ -92,7 +93,7 @@ void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level) {
   unit.current.dirty = 1;
 }
 
-int32_t acquireAudibleSet(int32_t) { return kNoHandle; }
+int32_t loadAudibleSet(int32_t unitTypeId) { return audio::loadAudibleSet(unitTypeId); }
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 

@@ -47,8 +47,8 @@ void enterIdleState(Unit& unit);
 int32_t compileUnitScript(const char16_t* fileName, int32_t unitId, bool defaultAllowed);
 // The spell's effects given to the unit at the level.
 void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level);
-// The sound set of the unit type, with a reference; -1 none.
-int32_t acquireAudibleSet(int32_t unitTypeId);
+// The sound set read from the unit type's audible file; -1 none.
+int32_t loadAudibleSet(int32_t unitTypeId);
 // The sounds of the unit's sound set are loaded.
 void loadUnitAudible(Unit& unit);
 // The "questItem.prt" particle effect in the unit's room at its placement.

@@ -72,6 +72,18 @@ class DirectSound3DListener : public Unknown {
   virtual HResult commitDeferredSettings() = 0;
 };
 
+// Property sets of a buffer (reverb on the listener's carrier and on 3D
+// buffers). Property ids 1.. of each set; no instance data is used.
+class KsPropertySet : public Unknown {
+ public:
+  virtual HResult get(PropertySet set, uint32_t id, void* instance, uint32_t instanceLength, void* data,
+                      uint32_t dataLength, uint32_t* returned) = 0;
+  virtual HResult set(PropertySet set, uint32_t id, const void* instance, uint32_t instanceLength, const void* data,
+                      uint32_t dataLength) = 0;
+  // KSPROPERTY_SUPPORT_GET | _SET, or 0 when the set is missing.
+  virtual HResult querySupport(PropertySet set, uint32_t id, uint32_t* support) = 0;
+};
+
 class DirectSound8 : public Unknown {
  public:
   virtual HResult createSoundBuffer(const DsBufferDesc* desc, DirectSoundBuffer8** out, void* outer) = 0;

@@ -127,6 +127,35 @@ struct Ds3DBuffer {
   uint32_t dwMode = DS3DMODE_NORMAL;
 };
 
+// The property sets a buffer's KsPropertySet may carry.
+enum class PropertySet : uint32_t { Eax20Listener, Eax20Buffer, ZoomFxBuffer };
+inline constexpr uint32_t KSPROPERTY_SUPPORT_GET = 1;
+inline constexpr uint32_t KSPROPERTY_SUPPORT_SET = 2;
+inline constexpr uint32_t EAXLISTENER_ALLPARAMETERS = 1;
+inline constexpr uint32_t EAXLISTENER_REVERB = 9;
+inline constexpr uint32_t EAXLISTENER_ENVIRONMENT = 11;
+inline constexpr uint32_t EAXLISTENER_ENVIRONMENTSIZE = 12;
+inline constexpr uint32_t EAXBUFFER_ALLPARAMETERS = 1;
+
+// The 56-byte listener reverb record, at its usual defaults.
+struct EaxListenerRecord {
+  int32_t lRoom = -1000;
+  int32_t lRoomHF = -100;
+  float flRoomRolloffFactor = 0.0f;
+  float flDecayTime = 1.49f;
+  float flDecayHFRatio = 0.83f;
+  int32_t lReflections = -2602;
+  float flReflectionsDelay = 0.007f;
+  int32_t lReverb = 200;
+  float flReverbDelay = 0.011f;
+  uint32_t dwEnvironment = 0;
+  float flEnvironmentSize = 7.5f;
+  float flEnvironmentDiffusion = 1.0f;
+  float flAirAbsorptionHF = -5.0f;
+  uint32_t dwFlags = 0x3F;
+};
+static_assert(sizeof(EaxListenerRecord) == 56);
+
 struct Ds3DListener {
   uint32_t dwSize = 64;
   Vector3 vPosition;

@@ -4,6 +4,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx-presets.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,15 @@ class AlDevice final : public DirectSound8 {
   void commit();
   void applyListener();
 
+  // The listener's reverb: one auxiliary slot with an EAX reverb effect
+  // that every 3D source sends to; none without ALC_EXT_EFX.
+  void initEfx();
+  void applyReverb();
+  bool efx = false;
+  ALuint slot = 0;
+  ALuint effect = 0;
+  EaxListenerRecord reverb;
+
   uint32_t sourcesInUse = 0;
   std::vector<AlBuffer*> buffers;
   AlListener listener;
@@ -176,6 +187,8 @@ class AlBuffer final : public DirectSoundBuffer8 {
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
     if (is3D()) {
       alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
+      if (device_->efx)
+        alSource3i(source_, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(device_->slot), 0, AL_FILTER_NULL);
       apply3D();
     } else {
       // Mixed as DirectSound mixes 2D buffers: channels straight to the outputs.
@@ -353,6 +366,7 @@ class AlBuffer final : public DirectSoundBuffer8 {
   }
 
   bool is3D() const { return (flags_ & DSBCAPS_CTRL3D) != 0; }
+  AlDevice* device() const { return device_; }
   uint32_t frames() const { return static_cast<uint32_t>(data_.size()) / std::max<uint32_t>(format_.nBlockAlign, 1); }
 
   // The 3D parameters: those set (pending) and those in effect.
@@ -586,6 +600,29 @@ void AlDevice::commit() {
   alGetError();
 }
 
+// The listener set writes the device's reverb; the buffer set keeps its
+// record (sources already send to the reverb); ZoomFX is unsupported.
+class AlPropertySet final : public KsPropertySet {
+ public:
+  explicit AlPropertySet(AlBuffer* buffer) : buffer_(buffer) { buffer_->addRef(); }
+  uint32_t addRef() override { return ++refs_; }
+  uint32_t release() override {
+    const uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HResult querySupport(PropertySet set, uint32_t id, uint32_t* support) override;
+  HResult get(PropertySet set, uint32_t id, void*, uint32_t, void* data, uint32_t length, uint32_t* returned) override;
+  HResult set(PropertySet set, uint32_t id, const void*, uint32_t, const void* data, uint32_t length) override;
+
+ private:
+  ~AlPropertySet() override { buffer_->release(); }
+  bool supports(PropertySet set, uint32_t id) const;
+  AlBuffer* buffer_;
+  uint8_t bufferRecord_[52] = {};
+  uint32_t refs_ = 1;
+};
+
 HResult AlBuffer::queryInterface(Iid iid, void** out) {
   if (!out) return DSERR_INVALIDPARAM;
   *out = nullptr;
@@ -604,9 +641,131 @@ HResult AlBuffer::queryInterface(Iid iid, void** out) {
       device_->listener.addRef();
       *out = static_cast<DirectSound3DListener*>(&device_->listener);
       return DS_OK;
-    case Iid::KsPropertySet: return E_NOINTERFACE;
+    case Iid::KsPropertySet:
+      if (primary_) return E_NOINTERFACE;
+      *out = static_cast<KsPropertySet*>(new AlPropertySet(this));
+      return DS_OK;
   }
   return E_NOINTERFACE;
+}
+
+void AlDevice::initEfx() {
+  if (!alcIsExtensionPresent(device_, "ALC_EXT_EFX")) return;
+  alGetError();
+  alGenAuxiliaryEffectSlots(1, &slot);
+  if (alGetError() != AL_NO_ERROR) return;
+  alGenEffects(1, &effect);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteAuxiliaryEffectSlots(1, &slot);
+    slot = 0;
+    return;
+  }
+  alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteEffects(1, &effect);
+    alDeleteAuxiliaryEffectSlots(1, &slot);
+    effect = slot = 0;
+    return;
+  }
+  efx = true;
+  applyReverb();
+}
+
+void AlDevice::applyReverb() {
+  if (!efx) return;
+  // The environments in their usual order.
+  static const EFXEAXREVERBPROPERTIES kPresets[] = {
+      EFX_REVERB_PRESET_GENERIC,    EFX_REVERB_PRESET_PADDEDCELL,    EFX_REVERB_PRESET_ROOM,
+      EFX_REVERB_PRESET_BATHROOM,   EFX_REVERB_PRESET_LIVINGROOM,    EFX_REVERB_PRESET_STONEROOM,
+      EFX_REVERB_PRESET_AUDITORIUM, EFX_REVERB_PRESET_CONCERTHALL,   EFX_REVERB_PRESET_CAVE,
+      EFX_REVERB_PRESET_ARENA,      EFX_REVERB_PRESET_HANGAR,        EFX_REVERB_PRESET_CARPETEDHALLWAY,
+      EFX_REVERB_PRESET_HALLWAY,    EFX_REVERB_PRESET_STONECORRIDOR, EFX_REVERB_PRESET_ALLEY,
+      EFX_REVERB_PRESET_FOREST,     EFX_REVERB_PRESET_CITY,          EFX_REVERB_PRESET_MOUNTAINS,
+      EFX_REVERB_PRESET_QUARRY,     EFX_REVERB_PRESET_PLAIN,         EFX_REVERB_PRESET_PARKINGLOT,
+      EFX_REVERB_PRESET_SEWERPIPE,  EFX_REVERB_PRESET_UNDERWATER,    EFX_REVERB_PRESET_DRUGGED,
+      EFX_REVERB_PRESET_DIZZY,      EFX_REVERB_PRESET_PSYCHOTIC};
+  constexpr uint32_t kCount = sizeof(kPresets) / sizeof(kPresets[0]);
+  EFXEAXREVERBPROPERTIES p = kPresets[std::min(reverb.dwEnvironment, kCount - 1)];
+  const float scale = reverb.flEnvironmentSize / 7.5f;
+  p.flDecayTime = std::clamp(p.flDecayTime * scale, AL_EAXREVERB_MIN_DECAY_TIME, AL_EAXREVERB_MAX_DECAY_TIME);
+  p.flReflectionsDelay = std::clamp(p.flReflectionsDelay * scale, 0.0f, AL_EAXREVERB_MAX_REFLECTIONS_DELAY);
+  p.flLateReverbDelay = std::clamp(p.flLateReverbDelay * scale, 0.0f, AL_EAXREVERB_MAX_LATE_REVERB_DELAY);
+  p.flLateReverbGain = std::clamp(std::pow(10.0f, static_cast<float>(reverb.lReverb) / 2000.0f), 0.0f,
+                                  AL_EAXREVERB_MAX_LATE_REVERB_GAIN);
+  makeCurrent();
+  alEffectf(effect, AL_EAXREVERB_DENSITY, p.flDensity);
+  alEffectf(effect, AL_EAXREVERB_DIFFUSION, p.flDiffusion);
+  alEffectf(effect, AL_EAXREVERB_GAIN, p.flGain);
+  alEffectf(effect, AL_EAXREVERB_GAINHF, p.flGainHF);
+  alEffectf(effect, AL_EAXREVERB_GAINLF, p.flGainLF);
+  alEffectf(effect, AL_EAXREVERB_DECAY_TIME, p.flDecayTime);
+  alEffectf(effect, AL_EAXREVERB_DECAY_HFRATIO, p.flDecayHFRatio);
+  alEffectf(effect, AL_EAXREVERB_DECAY_LFRATIO, p.flDecayLFRatio);
+  alEffectf(effect, AL_EAXREVERB_REFLECTIONS_GAIN, p.flReflectionsGain);
+  alEffectf(effect, AL_EAXREVERB_REFLECTIONS_DELAY, p.flReflectionsDelay);
+  alEffectfv(effect, AL_EAXREVERB_REFLECTIONS_PAN, p.flReflectionsPan);
+  alEffectf(effect, AL_EAXREVERB_LATE_REVERB_GAIN, p.flLateReverbGain);
+  alEffectf(effect, AL_EAXREVERB_LATE_REVERB_DELAY, p.flLateReverbDelay);
+  alEffectfv(effect, AL_EAXREVERB_LATE_REVERB_PAN, p.flLateReverbPan);
+  alEffectf(effect, AL_EAXREVERB_ECHO_TIME, p.flEchoTime);
+  alEffectf(effect, AL_EAXREVERB_ECHO_DEPTH, p.flEchoDepth);
+  alEffectf(effect, AL_EAXREVERB_MODULATION_TIME, p.flModulationTime);
+  alEffectf(effect, AL_EAXREVERB_MODULATION_DEPTH, p.flModulationDepth);
+  alEffectf(effect, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, p.flAirAbsorptionGainHF);
+  alEffectf(effect, AL_EAXREVERB_HFREFERENCE, p.flHFReference);
+  alEffectf(effect, AL_EAXREVERB_LFREFERENCE, p.flLFReference);
+  alEffectf(effect, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, p.flRoomRolloffFactor);
+  alEffecti(effect, AL_EAXREVERB_DECAY_HFLIMIT, p.iDecayHFLimit);
+  alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
+  // The room level is the master level of everything the reverb adds.
+  alAuxiliaryEffectSlotf(slot, AL_EFFECTSLOT_GAIN,
+                         std::clamp(std::pow(10.0f, static_cast<float>(reverb.lRoom) / 2000.0f), 0.0f, 1.0f));
+  alGetError();
+}
+
+bool AlPropertySet::supports(PropertySet set, uint32_t id) const {
+  if (!buffer_->device()->efx) return false;
+  switch (set) {
+    case PropertySet::Eax20Listener: return id >= 1 && id <= 15;
+    case PropertySet::Eax20Buffer: return buffer_->is3D() && id >= 1 && id <= 14;
+    case PropertySet::ZoomFxBuffer: return false;
+  }
+  return false;
+}
+
+HResult AlPropertySet::querySupport(PropertySet set, uint32_t id, uint32_t* support) {
+  if (!support) return DSERR_INVALIDPARAM;
+  *support = supports(set, id) ? KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET : 0;
+  return DS_OK;
+}
+
+HResult AlPropertySet::get(PropertySet set, uint32_t id, void*, uint32_t, void* data, uint32_t length,
+                           uint32_t* returned) {
+  if (!supports(set, id)) return E_NOINTERFACE;
+  if (!data) return DSERR_INVALIDPARAM;
+  const bool listener = set == PropertySet::Eax20Listener;
+  const uint8_t* record = listener ? reinterpret_cast<const uint8_t*>(&buffer_->device()->reverb) : bufferRecord_;
+  const uint32_t size = listener ? sizeof(EaxListenerRecord) : sizeof(bufferRecord_);
+  const uint32_t at = id == 1 ? 0 : (id - 2) * 4;
+  const uint32_t wanted = id == 1 ? size : 4;
+  if (length < wanted) return DSERR_INVALIDPARAM;
+  std::memcpy(data, record + at, wanted);
+  if (returned) *returned = wanted;
+  return DS_OK;
+}
+
+HResult AlPropertySet::set(PropertySet set, uint32_t id, const void*, uint32_t, const void* data, uint32_t length) {
+  if (!supports(set, id)) return E_NOINTERFACE;
+  const bool listener = set == PropertySet::Eax20Listener;
+  AlDevice* device = buffer_->device();
+  uint8_t* record = listener ? reinterpret_cast<uint8_t*>(&device->reverb) : bufferRecord_;
+  const uint32_t size = listener ? sizeof(EaxListenerRecord) : sizeof(bufferRecord_);
+  const uint32_t at = id == 1 ? 0 : (id - 2) * 4;
+  const uint32_t wanted = id == 1 ? size : 4;
+  if (!data || length < wanted) return DSERR_INVALIDPARAM;
+  std::memcpy(record + at, data, wanted);
+  if (listener) device->applyReverb();
+  return DS_OK;
 }
 
 HResult AlDevice::createSoundBuffer(const DsBufferDesc* desc, DirectSoundBuffer8** out, void*) {
@@ -642,6 +801,12 @@ HResult AlDevice::createSoundBuffer(const DsBufferDesc* desc, DirectSoundBuffer8
 AlDevice::~AlDevice() {
   auto& list = loopbackDevices();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (efx) {
+    makeCurrent();
+    alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+    alDeleteEffects(1, &effect);
+    alDeleteAuxiliaryEffectSlots(1, &slot);
+  }
   if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
   alcCloseDevice(device_);
@@ -679,6 +844,7 @@ HResult openAlDirectSoundCreate8(const void* deviceId, DirectSound8** out, void*
     return DSERR_NODRIVER;
   }
   sound->applyListener();
+  sound->initEfx();
   if (loopback) loopbackDevices().push_back(sound);
   *out = sound;
   return DS_OK;

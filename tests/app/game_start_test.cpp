@@ -11,6 +11,7 @@
 
 #include "app/game_client.h"
 #include "app/object_lists.h"
+#include "audio/sound_set_registry.h"
 #include "core/game_file_system.h"
 #include "database/dbase.h"
 #include "flow/weather_clock.h"
@@ -130,11 +131,17 @@ TEST(GameStart, AttractModeStartRunsEveryStep) {
                            "startTriggerLists",
                            "loadHelpFile",
                            "closeAllScreens",
-                           "soundSetIdFromName mainmenu 0",
-                           "selectBackgroundSounds 0 1 -1 0",
                            "pushScreen 0",
                            "supportsLightingModel 0",
                            "applyDisplaySettings"}) {
+    EXPECT_EQ(std::count(w.trace.begin(), w.trace.end(), call), 1) << call;
+  }
+  // The menu's music takes its id from the one registry that level
+  // descriptions use, so a culture naming "mainmenu" shares it.
+  const int32_t menuId = audio::soundSetIdFromName(u"MainMenu");
+  EXPECT_GT(menuId, 0);
+  for (const std::string call : {"soundSetIdFromName mainmenu " + std::to_string(menuId),
+                                 "selectBackgroundSounds " + std::to_string(menuId) + " 1 -1 0"}) {
     EXPECT_EQ(std::count(w.trace.begin(), w.trace.end(), call), 1) << call;
   }
   ASSERT_FALSE(w.trace.empty());
@@ -246,7 +253,7 @@ TEST(GameStart, TheStartVariantsChooseLocaleScreenAndPlayer) {
          w.game->setPlayerClassAndName(app::kWizardClass, u"Ysolde");
        },
        {"enterLocaleByName ashfall", "pushScreen 3"},
-       {"closeAllScreens", "selectBackgroundSounds 0 1 -1 0"},
+       {"closeAllScreens", "selectBackgroundSounds "},
        0,
        "requestPlaceUnit 1 1 137 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},
       {"no adventure chosen: no locale to enter",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/sound_listener.h"
 #include "audio/sound_manager.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
@@ -33,6 +34,12 @@ TEST_F(Sound3DTest, DistanceAndSide) {
   core::gConfig().setConfigInt(cfg::k3dSound, 1);
   startSound();
   addSound("hum", 700.0f, 0.25f, "3d=1\nloop=1\n");
+  // Only the direct sound: the room's reverb at its lowest level.
+  audio::EaxListenerProps& eax = audio::gSoundManager().getSoundListener()->eaxProperties();
+  platform::dsound::EaxListenerRecord dry;
+  ASSERT_TRUE(eax.getAll(dry));
+  dry.lRoom = -10000;
+  ASSERT_TRUE(eax.setAll(dry));
   const auto near = heardAt(0.0f, 0.0f, 4.0f);
   const auto far = heardAt(0.0f, 0.0f, 8.0f);
   ASSERT_GT(near.first, 0.1f);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/sound_base.h"
 #include "audio/sound_manager.h"
+#include "tests/audio/sound_test_world.h"
 
 namespace {
 
@@ -37,6 +39,76 @@ TEST(SoundSetRegistry, GameResetEmptiesTheGlobalRegistry) {
   EXPECT_EQ(audio::gSoundSetRegistry().soundSetEntry(id), nullptr);
   audio::reopenSoundSetRegistry();
   EXPECT_EQ(audio::gSoundSetRegistry().closing, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using BackgroundSoundTest = audio_test::SoundTest;
+
+bool playing(int32_t id) {
+  const audio::SoundSetEntry* entry = audio::gSoundSetRegistry().soundSetEntry(id);
+  audio::SoundBase* sound = entry ? audio::soundByHandle(entry->handle) : nullptr;
+  return sound && sound->isPlaying();
+}
+
+TEST_F(BackgroundSoundTest, SlotsChangeOnlyWhatIsAskedAndLoadEachSetOnce) {
+  startSound();
+  addSound("themea", 440.0f, 3.0f, "loop=1\n");
+  addSound("themeb", 660.0f, 3.0f, "loop=1\n");
+  auto& registry = audio::gSoundSetRegistry();
+  const int32_t a = audio::findOrAddSoundSet(u"themeA");
+  const int32_t b = audio::findOrAddSoundSet(u"THEMEB");
+  EXPECT_EQ(audio::soundSetIdFromName(u"themea"), a);
+
+  audio::selectBackgroundSounds(a, 1.0f, b, 0.5f);
+  ASSERT_TRUE(playing(a));
+  ASSERT_TRUE(playing(b));
+  EXPECT_EQ(registry.music, a);
+  EXPECT_EQ(registry.ambience, b);
+  const int32_t handleA = registry.soundSetEntry(a)->handle;
+
+  // The same id changes only the volume: the sound plays on.
+  audio::selectBackgroundSounds(a, 0.25f, b, 0.5f);
+  float volume = 0.0f;
+  audio::soundByHandle(handleA)->getVolume(&volume);
+  EXPECT_FLOAT_EQ(volume, 0.25f);
+  EXPECT_TRUE(playing(a));
+
+  // Walking back through a portal swaps the sets: both keep sounding.
+  audio::selectBackgroundSounds(b, 1.0f, a, 1.0f);
+  EXPECT_EQ(registry.music, b);
+  EXPECT_EQ(registry.ambience, a);
+  EXPECT_TRUE(playing(a));
+  EXPECT_TRUE(playing(b));
+
+  // None stops the sounds and keeps their handles.
+  audio::selectBackgroundSounds(-1, 1.0f, -1, 1.0f);
+  EXPECT_FALSE(playing(a));
+  EXPECT_FALSE(playing(b));
+  EXPECT_EQ(registry.music, -1);
+  EXPECT_EQ(registry.ambience, -1);
+  EXPECT_EQ(registry.soundSetEntry(a)->handle, handleA);
+  audio::selectBackgroundSounds(a, 1.0f, -1, 1.0f);
+  EXPECT_EQ(registry.soundSetEntry(a)->handle, handleA) << "an earlier set plays its loaded sound again";
+  EXPECT_TRUE(playing(a));
+  EXPECT_GT(render(0.3f).peak(0), 0.3f);
+
+  // A discarded sound is forgotten and loads again when next chosen.
+  audio::forgetSoundHandle(handleA);
+  EXPECT_EQ(registry.soundSetEntry(a)->handle, -1);
+
+  // A gone entry ends the call before either slot changes.
+  audio::clearSoundSets();
+  audio::reopenSoundSetRegistry();
+  const int32_t c = audio::findOrAddSoundSet(u"themea");
+  EXPECT_GT(c, b) << "ids grow after a clear";
+  audio::selectBackgroundSounds(b, 1.0f, c, 1.0f);
+  EXPECT_EQ(registry.music, a);
+  EXPECT_EQ(registry.ambience, -1);
+  EXPECT_EQ(registry.soundSetEntry(c)->handle, -1);
+  registry.music = -1;
 }
 
 }  // namespace

@@ -14,6 +14,15 @@
 
 namespace {
 
+// Zero crossings per second of one channel over [from, to) frames.
+double hertzOf(const std::vector<int16_t>& samples, int channel, size_t from, size_t to) {
+  int crossings = 0;
+  for (size_t f = from + 1; f < to; ++f) {
+    crossings += (samples[(f - 1) * 2 + channel] < 0) != (samples[f * 2 + channel] < 0);
+  }
+  return crossings / 2.0 / ((to - from) / 44100.0);
+}
+
 struct Capture {
   uint32_t rate = 0, channels = 0, bits = 0;
   std::vector<int16_t> samples;
@@ -45,7 +54,8 @@ TEST(AudioCaptureSmoke, TheExitDialogsCancelClickIsHeardAndNothingBeforeIt) {
                                   "5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
   const std::string wav = docs + "/capture.wav";
   const auto r = testing_support::runProgram(
-      testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600"},
+      // Without the menu's music the click is the first sound.
+      testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600", "noMusic=1"},
       {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
        "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
        "VELMORROW_BOX_ANSWERS=no", "VELMORROW_AUDIO_CAPTURE=30:" + wav});
@@ -75,5 +85,51 @@ TEST(AudioCaptureSmoke, TheExitDialogsCancelClickIsHeardAndNothingBeforeIt) {
     crossings += (c.samples[(f - 1) * 2] < 0) != (c.samples[f * 2] < 0);
   }
   EXPECT_NEAR(crossings / 2.0 / 0.25, 1000.0, 30.0);
+  testing_support::removeFolder(docs);
+}
+
+TEST(AudioCaptureSmoke, TheAttractStartPlaysTheMainMenuMusic) {
+  const std::string docs = testing_support::makeTempFolder("audio-music");
+  testing_support::writeWholeFile(docs + "/events.txt", "30 close\n");
+  const std::string wav = docs + "/capture.wav";
+  const auto r = testing_support::runProgram(
+      testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600"},
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
+       "VELMORROW_AUDIO_CAPTURE=24:" + wav});
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("Can't find audio info"), std::string::npos) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("unable to open"), std::string::npos) << r.errorOutput;
+  const Capture c = readCapture(wav);
+  const size_t frames = c.samples.size() / 2;
+  ASSERT_GT(frames, 44100u);
+  // The music's two channels, 440 Hz left and 660 Hz right, over the last second.
+  float peak = 0.0f;
+  for (size_t f = frames - 44100; f < frames; ++f) peak = std::max(peak, std::fabs(c.samples[f * 2] / 32767.0f));
+  EXPECT_GT(peak, 0.1f) << "the music is heard";
+  EXPECT_NEAR(hertzOf(c.samples, 0, frames - 44100, frames), 440.0, 15.0);
+  EXPECT_NEAR(hertzOf(c.samples, 1, frames - 44100, frames), 660.0, 15.0);
+  testing_support::removeFolder(docs);
+}
+
+TEST(AudioCaptureSmoke, TheKeepPlaysItsCaveAmbience) {
+  const std::string docs = testing_support::makeTempFolder("audio-keep");
+  testing_support::writeWholeFile(docs + "/events.txt", "40 close\n");
+  const std::string wav = docs + "/capture.wav";
+  const auto r = testing_support::runProgram(
+      testing_support::builtGameFolder() + "/velmorrow",
+      {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=800", "Height=600"},
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
+       "VELMORROW_AUDIO_CAPTURE=36:" + wav});
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(r.errorOutput.find("unable to open"), std::string::npos) << r.errorOutput;
+  const Capture c = readCapture(wav);
+  const size_t frames = c.samples.size() / 2;
+  ASSERT_GT(frames, 44100u);
+  float peak = 0.0f;
+  for (size_t f = frames - 44100; f < frames; ++f) peak = std::max(peak, std::fabs(c.samples[f * 2] / 32767.0f));
+  EXPECT_GT(peak, 0.1f) << "the ambience is heard";
+  EXPECT_NEAR(hertzOf(c.samples, 0, frames - 44100, frames), 220.0, 10.0) << "the cave's 220 Hz bed";
   testing_support::removeFolder(docs);
 }

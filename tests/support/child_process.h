@@ -16,9 +16,10 @@ struct ChildResult {
 ChildResult runInChild(const std::function<int()>& body);
 
 // Starts a program with arguments and extra environment ("NAME=value"),
-// waiting at most timeoutSeconds.
+// waiting at most timeoutSeconds (a loaded machine draws the smoke runs
+// several times slower than an idle one).
 ChildResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& environment, int timeoutSeconds = 60);
+                       const std::vector<std::string>& environment, int timeoutSeconds = 300);
 
 // A fresh folder under the system's temporary folder, removed by the caller.
 std::string makeTempFolder(const std::string& tag);

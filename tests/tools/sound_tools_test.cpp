@@ -126,4 +126,62 @@ TEST(SoundRender, PlaysTheSampleSoundsAtTheirMasterVolumes) {
   testing_support::removeFolder(folder);
 }
 
+// Energy of the left channel in [from, to) seconds.
+double energy(const Wave& w, float from, float to) {
+  double sum = 0.0;
+  const size_t end = std::min(w.samples.size() / 2, static_cast<size_t>(to * 44100));
+  for (size_t f = static_cast<size_t>(from * 44100); f < end; ++f) {
+    const double v = w.samples[f * 2] / 32767.0;
+    sum += v * v;
+  }
+  return sum;
+}
+
+float peakIn(const Wave& w, int channel, float from, float to) {
+  float best = 0.0f;
+  const size_t end = std::min(w.samples.size() / 2, static_cast<size_t>(to * 44100));
+  for (size_t f = static_cast<size_t>(from * 44100); f < end; ++f) {
+    best = std::max(best, std::fabs(w.samples[f * 2 + channel] / 32767.0f));
+  }
+  return best;
+}
+
+TEST(SoundRender, ReverbWeatherAndAmbientSetsAreHeard) {
+  const std::string folder = testing_support::makeTempFolder("soundrender-fx");
+  const std::string game = testing_support::builtGameFolder();
+  const std::string out = folder + "/mix.wav";
+  const auto run = [&](const std::string& args) {
+    return runCapturingOutput(std::string("ALSOFT_DRIVERS=null ") + SOUNDRENDER_PROGRAM + " --game " + game +
+                              " --seconds 2 --out " + out + " 3dSound=1 " + args);
+  };
+  // The 0.3 s thunder rings on after its end, longer in a stone room.
+  double tails[2] = {};
+  int k = 0;
+  for (const char* kind : {"1", "3"}) {
+    const std::string printed = run(std::string("--reverb ") + kind + " 7.5 thunder1.aud@0,0,2");
+    EXPECT_NE(printed.find(std::string("reverb kind=") + kind), std::string::npos) << printed;
+    tails[k++] = energy(readWave(out), 0.4f, 1.5f);
+  }
+  EXPECT_GT(tails[0], 0.0);
+  EXPECT_GT(tails[1], 2.0 * tails[0]);
+  // A device without the reverb effect plays dry: no tail at all.
+  const std::string conf = folder + "/alsoft.conf";
+  testing_support::writeWholeFile(conf, "[general]\nexcludefx = eaxreverb,reverb\n");
+  runCapturingOutput("ALSOFT_CONF=" + conf + " ALSOFT_DRIVERS=null " + SOUNDRENDER_PROGRAM + " --game " + game +
+                     " --seconds 2 --out " + out + " 3dSound=1 --reverb 3 7.5 thunder1.aud@0,0,2");
+  const Wave dry = readWave(out);
+  EXPECT_GT(peakIn(dry, 0, 0.0f, 0.3f), 0.05f) << "the thunder itself";
+  EXPECT_EQ(energy(dry, 0.4f, 1.5f), 0.0);
+  EXPECT_NE(run("--weather 6 --reverb 5 7.5").find("reverb kind=5 environment=1 reverb=200"), std::string::npos);
+  EXPECT_NE(run("--weather 0 --reverb 5 7.5").find("reverb kind=5 environment=15 reverb=200"), std::string::npos);
+
+  // The bed plays from the start; the thunder only after its first interval.
+  EXPECT_NE(run("--ambient caveambient.aud thunder1.aud").find("ambient set="), std::string::npos);
+  const Wave w = readWave(out);
+  const float bed = peakIn(w, 0, 0.0f, 0.1f);
+  EXPECT_GT(bed, 0.2f) << "the loop is heard at once";
+  EXPECT_GT(peakIn(w, 0, 0.5f, 2.0f), bed * 1.1f) << "thunder joins the bed";
+  testing_support::removeFolder(folder);
+}
+
 }  // namespace

@@ -28,6 +28,23 @@ int main(int argc, char** argv) {
     tone.hertz = {n.hertz};
     ok &= soundmake::writeWav((game / "sounds" / n.name).string(), tone, soundmake::WavEncoding::Pcm16);
   }
+  // Unit events, the ambience beds and the weather.
+  struct Timed {
+    const char* name;
+    float hertz;
+    float seconds;
+  };
+  static constexpr Timed kWorld[] = {
+      {"footstep.wav", 200.0f, 0.1f},    {"hit.wav", 250.0f, 0.2f},          {"death.wav", 150.0f, 0.5f},
+      {"growl.wav", 90.0f, 0.4f},        {"pickup.wav", 1200.0f, 0.1f},      {"drop.wav", 300.0f, 0.1f},
+      {"caveambient.wav", 220.0f, 2.0f}, {"nightambient.wav", 330.0f, 2.0f}, {"howlingwindambient.wav", 110.0f, 2.0f},
+      {"rain.wav", 3000.0f, 1.0f},       {"thunder1.wav", 120.0f, 0.3f},     {"thunder2.wav", 120.0f, 0.3f}};
+  for (const Timed& t : kWorld) {
+    soundmake::Tone tone;
+    tone.hertz = {t.hertz};
+    tone.seconds = t.seconds;
+    ok &= soundmake::writeWav((game / "sounds" / t.name).string(), tone, soundmake::WavEncoding::Pcm16);
+  }
   soundmake::Tone stereo;
   stereo.hertz = {440.0f, 660.0f};
   ok &= soundmake::writeWav((game / "sounds" / "stereo.wav").string(), stereo, soundmake::WavEncoding::Pcm16);

@@ -8,6 +8,11 @@
 // sets a configuration key first (3dSound=1, noSound=1, Volume=10 ...). One
 // line per sound on standard output:
 //   sound <name> handle=<h> class=Sound2D|Sound3D|none loaded=<0|1> streaming=<0|1>
+// --reverb <kind> <size> sets the listener's area reverb, --weather <state>
+// the weather it sees (6: snow), and --ambient <loop.aud> <oneshot.aud>
+// plays an ambient set: the loop at full volume, the one-shot every
+// 0.5 to 1 s within 1 of the listener on each axis, drawn from the Sound
+// channel seeded with 1.
 // Reports (missing files, bad lines) go to standard error.
 #include <algorithm>
 #include <cmath>
@@ -17,12 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/ambient_sound_set.h"
+#include "audio/area_reverb.h"
 #include "audio/sound_2d.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_capture.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
 #include "core/game_file_system.h"
+#include "core/random_channels.h"
 #include "platform/dsound/openal_direct_sound.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
@@ -32,6 +40,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: soundrender --game <folder> --seconds <s> --out <file.wav> [Key=value ...] "
+               "[--reverb <kind> <size>] [--weather <state>] [--ambient <loop.aud> <oneshot.aud>] "
                "<name.aud>[@x,y,z] ...\n");
   return 2;
 }
@@ -42,6 +51,9 @@ struct Request {
   float at[3] = {0.0f, 0.0f, 0.0f};
 };
 
+int32_t weatherState = 0;
+bool isSnowing() { return weatherState == 6; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,9 +61,24 @@ int main(int argc, char** argv) {
   float seconds = -1.0f;
   std::vector<std::pair<std::string, int32_t>> keys;
   std::vector<Request> requests;
+  int32_t reverbKind = -1;
+  float reverbSize = 7.5f;
+  std::string ambientLoop, ambientShot;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if ((arg == "--game" || arg == "--seconds" || arg == "--out") && k + 1 < argc) {
+    if ((arg == "--reverb" || arg == "--ambient") && k + 2 < argc) {
+      const std::string first = argv[++k];
+      const std::string second = argv[++k];
+      if (arg == "--reverb") {
+        reverbKind = std::atoi(first.c_str());
+        reverbSize = std::strtof(second.c_str(), nullptr);
+      } else {
+        ambientLoop = first;
+        ambientShot = second;
+      }
+    } else if (arg == "--weather" && k + 1 < argc) {
+      weatherState = std::atoi(argv[++k]);
+    } else if ((arg == "--game" || arg == "--seconds" || arg == "--out") && k + 1 < argc) {
       const std::string value = argv[++k];
       if (arg == "--game") game = value;
       if (arg == "--out") out = value;
@@ -90,6 +117,23 @@ int main(int argc, char** argv) {
 
   platform::dsound::useLoopbackDevice(true);
   audio::startAudio();
+  audio::setSnowingCheck(&isSnowing);
+  if (reverbKind >= 0) {
+    audio::setAreaReverb(reverbKind, reverbSize);
+    const audio::AreaReverb chosen = audio::areaReverbFor(reverbKind, isSnowing());
+    std::printf("reverb kind=%d environment=%u reverb=%d size=%g\n", reverbKind, chosen.environment, chosen.reverb,
+                reverbSize);
+  }
+  int32_t set = -1;
+  if (!ambientLoop.empty()) {
+    core::gRandomChannels().initRandomChannel(core::kRandomSound, 1, 0, 0);
+    set = audio::createAmbientSet();
+    audio::addAmbientLoop(set, platform::utf8ToUtf16(ambientLoop).c_str(), 1.0f, 1.0f, 0.0f, 0.0f);
+    audio::addAmbientOneShot(set, platform::utf8ToUtf16(ambientShot).c_str(), 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                             0.999f, 1.0f);
+    audio::switchAmbientSet(set);
+    std::printf("ambient set=%d\n", set);
+  }
   for (const Request& r : requests) {
     const int32_t handle = audio::loadSoundInfo(platform::utf8ToUtf16(r.name).c_str(), r.placed ? r.at : nullptr);
     audio::SoundBase* sound = audio::soundByHandle(handle);
@@ -116,6 +160,7 @@ int main(int argc, char** argv) {
   std::vector<int16_t> pcm;
   audio::appendAsPcm16(mix.data(), mix.size(), pcm);
   const bool written = audio::writeStereoWav(out, pcm);
+  audio::releaseAmbientSet(set);
   for (uint32_t k = 0; k < audio::gSoundManager().sounds.count; ++k) {
     int32_t handle = static_cast<int32_t>(k);
     audio::releaseSound(handle);

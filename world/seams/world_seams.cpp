@@ -78,8 +78,8 @@ void WorldSeams::outdoorAmbientColor(int32_t, int32_t, float out[4]) {
 
 // The sound manager's slots take one volume and a flag so far: the second
 // slot's weight waits for it.
-void WorldSeams::selectBackgroundSounds(int32_t first, float firstWeight, int32_t second, float) {
-  audio::selectBackgroundSounds(first, firstWeight, second, 0);
+void WorldSeams::selectBackgroundSounds(int32_t first, float firstWeight, int32_t second, float secondWeight) {
+  audio::selectBackgroundSounds(first, firstWeight, second, secondWeight);
 }
 
 void WorldSeams::drawRoomEffect(int32_t, const PortalView&, const float*) {}

@@ -4,7 +4,7 @@
 
 namespace audio {
 
-void selectBackgroundSounds(int32_t, float, int32_t, int32_t) {}
+void selectBackgroundSounds(int32_t, float, int32_t, float) {}
 void setAreaReverb(int32_t, float) {}
 bool isAudibleSetBusy(int32_t) { return false; }
 void releaseAudibleSet(int32_t& id) { id = kNoSoundSet; }
