@@ -342,7 +342,11 @@ struct UnitVitalTimers {
 
 struct UnitAiExtra {
   core::Vector3 previousPosition{};
+  // Where the target is, in the frame of the unit's own room.
+  core::Vector3 lastTargetPosition{};
   float targetDistance = 0.0f;
+  // The unit's level was matched to its target's at first sight.
+  uint8_t levelMatched = 0;
   uint8_t stanceHeld = 1;  // set and cleared by the death, lurk and defend handlers
   uint8_t mayRetreat = 1;  // tested before the health tests of fleeing and retreating
   int32_t robStep = 0;
