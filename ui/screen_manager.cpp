@@ -11,6 +11,7 @@
 #include "platform/window/window_layer.h"
 #include "render/renderer_base.h"
 #include "ui/dialog_screen.h"
+#include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/message_box_screen.h"
 #include "ui/private_messages.h"
@@ -40,6 +41,7 @@ class ExitStandInScreen final : public Screen {
 
 std::unique_ptr<Screen> makeScreen(int32_t id) {
   switch (id) {
+    case kHudScreen: return std::make_unique<HudScreen>();
     case kDialogScreen: return std::make_unique<DialogScreen>();
     case kMessageBoxScreen: return std::make_unique<MessageBoxScreen>();
     case kProgressScreen: return std::make_unique<ProgressScreen>();

@@ -153,7 +153,9 @@ TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
   int red = 0, blue = 0, below = 0, shadowBeside = 0;
   int left = w, right = -1, top = h, bottom = -1;
   auto at = [&](int x, int y) { return image + (static_cast<size_t>(y) * w + x) * 4; };
-  for (int y = 0; y < h; ++y) {
+  // The heads-up display along the bottom sixth is left out.
+  const int aboveHud = h * 5 / 6;
+  for (int y = 0; y < aboveHud; ++y) {
     for (int x = 0; x < w; ++x) {
       const unsigned char* p = at(x, y);
       const bool isRed = p[0] > 128 && p[1] < 64 && p[2] < 128;
@@ -452,7 +454,9 @@ TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
   ASSERT_EQ(h, 600);
   // The lit pixels: the reticle's cross, 32 pixels across, on the black clear colour.
   int lit = 0, left = w, right = -1, top = h, bottom = -1;
-  for (int y = 0; y < h; ++y) {
+  // The heads-up display along the bottom sixth is left out.
+  const int aboveHud = h * 5 / 6;
+  for (int y = 0; y < aboveHud; ++y) {
     for (int x = 0; x < w; ++x) {
       const unsigned char* p = image + (static_cast<size_t>(y) * w + x) * 4;
       if (p[0] < 48 && p[1] < 48 && p[2] < 48) continue;

@@ -15,7 +15,7 @@ const testing_support::GlobalReset reset([] {
   ui::gInputMap() = ui::InputMap();
   ui::setInputSeams(nullptr);
   ui::gShopScreen().standInPrice = 0;
-  ui::gHudScreen() = ui::HudScreen();
+  ui::resetHudStandby();
   ui::editorMode = false;
   ui::gInterfaceClock() = ui::InterfaceClock();
   ui::clearMessages();
