@@ -128,17 +128,8 @@ void enterDeath(Unit& unit) {
 void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
 void moveUnitAudible(Unit&) {}
 
-// The processor's operations land with combat, objects, the inventory and
-// the skills; until then each is recorded as "<operation> <name>=<value>".
-namespace {
-void recordUse(const char* operation, const SkillUseRecord& u) {
-  core::recordCallf(
-      "%s caster=%d source=%d user=%d target=%d dungeon=%d room=%d skill=%d level=%d position=%g,%g,%g "
-      "direction=%g,%g,%g",
-      operation, u.caster, u.source, u.user, u.target, u.dungeonIndex, u.roomIndex, u.skillId, u.skillLevel,
-      u.position.x, u.position.y, u.position.z, u.direction.x, u.direction.y, u.direction.z);
-}
-}  // namespace
+// The processor's other operations land with combat, objects and the
+// inventory; until then each is recorded.
 
 void useQuickItem(Unit& p, int32_t container) {
   core::recordCallf("useQuickItem unit=%d container=%d", p.unitId, container);
@@ -207,14 +198,6 @@ void selectQuickItemOfType(Unit& p, int32_t unitTypeId) {
 void drinkHealthPotion(Unit& p) { core::recordCallf("drinkHealthPotion unit=%d", p.unitId); }
 void drinkManaPotion(Unit& p) { core::recordCallf("drinkManaPotion unit=%d", p.unitId); }
 
-bool applyCastSkill(const SkillUseRecord& use) {
-  recordUse("applyCastSkill", use);
-  return gUnitTable().unitAt(use.user) != nullptr;
-}
-bool applyItemSkill(const SkillUseRecord& use) {
-  recordUse("applyItemSkill", use);
-  return gUnitTable().unitAt(use.user) != nullptr;
-}
 void sellItemToMerchant(Unit& seller, int32_t itemId) {
   core::recordCallf("sellItemToMerchant unit=%d item=%d", seller.unitId, itemId);
 }
