@@ -127,12 +127,13 @@ void DungeonFurnishing::torches() {
   randomlyPlaced(room, kTorchStanding, u < 0.6f || !isLarge(room) ? 1 : 2, 1.0f, 2);
 }
 
-void DungeonFurnishing::monsters(int32_t type, bool isExit) {
+void DungeonFurnishing::monsters(bool isExit) {
   const float w = widthOf(room), d = depthOf(room);
   // 1., 2.
   const float limit = w * d * 0.04f;
   if (uniform() < 0.3f && w < 12.0f && d < 12.0f && !isExit) return;
-  // 3. The type is drawn by the caller, on the same channel.
+  // 3.
+  const int32_t type = dungeonMonsterType(uniform(), siteKind);
   int32_t n = drawInt(1, 5);
   const float cx = drawFloat(0.5f, w - 0.5f);
   const float cz = drawFloat(0.5f, d - 0.5f);

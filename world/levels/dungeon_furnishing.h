@@ -31,7 +31,7 @@ struct DungeonFurnishing {
   void cratesAndBarrels();
   void chests();
   void torches();
-  void monsters(int32_t type, bool isExit);
+  void monsters(bool isExit);
   void critters();
 };
 

@@ -458,7 +458,7 @@ void DungeonGenerator::furnishRoom(Room& room, const RegionRecord& record, float
   f.chests();
   f.torches();
   // 7.
-  if (!record.isEntry) f.monsters(chooseDungeonMonster(), record.isExit != 0);
+  if (!record.isEntry) f.monsters(record.isExit != 0);
   // 8.
   f.critters();
 }
