@@ -1,7 +1,8 @@
 // Laying out crypt levels. The layout grid of 20 x 20 cells carved: maze,
 // dead ends, loops, rooms and labels; goal: under 0.5 ms. A whole 20 x 20
 // crypt level laid out and every room planned, opened and furnished, on
-// recording seams without surfaces; goal: under 30 ms.
+// recording seams without surfaces; goal: under 30 ms. A 15 x 15 dungeon
+// level the same way; goal: under 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "tests/world/population/recorded_requests.h"
 #include "tests/world/support/room_world.h"
 #include "world/levels/crypt_generator.h"
+#include "world/levels/dungeon_generator.h"
 #include "world/levels/layout_grid.h"
 
 namespace {
@@ -52,5 +54,31 @@ void BM_CryptLevel20(benchmark::State& state) {
   state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CryptLevel20)->Unit(benchmark::kMillisecond);
+
+void BM_DungeonLevel15(benchmark::State& state) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  uint32_t seed = 1;
+  size_t rooms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    world::DungeonInstance& instance = w.addInstance();
+    auto dungeon = std::make_unique<world::DungeonGenerator>();
+    dungeon->resetGrid(15, 15);
+    dungeon->currentLevel = 0;
+    dungeon->levelCount = 2;
+    dungeon->siteKind = 0;
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed++ * 104729u);
+    state.ResumeTiming();
+    int32_t entry = -1;
+    dungeon->layOutDungeonLevel(entry, world::kDungeonRoomType, 0, nullptr, -1);
+    benchmark::DoNotOptimize(entry);
+    for (const auto& room : instance.rooms) rooms += room != nullptr;
+  }
+  state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DungeonLevel15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

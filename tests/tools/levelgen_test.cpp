@@ -139,4 +139,35 @@ TEST_F(LevelgenTest, ACryptIsLaidOutLevelByLevelTheSameForTheSameSeed) {
   EXPECT_EQ(firstLevels, 1) << "without --levels only the first";
 }
 
+TEST_F(LevelgenTest, ADungeonIsLaidOutLevelByLevelTheSameForTheSameSeed) {
+  const Run a = run("--locale raskodungeon --seed 5 --levels --units");
+  ASSERT_EQ(a.exitCode, 0) << a.errorOutput;
+  ASSERT_FALSE(a.lines.empty());
+  EXPECT_EQ(a.lines[0], "locale raskodungeon generator dungeon name \"DUNGEON TEST\"");
+  int levels = 0, levelCount = 0, stairsDown = 0, grids = 0;
+  for (const std::string& line : a.lines) {
+    if (line.rfind("level ", 0) == 0) {
+      ++levels;
+      levelCount = std::stoi(line.substr(line.find(" of ") + 4));
+    }
+    if (line.rfind("grid ", 0) == 0) {
+      int w = 0, h = 0, regions = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "grid %d %d regions %d", &w, &h, &regions), 3) << line;
+      // The first level's grid is drawn smaller than the later ones may be.
+      if (grids++ == 0) {
+        EXPECT_TRUE(w >= 12 && w <= 15 && h >= 12 && h <= 15) << line;
+      }
+      EXPECT_TRUE(w >= 10 && w <= 20 && h >= 10 && h <= 20) << line;
+      EXPECT_GT(regions, 0) << line;
+    }
+    if (line.find(" type 428 ") != std::string::npos) ++stairsDown;
+    EXPECT_EQ(line.find(" none -"), std::string::npos) << "a portal leads nowhere: " << line;
+  }
+  EXPECT_GE(levelCount, 1);
+  EXPECT_EQ(levels, levelCount);
+  EXPECT_EQ(stairsDown, levelCount - 1);
+  EXPECT_EQ(run("--locale raskodungeon --seed 5 --levels --units").lines, a.lines);
+  EXPECT_NE(run("--locale raskodungeon --seed 6 --levels --units").lines, a.lines);
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
 #include "tests/world/support/keep_walk.h"
 #include "world/levels/area_connections.h"
 #include "world/levels/crypt_generator.h"
+#include "world/levels/dungeon_generator.h"
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
@@ -188,6 +189,9 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
                 static_cast<unsigned>(g.randomness), static_cast<unsigned>(g.sparseness),
                 static_cast<unsigned>(g.loopPercent), g.roomCount);
   }
+  if (const auto* dungeon = dynamic_cast<const world::DungeonGenerator*>(&generator)) {
+    std::printf("grid %d %d regions %zu\n", dungeon->gridWidth, dungeon->gridHeight, dungeon->lastRecords.size());
+  }
   for (const std::string& line : run.messages) std::printf("message %s\n", line.c_str());
   run.messages.clear();
   const auto origins = roomOrigins(instance, entry);
@@ -255,6 +259,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
     } else {
       for (uint32_t c = 0; c < core::kRandomChannelCount; ++c) core::gRandomChannels().initRandomChannel(c, seed, 0, 0);
       world::registerCryptGenerator();
+      world::registerDungeonGenerator();
       world::readDungeonTxt();
       world::enterLocaleByName(utf8ToUtf16(locale).c_str());
       world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);

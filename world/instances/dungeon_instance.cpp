@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "render/renderer_base.h"
 #include "world/levels/crypt_generator.h"
+#include "world/levels/dungeon_generator.h"
 #include "world/rooms/room_units.h"
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"
@@ -340,6 +341,7 @@ void invalidateRoomLights(DungeonInstance* instance) {
 void onGameStartLevelKinds() {
   core::recordCall("onGameStartLevelKinds");
   registerCryptGenerator();
+  registerDungeonGenerator();
 }
 void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
 

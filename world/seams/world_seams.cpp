@@ -88,6 +88,7 @@ void WorldSeams::drawRoomEffect(int32_t, const PortalView&, const float*) {}
 bool WorldSeams::chosenWorldMapSite(WorldMapSite&) const { return false; }
 void WorldSeams::showLoadingScreen() {}
 void WorldSeams::noteQuestChanged() {}
+int32_t WorldSeams::resumeLevel() const { return 1; }
 void WorldSeams::requestLocaleSwitch(const char16_t*) {}
 void WorldSeams::movePlayerToRoomPoint(int32_t, const core::Vector3&) {}
 

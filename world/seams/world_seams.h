@@ -113,6 +113,8 @@ class WorldSeams {
   virtual void showLoadingScreen();
   // The quest screen (screen 15) is told that the quests changed.
   virtual void noteQuestChanged();
+  // The player's level as the saved character records it; 1 for a new one.
+  virtual int32_t resumeLevel() const;
   // Asks for a switch to the named locale, carried out between frames.
   virtual void requestLocaleSwitch(const char16_t* localeName);
   // Moves the player's unit to a point of the room (room coordinates).
