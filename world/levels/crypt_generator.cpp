@@ -9,6 +9,7 @@
 #include "render/renderer_base.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/levels/crypt_furnishing.h"
+#include "world/levels/generated_level_support.h"
 #include "world/levels/level_generator_factory.h"
 #include "world/levels/level_placement.h"
 #include "world/plan/plan_params.h"
@@ -31,24 +32,10 @@ constexpr int kExitDraws = 9999;
 
 int32_t drawInt(int32_t lo, int32_t hi) { return core::gRandomChannels().randomInt(core::kRandomTerrain, lo, hi); }
 
-std::u16string decimalText(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 bool hasLoadingPicture(int32_t kind) { return kind == 2 || kind == 9 || kind == 16; }
 
 void showLoading(bool show) {
   if (render::gRenderer) render::gRenderer->showLoadingScreen(show, show ? kLoadingPicture : nullptr);
-}
-
-const CultureRecord* cultureAt(int32_t index) {
-  return index >= 0 ? core::ptrArrayAt(gDungeonRegistry().cultures, static_cast<uint32_t>(index)) : nullptr;
-}
-
-const LocaleDescription* currentLocaleDescription() {
-  const int32_t id = gDungeonRegistry().currentDescriptionId;
-  return id >= 0 ? findLocaleDescription(static_cast<uint32_t>(id)) : nullptr;
 }
 
 // The records the build reaches over the links from the first one.
@@ -109,36 +96,6 @@ size_t pickMerchantRecord(RegionRecordList& records, const std::vector<uint8_t>&
     if (reached[k]) return k;
   }
   return 0;
-}
-
-core::Vector3 roomCentreFor(const Room& room, float playerHeight) {
-  return {(room.plan.box.max.x - room.plan.box.min.x) * 0.5f, playerHeight * 0.5f,
-          (room.plan.box.max.z - room.plan.box.min.z) * 0.5f};
-}
-
-struct PlayerPlace {
-  int32_t roomId = -1;
-  core::Vector3 position{0.0f, 0.0f, 0.0f};
-  float height = 0.0f;
-};
-
-PlayerPlace playerPlace() {
-  PlayerPlace place;
-  WorldUnits& units = worldUnits();
-  if (const units::Unit* player = units.unitAt(worldSeams().playerUnitId())) {
-    place.roomId = units.roomOf(*player);
-    place.position = units.position(*player);
-    const core::BoundingBox box = units.worldBox(*player);
-    place.height = box.max.y - box.min.y;
-  }
-  return place;
-}
-
-void movePlayerToCentre(int32_t roomId) {
-  DungeonInstance* instance = gDungeonRegistry().current();
-  const Room* room = instance ? instance->roomAt(roomId) : nullptr;
-  if (!room) return;
-  worldSeams().movePlayerToRoomPoint(roomId, roomCentreFor(*room, playerPlace().height));
 }
 
 void setTexture(TextureHandle& slot, const char16_t* name) { slot = worldSeams().acquireTexture(name, 1, 0); }

@@ -12,6 +12,7 @@
 #include "world/instances/dungeon_instance.h"
 #include "world/levels/crypt_furnishing.h"
 #include "world/levels/dungeon_furnishing.h"
+#include "world/levels/generated_level_support.h"
 #include "world/levels/level_generator_factory.h"
 #include "world/levels/level_placement.h"
 #include "world/plan/plan_params.h"
@@ -34,24 +35,10 @@ constexpr int kRecordDraws = 9999;
 int32_t drawInt(int32_t lo, int32_t hi) { return core::gRandomChannels().randomInt(core::kRandomTerrain, lo, hi); }
 float uniform() { return core::gRandomChannels().randomUniform(core::kRandomTerrain); }
 
-std::u16string decimalText(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 bool isDungeonKind(int32_t kind) { return kind == 0 || kind == 7 || kind == 14; }
 
 void showLoading(bool show) {
   if (render::gRenderer) render::gRenderer->showLoadingScreen(show, show ? kLoadingPicture : nullptr);
-}
-
-const CultureRecord* cultureAt(int32_t index) {
-  return index >= 0 ? core::ptrArrayAt(gDungeonRegistry().cultures, static_cast<uint32_t>(index)) : nullptr;
-}
-
-const LocaleDescription* currentLocaleDescription() {
-  const int32_t id = gDungeonRegistry().currentDescriptionId;
-  return id >= 0 ? findLocaleDescription(static_cast<uint32_t>(id)) : nullptr;
 }
 
 bool linksToEntry(const RegionRecord& r, const RegionRecordList& records) {
@@ -80,33 +67,6 @@ size_t pickRecord(const RegionRecordList& records, size_t entry, const std::func
     if (records[k].reachable && k != entry) return k;
   }
   return entry;
-}
-
-struct PlayerPlace {
-  int32_t roomId = -1;
-  core::Vector3 position{0.0f, 0.0f, 0.0f};
-  float height = 0.0f;
-};
-
-PlayerPlace playerPlace() {
-  PlayerPlace place;
-  WorldUnits& units = worldUnits();
-  if (const units::Unit* player = units.unitAt(worldSeams().playerUnitId())) {
-    place.roomId = units.roomOf(*player);
-    place.position = units.position(*player);
-    const core::BoundingBox box = units.worldBox(*player);
-    place.height = box.max.y - box.min.y;
-  }
-  return place;
-}
-
-void movePlayerToCentre(int32_t roomId) {
-  DungeonInstance* instance = gDungeonRegistry().current();
-  const Room* room = instance ? instance->roomAt(roomId) : nullptr;
-  if (!room) return;
-  const core::Vector3 centre{(room->plan.box.max.x - room->plan.box.min.x) * 0.5f, playerPlace().height * 0.5f,
-                             (room->plan.box.max.z - room->plan.box.min.z) * 0.5f};
-  worldSeams().movePlayerToRoomPoint(roomId, centre);
 }
 
 // The instance's cached level values are stale once the player changes level.
