@@ -31,6 +31,13 @@ for variant in build build-asan; do
   if ! ctest --test-dir "$variant" --output-on-failure -j "$jobs" --timeout 600; then
     status=1
   fi
+  # On a small disk the normal build makes room for the sanitizer build; only
+  # build-asan is used after this (the soak runs its game).
+  avail_kb=$(df -Pk . | awk 'NR==2 {print $4}')
+  if [ "$variant" = build ] && { [ -n "${CI:-}" ] || [ "${avail_kb:-0}" -lt 12000000 ]; }; then
+    echo "== removing build to free the disk for build-asan"
+    rm -rf build
+  fi
 done
 
 # Fuzzing of every data reader and the sanitizer soak of build-asan's game.
