@@ -193,7 +193,13 @@ void readCpuSpeed() {
   }
   s.regCloseKey(key);
   // A megahertz is a million ticks a second.
-  if (have) core::gDebugStats().cpuTicksPerSecond = static_cast<uint64_t>(mhz) * 1000000u;
+  if (have) core::gDebugStats().ticksPerSecond = static_cast<uint64_t>(mhz) * 1000000u;
+}
+
+// The overlay divides time-stamp ticks by this rate; the nominal clock is
+// not the counter's rate under frequency scaling, so it is measured.
+void measureCounterRate() {
+  if (const uint64_t rate = core::measureTimeStampRate()) core::gDebugStats().ticksPerSecond = rate;
 }
 
 bool loadUnicodeLayer() {
@@ -292,6 +298,7 @@ int winMain(void* instance, void*, const char* commandLine, int) {
   // The processor speed for the debug statistics, and every thread on one
   // processor.
   readCpuSpeed();
+  measureCounterRate();
   s.setThreadAffinityMask(1);
   gProgramInstance = instance;
   // COM, where a crash dump goes, and the libraries the texts need.

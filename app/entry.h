@@ -17,6 +17,7 @@ bool checkWindowsVersion();
 bool checkDirectX();
 bool refuseDebugRuntime();
 void readCpuSpeed();
+void measureCounterRate();
 bool loadUnicodeLayer();
 bool loadStringTable();
 bool initGlobalDefaults();

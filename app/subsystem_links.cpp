@@ -1,10 +1,12 @@
 #include "app/subsystem_links.h"
 
 #include "app/console_command_table.h"
+#include "app/debug_overlay.h"
 #include "app/game_client.h"
 #include "app/game_input_seams.h"
 #include "app/player_tooltip_subject.h"
 #include "audio/area_reverb.h"
+#include "core/debug_stats.h"
 #include "core/error_report.h"
 #include "database/talent_tooltips.h"
 #include "database/visual_extents.h"
@@ -98,9 +100,11 @@ void linkSubsystems() {
   flow::setScriptWorld(&flow::gameScriptWorld());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
   audio::setSnowingCheck(&isSnowing);
+  core::installDebugOverlayDrawer(&debugOverlay());
 }
 
 void unlinkSubsystems() {
+  core::installDebugOverlayDrawer(nullptr);
   audio::setSnowingCheck(nullptr);
   units::setUnitScriptHooks(nullptr);
   flow::setScriptWorld(nullptr);

@@ -17,7 +17,7 @@ const char16_t* busModeText(int32_t mode) {
   }
 }
 
-constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+StatsTextObserver gObserver = nullptr;
 
 // Draws each of three lines, stepping the rectangle down by lineHeight.
 template <class Format>
@@ -28,7 +28,8 @@ int32_t drawThreeLines(const int32_t* rect, int32_t lineHeight, Format format) {
   char16_t text[kAdapterLineSize];
   for (int line = 0; line < 3; ++line) {
     format(line, text, kAdapterLineSize);
-    drawn = gFontCache().drawText(r, 1, kStatsFont, text, kStatsColour, false, kShadow);
+    drawn = gFontCache().drawText(r, 1, kStatsFont, text, kStatsColour, false, kStatsShadowColour);
+    if (gObserver) gObserver(r, text);
     r.top += lineHeight;
     r.bottom = r.top + lineHeight;
   }
@@ -36,6 +37,8 @@ int32_t drawThreeLines(const int32_t* rect, int32_t lineHeight, Format format) {
 }
 
 }  // namespace
+
+void setStatsTextObserver(StatsTextObserver observer) { gObserver = observer; }
 
 void formatAdapterLine(int line, const platform::d3d9::AdapterIdentifier& adapter, const int32_t nvInfo[6],
                        char16_t* out, uint32_t size) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/d3d9/d3d9_types.h"
+#include "render/font_cache.h"
 
 namespace render {
 
@@ -36,8 +37,14 @@ void formatResourceStatsLine(int line, const char16_t* typeName, const ResourceS
 int32_t drawResourceStats(const int32_t* rect, const char16_t* typeName, const ResourceStats& stats,
                           int32_t lineHeight);
 
-// The overlay's text look.
+// The overlay's text look: font 3 in green, no shadow (its colour blue).
 inline constexpr int32_t kStatsFont = 3;
-inline constexpr float kStatsColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr float kStatsColour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+inline constexpr float kStatsShadowColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+
+// Told of every line drawResourceStats and formatAdapterStats draw (the
+// overlay's trace); null for none.
+using StatsTextObserver = void (*)(const TextRect& rect, const char16_t* text);
+void setStatsTextObserver(StatsTextObserver observer);
 
 }  // namespace render

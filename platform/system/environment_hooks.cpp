@@ -18,6 +18,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Seed: return "VELMORROW_SEED";
     case EnvironmentHook::AudioCapture: return "VELMORROW_AUDIO_CAPTURE";
     case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
+    case EnvironmentHook::OverlayTrace: return "VELMORROW_OVERLAY_TRACE";
   }
   return "";
 }

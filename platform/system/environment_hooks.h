@@ -20,6 +20,7 @@ enum class EnvironmentHook {
   Seed,            // VELMORROW_SEED: <number> every random channel starts from
   AudioCapture,    // VELMORROW_AUDIO_CAPTURE: <frames>:<file.wav> the sound of the first frames
   Console,         // VELMORROW_CONSOLE: a file of <frame> <console line> lines
+  OverlayTrace,    // VELMORROW_OVERLAY_TRACE: the file every debug-overlay text is written to
 };
 
 const char* environmentHookName(EnvironmentHook hook);

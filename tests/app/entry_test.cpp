@@ -426,7 +426,7 @@ TEST(EntryFunction, StartUpRecordsAffinityCpuSpeedWindowAndNotifications) {
         const platform::Uuid hid = w.notificationClasses.empty() ? platform::Uuid{} : w.notificationClasses[0];
         std::fprintf(stderr, "affinity=%lu ticks=%llu focused=%d show=%d paints=%u registered=%d hid=%s\n",
                      static_cast<unsigned long>(s.threadAffinityMask()),
-                     static_cast<unsigned long long>(core::gDebugStats().cpuTicksPerSecond), focused ? 1 : 0,
+                     static_cast<unsigned long long>(core::gDebugStats().ticksPerSecond), focused ? 1 : 0,
                      w.lastShowCommand, app::mainWindowRecord().paintMessages,
                      static_cast<int>(w.notificationClasses.size()),
                      platform::utf16ToUtf8(platform::SystemLayer::uuidToString(hid)).c_str());

@@ -195,6 +195,8 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "drawScreens",
                                              "drawScreenQuad (-8 24 16 56) 7",
                                              "drawDebugScreen",
+                                             "setCullMode 0",
+                                             "setCullMode 0",
                                              "isInScene interface=0",
                                              "endFrame"};
   EXPECT_EQ(w.trace, expected);
@@ -239,6 +241,8 @@ TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
                                              "drawScreens",
                                              "drawTextBatch PAUSED (0 0 1280 100) 3 (1 0 0 1) 1 (0 0 1 1)",
                                              "drawDebugScreen",
+                                             "setCullMode 0",
+                                             "setCullMode 0",
                                              "isInScene interface=0",
                                              "endFrame"};
   EXPECT_EQ(w.trace, expected);
