@@ -22,6 +22,7 @@
 #include "render/visual_extents.h"
 #include "render/visual_manager.h"
 #include "ui/error_box.h"
+#include "ui/help_texts.h"
 #include "ui/input_map.h"
 #include "ui/input_seams.h"
 #include "ui/screen_manager.h"
@@ -92,6 +93,7 @@ void linkSubsystems() {
   render::installVisualExtents();
   database::installTooltipSubject(&playerTooltipSubject());
   world::setRoomHookLookup(&flow::findRoomHook);
+  world::setHelpEntryLookup(&ui::findHelpEntry);
   world::setRoomBeyondRequest(&requestRoomBeyondPortal);
   world::setRoomSoundServices(&roomSounds);
   world::setArrivalAdmitter(&world::admitArrival);
@@ -121,6 +123,7 @@ void unlinkSubsystems() {
   render::removeDeviceListener(&listener);
   core::setErrorReporter(nullptr);
   world::setRoomHookLookup(nullptr);
+  world::setHelpEntryLookup(nullptr);
 }
 
 }  // namespace app

@@ -198,7 +198,7 @@ bool TextStream::nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t
   if (type) *type = kTokenWord;
   if (id) *id = -1;
   if (text && max) text[0] = 0;
-  tokenRunsOn_ = quotedRunsOn_ = false;
+  tokenRunsOn_ = quotedRunsOn_ = lastQuoted_ = false;
 
   bool inComment = false;
   for (;;) {
@@ -260,6 +260,7 @@ bool TextStream::nextToken(uint32_t* type, int32_t* id, char16_t* text, uint32_t
     if (id) *id = keyword;
     copyCut(text, max, start, cursor - start);
   } else if (first == u'"') {
+    lastQuoted_ = true;
     const char16_t* p = cursor + 1;
     while (*p && *p != u'"') ++p;
     copyCut(text, max, cursor + 1, p - (cursor + 1));

@@ -47,6 +47,8 @@ class TextStream : public FileStream {
   // quote when it was a string. skipTokenRest then reads over the rest of it
   // in the lines that continue it; true when there was a rest.
   bool tokenRunsOn() const { return tokenRunsOn_; }
+  // The last token was a quoted string (a word token read between quotes).
+  bool lastTokenQuoted() const { return lastQuoted_; }
   bool skipTokenRest();
 
   bool expectToken(int32_t id);           // the next token is that keyword
@@ -80,6 +82,7 @@ class TextStream : public FileStream {
   bool lineSplit_ = false;  // the current line filled the buffer before its end
   bool tokenRunsOn_ = false;
   bool quotedRunsOn_ = false;
+  bool lastQuoted_ = false;
 };
 
 // "<path>(<line>): error - " followed by the formatted text, into out.

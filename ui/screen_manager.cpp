@@ -10,6 +10,7 @@
 #include "platform/system/system_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/renderer_base.h"
+#include "ui/console_screen.h"
 #include "ui/dialog_screen.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
@@ -42,6 +43,7 @@ class ExitStandInScreen final : public Screen {
 std::unique_ptr<Screen> makeScreen(int32_t id) {
   switch (id) {
     case kHudScreen: return std::make_unique<HudScreen>();
+    case kConsoleScreenId: return std::make_unique<ConsoleScreen>();
     case kDialogScreen: return std::make_unique<DialogScreen>();
     case kMessageBoxScreen: return std::make_unique<MessageBoxScreen>();
     case kProgressScreen: return std::make_unique<ProgressScreen>();

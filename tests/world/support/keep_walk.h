@@ -29,6 +29,7 @@
 #include "render/room_geometry.h"
 #include "render/texture_info.h"
 #include "render/texture_record.h"
+#include "ui/help_texts.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/language/room_hook_runner.h"
 #include "world/registry/dungeon_txt.h"
@@ -116,10 +117,13 @@ class KeepWalkWorld {
     }
     // Rooms name their hooks as the game knows them.
     world::setRoomHookLookup(&flow::findRoomHook);
+    world::setHelpEntryLookup(&ui::findHelpEntry);
     units_.seams = &seams_;
     world::setWorldSeams(&seams_);
     world::setWorldUnits(&units_);
     ready = ready && database::gDatabase().loadDatabase();
+    // The help entries the rooms signal, as each game start reads them.
+    if (ready) ui::loadHelpFile();
     system.debugOutput.clear();
   }
   ~KeepWalkWorld() {
@@ -128,6 +132,8 @@ class KeepWalkWorld {
     world::setWorldUnits(nullptr);
     world::setWorldSeams(nullptr);
     world::setRoomHookLookup(nullptr);
+    world::setHelpEntryLookup(nullptr);
+    ui::clearHelpTexts();
     geometry::removeRoomSurfaceBuilders();
     world::setRoomSurfaceBuilders(nullptr);
     database::gDatabase().freeDatabase();
