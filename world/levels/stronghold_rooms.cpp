@@ -239,20 +239,22 @@ void placeRandomDoors(int32_t kind, float cellSize, const core::Vector3& size, P
   }
 }
 
-uint32_t pickFurnishingLayout(int32_t kind) {
+namespace {
+bool hasFurnishingTable(int32_t kind) { return (kind >= 0 && kind <= 18) || kind == 29; }
+}  // namespace
+
+uint32_t furnishingLayoutFor(int32_t kind, float u) {
   if (kind >= 0 && kind <= 4) {
-    const float u = uniform();
     static constexpr float kBelow[9] = {0.3f, 0.4f, 0.6f, 0.8f, 0.83f, 0.86f, 0.89f, 0.93f, 0.96f};
-    static constexpr uint32_t kLayout[10] = {kLayoutNone,  kLayoutOne,      kLayoutBox,       kLayoutInsideCorners,
-                                             kLayoutTwoRows, kLayoutRing,   kLayoutInterior,  kLayoutBays,
+    static constexpr uint32_t kLayout[10] = {kLayoutNone,      kLayoutOne,  kLayoutBox,      kLayoutInsideCorners,
+                                             kLayoutTwoRows,   kLayoutRing, kLayoutInterior, kLayoutBays,
                                              kLayoutLongWalls, kLayoutLongWallsAlternate};
     for (int k = 0; k < 9; ++k) {
       if (u < kBelow[k]) return kLayout[k];
     }
     return kLayout[9];
   }
-  if ((kind >= 5 && kind <= 18) || kind == 29) {
-    const float u = uniform();
+  if (hasFurnishingTable(kind)) {
     if (u < 0.1f) return kLayoutNone;
     if (u < 0.35f) return kLayoutAll;
     if (u < 0.8f) return kLayoutAllCrossbeam;
@@ -260,6 +262,11 @@ uint32_t pickFurnishingLayout(int32_t kind) {
     return kLayoutWalls;
   }
   return kLayoutNone;
+}
+
+uint32_t pickFurnishingLayout(int32_t kind) {
+  if (!hasFurnishingTable(kind)) return kLayoutNone;
+  return furnishingLayoutFor(kind, uniform());
 }
 
 float strongholdWallThickness(const core::Vector3& size) {

@@ -25,6 +25,8 @@ void placeRandomDoors(int32_t kind, float cellSize, const core::Vector3& size, P
 bool isSlotTaken(int32_t wall, int32_t slot, int32_t cellCount, const PortalSpecList& exits,
                  const EntryPairList& pairs);
 uint32_t pickFurnishingLayout(int32_t kind);
+// The layout of the kind for the draw u; kinds without a table give none.
+uint32_t furnishingLayoutFor(int32_t kind, float u);
 // The wall thickness a room of the size gets when none is given.
 float strongholdWallThickness(const core::Vector3& size);
 
