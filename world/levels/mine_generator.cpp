@@ -93,12 +93,7 @@ void MineGenerator::applyPortalStyles(WallOpening& opening) {
   opening.sill = 0.0f;
 }
 
-void MineGenerator::displayName(char16_t* buffer, uint32_t capacity) {
-  if (!buffer || capacity == 0) return;
-  const size_t n = std::min<size_t>(areaName.size(), capacity - 1);
-  std::copy_n(areaName.data(), n, buffer);
-  buffer[n] = 0;
-}
+void MineGenerator::displayName(char16_t* buffer, uint32_t capacity) { copyAreaName(areaName, buffer, capacity); }
 
 void MineGenerator::buildRoom(int32_t& outRoomId, Room* fromRoom, Portal*, int32_t culture, int32_t returnTo) {
   if (returnTo != -1) returnInstance = returnTo;

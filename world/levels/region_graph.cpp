@@ -256,7 +256,8 @@ void buildRegionRoom(int32_t& outRoomId, Room* roomLeft, Portal* portalCrossed, 
 
 RegionRecordList scanRegionRecords(const RegionGridView& grid, int32_t roomType) {
   RegionRecordList records;
-  std::vector<uint8_t> visited(static_cast<size_t>(std::max(grid.width, 0)) * static_cast<size_t>(std::max(grid.height, 0)), 0);
+  std::vector<uint8_t> visited(
+      static_cast<size_t>(std::max(grid.width, 0)) * static_cast<size_t>(std::max(grid.height, 0)), 0);
   auto regionAt = [&grid](int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < grid.width && y < grid.height ? grid.regionAt(x, y) : 0;
   };

@@ -7,7 +7,9 @@
 
 #include "core/random_channels.h"
 #include "world/instances/dungeon_instance.h"
+#include "world/levels/generated_level_support.h"
 #include "world/levels/level_generator_factory.h"
+#include "world/levels/stronghold_rooms.h"
 #include "world/portals/portal.h"
 #include "world/portals/portal_queries.h"
 #include "world/registry/dungeon_registry.h"
@@ -19,6 +21,7 @@ namespace world {
 namespace {
 
 constexpr size_t kLevelTextSize = 1024;
+constexpr size_t kNameSize = 96;
 constexpr float kStorageShare = 0.37f;
 
 int32_t drawInt(int32_t lo, int32_t hi) { return core::gRandomChannels().randomInt(core::kRandomTerrain, lo, hi); }
@@ -29,25 +32,13 @@ int32_t choose(int32_t a, int32_t b) { return core::gRandomChannels().randomChoi
 
 std::u16string asciiText(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
-// The wall of the room left that holds the portal; -1 when unknown.
-int32_t wallInRoomLeft(const Room* roomLeft, const Portal* portal) {
-  if (!roomLeft || !portal) return -1;
-  const PortalSide* side = nearPortalSide(portal, roomLeft->id());
-  return side ? side->wallIndex : -1;
-}
-
 void appendRange(std::vector<int32_t>& list, int32_t first, int32_t last) {
   for (int32_t k = first; k <= last; ++k) list.push_back(k);
 }
 
 }  // namespace
 
-void StrongholdGenerator::displayName(char16_t* buffer, uint32_t capacity) {
-  if (!buffer || capacity == 0) return;
-  const size_t n = std::min<size_t>(areaName.size(), capacity - 1);
-  std::copy_n(areaName.data(), n, buffer);
-  buffer[n] = 0;
-}
+void StrongholdGenerator::displayName(char16_t* buffer, uint32_t capacity) { copyAreaName(areaName, buffer, capacity); }
 
 void StrongholdGenerator::countDownRooms(int32_t n) {
   roomsUntilSizeChange -= n;
@@ -67,10 +58,11 @@ void StrongholdGenerator::advanceStronghold(int32_t& outRoomId, Room* roomLeft, 
     roomsLeftOnLevel = drawInt(13, 23);
     // The area's own name, so that the stair captions have one.
     if (DungeonInstance* instance = gDungeonRegistry().current()) {
-      if (const AreaRecord* area = instance->areaIndex >= 0 ? core::ptrArrayAt(gDungeonRegistry().areas,
-                                                                               static_cast<uint32_t>(instance->areaIndex))
-                                                            : nullptr) {
-        areaName = area->displayName;
+      if (const AreaRecord* area =
+              instance->areaIndex >= 0
+                  ? core::ptrArrayAt(gDungeonRegistry().areas, static_cast<uint32_t>(instance->areaIndex))
+                  : nullptr) {
+        areaName = area->displayName.substr(0, kNameSize - 1);
       }
     }
     buildStrongholdRoom(outRoomId, kKindEntry, nullptr, portal, culture);

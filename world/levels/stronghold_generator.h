@@ -64,8 +64,8 @@ class StrongholdGenerator : public LevelGenerator {
   void pickRoomKind(int32_t& outKind, Room* roomLeft, Portal* portal, const int32_t* candidates);
   // Marks the exit that goes on along the main path, or hands a side
   // branch's countdown on to the room's exits.
-  void markMainPath(Room& room, const std::vector<int32_t>& portalIds, int32_t kind, bool mainPathFlag,
-                    bool followFlag, const EntryPairList& pairs);
+  void markMainPath(Room& room, const std::vector<int32_t>& portalIds, int32_t kind, bool mainPathFlag, bool followFlag,
+                    const EntryPairList& pairs);
 
   // ---- rooms ----
   void buildStrongholdRoom(int32_t& outRoomId, int32_t kind, Room* roomLeft, Portal* portal, int32_t culture);
@@ -74,7 +74,8 @@ class StrongholdGenerator : public LevelGenerator {
                                float heightOffset, bool mainPathFlag, bool followFlag, uint32_t layout);
   // The kinds made of several rooms (4, 7 to 18, 21): the number of rooms
   // built, the first one's id in outRoomId. None is built yet: -1 and 0.
-  virtual int32_t buildStrongholdGroup(int32_t& outRoomId, int32_t kind, Room* roomLeft, Portal* portal, int32_t culture);
+  virtual int32_t buildStrongholdGroup(int32_t& outRoomId, int32_t kind, Room* roomLeft, Portal* portal,
+                                       int32_t culture);
 
   uint32_t sizeClass = 4;  // one of 1, 2, 4, 8, 16; the lowest set bit decides
   int32_t roomsUntilSizeChange = 0;

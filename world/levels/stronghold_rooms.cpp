@@ -72,12 +72,6 @@ void addRandomExit(const Room* roomLeft, const Portal* portal, float cellSize, c
   addDoor(exits, wall, n > 1 ? drawInt(0, n - 1) : 0);
 }
 
-int32_t wallInRoomLeft(const Room* roomLeft, const Portal* portal) {
-  if (!roomLeft || !portal) return -1;
-  const PortalSide* side = nearPortalSide(portal, roomLeft->id());
-  return side ? side->wallIndex : -1;
-}
-
 void spawnFromList(Room& room, const std::vector<int32_t>& list, int32_t count, uint8_t flag) {
   // An empty list has nothing to draw from.
   if (list.empty()) return;
@@ -88,6 +82,18 @@ void spawnFromList(Room& room, const std::vector<int32_t>& list, int32_t count, 
     const core::Vector3 rotation{0.0f, drawFloat(0.0f, kTwoPi), 0.0f};
     spawnRoomUnit(room, type, at, rotation, kUnitScale, 1, flag, -1);
   }
+}
+
+// A vault springs low enough for its round to stay inside the box: a
+// barrel's rise is half the span it covers, a cell's for the many-bay form.
+float springHeight(const RoomPlan& plan, const core::Vector3& size, float cellSize) {
+  float span = 0.0f;
+  if (plan.ceilingStyle == 0x100) {
+    span = cellSize;
+  } else if (plan.ceilingStyle == 0x80 || plan.ceilingStyle == 0x200) {
+    span = std::min(size.x, size.z);
+  }
+  return std::max(size.y - span * 0.5f, size.y * 0.5f);
 }
 
 struct PanelGrid {
@@ -110,8 +116,8 @@ PanelGrid panelGrid(const Room& room) {
 
 void placeRoomObjects(Room& room, uint32_t layout) {
   const float height = room.plan.box.max.y - room.plan.box.min.y;
-  const std::vector<int32_t> list = categoryIds(height > 5.0f ? database::SortType::kSortMajorObsLarge
-                                                              : database::SortType::kSortMajorObsSmall);
+  const std::vector<int32_t> list =
+      categoryIds(height > 5.0f ? database::SortType::kSortMajorObsLarge : database::SortType::kSortMajorObsSmall);
   if (list.empty()) return;
   const PanelGrid g = panelGrid(room);
   auto object = [&](float x, float z) {
@@ -171,6 +177,12 @@ void placeCorridorObjects(Room& room, uint32_t layout) {
 }
 
 }  // namespace
+
+int32_t wallInRoomLeft(const Room* roomLeft, const Portal* portal) {
+  if (!roomLeft || !portal) return -1;
+  const PortalSide* side = nearPortalSide(portal, roomLeft->id());
+  return side ? side->wallIndex : -1;
+}
 
 uint32_t sizeClassBit(uint32_t sizeClass) {
   for (uint32_t bit : {1u, 2u, 4u, 8u, 16u}) {
@@ -246,9 +258,9 @@ bool hasFurnishingTable(int32_t kind) { return (kind >= 0 && kind <= 18) || kind
 uint32_t furnishingLayoutFor(int32_t kind, float u) {
   if (kind >= 0 && kind <= 4) {
     static constexpr float kBelow[9] = {0.3f, 0.4f, 0.6f, 0.8f, 0.83f, 0.86f, 0.89f, 0.93f, 0.96f};
-    static constexpr uint32_t kLayout[10] = {kLayoutNone,      kLayoutOne,  kLayoutBox,      kLayoutInsideCorners,
-                                             kLayoutTwoRows,   kLayoutRing, kLayoutInterior, kLayoutBays,
-                                             kLayoutLongWalls, kLayoutLongWallsAlternate};
+    static constexpr uint32_t kLayout[10] = {
+        kLayoutNone, kLayoutOne,      kLayoutBox,  kLayoutInsideCorners, kLayoutTwoRows,
+        kLayoutRing, kLayoutInterior, kLayoutBays, kLayoutLongWalls,     kLayoutLongWallsAlternate};
     for (int k = 0; k < 9; ++k) {
       if (u < kBelow[k]) return kLayout[k];
     }
@@ -503,7 +515,7 @@ void StrongholdGenerator::buildStrongholdRoomBody(int32_t& outRoomId, int32_t ki
   sizeRoomPlan(plan, size.x, size.z, size.y, heightOffset);
   plan.box.max.y = plan.box.min.y + size.y;
   plan.outerBox.max.y = plan.box.max.y + 0.5f;
-  plan.ceilingSpanAngle = size.y;
+  plan.ceilingSpanAngle = springHeight(plan, size, cellSize);
   applyTerrainQuality(plan);
   WallSegmentList walls{16};
   WallOpeningList openings{16};

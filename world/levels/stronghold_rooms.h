@@ -8,11 +8,16 @@
 
 namespace world {
 
+struct Portal;
+struct Room;
+
 // Furnishing layouts are the plan's column-layout words (columns.h); these
 // two have no column layout of their own.
 inline constexpr uint32_t kLayoutNone = 1;
 inline constexpr uint32_t kLayoutLongWallsAlternate = 0x200;
 
+// The wall of the room left that holds the portal; -1 without either.
+int32_t wallInRoomLeft(const Room* roomLeft, const Portal* portal);
 // The lowest of the bits 1, 2, 4, 8, 16 that is set; 4 for none.
 uint32_t sizeClassBit(uint32_t sizeClass);
 float corridorWidthOfClass(uint32_t sizeClass);

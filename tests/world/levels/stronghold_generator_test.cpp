@@ -295,8 +295,8 @@ TEST_F(StrongholdTest, WallsThickenWithTheDecidingLength) {
   struct Case {
     core::Vector3 size;
     float thickness;
-  } cases[] = {{{36, 3, 1.5f}, 0.1f}, {{36, 5, 8}, 0.9f},  {{16, 5, 20}, 0.9f}, {{6, 5, 20}, 0.5f},
-               {{4, 5, 4.5f}, 0.25f}, {{2, 3, 2}, 0.1f},   {{5, 3, 5}, 0.25f},  {{3, 3, 3.5f}, 0.25f}};
+  } cases[] = {{{36, 3, 1.5f}, 0.1f}, {{36, 5, 8}, 0.9f}, {{16, 5, 20}, 0.9f}, {{6, 5, 20}, 0.5f},
+               {{4, 5, 4.5f}, 0.25f}, {{2, 3, 2}, 0.1f},  {{5, 3, 5}, 0.25f},  {{3, 3, 3.5f}, 0.25f}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(strongholdWallThickness(c.size), c.thickness) << c.size.x << " x " << c.size.z;
   }
@@ -375,11 +375,10 @@ TEST(StrongholdFurnishing, LayoutsChangeAtEachThreshold) {
     float u;
     uint32_t layout;
   } cases[] = {
-      {0, 0.0f, 1},       {0, 0.299f, 1},     {0, 0.3f, 2},        {2, 0.399f, 2},      {3, 0.4f, 0x10},
-      {4, 0.6f, 0x20},    {0, 0.8f, 4},       {1, 0.83f, 8},       {0, 0.86f, 0x40},    {0, 0.89f, 0x80},
-      {0, 0.93f, 0x100},  {0, 0.96f, 0x200},  {0, 0.9999f, 0x200}, {5, 0.099f, 1},      {6, 0.1f, 0x1000},
-      {18, 0.35f, 0x2000}, {11, 0.8f, 0x400}, {5, 0.9f, 0x800},    {29, 0.5f, 0x2000},  {19, 0.5f, 1},
-      {21, 0.05f, 1},     {-1, 0.5f, 1},
+      {0, 0.0f, 1},        {0, 0.299f, 1}, {0, 0.3f, 2},      {2, 0.399f, 2},      {3, 0.4f, 0x10},   {4, 0.6f, 0x20},
+      {0, 0.8f, 4},        {1, 0.83f, 8},  {0, 0.86f, 0x40},  {0, 0.89f, 0x80},    {0, 0.93f, 0x100}, {0, 0.96f, 0x200},
+      {0, 0.9999f, 0x200}, {5, 0.099f, 1}, {6, 0.1f, 0x1000}, {18, 0.35f, 0x2000}, {11, 0.8f, 0x400}, {5, 0.9f, 0x800},
+      {29, 0.5f, 0x2000},  {19, 0.5f, 1},  {21, 0.05f, 1},    {-1, 0.5f, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(furnishingLayoutFor(c.kind, c.u), c.layout) << c.kind << " at " << c.u;
   core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, 12345u);
