@@ -78,6 +78,16 @@ TEST_F(LevelgenTest, DescribeGivesTheSampleDescriptionsValues) {
   EXPECT_EQ(barrow.exitCode, 0) << barrow.errorOutput;
   ASSERT_EQ(barrow.lines.size(), 8u);
   EXPECT_EQ(barrow.lines[5], "music -");
+  const Run keep = run("--describe stronghold.lvl");
+  EXPECT_EQ(keep.exitCode, 0) << keep.errorOutput;
+  EXPECT_EQ(keep.lines,
+            (std::vector<std::string>{"loaded 1", "levels 5", "metersX 400", "metersZ 400",
+                                      "entryText The gate slams shut behind you. 100% of the way out is through.",
+                                      "music caveambient", "rooms 9", "portals 3"}));
+  const Run mine = run("--describe mine.lvl");
+  EXPECT_EQ(mine.exitCode, 0) << mine.errorOutput;
+  ASSERT_EQ(mine.lines.size(), 8u);
+  EXPECT_EQ(mine.lines[4], "entryText Old timbers creak overhead.");
   const Run woods = run("--describe woods.lvl");
   EXPECT_EQ(woods.exitCode, 0) << woods.errorOutput;
   ASSERT_EQ(woods.lines.size(), 8u);
