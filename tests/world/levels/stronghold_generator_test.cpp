@@ -3,6 +3,7 @@
 // vaults, walls and furnishing layouts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -367,6 +368,36 @@ TEST_F(StrongholdTest, AnEntryWithoutASlotTakesTheMiddleOfTheFacingWall) {
   EXPECT_FALSE(isSlotTaken(3, 5, 8, one, noPairs));
   freeArrayStorage(pairs);
   freeArrayStorage(one);
+}
+
+TEST_F(StrongholdTest, CornersLayoutBlindsANorthSouthCorridorAtHalfItsHeight) {
+  ASSERT_NE(enter(606u), nullptr);
+  units.requests.clear();
+  EntryPairList pairs{16};
+  PortalSpecList exits{16};
+  int32_t id = -1;
+  gen->buildStrongholdRoomBody(id, kKindCorridorNS, pairs, -1, 8.0f, {8.0f, 5.0f, 36.0f}, exits, -1.0f, 0.0f, false,
+                               false, 0x400);
+  const Room* room = instance->roomAt(id);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->plan.roomType, kKindCorridorNS);
+  ASSERT_GT(room->wallSegments.count, 0u);
+  const float p = room->wallSegments.items[0].panelWidth;
+  const auto panels = static_cast<int32_t>(std::lround(depth(*room) / p));
+  std::vector<float> zs;
+  for (const UnitRequest& r : units.requests) {
+    if (r.unitTypeId != 240) continue;
+    EXPECT_EQ(r.roomId, id);
+    EXPECT_EQ(r.mode, 0);
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_NEAR(r.position.y, height(*room) * 0.5f, 0.05f) << "half the ceiling's height over a flat floor";
+    zs.push_back(r.position.z);
+  }
+  ASSERT_GE(panels, 2);
+  // Both walls of every inner panel, x at 0 and at w - p.
+  EXPECT_EQ(zs.size(), static_cast<size_t>(2 * (panels - 1)));
+  freeArrayStorage(pairs);
+  freeArrayStorage(exits);
 }
 
 TEST(StrongholdFurnishing, LayoutsChangeAtEachThreshold) {
