@@ -10,12 +10,14 @@
 
 #include "audio/sound_set_registry.h"
 #include "core/random_channels.h"
+#include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/world/population/recorded_requests.h"
 #include "tests/world/support/room_world.h"
 #include "tests/world/support/terrain_channel.h"
 #include "world/levels/stronghold_generator.h"
 #include "world/levels/stronghold_rooms.h"
+#include "world/population/columns.h"
 #include "world/portals/portal.h"
 #include "world/registry/dungeon_registry.h"
 
@@ -398,6 +400,59 @@ TEST_F(StrongholdTest, CornersLayoutBlindsANorthSouthCorridorAtHalfItsHeight) {
   EXPECT_EQ(zs.size(), static_cast<size_t>(2 * (panels - 1)));
   freeArrayStorage(pairs);
   freeArrayStorage(exits);
+}
+
+TEST_F(StrongholdTest, RoomsAreFurnishedFromTheCategoryListsAndSkipEmptyOnes) {
+  auto addType = [](int32_t id, database::SortType sort) {
+    auto* record = new database::UnitTypeRecord;
+    record->id = id;
+    record->sorttype = sort;
+    delete core::ptrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(id));
+    core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(id), record);
+  };
+  addType(600, database::SortType::kSortVermin);
+  addType(601, database::SortType::kSortMajorObsSmall);
+  addType(602, database::SortType::kSortMajorObsLarge);
+  ASSERT_NE(enter(808u), nullptr);
+  struct Case {
+    uint32_t layout;
+    int objects;
+  } cases[] = {{kLayoutOne, 1}, {kLayoutBox, 4}, {kLayoutLongWalls, 5}, {kLayoutInsideCorners, 2}, {kLayoutRing, 0}};
+  for (const Case& c : cases) {
+    units.requests.clear();
+    EntryPairList pairs{16};
+    PortalSpecList exits{16};
+    int32_t id = -1;
+    // A 16 x 20 room of 8 m cells is vaulted and raised above 5 m: the large list.
+    gen->buildStrongholdRoomBody(id, kKindGeneral, pairs, -1, 8.0f, {16.0f, 4.5f, 20.0f}, exits, -1.0f, 0.0f, false,
+                                 false, c.layout);
+    const Room* room = instance->roomAt(id);
+    ASSERT_NE(room, nullptr);
+    ASSERT_GT(height(*room), 5.0f);
+    int objects = 0, small = 0, vermin = 0, centre = 0;
+    for (const UnitRequest& r : units.requests) {
+      if (r.roomId != id) continue;
+      objects += r.unitTypeId == 602;
+      small += r.unitTypeId == 601;
+      if (r.unitTypeId == 600) {
+        ++vermin;
+        EXPECT_EQ(r.mode, 1);
+        EXPECT_EQ(r.flag, 1);
+      }
+      if (r.unitTypeId == 602 && std::fabs(r.position.x - width(*room) * 0.5f) < 0.01f &&
+          std::fabs(r.position.z - depth(*room) * 0.5f) < 0.01f) {
+        ++centre;
+      }
+    }
+    EXPECT_EQ(objects, c.objects) << "layout " << c.layout;
+    EXPECT_EQ(small, 0);
+    EXPECT_EQ(centre, c.layout == kLayoutOne || c.layout == kLayoutLongWalls ? 1 : 0) << "layout " << c.layout;
+    EXPECT_GE(vermin, 1);
+    EXPECT_LE(vermin, 5);
+    freeArrayStorage(pairs);
+    freeArrayStorage(exits);
+  }
+  database::gDatabase().freeDatabase();
 }
 
 TEST(StrongholdFurnishing, LayoutsChangeAtEachThreshold) {
