@@ -2,7 +2,9 @@
 // dead ends, loops, rooms and labels; goal: under 0.5 ms. A whole 20 x 20
 // crypt level laid out and every room planned, opened and furnished, on
 // recording seams without surfaces; goal: under 30 ms. A 15 x 15 dungeon
-// level the same way; goal: under 30 ms.
+// level the same way; goal: under 30 ms. A 60 x 60 mine level the same way;
+// goal: under 250 ms, the carving of its grid with the room placement under
+// 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +15,9 @@
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
 #include "world/levels/layout_grid.h"
+#include "world/levels/mine_generator.h"
+#include "world/levels/stronghold_generator.h"
+#include "world/portals/portal.h"
 
 namespace {
 
@@ -80,5 +85,65 @@ void BM_DungeonLevel15(benchmark::State& state) {
   state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DungeonLevel15)->Unit(benchmark::kMillisecond);
+
+void BM_CarveMineLayout60(benchmark::State& state) {
+  world::LayoutGrid grid;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed++ * 7919u);
+    grid.initLayoutGrid(0, 60, 60, 20, 17, 90, (60 * 60 / 2) / 36);
+    grid.carveLayout();
+    benchmark::DoNotOptimize(grid.cells.get());
+  }
+}
+BENCHMARK(BM_CarveMineLayout60)->Unit(benchmark::kMillisecond);
+
+void BM_MineLevel60(benchmark::State& state) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  uint32_t seed = 1;
+  size_t rooms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    world::DungeonInstance& instance = w.addInstance();
+    auto mine = std::make_unique<world::MineGenerator>();
+    mine->gridWidth = 60;
+    mine->gridHeight = 60;
+    mine->siteKind = 1;
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed++ * 104729u);
+    state.ResumeTiming();
+    int32_t entry = -1;
+    mine->layOutMineLevel(entry, -1);
+    benchmark::DoNotOptimize(entry);
+    for (const auto& room : instance.rooms) rooms += room != nullptr;
+  }
+  state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MineLevel60)->Unit(benchmark::kMillisecond);
+
+void BM_StrongholdRoom(benchmark::State& state) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    world::DungeonInstance& instance = w.addInstance();
+    auto keep = std::make_unique<world::StrongholdGenerator>();
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed++ * 104729u);
+    int32_t entry = -1;
+    keep->buildRoom(entry, nullptr, nullptr, -1, -1);
+    world::Room* room = instance.roomAt(entry);
+    world::Portal* exit = room && !room->portalIds.empty() ? instance.portalAt(room->portalIds[0]) : nullptr;
+    state.ResumeTiming();
+    int32_t built = -1;
+    if (room && exit) keep->buildStrongholdRoom(built, world::kKindGeneral, room, exit, -1);
+    benchmark::DoNotOptimize(built);
+  }
+}
+BENCHMARK(BM_StrongholdRoom)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

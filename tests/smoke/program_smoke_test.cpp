@@ -55,7 +55,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 88 unit types from 4 files, 17 spells from 3 files",
+                         "Database loaded: 94 unit types from 4 files, 17 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
@@ -703,6 +703,24 @@ TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
   ASSERT_EQ(frame.height(), 768);
   EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
   EXPECT_GE(frame.distinctColours(), 32u);
+}
+
+// The mine laid out whole and the stronghold's entry room built at start,
+// each drawn with no error logged.
+TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
+  for (const char* locale : {"oldmine", "blackkeep"}) {
+    SCOPED_TRACE(locale);
+    ScriptedRun run("200 close\n");
+    const std::string file = run.docs + "/" + locale + ".png";
+    const auto r = runLocaleCapture(run, locale, file);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+    const smoke::FramePixels frame(file);
+    ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+    ASSERT_EQ(frame.height(), 768);
+    EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
+    EXPECT_GE(frame.distinctColours(), 32u);
+  }
 }
 
 // Each locale started in the editor, first person at the eye, drawn after

@@ -78,6 +78,16 @@ TEST_F(LevelgenTest, DescribeGivesTheSampleDescriptionsValues) {
   EXPECT_EQ(barrow.exitCode, 0) << barrow.errorOutput;
   ASSERT_EQ(barrow.lines.size(), 8u);
   EXPECT_EQ(barrow.lines[5], "music -");
+  const Run keep = run("--describe stronghold.lvl");
+  EXPECT_EQ(keep.exitCode, 0) << keep.errorOutput;
+  EXPECT_EQ(keep.lines,
+            (std::vector<std::string>{"loaded 1", "levels 5", "metersX 400", "metersZ 400",
+                                      "entryText The gate slams shut behind you. 100% of the way out is through.",
+                                      "music caveambient", "rooms 9", "portals 3"}));
+  const Run mine = run("--describe mine.lvl");
+  EXPECT_EQ(mine.exitCode, 0) << mine.errorOutput;
+  ASSERT_EQ(mine.lines.size(), 8u);
+  EXPECT_EQ(mine.lines[4], "entryText Old timbers creak overhead.");
   const Run woods = run("--describe woods.lvl");
   EXPECT_EQ(woods.exitCode, 0) << woods.errorOutput;
   ASSERT_EQ(woods.lines.size(), 8u);
@@ -168,6 +178,64 @@ TEST_F(LevelgenTest, ADungeonIsLaidOutLevelByLevelTheSameForTheSameSeed) {
   EXPECT_EQ(stairsDown, levelCount - 1);
   EXPECT_EQ(run("--locale raskodungeon --seed 5 --levels --units").lines, a.lines);
   EXPECT_NE(run("--locale raskodungeon --seed 6 --levels --units").lines, a.lines);
+}
+
+TEST_F(LevelgenTest, AMineIsLaidOutWholeWithEveryDoorwayJoined) {
+  const Run a = run("--locale oldmine --seed 5");
+  ASSERT_EQ(a.exitCode, 0) << a.errorOutput;
+  ASSERT_GE(a.lines.size(), 3u);
+  EXPECT_EQ(a.lines[0], "locale oldmine generator mine name \"MINE TEST\"");
+  int w = 0, h = 0, randomness = 0, sparseness = 0, loops = 0, rooms = 0;
+  ASSERT_EQ(std::sscanf(a.lines[2].c_str(), "grid %d %d randomness %d sparseness %d loops %d rooms %d", &w, &h,
+                        &randomness, &sparseness, &loops, &rooms),
+            6)
+      << a.lines[2];
+  EXPECT_TRUE(w >= 30 && w <= 60 && h >= 30 && h <= 60) << a.lines[2];
+  EXPECT_TRUE(randomness >= 10 && randomness <= 30 && sparseness >= 15 && sparseness <= 20) << a.lines[2];
+  EXPECT_TRUE(loops >= 80 && loops <= 100) << a.lines[2];
+  EXPECT_EQ(rooms, (w * h / 2) / 36);
+  int chambers = 0, doorways = 0;
+  for (const std::string& line : a.lines) {
+    if (line.rfind("room ", 0) == 0) {
+      ++chambers;
+      EXPECT_NE(line.find(" type 4 "), std::string::npos) << line;
+      EXPECT_NE(line.find(" 3.000 "), std::string::npos) << "3 m high: " << line;
+    }
+    if (line.rfind("portal ", 0) == 0) {
+      ++doorways;
+      EXPECT_EQ(line.find(" none -"), std::string::npos) << "a doorway leads nowhere: " << line;
+      EXPECT_NE(line.find(" width 6.000 height 3.000 "), std::string::npos) << line;
+    }
+  }
+  EXPECT_GT(chambers, 1);
+  EXPECT_GE(doorways, chambers - 1);
+  EXPECT_EQ(run("--locale oldmine --seed 5").lines, a.lines);
+}
+
+TEST_F(LevelgenTest, AStrongholdOpensItsMainPathUpToTheRoomsAsked) {
+  const Run a = run("--locale blackkeep --seed 3 --open main --rooms 5");
+  ASSERT_EQ(a.exitCode, 0) << a.errorOutput;
+  ASSERT_GE(a.lines.size(), 5u);
+  EXPECT_EQ(a.lines[0], "locale blackkeep generator stronghold name \"The Black Keep\"");
+  EXPECT_EQ(a.lines[2], "message The gate slams shut behind you. 100% of the way out is through.");
+  EXPECT_EQ(a.lines[3].rfind("message This dungeon runs deep. Maybe ", 0), 0u) << a.lines[3];
+  EXPECT_EQ(a.lines[4], "message You have a new quest");
+  int rooms = 0, entries = 0, mainPortals = 0;
+  for (const std::string& line : a.lines) {
+    if (line.rfind("room ", 0) == 0) ++rooms;
+    if (line.rfind("room R0 type 0 ", 0) == 0) {
+      ++entries;
+      EXPECT_NE(line.find(" size 24.000 "), std::string::npos) << line;
+    }
+    if (line.rfind("portal ", 0) == 0 && line.find(" main") != std::string::npos) ++mainPortals;
+  }
+  EXPECT_EQ(entries, 1);
+  EXPECT_GE(rooms, 1);
+  EXPECT_LE(rooms, 5);
+  EXPECT_GE(mainPortals, 1);
+  EXPECT_EQ(run("--locale blackkeep --seed 3 --open main --rooms 5").lines, a.lines);
+  EXPECT_EQ(run("--locale blackkeep --seed 3 --open some").exitCode, 2);
+  EXPECT_EQ(run("--locale blackkeep --seed 3 --rooms 0").exitCode, 2);
 }
 
 }  // namespace

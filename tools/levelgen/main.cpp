@@ -12,7 +12,9 @@
 // opens every portal that leads nowhere, and prints each level's messages,
 // rooms, portals and (with --units) the units asked for. Room and portal
 // ids count from the run's first. A crypt level also prints its layout
-// grid's values; --levels goes down through every level. Every reported error goes to standard
+// grid's values, as does a mine's; --levels goes down through every level.
+// --open main opens only the portals marked as the main path, --open all
+// (the default) every one; --rooms <n> stops once the instance has n rooms. Every reported error goes to standard
 // error as "error: <text>" and makes the exit code 1.
 #include <unistd.h>
 #include <algorithm>
@@ -41,6 +43,8 @@
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
+#include "world/levels/mine_generator.h"
+#include "world/levels/stronghold_generator.h"
 #include "world/registry/area_types.h"
 
 namespace {
@@ -52,7 +56,7 @@ using platform::utf8ToUtf16;
 int usage() {
   std::fprintf(stderr,
                "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-               " --locale <name> --seed <n> [--units] [--levels])\n");
+               " --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>])\n");
   return 2;
 }
 
@@ -137,12 +141,26 @@ struct LocaleRun {
 std::string roomName(const LocaleRun& run, int32_t id) { return "R" + std::to_string(id - run.firstRoom); }
 std::string portalName(const LocaleRun& run, int32_t id) { return "P" + std::to_string(id - run.firstPortal); }
 
-// Opens every portal that leads nowhere, oldest first, until none is left.
-void openEverything(world::DungeonInstance& instance) {
+struct OpenRule {
+  bool mainOnly = false;
+  size_t maxRooms = 0;  // 0: no limit
+};
+
+size_t roomCount(const world::DungeonInstance& instance) {
+  size_t n = 0;
+  for (const auto& room : instance.rooms) n += room != nullptr;
+  return n;
+}
+
+// Opens the portals that lead nowhere (with mainOnly the marked ones),
+// oldest first, until none is left or the instance has maxRooms rooms.
+void openPortals(world::DungeonInstance& instance, const OpenRule& rule) {
   for (int guard = 0; guard < 100000; ++guard) {
+    if (rule.maxRooms > 0 && roomCount(instance) >= rule.maxRooms) return;
     world::Portal* next = nullptr;
     for (const auto& portal : instance.portals) {
       if (!portal || portal->sealed || portal->sides[1].roomId != -1) continue;
+      if (rule.mainOnly && !portal->mainPath) continue;
       if (!instance.roomAt(portal->sides[0].roomId)) continue;
       next = portal.get();
       break;
@@ -183,8 +201,11 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
                 size_t portalsBefore) {
   world::DungeonInstance& instance = *run.instance;
   std::printf("level %d of %d\n", generator.currentLevelIndex(), generator.levelCount);
-  if (const auto* crypt = dynamic_cast<const world::CryptGenerator*>(&generator)) {
-    const world::LayoutGrid& g = crypt->layout;
+  const world::LayoutGrid* layout = nullptr;
+  if (const auto* crypt = dynamic_cast<const world::CryptGenerator*>(&generator)) layout = &crypt->layout;
+  if (const auto* mine = dynamic_cast<const world::MineGenerator*>(&generator)) layout = &mine->grid;
+  if (layout) {
+    const world::LayoutGrid& g = *layout;
     std::printf("grid %u %u randomness %u sparseness %u loops %u rooms %u\n", g.width, g.height,
                 static_cast<unsigned>(g.randomness), static_cast<unsigned>(g.sparseness),
                 static_cast<unsigned>(g.loopPercent), g.roomCount);
@@ -232,7 +253,8 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
   }
 }
 
-int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels) {
+int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels,
+               const OpenRule& rule) {
   const std::string docs =
       (std::filesystem::temp_directory_path() / ("levelgen-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(docs);
@@ -260,6 +282,8 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
       for (uint32_t c = 0; c < core::kRandomChannelCount; ++c) core::gRandomChannels().initRandomChannel(c, seed, 0, 0);
       world::registerCryptGenerator();
       world::registerDungeonGenerator();
+      world::registerMineGenerator();
+      world::registerStrongholdGenerator();
       world::readDungeonTxt();
       world::enterLocaleByName(utf8ToUtf16(locale).c_str());
       world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);
@@ -286,7 +310,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         size_t portalsBefore = run.firstPortal > 0 ? static_cast<size_t>(run.firstPortal) : 0;
         int32_t entry = instance->entryRoomId;
         for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
-          openEverything(*instance);
+          openPortals(*instance, rule);
           printLevel(run, *generator, entry, roomsBefore, portalsBefore);
           roomsBefore = instance->rooms.size();
           portalsBefore = instance->portals.size();
@@ -310,7 +334,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed;
+  std::string game, area, flags, describeFile, locale, seed, open, rooms;
   bool connections = false, units = false, levels = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -326,6 +350,8 @@ int main(int argc, char** argv) {
     else if (a == "--describe") ok = value(describeFile);
     else if (a == "--locale") ok = value(locale);
     else if (a == "--seed") ok = value(seed);
+    else if (a == "--open") ok = value(open);
+    else if (a == "--rooms") ok = value(rooms);
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
     else if (a == "--levels") levels = true;
@@ -363,7 +389,19 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(seed.c_str(), &end, 10);
     if (seed.empty() || !end || *end) return usage();
-    return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels);
+    OpenRule rule;
+    if (open == "main") {
+      rule.mainOnly = true;
+    } else if (!open.empty() && open != "all") {
+      return usage();
+    }
+    if (!rooms.empty()) {
+      char* roomsEnd = nullptr;
+      const unsigned long n = std::strtoul(rooms.c_str(), &roomsEnd, 10);
+      if (!roomsEnd || *roomsEnd || n == 0) return usage();
+      rule.maxRooms = static_cast<size_t>(n);
+    }
+    return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels, rule);
   }
   return usage();
 }

@@ -10,6 +10,8 @@
 #include "render/renderer_base.h"
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
+#include "world/levels/mine_generator.h"
+#include "world/levels/stronghold_generator.h"
 #include "world/rooms/room_units.h"
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"
@@ -342,6 +344,8 @@ void onGameStartLevelKinds() {
   core::recordCall("onGameStartLevelKinds");
   registerCryptGenerator();
   registerDungeonGenerator();
+  registerMineGenerator();
+  registerStrongholdGenerator();
 }
 void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
 

@@ -218,38 +218,14 @@ void CryptGenerator::layOutCryptLevel(int32_t& outRoomId, int32_t culture) {
                         static_cast<uint32_t>(loops), (w * h / 2) / 25);
   layout.carveLayout();
   // 2.
-  RegionRecordList records;
   auto regionAt = [this](int32_t x, int32_t y) {
     const LayoutCell* c = layout.cellAt(x, y);
     return c ? c->regionId : 0;
   };
-  for (int32_t y = 0; y < static_cast<int32_t>(h); ++y) {
-    for (int32_t x = 0; x < static_cast<int32_t>(w);) {
-      const LayoutCell& cell = *layout.cellAt(x, y);
-      if (cell.regionId == 0 || cell.visited) {
-        ++x;
-        continue;
-      }
-      int32_t rw = 0, rh = 0;
-      while (regionAt(x + rw, y) == cell.regionId) ++rw;
-      while (regionAt(x, y + rh) == cell.regionId) ++rh;
-      for (int32_t cy = y; cy < y + rh; ++cy) {
-        for (int32_t cx = x; cx < x + rw; ++cx) layout.cellAt(cx, cy)->visited = 1;
-      }
-      RegionRecord r;
-      r.key = cell.regionId;
-      r.roomType = 4;
-      r.x = x;
-      r.y = y;
-      r.w = rw;
-      r.h = rh;
-      records.push_back(std::move(r));
-      x += rw;
-    }
-  }
+  RegionGridView view{static_cast<int32_t>(w), static_cast<int32_t>(h), regionAt};
+  RegionRecordList records = scanRegionRecords(view, 4);
   if (records.empty()) return;
   // 3.
-  RegionGridView view{static_cast<int32_t>(w), static_cast<int32_t>(h), regionAt};
   const RegionGraphRules rules;
   linkRegions(view, records, rules);
   // 4. to 6.: only rooms the build will reach can hold the way on.

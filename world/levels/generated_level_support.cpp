@@ -1,5 +1,7 @@
 #include "world/levels/generated_level_support.h"
 
+#include <algorithm>
+
 #include "core/bounding_box.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/registry/dungeon_registry.h"
@@ -43,6 +45,13 @@ const LocaleDescription* currentLocaleDescription() {
 std::u16string decimalText(int32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
+}
+
+void copyAreaName(const std::u16string& name, char16_t* buffer, uint32_t capacity) {
+  if (!buffer || capacity == 0) return;
+  const size_t n = std::min<size_t>(name.size(), capacity - 1);
+  std::copy_n(name.data(), n, buffer);
+  buffer[n] = 0;
 }
 
 }  // namespace world

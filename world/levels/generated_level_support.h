@@ -25,5 +25,7 @@ void movePlayerToCentre(int32_t roomId);
 const CultureRecord* cultureAt(int32_t index);
 const LocaleDescription* currentLocaleDescription();
 std::u16string decimalText(int32_t value);
+// The name into the buffer, cut to the capacity and ended by a zero.
+void copyAreaName(const std::u16string& name, char16_t* buffer, uint32_t capacity);
 
 }  // namespace world

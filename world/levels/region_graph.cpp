@@ -1,5 +1,7 @@
 #include "world/levels/region_graph.h"
 
+#include <algorithm>
+
 #include "core/random_channels.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/portals/portal.h"
@@ -164,14 +166,11 @@ void linkRegions(const RegionGridView& grid, RegionRecordList& records, const Re
   if (rules.thinLinks) thinRegionLinks(records);
 }
 
-void buildRegionRoom(int32_t& outRoomId, Room* roomLeft, Portal* portalCrossed, int32_t culture, RegionRecord& record,
-                     float cellSize, RegionRecordList& records, const RegionGraphRules& rules,
-                     const RegionRoomBuilder& builder) {
-  // 1., 2.
-  if (record.built) {
-    outRoomId = record.roomId;
-    return;
-  }
+namespace {
+
+// Steps 1 to 6 of one record: its room made with every exit it links to.
+void buildOneRegion(Room* roomLeft, Portal* portalCrossed, int32_t culture, RegionRecord& record, float cellSize,
+                    RegionRecordList& records, const RegionGraphRules& rules, const RegionRoomBuilder& builder) {
   record.built = 1;
   const core::Vector3 size{static_cast<float>(record.w) * cellSize, rules.roomHeight,
                            static_cast<float>(record.h) * cellSize};
@@ -218,17 +217,78 @@ void buildRegionRoom(int32_t& outRoomId, Room* roomLeft, Portal* portalCrossed, 
     }
   }
   freeArrayStorage(exits);
-  // 7. By index: a deeper build never adds links, but keeps no reference either.
-  for (size_t i = 0; i < record.links.size(); ++i) {
-    const int32_t toKey = record.links[i].toKey;
-    if (toKey == -1) continue;
-    if (RegionRecord* next = exactRegion(records, toKey)) {
-      int32_t ignored = -1;
-      buildRegionRoom(ignored, nullptr, nullptr, culture, *next, cellSize, records, rules, builder);
+}
+
+}  // namespace
+
+void buildRegionRoom(int32_t& outRoomId, Room* roomLeft, Portal* portalCrossed, int32_t culture, RegionRecord& record,
+                     float cellSize, RegionRecordList& records, const RegionGraphRules& rules,
+                     const RegionRoomBuilder& builder) {
+  // 1., 2.
+  if (record.built) {
+    outRoomId = record.roomId;
+    return;
+  }
+  buildOneRegion(roomLeft, portalCrossed, culture, record, cellSize, records, rules, builder);
+  // 7. Depth first over the links on a stack of its own: a large mine level
+  // nests thousands deep. The records never move while the level is built.
+  struct Frame {
+    RegionRecord* record;
+    size_t nextLink;
+  };
+  std::vector<Frame> stack{{&record, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.nextLink >= top.record->links.size()) {
+      stack.pop_back();
+      continue;
     }
+    const int32_t toKey = top.record->links[top.nextLink++].toKey;
+    if (toKey == -1) continue;
+    RegionRecord* next = exactRegion(records, toKey);
+    if (!next || next->built) continue;
+    buildOneRegion(nullptr, nullptr, culture, *next, cellSize, records, rules, builder);
+    stack.push_back(Frame{next, 0});
   }
   // 8.
   outRoomId = record.roomId;
+}
+
+RegionRecordList scanRegionRecords(const RegionGridView& grid, int32_t roomType) {
+  RegionRecordList records;
+  std::vector<uint8_t> visited(
+      static_cast<size_t>(std::max(grid.width, 0)) * static_cast<size_t>(std::max(grid.height, 0)), 0);
+  auto regionAt = [&grid](int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < grid.width && y < grid.height ? grid.regionAt(x, y) : 0;
+  };
+  auto seen = [&](int32_t x, int32_t y) -> uint8_t& {
+    return visited[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
+  };
+  for (int32_t y = 0; y < grid.height; ++y) {
+    for (int32_t x = 0; x < grid.width;) {
+      const int32_t region = grid.regionAt(x, y);
+      if (region == 0 || seen(x, y)) {
+        ++x;
+        continue;
+      }
+      int32_t w = 0, h = 0;
+      while (regionAt(x + w, y) == region) ++w;
+      while (regionAt(x, y + h) == region) ++h;
+      for (int32_t cy = y; cy < y + h; ++cy) {
+        for (int32_t cx = x; cx < x + w; ++cx) seen(cx, cy) = 1;
+      }
+      RegionRecord r;
+      r.key = region;
+      r.roomType = roomType;
+      r.x = x;
+      r.y = y;
+      r.w = w;
+      r.h = h;
+      records.push_back(std::move(r));
+      x += w;
+    }
+  }
+  return records;
 }
 
 }  // namespace world

@@ -107,4 +107,9 @@ void buildRegionRoom(int32_t& outRoomId, Room* roomLeft, Portal* portalCrossed, 
                      float cellSize, RegionRecordList& records, const RegionGraphRules& rules,
                      const RegionRoomBuilder& builder);
 
+// The rectangles of the grid's regions, rows scanned from the top and each
+// row from the left: a region's run along the row from its first unvisited
+// cell, as many cells down as its column holds. Each gets the room type.
+RegionRecordList scanRegionRecords(const RegionGridView& grid, int32_t roomType);
+
 }  // namespace world
