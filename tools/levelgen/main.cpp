@@ -41,6 +41,7 @@
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
+#include "world/levels/outdoor_generator.h"
 #include "world/registry/area_types.h"
 
 namespace {
@@ -260,6 +261,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
       for (uint32_t c = 0; c < core::kRandomChannelCount; ++c) core::gRandomChannels().initRandomChannel(c, seed, 0, 0);
       world::registerCryptGenerator();
       world::registerDungeonGenerator();
+      world::registerOutdoorGenerator();
       world::readDungeonTxt();
       world::enterLocaleByName(utf8ToUtf16(locale).c_str());
       world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);

@@ -10,6 +10,7 @@
 #include "render/renderer_base.h"
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
+#include "world/levels/outdoor_generator.h"
 #include "world/rooms/room_units.h"
 #include "world/seams/world_seams.h"
 #include "world/seams/world_units.h"
@@ -342,6 +343,7 @@ void onGameStartLevelKinds() {
   core::recordCall("onGameStartLevelKinds");
   registerCryptGenerator();
   registerDungeonGenerator();
+  registerOutdoorGenerator();
 }
 void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
 
