@@ -175,8 +175,7 @@ void OutdoorGenerator::buildRoom(int32_t& outRoomId, Room* fromRoom, Portal* por
     showLoading(true);
     layOut();
   }
-  const auto next =
-      std::find_if(rooms.begin(), rooms.end(), [](const OutdoorRoomRecord& r) { return r.roomId == -1; });
+  const auto next = std::find_if(rooms.begin(), rooms.end(), [](const OutdoorRoomRecord& r) { return r.roomId == -1; });
   if (next != rooms.end()) {
     int32_t id = -1;
     buildOutdoorRoom(id, fromRoom, portal, culture, next->exitDirection, *next);
