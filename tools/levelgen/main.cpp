@@ -1,7 +1,7 @@
 // levelgen --game <folder> --area <word> | --flags <hex>
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
-// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels]
+// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels] [--open all]
 //
 // --area and --flags name the generator and the area type the kind flags
 // select; --connections lists the area types that may adjoin, one pair a
@@ -9,7 +9,9 @@
 // into a generator and prints its values ("-" for none; music by name,
 // rooms and portals as statement counts). --locale enters the locale on a
 // recording device without surfaces, every random channel at the seed,
-// opens every portal that leads nowhere, and prints each level's messages,
+// with --open all opens every portal that leads nowhere, oldest first, until
+// none is left (an outdoor area's chain of rooms comes out whole), and
+// prints each level's messages,
 // rooms, portals and (with --units) the units asked for. Room and portal
 // ids count from the run's first. A crypt level also prints its layout
 // grid's values; --levels goes down through every level. Every reported error goes to standard
@@ -53,7 +55,7 @@ using platform::utf8ToUtf16;
 int usage() {
   std::fprintf(stderr,
                "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-               " --locale <name> --seed <n> [--units] [--levels])\n");
+               " --locale <name> --seed <n> [--units] [--levels] [--open all])\n");
   return 2;
 }
 
@@ -137,6 +139,15 @@ struct LocaleRun {
 
 std::string roomName(const LocaleRun& run, int32_t id) { return "R" + std::to_string(id - run.firstRoom); }
 std::string portalName(const LocaleRun& run, int32_t id) { return "P" + std::to_string(id - run.firstPortal); }
+
+// Which portals that lead nowhere the walk opens: none, or all of them.
+enum class OpenMode { kNone, kAll };
+
+bool parseOpenMode(const std::string& word, OpenMode& mode) {
+  if (word != "all") return false;
+  mode = OpenMode::kAll;
+  return true;
+}
 
 // Opens every portal that leads nowhere, oldest first, until none is left.
 void openEverything(world::DungeonInstance& instance) {
@@ -233,7 +244,8 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
   }
 }
 
-int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels) {
+int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels,
+               OpenMode open) {
   const std::string docs =
       (std::filesystem::temp_directory_path() / ("levelgen-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(docs);
@@ -288,7 +300,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         size_t portalsBefore = run.firstPortal > 0 ? static_cast<size_t>(run.firstPortal) : 0;
         int32_t entry = instance->entryRoomId;
         for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
-          openEverything(*instance);
+          if (open == OpenMode::kAll) openEverything(*instance);
           printLevel(run, *generator, entry, roomsBefore, portalsBefore);
           roomsBefore = instance->rooms.size();
           portalsBefore = instance->portals.size();
@@ -312,8 +324,9 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed;
+  std::string game, area, flags, describeFile, locale, seed, word;
   bool connections = false, units = false, levels = false;
+  OpenMode open = OpenMode::kNone;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -331,6 +344,7 @@ int main(int argc, char** argv) {
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
     else if (a == "--levels") levels = true;
+    else if (a == "--open") ok = value(word) && parseOpenMode(word, open);
     else ok = false;
     if (!ok) return usage();
   }
@@ -365,7 +379,7 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(seed.c_str(), &end, 10);
     if (seed.empty() || !end || *end) return usage();
-    return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels);
+    return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels, open);
   }
   return usage();
 }
