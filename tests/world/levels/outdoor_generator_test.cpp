@@ -346,6 +346,25 @@ TEST_F(OutdoorGeneratorTest, TheGoalHoldsTheEntranceOfItsSiteKindAndItsChampions
   }
 }
 
+struct LoadingRenderer : world_testing::ScriptedRenderer {
+  std::vector<std::string> shown;
+  int32_t showLoadingScreen(bool show, const char16_t* name) override {
+    shown.push_back(std::to_string(show ? 1 : 0) + " " + (name ? platform::utf16ToUtf8(name) : "-"));
+    return 0;
+  }
+};
+
+// A later loading screen would show a picture still held.
+TEST_F(OutdoorGeneratorTest, TheLoadingPictureIsReleasedOnceTheFirstRoomIsBuilt) {
+  LoadingRenderer renderer;
+  render::RendererBase* before = render::gRenderer;
+  render::gRenderer = &renderer;
+  const std::vector<int32_t> ids = walk(77);
+  render::gRenderer = before;
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_EQ(renderer.shown, (std::vector<std::string>{"1 loadingForest.tex", "0 -"}));
+}
+
 TEST_F(OutdoorGeneratorTest, ASiteKindOutsideTheTableBuildsNothing) {
   site(5);
   const size_t rooms = instance->rooms.size();
