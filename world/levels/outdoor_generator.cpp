@@ -146,11 +146,11 @@ void OutdoorGenerator::buildRoom(int32_t& outRoomId, Room* fromRoom, Portal* por
                                  int32_t returnTo) {
   outRoomId = -1;
   cultureIndex = culture;
+  // 1. On every call, whether or not it lays out.
+  currentLevel = 0;
+  if (returnTo != -1) returnInstance = returnTo;
   const bool first = fromRoom == nullptr;
   if (first) {
-    // 1.
-    currentLevel = 0;
-    if (returnTo != -1) returnInstance = returnTo;
     // 2.
     WorldSeams::WorldMapSite site;
     if (worldSeams().chosenWorldMapSite(site)) {
