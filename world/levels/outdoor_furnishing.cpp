@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "core/random_channels.h"
@@ -45,6 +46,21 @@ float memberCoordinate(float centre, float length, bool noEntry) {
   const float middle = length / 2.0f;
   if (noEntry && std::fabs(v - middle) < kCentreClearance) v += v < middle ? -kCentrePush : kCentrePush;
   return v;
+}
+
+// Members around a centre drawn first; each member's type is asked for
+// after its point and yaw, and -1 places nothing.
+void group(const Room& room, int32_t members, bool noEntry, const std::function<int32_t()>& typeOf) {
+  const float w = widthOf(room), d = depthOf(room);
+  const float cx = drawFloat(0.5f, w - 0.5f);
+  const float cz = drawFloat(0.5f, d - 0.5f);
+  for (int32_t m = members; m > 0; --m) {
+    const float x = memberCoordinate(cx, w, noEntry);
+    const float z = memberCoordinate(cz, d, noEntry);
+    const float yaw = drawFloat(0.0f, 2.0f * kPi);
+    const int32_t type = typeOf();
+    if (type >= 0) spawn(room, type, x, z, yaw);
+  }
 }
 
 int32_t swarmType(int32_t terrain) {
@@ -111,30 +127,15 @@ void OutdoorFurnishing::entrance(int32_t unitTypeId) {
 }
 
 void OutdoorFurnishing::packs(bool noEntry) {
-  const float w = widthOf(room), d = depthOf(room);
   for (int32_t pack = countFor(room, kPackDensity); pack > 0; --pack) {
     const int32_t type = outdoorMonsterType(uniform(), terrain);
     int32_t n = drawInt(2, 12);
     if (isStationaryMonster(type)) n /= 2;
-    const float cx = drawFloat(0.5f, w - 0.5f);
-    const float cz = drawFloat(0.5f, d - 0.5f);
-    for (int32_t m = n / 4 + n / 2; m > 0; --m) {
-      const float x = memberCoordinate(cx, w, noEntry);
-      const float z = memberCoordinate(cz, d, noEntry);
-      const float yaw = drawFloat(0.0f, 2.0f * kPi);
-      if (type >= 0) spawn(room, type, x, z, yaw);
-    }
+    group(room, n / 4 + n / 2, noEntry, [type] { return type; });
   }
   for (int32_t swarm = countFor(room, kSwarmDensity); swarm > 0; --swarm) {
     const int32_t n = drawInt(1, 5);
-    const float cx = drawFloat(0.5f, w - 0.5f);
-    const float cz = drawFloat(0.5f, d - 0.5f);
-    for (int32_t m = n / 4 + n / 2; m > 0; --m) {
-      const float x = memberCoordinate(cx, w, noEntry);
-      const float z = memberCoordinate(cz, d, noEntry);
-      const float yaw = drawFloat(0.0f, 2.0f * kPi);
-      spawn(room, swarmType(terrain), x, z, yaw);
-    }
+    group(room, n / 4 + n / 2, noEntry, [this] { return swarmType(terrain); });
   }
 }
 
