@@ -4,7 +4,9 @@
 // recording seams without surfaces; goal: under 30 ms. A 15 x 15 dungeon
 // level the same way; goal: under 30 ms. A 60 x 60 mine level the same way;
 // goal: under 250 ms, the carving of its grid with the room placement under
-// 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms.
+// 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms. A
+// 144 m x 144 m outdoor goal room of the snowy forest with all its unit
+// requests; goal: under 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +18,7 @@
 #include "world/levels/dungeon_generator.h"
 #include "world/levels/layout_grid.h"
 #include "world/levels/mine_generator.h"
+#include "world/levels/outdoor_generator.h"
 #include "world/levels/stronghold_generator.h"
 #include "world/portals/portal.h"
 
@@ -145,5 +148,45 @@ void BM_StrongholdRoom(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StrongholdRoom)->Unit(benchmark::kMicrosecond);
+
+// A terrain state whose first two size draws give 12 cells each way.
+uint32_t largestRoomState(uint32_t from) {
+  for (uint32_t s = from;; ++s) {
+    core::RandomChannels channels;
+    channels.setRandomChannelState(core::kRandomTerrain, s);
+    if (channels.randomUnsigned(core::kRandomTerrain, 6, 12) == 12 &&
+        channels.randomUnsigned(core::kRandomTerrain, 6, 12) == 12) {
+      return s;
+    }
+  }
+}
+
+void BM_OutdoorRoom144(benchmark::State& state) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  uint32_t seed = 1;
+  size_t requests = 0;
+  world::OutdoorRoomRecord goal;
+  goal.isGoal = 1;
+  goal.isEntry = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    w.addInstance();
+    world::OutdoorGenerator outdoor;
+    outdoor.siteKind = 11;
+    outdoor.terrain = 2;
+    seed = largestRoomState(seed) + 1;
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, seed - 1);
+    state.ResumeTiming();
+    int32_t room = -1;
+    outdoor.buildOutdoorRoom(room, nullptr, nullptr, -1, -1, goal);
+    benchmark::DoNotOptimize(room);
+    requests += units.requests.size();
+  }
+  state.counters["requests"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OutdoorRoom144)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 94 unit types from 4 files, 17 spells from 3 files",
+                         "Database loaded: 126 unit types from 4 files, 17 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
@@ -721,6 +721,24 @@ TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
     EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
     EXPECT_GE(frame.distinctColours(), 32u);
   }
+}
+
+// The forest laid out at start: its arrival room drawn with no error
+// logged. Open to the sky, it has no ceiling to fill the top of the frame,
+// but its ground fills the bottom.
+TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
+  ScriptedRun run("200 close\n");
+  const std::string file = run.docs + "/forest.png";
+  const auto r = runLocaleCapture(run, "raskoforest", file);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+  const smoke::FramePixels frame(file);
+  ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+  ASSERT_EQ(frame.height(), 768);
+  EXPECT_GE(frame.distinctColours(), 32u);
+  const double ground = smoke::luminance(meanOf(frame, kBottomBand));
+  EXPECT_GT(ground, 5.0) << "the ground is black";
+  EXPECT_LT(smoke::luminance(meanOf(frame, kTopBand)), ground * 0.5) << "a ceiling closes the sky";
 }
 
 // Each locale started in the editor, first person at the eye, drawn after

@@ -2,8 +2,10 @@
 // the area connections, and the values of the sample level descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,6 +238,60 @@ TEST_F(LevelgenTest, AStrongholdOpensItsMainPathUpToTheRoomsAsked) {
   EXPECT_EQ(run("--locale blackkeep --seed 3 --open main --rooms 5").lines, a.lines);
   EXPECT_EQ(run("--locale blackkeep --seed 3 --open some").exitCode, 2);
   EXPECT_EQ(run("--locale blackkeep --seed 3 --rooms 0").exitCode, 2);
+}
+
+TEST_F(LevelgenTest, OpenAllWalksTheOutdoorChainWhole) {
+  // The forest marks no main path: opening only that leaves the arrival room.
+  const Run first = run("--locale raskoforest --seed 5 --open main");
+  ASSERT_EQ(first.exitCode, 0) << first.errorOutput;
+  int rooms = 0, nowhere = 0;
+  for (const std::string& line : first.lines) {
+    rooms += line.rfind("room ", 0) == 0;
+    nowhere += line.find(" none -") != std::string::npos;
+  }
+  EXPECT_EQ(rooms, 1) << "only the arrival room";
+  EXPECT_EQ(nowhere, 1);
+
+  const Run a = run("--locale raskoforest --seed 5 --units --open all");
+  ASSERT_EQ(a.exitCode, 0) << a.errorOutput;
+  ASSERT_FALSE(a.lines.empty());
+  EXPECT_EQ(a.lines[0], "locale raskoforest generator outdoor name \"FOREST TEST\"");
+  std::map<int, std::pair<float, float>> sizes;
+  int portals = 0, treasures = 0, lastRoom = -1, treasureRoom = -2;
+  for (const std::string& line : a.lines) {
+    int room = -1, type = -1, level = -1;
+    float w = 0, h = 0, d = 0;
+    if (std::sscanf(line.c_str(), "room R%d type %d level %d size %f %f %f", &room, &type, &level, &w, &h, &d) == 6) {
+      EXPECT_EQ(type, 27) << line;
+      EXPECT_TRUE(w >= 72.0f && w <= 144.0f && d >= 72.0f && d <= 144.0f) << line;
+      sizes[room] = {w, d};
+      lastRoom = std::max(lastRoom, room);
+    }
+    if (line.rfind("portal ", 0) == 0) {
+      ++portals;
+      EXPECT_EQ(line.find(" none -"), std::string::npos) << "a portal leads nowhere: " << line;
+    }
+    if (std::sscanf(line.c_str(), "unit R%d type %d", &room, &type) == 2) {
+      float x = 0, y = 0, z = 0;
+      const size_t at = line.find(" at ");
+      ASSERT_NE(at, std::string::npos) << line;
+      ASSERT_EQ(std::sscanf(line.c_str() + at, " at %f %f %f", &x, &y, &z), 3) << line;
+      ASSERT_TRUE(sizes.count(room)) << line;
+      EXPECT_TRUE(x >= 0.0f && x <= sizes[room].first && z >= 0.0f && z <= sizes[room].second) << line;
+      // The category's item in its chest is the oasis's treasure.
+      if (type == 256) {
+        ++treasures;
+        treasureRoom = room;
+      }
+    }
+  }
+  EXPECT_TRUE(sizes.size() >= 2 && sizes.size() <= 4) << sizes.size();
+  EXPECT_EQ(portals, static_cast<int>(sizes.size()) - 1);
+  EXPECT_EQ(treasures, 1);
+  EXPECT_EQ(treasureRoom, lastRoom) << "the treasure lies in the goal room";
+  EXPECT_EQ(run("--locale raskoforest --seed 5 --units --open all").lines, a.lines);
+  EXPECT_NE(run("--locale raskoforest --seed 6 --units --open all").lines, a.lines);
+  EXPECT_EQ(run("--locale raskoforest --seed 5 --open some").exitCode, 2);
 }
 
 }  // namespace

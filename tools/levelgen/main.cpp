@@ -1,7 +1,7 @@
 // levelgen --game <folder> --area <word> | --flags <hex>
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
-// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels]
+// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]
 //
 // --area and --flags name the generator and the area type the kind flags
 // select; --connections lists the area types that may adjoin, one pair a
@@ -9,12 +9,14 @@
 // into a generator and prints its values ("-" for none; music by name,
 // rooms and portals as statement counts). --locale enters the locale on a
 // recording device without surfaces, every random channel at the seed,
-// opens every portal that leads nowhere, and prints each level's messages,
-// rooms, portals and (with --units) the units asked for. Room and portal
-// ids count from the run's first. A crypt level also prints its layout
-// grid's values, as does a mine's; --levels goes down through every level.
-// --open main opens only the portals marked as the main path, --open all
-// (the default) every one; --rooms <n> stops once the instance has n rooms. Every reported error goes to standard
+// opens the portals that lead nowhere, oldest first, until none is left (an
+// outdoor area's chain of rooms comes out whole), and prints each level's
+// messages, rooms, portals and (with --units) the units asked for. Room and
+// portal ids count from the run's first. A crypt level also prints its
+// layout grid's values, as does a mine's; --levels goes down through every
+// level. --open main opens only the portals marked as the main path, --open
+// all (the default) every one; --rooms <n> stops once the instance has n
+// rooms. Every reported error goes to standard
 // error as "error: <text>" and makes the exit code 1.
 #include <unistd.h>
 #include <algorithm>
@@ -44,6 +46,7 @@
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
 #include "world/levels/mine_generator.h"
+#include "world/levels/outdoor_generator.h"
 #include "world/levels/stronghold_generator.h"
 #include "world/registry/area_types.h"
 
@@ -284,6 +287,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
       world::registerDungeonGenerator();
       world::registerMineGenerator();
       world::registerStrongholdGenerator();
+      world::registerOutdoorGenerator();
       world::readDungeonTxt();
       world::enterLocaleByName(utf8ToUtf16(locale).c_str());
       world::DungeonInstance* instance = world::dungeonAt(world::gDungeonRegistry().currentIndex);

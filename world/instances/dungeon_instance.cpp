@@ -11,6 +11,7 @@
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
 #include "world/levels/mine_generator.h"
+#include "world/levels/outdoor_generator.h"
 #include "world/levels/stronghold_generator.h"
 #include "world/rooms/room_units.h"
 #include "world/seams/world_seams.h"
@@ -346,6 +347,7 @@ void onGameStartLevelKinds() {
   registerDungeonGenerator();
   registerMineGenerator();
   registerStrongholdGenerator();
+  registerOutdoorGenerator();
 }
 void onGameResetLevelKinds() { core::recordCall("onGameResetLevelKinds"); }
 
