@@ -97,6 +97,16 @@ int32_t companionsInRoom(const Unit& unit, int32_t unitTypeId) {
   return room && unitTypeId >= 0 ? world::countRoomUnitsOfType(*room, unitTypeId) : 0;
 }
 
+// A strike whose window fell between two frames (its start within the last
+// step before the timer ran out) is resolved before the next attack begins,
+// so that no blow is lost.
+void resolvePendingStrike(Unit& unit) {
+  if (!unit.strike.pending) return;
+  unit.strike.landed = performStrike(unit) ? 1 : 0;
+  unit.strike.pending = 0;
+  unit.strike.skillStrike = 0;
+}
+
 void startAttackTimer(Unit& unit) {
   unit.ai.attackTimer = attackDelay(unit);
   unit.strike.pending = 1;
@@ -136,6 +146,7 @@ void engageClose(Unit& unit, const Unit& target, const Vector3& at, const Vector
   }
   unit.setGoalPoint(goal, hold);
   if (unit.ai.attackTimer < 0.0f && d - target.motion.radius < swing * 0.5f + strike) {
+    resolvePendingStrike(unit);
     unit.ai.attackTimer = attackDelay(unit);
     unit.playUnitAnimation(kAnimAttack, false);
     unit.setAnimationTime(0.0f, true);
@@ -230,11 +241,7 @@ void runAttack(Unit& unit, int32_t style, float step) {
     start = delay - t5 / k;
     end = delay - t6 / k;
   }
-  if (unit.strike.pending && unit.ai.attackTimer < start) {
-    unit.strike.landed = performStrike(unit) ? 1 : 0;
-    unit.strike.pending = 0;
-    unit.strike.skillStrike = 0;
-  }
+  if (unit.strike.pending && unit.ai.attackTimer < start) resolvePendingStrike(unit);
   float& timer = unit.ai.attackTimer;
   if (style == kStyleCloseCombat && unit.strike.landed && !unit.strike.pending) {
     if (timer > end && timer < start) {
