@@ -10,6 +10,7 @@
 #include "units/attack_actions.h"
 #include "units/effect_pool.h"
 #include "units/unit_effects.h"
+#include "units/unit_physics.h"
 #include "units/unit_table.h"
 #include "world/seams/world_units.h"
 
@@ -163,6 +164,52 @@ TEST_F(Engage, CloseCombatWithoutASightLineFollowsTheRoute) {
   units::runEngage(u);
   EXPECT_NEAR(u.spawn.goalPoint.z, target().spawn.position.z, 1e-5f);
   EXPECT_EQ(u.flags.holdAtGoal, 0);
+}
+
+TEST_F(Engage, AFlierAttacksFromAboveWhileHealthyAndLowerWhenHurt) {
+  for (float health : {1.0f, 0.5f}) {
+    SCOPED_TRACE(health);
+    units::gUnitTable().clearUnitTable();
+    instance_->roomAt(0)->unitIds.clear();
+    Unit& u = fight(0.9f);
+    u.motion.driveForces[units::kModeFly] = 400.0f;
+    u.current.healthMax = 10.0f;
+    u.current.health = 10.0f * health;
+    units::runEngage(u);
+    EXPECT_NEAR(u.spawn.goalPoint.y, 0.9f + (health * 0.6f - 0.1f) * 1.8f, 1e-5f);
+  }
+}
+
+TEST_F(Engage, ItLooksWhereItGoesWhenMovingSidewaysFarFromTheTarget) {
+  struct Case {
+    const char* name;
+    float distance;
+    core::Vector3 velocity;
+    core::Vector3 look;
+  } cases[] = {
+      {"far, sideways", 5.0f, {2.0f, 0.0f, 0.0f}, {11.0f, 0.9f, 2.0f}},
+      {"far, straight on", 5.0f, {0.0f, 0.0f, 2.0f}, {5.0f, 0.9f, 7.0f}},
+      {"near, sideways", 2.5f, {2.0f, 0.0f, 0.0f}, {5.0f, 0.9f, 4.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    units::gUnitTable().clearUnitTable();
+    instance_->roomAt(0)->unitIds.clear();
+    Unit& u = fight(c.distance);
+    u.spawn.velocity = c.velocity;
+    u.motion.speed = core::vectorLength(c.velocity);
+    units::runEngage(u);
+    EXPECT_NEAR(u.motion.lookPoint.x, c.look.x, 1e-5f);
+    EXPECT_NEAR(u.motion.lookPoint.z, c.look.z, 1e-5f);
+  }
+}
+
+TEST_F(Engage, OnTheTargetsOwnSpotItBacksOffAlongItsFacing) {
+  Unit& u = fight(0.0f);
+  platform::d3dx::matrixIdentity(&u.rotationMatrix);
+  units::runEngage(u);
+  EXPECT_NEAR(u.spawn.goalPoint.z, 2.0f - 1.0f, 1e-5f);
+  EXPECT_TRUE(std::isfinite(u.spawn.goalPoint.x));
 }
 
 TEST_F(Engage, ARangedUnitFiresOnlyWithASightLineAndInsideItsArc) {
