@@ -56,6 +56,24 @@ void BM_UnitPassesOfAFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitPassesOfAFrame)->Arg(64)->Arg(256);
 
+// A walker of mass 100, 1.8 tall, whose legs carry it at 4.
+units::Unit* walker(int id, int kind, int type) {
+  auto* unit = new units::Unit(id, kind, type);
+  units::UnitMotion& m = unit->motion;
+  m.mass = 100.0f;
+  m.radius = 0.4f;
+  m.height = 1.8f;
+  m.halfHeight = 0.9f;
+  m.quarterHeight = 0.45f;
+  m.driveForces[0] = 320.0f;
+  m.speedDamping = 20.0f;
+  m.airDrag = 0.05f;
+  unit->flags.selfPropelled = 1;
+  unit->flags.rigidBody = 0;
+  unit->current.dirty = 0;
+  return unit;
+}
+
 // Walkers that keep walking in a 40 x 4 x 40 room with a door into a
 // second room: the per-tick update and the environment step of each.
 struct MovingWorld {
@@ -80,19 +98,8 @@ struct MovingWorld {
     d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[1].toFarRoom.m[0][0]), 0.0f, 0.0f, 40.0f);
     instance->storePortal(0, door);
     for (int id = 0; id < count; ++id) {
-      auto* unit = new units::Unit(id, 39, -1);
+      units::Unit* unit = walker(id, 39, -1);
       units::UnitMotion& m = unit->motion;
-      m.mass = 100.0f;
-      m.radius = 0.4f;
-      m.height = 1.8f;
-      m.halfHeight = 0.9f;
-      m.quarterHeight = 0.45f;
-      m.driveForces[0] = 320.0f;
-      m.speedDamping = 20.0f;
-      m.airDrag = 0.05f;
-      unit->flags.selfPropelled = 1;
-      unit->flags.rigidBody = 0;
-      unit->current.dirty = 0;
       const float a = 0.7f * static_cast<float>(id);
       m.command = {std::sin(a), 0.0f, std::cos(a)};
       unit->spawn.position = {1.0f + static_cast<float>(id % 38), 0.9f, 1.0f + static_cast<float>((id / 38) % 38)};
@@ -158,19 +165,7 @@ struct EngagingWorld {
       core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(type), record);
     }
     for (int id = 0; id <= count; ++id) {
-      auto* unit = new units::Unit(id, id == 0 ? 35 : 39, id == 0 ? 335 : 339);
-      units::UnitMotion& m = unit->motion;
-      m.mass = 100.0f;
-      m.radius = 0.4f;
-      m.height = 1.8f;
-      m.halfHeight = 0.9f;
-      m.quarterHeight = 0.45f;
-      m.driveForces[0] = 320.0f;
-      m.speedDamping = 20.0f;
-      m.airDrag = 0.05f;
-      unit->flags.selfPropelled = 1;
-      unit->flags.rigidBody = 0;
-      unit->current.dirty = 0;
+      units::Unit* unit = walker(id, id == 0 ? 35 : 39, id == 0 ? 335 : 339);
       unit->unitClass = units::kClassActor;
       unit->item.faction = id == 0 ? 0 : 2;
       const int room = id != 0 && id % 4 == 0 ? 1 : 0;
