@@ -122,6 +122,14 @@ TEST_F(UnitCollisions, ApproachingUnitsBounceByTheAverageBounce) {
   EXPECT_FALSE(traced("emitNoise 1 0 4.0000")) << "no noise within a faction";
   EXPECT_TRUE(traced("playUnitAudible 1 24 0"));
 
+  // A body of no mass takes no impulse; the other takes all of it.
+  Unit& ghost = body(5, {8.0f, 0.9f, 8.0f}, 0.0f);
+  Unit& solid = body(6, {8.7f, 0.9f, 8.0f}, 2.0f);
+  solid.spawn.velocity = {-1.0f, 0.0f, 0.0f};
+  units::collideUnits(ghost, solid);
+  EXPECT_FLOAT_EQ(ghost.motion.impulse.x, 0.0f);
+  EXPECT_NEAR(solid.motion.impulse.x, 1.0f, 1e-5f) << "-(1 + 0) vn, all to the massive one";
+
   // Moving apart: pushed, but no impulse.
   Unit& c = body(3, {1.0f, 0.9f, 1.0f}, 1.0f);
   Unit& d = body(4, {1.7f, 0.9f, 1.0f}, 1.0f);
