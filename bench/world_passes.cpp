@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "app/game_client.h"
+#include "database/dbase.h"
 #include "platform/d3dx/d3dx_math.h"
+#include "units/engage.h"
+#include "units/steering.h"
+#include "units/unit_routes.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
 
@@ -40,7 +44,7 @@ void BM_CollideAllUnitPairs(benchmark::State& state) {
   for (auto _ : state) w.game.collideAllUnitPairs();
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CollideAllUnitPairs)->Arg(16)->Arg(64)->Arg(256)->Complexity();
+BENCHMARK(BM_CollideAllUnitPairs)->Arg(16)->Arg(64)->Arg(200)->Arg(256)->Complexity();
 
 void BM_UnitPassesOfAFrame(benchmark::State& state) {
   PassWorld w(static_cast<int>(state.range(0)));
@@ -51,6 +55,24 @@ void BM_UnitPassesOfAFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnitPassesOfAFrame)->Arg(64)->Arg(256);
+
+// A walker of mass 100, 1.8 tall, whose legs carry it at 4.
+units::Unit* walker(int id, int kind, int type) {
+  auto* unit = new units::Unit(id, kind, type);
+  units::UnitMotion& m = unit->motion;
+  m.mass = 100.0f;
+  m.radius = 0.4f;
+  m.height = 1.8f;
+  m.halfHeight = 0.9f;
+  m.quarterHeight = 0.45f;
+  m.driveForces[0] = 320.0f;
+  m.speedDamping = 20.0f;
+  m.airDrag = 0.05f;
+  unit->flags.selfPropelled = 1;
+  unit->flags.rigidBody = 0;
+  unit->current.dirty = 0;
+  return unit;
+}
 
 // Walkers that keep walking in a 40 x 4 x 40 room with a door into a
 // second room: the per-tick update and the environment step of each.
@@ -76,19 +98,8 @@ struct MovingWorld {
     d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[1].toFarRoom.m[0][0]), 0.0f, 0.0f, 40.0f);
     instance->storePortal(0, door);
     for (int id = 0; id < count; ++id) {
-      auto* unit = new units::Unit(id, 39, -1);
+      units::Unit* unit = walker(id, 39, -1);
       units::UnitMotion& m = unit->motion;
-      m.mass = 100.0f;
-      m.radius = 0.4f;
-      m.height = 1.8f;
-      m.halfHeight = 0.9f;
-      m.quarterHeight = 0.45f;
-      m.driveForces[0] = 320.0f;
-      m.speedDamping = 20.0f;
-      m.airDrag = 0.05f;
-      unit->flags.selfPropelled = 1;
-      unit->flags.rigidBody = 0;
-      unit->current.dirty = 0;
       const float a = 0.7f * static_cast<float>(id);
       m.command = {std::sin(a), 0.0f, std::cos(a)};
       unit->spawn.position = {1.0f + static_cast<float>(id % 38), 0.9f, 1.0f + static_cast<float>((id / 38) % 38)};
@@ -115,5 +126,108 @@ void BM_UpdateAndEnvironmentOfMovingUnits(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_UpdateAndEnvironmentOfMovingUnits)->Arg(500);
+
+// Monsters engaging the player (unit 0) in the first of two 40 x 4 x 40
+// rooms joined by a door; a quarter of them wait in the second room.
+struct EngagingWorld {
+  app::GameClient game;
+  std::vector<units::Unit*> monsters;
+
+  explicit EngagingWorld(int count) {
+    namespace d3dx = platform::d3dx;
+    auto instance = std::make_unique<world::DungeonInstance>();
+    for (int id = 0; id < 2; ++id) {
+      auto* room = new world::Room(-1, id);
+      room->plan.box = {{0.0f, 0.0f, 0.0f}, {40.0f, 4.0f, 40.0f}};
+      room->plan.outerBox = {{-0.2f, 0.0f, -0.2f}, {40.2f, 4.0f, 40.2f}};
+      room->portalIds = {0};
+      instance->storeRoom(room);
+    }
+    auto* door = new world::Portal(0);
+    for (int i = 0; i < 2; ++i) {
+      world::PortalSide& side = door->sides[i];
+      const float z = i == 0 ? 40.0f : 0.0f;
+      side.roomId = i;
+      side.portalId = 0;
+      side.width = 4.0f;
+      side.openingBox.box = {{18.0f, 0.0f, z - 0.5f}, {22.0f, 3.0f, z + 0.5f}};
+      side.innerFace = {{18.0f, 0.0f, z}, {22.0f, 3.0f, z}};
+      side.approachBox.box = {{18.0f, 0.0f, z - 1.5f}, {22.0f, 3.0f, z + 1.5f}};
+      side.wallAcross = {0.0f, 0.0f, i == 0 ? 1.0f : -1.0f};
+      side.wallDirection = {1.0f, 0.0f, 0.0f};
+      d3dx::matrixTranslation(d3dx::asMatrix(&side.toFarRoom.m[0][0]), 0.0f, 0.0f, i == 0 ? -40.0f : 40.0f);
+    }
+    instance->storePortal(0, door);
+    for (int type : {335, 339}) {
+      auto* record = new database::UnitTypeRecord;
+      record->id = type;
+      record->animated = true;
+      core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(type), record);
+    }
+    for (int id = 0; id <= count; ++id) {
+      units::Unit* unit = walker(id, id == 0 ? 35 : 39, id == 0 ? 335 : 339);
+      unit->unitClass = units::kClassActor;
+      unit->item.faction = id == 0 ? 0 : 2;
+      const int room = id != 0 && id % 4 == 0 ? 1 : 0;
+      unit->spawn.position = {1.0f + static_cast<float>(id % 38), 0.9f, 1.0f + static_cast<float>((id / 38) % 38)};
+      unit->spawn.roomIndex = room;
+      d3dx::matrixIdentity(&unit->worldMatrix);
+      if (id != 0) {
+        unit->ai.aiState = units::kAiEngage;
+        unit->spawn.targetUnitId = 0;
+        unit->current.attackReach = 2.0f;
+        unit->current.attackArc = 1.5f;
+        unit->current.attackDelay = 1.5f;
+        unit->ai.alertnessLevel = 0.8f;
+      }
+      instance->roomAt(room)->unitIds.push_back(id);
+      units::gUnitTable().storeUnit(static_cast<uint32_t>(id), unit);
+      instance->activeUnitIds.push_back(id);
+      if (id != 0) monsters.push_back(unit);
+    }
+    world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
+    game.playerUnits[0] = 0;
+    game.step = 0.016f;
+    for (units::Unit* u : monsters) u->aiExtra.lastTargetPosition = units::gUnitTable().unitAt(0)->spawn.position;
+  }
+  ~EngagingWorld() {
+    database::gDatabase().freeDatabase();
+    world::clearDungeonRegistry();
+    units::gUnitTable().clearUnitTable();
+  }
+};
+
+void BM_CollideEngagingPairs(benchmark::State& state) {
+  EngagingWorld w(static_cast<int>(state.range(0)) - 1);
+  for (auto _ : state) w.game.collideAllUnitPairs();
+}
+BENCHMARK(BM_CollideEngagingPairs)->Arg(200);
+
+void BM_SteeringAndRoutes(benchmark::State& state) {
+  EngagingWorld w(static_cast<int>(state.range(0)));
+  const units::Unit& player = *units::gUnitTable().unitAt(0);
+  for (auto _ : state) {
+    for (units::Unit* u : w.monsters) {
+      core::Vector3 waypoint;
+      benchmark::DoNotOptimize(units::routeToUnit(*u, player, waypoint));
+      u->spawn.goalPoint = waypoint;
+      units::computeSteering(*u);
+    }
+  }
+}
+BENCHMARK(BM_SteeringAndRoutes)->Arg(200);
+
+// Think, Engage (which nothing calls in play yet), update, pairs, environment.
+void BM_FrameOfEngagingMonsters(benchmark::State& state) {
+  EngagingWorld w(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    w.game.thinkUnits();
+    for (units::Unit* u : w.monsters) units::runEngage(*u);
+    w.game.updateUnits();
+    w.game.collideAllUnitPairs();
+    w.game.collideAllWithEnvironment();
+  }
+}
+BENCHMARK(BM_FrameOfEngagingMonsters)->Arg(200);
 
 }  // namespace

@@ -13,10 +13,6 @@
 
 namespace units {
 
-void collideUnits(Unit* unit, Unit* other) {
-  core::recordCallf("collideUnits %d %d", unit ? unit->unitId : -1, other ? other->unitId : -1);
-}
-
 void updateUnitAmbientAudible(Unit* unit, Unit* listener) {
   core::recordCallf("updateUnitAmbientAudible %d %d", unit ? unit->unitId : -1, listener ? listener->unitId : -1);
 }

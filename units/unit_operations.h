@@ -13,8 +13,8 @@ namespace units {
 
 class Unit;
 
-// Collision test and response between two units.
-void collideUnits(Unit* unit, Unit* other);
+// Collision test and response between two units (units/unit_collisions.h).
+bool collideUnits(Unit* unit, Unit* other);
 // The unit's environment step: portals, room geometry and props.
 void collideUnitWithEnvironment(Unit* unit);
 // Plays or stops the unit's ambient sounds by the listener's distance.

@@ -97,12 +97,10 @@ int32_t loadAudibleSet(int32_t unitTypeId) { return audio::loadAudibleSet(unitTy
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
-// Spells and the combat choice land with their own code; until then the
-// rest is recorded.
+// Spells land with their own code; until then the rest is recorded.
 void castEffectSpell(Unit& unit, EffectRecord& record) {
   core::recordCallf("castEffectSpell %d %d", unit.unitId, record.spellId);
 }
-int32_t chooseCombatStyle(Unit&) { return 1; }
 void enterDead(Unit& unit) {
   constexpr int32_t kAiDead = 24;
   unit.ai.aiState = kAiDead;
@@ -116,7 +114,6 @@ void pursueActionTarget(Unit& unit) { core::recordCallf("pursueActionTarget %d",
 void steerToGoal(Unit& unit) { core::recordCallf("steerToGoal %d", unit.unitId); }
 void steerFirstPerson(Unit& unit) { core::recordCallf("steerFirstPerson %d", unit.unitId); }
 void updatePlayerAnimation(Unit& unit) { core::recordCallf("updatePlayerAnimation %d", unit.unitId); }
-void computeSteering(Unit& unit) { core::recordCallf("computeSteering %d", unit.unitId); }
 void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId) {
   core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
   emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));

@@ -180,7 +180,6 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "updatePlayerAnimation 0",
                                              "tickVitalsAndEffects 1",
                                              "updateLifeState 1",
-                                             "collideUnits 0 1",
                                              "updateUnitAmbientAudible 1 0",
                                              "updateMerchantRestock",
                                              "renderFrame 1",

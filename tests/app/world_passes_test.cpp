@@ -145,13 +145,31 @@ TEST(WorldPasses, UpdateStopsAtTheFirstFailure) {
 
 TEST(WorldPasses, EveryPairOfDifferentActiveUnitsCollidesOnceAndFixedObjectsKeepStill) {
   PassWorld w;
+  // Units 0..3 in room 0, apart now but all from one point a tick ago and
+  // each at its own speed: every pair that is tested touches, and tells
+  // both units of the impact, first unit first.
+  w.game.step = 0.05f;
+  for (int id = 0; id < 4; ++id) {
+    units::Unit& u = w.units[id];
+    u.spawn.roomIndex = 0;
+    u.spawn.position = {2.0f + 4.0f * static_cast<float>(id), 1.0f, 10.0f};
+    u.aiExtra.previousPosition = {5.0f, 1.0f, 10.0f};
+    u.spawn.velocity = {100.0f * static_cast<float>(id + 1), 0.0f, 0.0f};
+    u.motion.mass = 1.0f;
+    u.motion.radius = 0.5f;
+    u.motion.height = 2.0f;
+  }
   // Unit 1 is listed twice: its pair with itself is left out; 99 names no unit.
   w.instance->activeUnitIds = {0, 1, 2, 1, 99, 3};
   w.game.collideAllUnitPairs();
-  const std::vector<std::string> expected = {"collideUnits 0 1", "collideUnits 0 2", "collideUnits 0 1",
-                                             "collideUnits 0 3", "collideUnits 1 2", "collideUnits 1 3",
-                                             "collideUnits 2 1", "collideUnits 2 3", "collideUnits 1 3"};
-  EXPECT_EQ(w.trace, expected);
+  std::vector<std::string> pairs;
+  for (const std::string& t : withPrefix(w.trace, "onImpact ")) {
+    int a = -1, b = -1;
+    if (std::sscanf(t.c_str(), "onImpact %d %d", &a, &b) == 2 && a < b)
+      pairs.push_back(std::to_string(a) + " " + std::to_string(b));
+  }
+  const std::vector<std::string> expected = {"0 1", "0 2", "0 1", "0 3", "1 2", "1 3", "1 2", "2 3", "1 3"};
+  EXPECT_EQ(pairs, expected);
 
   // Everyone starts below the floor: the environment lifts all but the fixed one.
   w.units[2].flags.isStatic = 1;

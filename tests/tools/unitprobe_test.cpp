@@ -2,6 +2,7 @@
 // pump with their class, die only in the flush, and ids go on after a reset.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -448,6 +449,26 @@ TEST_F(UnitprobeTest, AFightWithSwingsKillsTheSkeleton) {
   const std::string first = lastOf(calm.output, "t=1 id=2");
   EXPECT_EQ(first.substr(first.find(" hp="), 16), last.substr(last.find(" hp="), 16)) << "no one hurt";
   EXPECT_EQ(runWith("--fight kPlayerWarrior").exitCode, 2) << "a fight needs two types";
+}
+
+// Without --swing the skeleton still fights: it walks up to the warrior,
+// stops within its reach and strikes until the warrior is knocked out.
+TEST_F(UnitprobeTest, AnEngagingSkeletonClosesInAndKnocksTheWarriorOut) {
+  const auto fight = runWith("--fight kPlayerWarrior kSkeletonSword --ticks 300 --seed 4");
+  ASSERT_EQ(fight.exitCode, 0) << fight.errorOutput;
+  float z = 0.0f;
+  std::string skeleton, warrior;
+  std::stringstream in(fight.output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("t=300 id=2 ", 0) == 0) skeleton = line;
+    if (line.rfind("t=300 id=1 ", 0) == 0) warrior = line;
+  }
+  ASSERT_EQ(std::sscanf(skeleton.c_str() + skeleton.find("pos="), "pos=%*f,%*f,%f", &z), 1) << skeleton;
+  // The warrior stands at z = 8; the skeleton's reach is 1.2.
+  EXPECT_GT(z, 8.3f) << skeleton;
+  EXPECT_LT(z, 9.2f) << skeleton;
+  EXPECT_NE(skeleton.find("\"Engage\""), std::string::npos) << skeleton;
+  EXPECT_NE(warrior.find(" life=1 "), std::string::npos) << warrior;
 }
 
 }  // namespace

@@ -60,19 +60,14 @@ TEST(VisualListing, TheChestShowsItsReplacementDecalAndPartBoxes) {
 }
 
 TEST(VisualListing, SlotsWithTheirLoopFlagOnlyWhenAnimated) {
-  const Listing animated = listVisual("--vis SkeletonSword.vis --animated");
+  // The rock golem's sphere keeps its attack slot's settings: no file, no
+  // loop, one event (the skeleton's skinned model lists no slots).
+  const Listing animated = listVisual("--vis GolemRock.vis --animated");
   EXPECT_EQ(animated.exitCode, 0);
-  for (const char* line : {"slot 1 walk file \"skeleton_walk.gr2\" loop 1 distance 2.5\n"
-                           "event leftFootDown 0.25\nevent rightFootDown 0.75\n",
-                           "slot 3 attack file \"skeleton_attack.gr2\" loop 0 distance 2.5\n"
-                           "event attackStart 0.1\nevent attackSwing 0.35\nevent attackHit 0.5\n"
-                           "event recoveryStart 0.7\n",
-                           "slot 5 howl file \"skeleton_howl.gr2\" loop 0 distance 2.5\nevent growl 0.2\n"}) {
-    EXPECT_NE(animated.out.find(line), std::string::npos) << line << "\nin\n" << animated.out;
-  }
-  const Listing still = listVisual("--vis skeletonsword.vis");
-  EXPECT_NE(still.out.find("slot 3 attack file \"skeleton_attack.gr2\" loop 1 distance 2.5\n"), std::string::npos)
-      << still.out;
+  EXPECT_NE(animated.out.find("slot 3 attack file \"\" loop 0 distance 2.5\nevent attackHit 0.6\n"), std::string::npos)
+      << animated.out;
+  const Listing still = listVisual("--vis golemrock.vis");
+  EXPECT_NE(still.out.find("slot 3 attack file \"\" loop 1 distance 2.5\n"), std::string::npos) << still.out;
 }
 
 TEST(VisualListing, AMissingFileIsTheSphereAndNoFileAtAllFails) {

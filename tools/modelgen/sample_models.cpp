@@ -335,8 +335,10 @@ std::vector<SampleFile> sampleModelFiles() {
   std::vector<SampleFile> files;
   files.push_back({"warrior.gr2", character("warrior", "helm", {0, -0.05, 0}, {0.12, 0.06, 0.12}, "metal.dds")});
   files.push_back({"wizard.gr2", character("wizard", "handgrip", {0, 0.3, 0}, {0.02, 0.8, 0.02}, "wood.dds")});
-  for (const std::string who : {"warrior", "wizard"}) {
-    const double scale = who == "warrior" ? 1.0 : 0.8;
+  // The sample skeleton: the biped body in bone colours, a skull on the helm bone.
+  files.push_back({"skeleton.gr2", character("skeleton", "helm", {0, -0.05, 0}, {0.1, 0.1, 0.11}, "skeleton.dds")});
+  for (const std::string who : {"warrior", "wizard", "skeleton"}) {
+    const double scale = who == "wizard" ? 0.8 : 1.0;
     files.push_back({who + "_idle.gr2", animation(who + "_idle", 2.0, 8, [=](double t, Pose& p) {
                        armsDown(p, 1.25);
                        p.turn("Bip01 Spine1", about(1, 0, 0, 0.04 * scale * std::sin(2 * kPi * t)));

@@ -1,6 +1,6 @@
 #pragma once
-// The sample models and animations the build writes into mesh/: a warrior
-// and a wizard (a biped body skinned to the skeleton and one rigid part),
+// The sample models and animations the build writes into mesh/: a warrior,
+// a wizard and a skeleton (a biped body skinned to the bones and one rigid part),
 // their animations, a long sword and a door frame. Same bytes on every run.
 #include <cstdint>
 #include <string>

@@ -14,7 +14,7 @@
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
 //   target <id> <other> | strike <id> | hitchance <a> <b>
 //   gold <id> <n> | experience <id> <n> | run <n> [dt] | trace on|off
-//   swing <id>
+//   swing <id> | engage <id>
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -32,9 +32,11 @@
 // frame of run first writes the records the client sent, one
 // "sent <type> <w16> <w20> <w24>" line each. After swing, the unit
 // strikes at the start of each frame of run whenever its attack timer has
-// run out. A fight is the script: a 32 x 8 x 32 room, A at (16, 0, 8) as
-// the local player, B d m along +z (8 unless given) facing it, each the
-// other's target, the seed (1 unless given), trace on, then run n frames
+// run out. engage puts the unit into the AI's Engage state: each frame it
+// then routes, closes in and attacks its target. A fight is the script: a
+// 32 x 8 x 32 room, A at (16, 0, 8) as the local player, B d m along +z (8
+// unless given) facing it, each the other's target, B engaging A, the seed
+// (1 unless given), trace on, then run n frames
 // (100 unless given) of dt (0.05 unless given); --swing makes A the swinger. Each
 // on-screen message is written as "message <text>".
 // print writes the table's count and one
@@ -72,6 +74,7 @@
 #include "render/texture_record.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
+#include "units/engage.h"
 #include "units/unit_effects.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
@@ -263,6 +266,20 @@ void tickUnits(units::UnitTable& table) {
     if (unit && unit->spawn.roomIndex != -1) active.push_back(unit);
   }
   for (units::Unit* unit : active) units::updateUnitAi(unit);
+  // The AI's state machine does not run Engage yet: the probe counts the
+  // timers down, tells the unit where its target is and runs it.
+  const float step = units::unitServices().tickStep();
+  for (units::Unit* unit : active) {
+    const units::Unit* target = table.unitAt(unit->spawn.targetUnitId);
+    if (unit->ai.aiState != units::kAiEngage || unit->lifeState != units::kLifeUp ||
+        unit->unitId == units::unitServices().localPlayerId() || !target) {
+      continue;
+    }
+    unit->ai.attackTimer -= step;
+    unit->ai.behaviorTimer -= step;
+    unit->aiExtra.lastTargetPosition = target->spawn.position;
+    units::runEngage(*unit);
+  }
   for (units::Unit* unit : active) unit->updateUnit();
   for (size_t i = 0; i < active.size(); ++i) {
     for (size_t j = i + 1; j < active.size(); ++j) units::collideUnits(active[i], active[j]);
@@ -366,7 +383,7 @@ int main(int argc, char** argv) {
     char lines[1024];
     std::snprintf(lines, sizeof lines,
                   "room 32 8 32\nseed %ld\ncreate %s at 16 0 8\ncreate %s at 16 0 %g yaw 3.14159265\npump\n"
-                  "local 1\ntarget 1 2\ntarget 2 1\n%strace on\nrun %ld %g\n",
+                  "local 1\ntarget 1 2\ntarget 2 1\nengage 2\n%strace on\nrun %ld %g\n",
                   seed, fightA.c_str(), fightB.c_str(), 8.0 + distance, swing ? "swing 1\n" : "", ticks, dt);
     scriptStream = std::make_unique<std::istringstream>(lines);
   } else {
@@ -514,6 +531,10 @@ int main(int argc, char** argv) {
       }
     } else if (command == "swing") {
       ok = readInt(in, swinger) && table.unitAt(swinger) != nullptr;
+    } else if (command == "engage") {
+      units::Unit* unit = unitOf(in);
+      ok = unit != nullptr;
+      if (ok) unit->ai.aiState = units::kAiEngage;
     } else if (command == "trace") {
       std::string mode;
       ok = static_cast<bool>(in >> mode) && (mode == "on" || mode == "off");
