@@ -384,6 +384,7 @@ TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
   const auto result =
       run("create kPlayerWarrior at 5 0 5\n"
           "create kSkeletonSword at 5 0 9\n"
+          "local 1\n"
           "run 2\n"
           "target 2 1\n"
           "run 1 0.1\n"
@@ -404,7 +405,7 @@ TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
   }
   EXPECT_NE(last.find(" target=1 "), std::string::npos) << last;
   EXPECT_NE(last.find(" life=0 "), std::string::npos) << last;
-  EXPECT_NE(result.errorOutput.find("line 6 not understood"), std::string::npos);
+  EXPECT_NE(result.errorOutput.find("line 7 not understood"), std::string::npos);
 }
 
 // With trace on the records the client sends are written before they go.

@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "core/call_trace.h"
+#include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
 #include "database/dbase.h"
@@ -144,6 +145,8 @@ struct ProbeServices : units::UnitServices {
   float tickStep() const override { return step; }
   float frameDelta() const override { return delta; }
   int32_t localPlayerId() const override { return player; }
+  int32_t playerSlot(int32_t slot) const override { return slot == 0 ? player : -1; }
+  bool isPlayerSlot(int32_t id) const override { return id != -1 && id == player; }
   bool gamePaused() const override { return paused; }
   float gameTime() const override { return time; }
   void addMessage(const char16_t* text) override {
@@ -253,6 +256,31 @@ int32_t makeProbeRoom() {
   const int32_t index = world::storeDungeonInstance(instance);
   world::gDungeonRegistry().currentIndex = index;
   return index;
+}
+
+// config <key> [value]: sets the key, or prints "config <key>=<value>".
+bool configCommand(std::istringstream& in) {
+  std::string key;
+  if (!(in >> key)) return false;
+  core::ConfigTable& config = core::gConfig();
+  const int32_t id = config.configIdFromName(platform::utf8ToUtf16(key).c_str());
+  if (id < 0) return false;
+  std::string value;
+  if (in >> value) {
+    config.setConfigFromText(static_cast<uint32_t>(id), platform::utf8ToUtf16(value).c_str());
+    return true;
+  }
+  const uint32_t slot = static_cast<uint32_t>(id);
+  switch (config.entry(slot).type) {
+    case core::ConfigType::Integer: std::printf("config %s=%d\n", key.c_str(), config.getConfigInt(slot)); break;
+    case core::ConfigType::Float: std::printf("config %s=%g\n", key.c_str(), config.getConfigFloat(slot)); break;
+    default: {
+      const char16_t* text = config.getConfigString(slot);
+      std::printf("config %s=%s\n", key.c_str(), platform::utf16ToUtf8(text ? text : u"").c_str());
+      break;
+    }
+  }
+  return true;
 }
 
 // One frame of the unit passes over the units in rooms, in id order.
@@ -473,6 +501,8 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> answer;
       ok = readAnswer(in, answer);
       if (ok) client.receiveMessage(answer.data());
+    } else if (command == "config") {
+      ok = configCommand(in);
     } else if (command == "local") {
       ok = readInt(in, services.player);
     } else if (command == "paused") {
