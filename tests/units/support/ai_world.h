@@ -18,6 +18,8 @@ struct AiServices : PhysicsServices {
   core::Vector3 cursor{};
   int32_t cursorRoomId = -1;
   std::vector<std::string> messages;
+  bool shutting = false;
+  bool shuttingDown() const override { return shutting; }
   int32_t playerSlot(int32_t slot) const override { return slot >= 0 && slot < 8 ? slots[slot] : -1; }
   bool isPlayerSlot(int32_t id) const override {
     for (int32_t s : slots) {
