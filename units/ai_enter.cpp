@@ -32,7 +32,9 @@ constexpr int32_t kDeathSoundEvent = 27;
 constexpr int32_t kDeathDropSource = 9;
 
 bool isKind(const Unit& unit, UnitKind kind) { return unit.baseKind == static_cast<int32_t>(kind); }
-bool isProjectileOrBlast(const Unit& unit) { return isKind(unit, UnitKind::kProjectile) || isKind(unit, UnitKind::kBlast); }
+bool isProjectileOrBlast(const Unit& unit) {
+  return isKind(unit, UnitKind::kProjectile) || isKind(unit, UnitKind::kBlast);
+}
 bool isTrap(const Unit& unit) { return isKind(unit, UnitKind::kTrap); }
 bool isDoor(const Unit& unit) { return isKind(unit, UnitKind::kDoor) || isKind(unit, UnitKind::kVerticalDoor); }
 

@@ -40,7 +40,9 @@ constexpr float kTrapSpotCosine = -1.0f;     // cos pi: a trap sees all round
 constexpr float kDefeatedAlertness = 0.1f;
 
 bool isKind(const Unit& unit, UnitKind kind) { return unit.baseKind == static_cast<int32_t>(kind); }
-bool isProjectileOrBlast(const Unit& unit) { return isKind(unit, UnitKind::kProjectile) || isKind(unit, UnitKind::kBlast); }
+bool isProjectileOrBlast(const Unit& unit) {
+  return isKind(unit, UnitKind::kProjectile) || isKind(unit, UnitKind::kBlast);
+}
 bool hasStatus(const Unit& unit, StatusFlag flag) { return unit.current.statusFlags[flag] != 0; }
 
 void loseTarget(Unit& unit) {

@@ -58,17 +58,28 @@ TEST_F(AiHandlers, EnterSettersStartTheirTimers) {
     int32_t state;
     float timer;
   } cases[] = {
-      {units::enterTask, state(AiState::Task), 1.25f},      {units::enterIdle, state(AiState::Idle), 1.25f},
-      {units::enterBored, state(AiState::Bored), 2.0f},     {units::enterLook, state(AiState::Look), -0.01f},
-      {units::enterSeek, state(AiState::Seek), -0.01f},     {units::enterWatch, state(AiState::Watch), 9.0f},
-      {units::enterTrack, state(AiState::Track), 9.0f},     {units::enterApproach, state(AiState::Approach), 9.0f},
-      {units::enterEngage, state(AiState::Engage), 9.0f},   {units::enterDodge, state(AiState::Dodge), 9.0f},
-      {units::enterRetreat, state(AiState::Retreat), 9.0f}, {units::enterFlee, state(AiState::Flee), 9.0f},
-      {units::enterHunt, state(AiState::Hunt), 9.0f},       {units::enterAmble, state(AiState::Amble), 9.0f},
-      {units::enterFlit, state(AiState::Flit), 9.0f},       {units::enterSoar, state(AiState::Soar), 9.0f},
-      {units::enterLurk, state(AiState::Lurk), 9.0f},       {units::enterPatrol, state(AiState::Patrol), 9.0f},
-      {units::enterDefend, state(AiState::Defend), 9.0f},   {units::enterDecay, state(AiState::Decay), 9.0f},
-      {units::enterRob, state(AiState::Rob), 9.0f},         {units::enterFollowCursor, state(AiState::FollowCursor), 9.0f},
+      {units::enterTask, state(AiState::Task), 1.25f},
+      {units::enterIdle, state(AiState::Idle), 1.25f},
+      {units::enterBored, state(AiState::Bored), 2.0f},
+      {units::enterLook, state(AiState::Look), -0.01f},
+      {units::enterSeek, state(AiState::Seek), -0.01f},
+      {units::enterWatch, state(AiState::Watch), 9.0f},
+      {units::enterTrack, state(AiState::Track), 9.0f},
+      {units::enterApproach, state(AiState::Approach), 9.0f},
+      {units::enterEngage, state(AiState::Engage), 9.0f},
+      {units::enterDodge, state(AiState::Dodge), 9.0f},
+      {units::enterRetreat, state(AiState::Retreat), 9.0f},
+      {units::enterFlee, state(AiState::Flee), 9.0f},
+      {units::enterHunt, state(AiState::Hunt), 9.0f},
+      {units::enterAmble, state(AiState::Amble), 9.0f},
+      {units::enterFlit, state(AiState::Flit), 9.0f},
+      {units::enterSoar, state(AiState::Soar), 9.0f},
+      {units::enterLurk, state(AiState::Lurk), 9.0f},
+      {units::enterPatrol, state(AiState::Patrol), 9.0f},
+      {units::enterDefend, state(AiState::Defend), 9.0f},
+      {units::enterDecay, state(AiState::Decay), 9.0f},
+      {units::enterRob, state(AiState::Rob), 9.0f},
+      {units::enterFollowCursor, state(AiState::FollowCursor), 9.0f},
       {units::enterCompletelyDead, state(AiState::CompletelyDead), 9.0f},
   };
   for (const auto& c : cases) {
@@ -120,10 +131,10 @@ TEST_F(AiHandlers, EnterSettersSideEffects) {
 }
 
 TEST_F(AiHandlers, DefaultBehaviourStartsItsStateAndRunsItOnce) {
-  const AiState expected[] = {AiState::Idle,  AiState::Idle,     AiState::Bored,  AiState::Task,    AiState::Look,
-                              AiState::Seek,  AiState::Hunt,     AiState::Amble,  AiState::Flit,    AiState::Soar,
-                              AiState::Lurk,  AiState::Patrol,   AiState::Defend, AiState::Watch,   AiState::Track,
-                              AiState::Approach, AiState::Engage, AiState::Dodge, AiState::Retreat, AiState::Flee,
+  const AiState expected[] = {AiState::Idle,     AiState::Idle,   AiState::Bored,  AiState::Task,    AiState::Look,
+                              AiState::Seek,     AiState::Hunt,   AiState::Amble,  AiState::Flit,    AiState::Soar,
+                              AiState::Lurk,     AiState::Patrol, AiState::Defend, AiState::Watch,   AiState::Track,
+                              AiState::Approach, AiState::Engage, AiState::Dodge,  AiState::Retreat, AiState::Flee,
                               AiState::Death};
   database::UnitTypeRecord* type = database::gDatabase().unitTypeById(339);
   for (int32_t behaviour = 0; behaviour <= 21; ++behaviour) {
@@ -167,8 +178,7 @@ TEST_F(AiHandlers, DeathHandsBackStolenItemsAndDropsLoot) {
     EXPECT_NEAR(it->spawn.position.z, 8.0f, 1e-4f);
   }
   EXPECT_EQ(thief.containers[12].count + thief.containers[15].count, 0u);
-  EXPECT_EQ(ai_.messages,
-            (std::vector<std::string>{"You found your stolen items", "You found your stolen items"}));
+  EXPECT_EQ(ai_.messages, (std::vector<std::string>{"You found your stolen items", "You found your stolen items"}));
   EXPECT_EQ(thief.markers.textures[0], render::kNoTexture) << "the stolen-item icon goes";
   // The loot stand-in records what it was asked: dungeon, room, both levels, source 9.
   EXPECT_TRUE(traced("dropLoot 0 0 6 4 9"));
@@ -389,7 +399,8 @@ TEST_F(AiHandlers, DefendStandsBetweenTheThreatAndTheWard) {
   units::runDefend(guard);
   const Vector3 d{10.0f - 10000.0f, 0.9f - 1.0f, 10.0f - 10000.0f};
   const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  expectPoint(guard.spawn.goalPoint, {10000.0f + d.x * 1.8f / len, 1.0f + d.y * 1.8f / len, 10000.0f + d.z * 1.8f / len},
+  expectPoint(guard.spawn.goalPoint,
+              {10000.0f + d.x * 1.8f / len, 1.0f + d.y * 1.8f / len, 10000.0f + d.z * 1.8f / len},
               "threat at the no-goal point");
 
   guard.refs.defendedUnitId = 99;

@@ -38,9 +38,8 @@ TEST_F(AiMachine, UnseenTargetThresholdsPickTaskLookOrSeek) {
     int32_t expected;
     bool toTask;
   } cases[] = {
-      {0.1f, state(AiState::Idle), false},  {0.2f, state(AiState::Task), true},
-      {0.3f, state(AiState::Look), false},  {0.5f, state(AiState::Look), false},
-      {0.5001f, state(AiState::Seek), false}, {1.2f, state(AiState::Seek), false},
+      {0.1f, state(AiState::Idle), false}, {0.2f, state(AiState::Task), true},     {0.3f, state(AiState::Look), false},
+      {0.5f, state(AiState::Look), false}, {0.5001f, state(AiState::Seek), false}, {1.2f, state(AiState::Seek), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alertness);
@@ -94,7 +93,7 @@ TEST_F(AiMachine, AlertnessRisesBySeenDistanceAndDamage) {
     float before;
     float after;
   } cases[] = {
-      {4.0f, 0.3f, 0.77f - calm}, {4.0f, 0.71f, 0.71f - calm}, {10.0f, 0.3f, 0.57f - calm},
+      {4.0f, 0.3f, 0.77f - calm},   {4.0f, 0.71f, 0.71f - calm}, {10.0f, 0.3f, 0.57f - calm},
       {10.0f, 0.51f, 0.51f - calm}, {15.0f, 0.2f, 0.37f - calm}, {25.0f, 0.3f, 0.3f - calm},
   };
   for (const auto& c : cases) {
@@ -257,9 +256,7 @@ TEST_F(AiMachine, NoAiRunsOnlyTheTimers) {
 
 // Types 140 .. 213 remember the level of the first player they met.
 TEST_F(AiMachine, LevelMemoryKeepsTheFirstLevelWithinSix) {
-  const struct {
-    int32_t first, second, expectedSecond;
-  } cases[] = {{3, 8, 3}, {3, 9, 3}, {3, 10, 10}, {12, 7, 12}};
+  const struct { int32_t first, second, expectedSecond; } cases[] = {{3, 8, 3}, {3, 9, 3}, {3, 10, 10}, {12, 7, 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
     units::clearLevelMemory(*instance_);
