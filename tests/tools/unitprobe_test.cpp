@@ -451,4 +451,30 @@ TEST_F(UnitprobeTest, AFightWithSwingsKillsTheSkeleton) {
   EXPECT_EQ(runWith("--fight kPlayerWarrior").exitCode, 2) << "a fight needs two types";
 }
 
+// config sets and prints a key; with NoAI set no monster takes a target.
+TEST_F(UnitprobeTest, ConfigKeysAndTheStatesARunShows) {
+  const std::string script =
+      "create kPlayerWarrior at 5 0 5\n"
+      "create kSkeletonSword at 5 0 9\n"
+      "local 1\n";
+  const auto still = run(script + "config NoAI 1\nconfig NoAI\nrun 3\nconfig NoSuchKey\n");
+  EXPECT_EQ(still.exitCode, 1);
+  EXPECT_EQ(linesOf(still.output, "config"), std::vector<std::string>{"config NoAI=1"}) << still.output;
+  EXPECT_NE(still.errorOutput.find("line 7 not understood"), std::string::npos) << still.errorOutput;
+  const auto stillLines = linesOf(still.output, "t=3 id=2");
+  ASSERT_EQ(stillLines.size(), 1u);
+  EXPECT_NE(stillLines[0].find(" target=-1 "), std::string::npos) << stillLines[0];
+  const auto firstLines = linesOf(still.output, "t=1 id=2");
+  ASSERT_EQ(firstLines.size(), 1u);
+  EXPECT_EQ(field(stillLines[0], "ai"), field(firstLines[0], "ai")) << "its default behaviour, unchanged";
+
+  const auto awake = run(script + "run 3\n");
+  const auto awakeLines = linesOf(awake.output, "t=3 id=2");
+  ASSERT_EQ(awakeLines.size(), 1u);
+  EXPECT_NE(awakeLines[0].find(" target=1 "), std::string::npos) << awakeLines[0];
+  // The sample skeleton sees nothing (no perception radius), but it takes
+  // the player as its target and the player's level at first sight.
+  EXPECT_NE(field(awakeLines[0], "hp"), field(stillLines[0], "hp")) << awakeLines[0];
+}
+
 }  // namespace
