@@ -295,4 +295,52 @@ TEST_F(AiMachine, LevelMemoryPassesOverBossesAndOtherTypes) {
   for (float v : instance_->levelTable) EXPECT_FLOAT_EQ(v, -1.0f);
 }
 
+// Whole frames as the think pass runs them: a monster grows alert as the
+// player closes in, fights, flees in fear, dies, sinks and goes.
+TEST_F(AiMachine, FramesFromFirstSightToTheCorpsesRelease) {
+  Unit& p = player(1, {20.0f, 0.9f, 35.0f});
+  Unit& m = monster(2, {20.0f, 0.9f, 20.0f});
+  m.spawn.targetUnitId = 1;  // met before: no level matching
+  const struct {
+    float playerZ;
+    int32_t expected;
+  } approach[] = {{35.0f, state(AiState::Watch)}, {30.0f, state(AiState::Track)}, {24.0f, state(AiState::Engage)}};
+  for (const auto& step : approach) {
+    SCOPED_TRACE(step.playerZ);
+    p.spawn.position.z = step.playerZ;
+    units::updateUnitAi(&m);
+    EXPECT_EQ(m.ai.targetSeen, 1);
+    EXPECT_EQ(m.ai.aiState, step.expected);
+  }
+  // Engage (its stand-in for now) closes in on the target.
+  EXPECT_FLOAT_EQ(m.spawn.goalPoint.z, 24.0f);
+
+  m.current.statusFlags[units::kFeared] = 1;
+  units::updateUnitAi(&m);
+  EXPECT_EQ(m.ai.aiState, state(AiState::Flee));
+  EXPECT_EQ(m.ai.hasFled, 1) << "no portal out of the room: cornered";
+  units::updateUnitAi(&m);
+  EXPECT_EQ(m.ai.aiState, state(AiState::Engage)) << "still feared, the cornered unit turns to fight";
+
+  m.current.health = 0.0f;
+  units::updateUnitAi(&m);
+  EXPECT_EQ(m.ai.aiState, state(AiState::Death));
+  units::updateUnitAi(&m);
+  EXPECT_EQ(m.ai.aiState, state(AiState::Dead));
+  const float bodyY = m.spawn.position.y;
+  int frames = 0;
+  while (m.ai.aiState == state(AiState::Dead) && frames < 400) {
+    units::updateUnitAi(&m);
+    ++frames;
+  }
+  EXPECT_GE(frames, 6 / 0.05 - 1);
+  EXPECT_LE(frames, 10 / 0.05 + 1);
+  // The last five seconds sink the 2 m body by 0.05 a frame.
+  EXPECT_NEAR(m.spawn.position.y, bodyY - 0.05f * (5.0f / 0.05f), 0.1f);
+  EXPECT_EQ(m.ai.aiState, state(AiState::CompletelyDead));
+  ai_.shutting = true;
+  units::runBehaviorState(m);
+  EXPECT_EQ(units::gUnitTable().pending.count, 0u) << "nothing runs once completely dead";
+}
+
 }  // namespace
