@@ -9,6 +9,7 @@
 #include "units/ai_machine.h"
 #include "units/ai_movement_seams.h"
 #include "units/ai_state.h"
+#include "units/ai_unit_traits.h"
 #include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_predicates.h"
@@ -31,15 +32,7 @@ constexpr int32_t kDeathAnimation = 5;
 constexpr int32_t kDeathSoundEvent = 27;
 constexpr int32_t kDeathDropSource = 9;
 
-bool isKind(const Unit& unit, UnitKind kind) { return unit.baseKind == static_cast<int32_t>(kind); }
-bool isProjectileOrBlast(const Unit& unit) {
-  return isKind(unit, UnitKind::kProjectile) || isKind(unit, UnitKind::kBlast);
-}
-bool isTrap(const Unit& unit) { return isKind(unit, UnitKind::kTrap); }
-bool isDoor(const Unit& unit) { return isKind(unit, UnitKind::kDoor) || isKind(unit, UnitKind::kVerticalDoor); }
-
-// The length of the animation playing now; 0 before any has started.
-float animationLength(const Unit& unit) { return unit.animation.duration > 0.0f ? unit.animation.duration : 0.0f; }
+bool isTrap(const Unit& unit) { return isUnitKind(unit, UnitKind::kTrap); }
 
 void setState(Unit& unit, AiState state) { unit.ai.aiState = static_cast<int32_t>(state); }
 
@@ -71,7 +64,7 @@ void returnStolenItems(Unit& unit) {
 void dropDeathLoot(Unit& unit) {
   const UnitSpawnRecord& s = unit.spawn;
   dropLoot(s.dungeonIndex, s.roomIndex, playerLevel(), unit.current.level, s.position, kDeathDropSource);
-  if (isKind(unit, UnitKind::kContainer)) {
+  if (isUnitKind(unit, UnitKind::kContainer)) {
     HeldItemRecord held;
     while (takeHeldItem(s.placementId, held)) {
       spawnItemOfType(s.dungeonIndex, s.roomIndex, held.level, held.flags, s.position, held.unitTypeId);
@@ -84,14 +77,14 @@ void dropDeathLoot(Unit& unit) {
 
 void enterTask(Unit& unit) {
   setState(unit, AiState::Task);
-  unit.ai.behaviorTimer = animationLength(unit);
+  unit.ai.behaviorTimer = currentAnimationLength(unit);
 }
 
 void enterIdle(Unit& unit) {
   if (unit.ai.aiState != static_cast<int32_t>(AiState::Idle)) unit.ai.idleAnimTimer = 0.0f;
-  if (!(isDoor(unit) && unit.animation.action == 1)) unit.pickIdleVariation();
+  if (!(isDoorUnit(unit) && unit.animation.action == 1)) unit.pickIdleVariation();
   setState(unit, AiState::Idle);
-  unit.ai.behaviorTimer = animationLength(unit);
+  unit.ai.behaviorTimer = currentAnimationLength(unit);
 }
 
 void enterIdleState(Unit& unit) { enterIdle(unit); }
@@ -154,10 +147,10 @@ void enterDeath(Unit& unit) {
     unit.ai.behaviorTimer = 0.0f;
     unit.flags.visible = 0;
   } else {
-    unit.ai.behaviorTimer = animationLength(unit);
+    unit.ai.behaviorTimer = currentAnimationLength(unit);
   }
   playUnitAudible(&unit, kDeathSoundEvent, 0);
-  if (unit.item.faction == kFactionMonsters && !isKind(unit, UnitKind::kProjectile)) dropDeathLoot(unit);
+  if (unit.item.faction == kFactionMonsters && !isUnitKind(unit, UnitKind::kProjectile)) dropDeathLoot(unit);
   render::releaseTexture(&unit.markers.textures[0]);
 }
 

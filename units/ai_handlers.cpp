@@ -12,6 +12,7 @@
 #include "units/ai_enter.h"
 #include "units/ai_item_seams.h"
 #include "units/ai_movement_seams.h"
+#include "units/ai_unit_traits.h"
 #include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_predicates.h"
@@ -43,14 +44,11 @@ constexpr float kLookLift = 0.5f;
 constexpr float kPortalLift = 1.3f;
 
 float frameStep() { return unitServices().tickStep(); }
-bool isKind(const Unit& unit, UnitKind kind) { return unit.baseKind == static_cast<int32_t>(kind); }
-bool isDoor(const Unit& unit) { return isKind(unit, UnitKind::kDoor) || isKind(unit, UnitKind::kVerticalDoor); }
 float unitSpeed(const Unit& unit) { return core::vectorLength(unit.spawn.velocity); }
 Vector3 raised(Vector3 p, float lift) {
   p.y += lift;
   return p;
 }
-float animationLength(const Unit& unit) { return unit.animation.duration > 0.0f ? unit.animation.duration : 0.0f; }
 
 world::DungeonInstance* currentInstance() { return world::gDungeonRegistry().current(); }
 world::Room* roomOf(const Unit& unit) { return world::roomAt(currentInstance(), unit.spawn.roomIndex); }
@@ -190,7 +188,7 @@ void playIdleVariation(Unit& unit) {
     if (unit.ai.idleAnimTimer > kLeast) return;
   }
   if (unit.pickIdleVariation()) {
-    unit.ai.idleAnimTimer = animationLength(unit);
+    unit.ai.idleAnimTimer = currentAnimationLength(unit);
     playUnitAudible(&unit, 0, 0);
   }
 }
@@ -218,7 +216,7 @@ void runTask(Unit& unit) {
 }
 
 void runIdle(Unit& unit) {
-  if (isDoor(unit)) return;
+  if (isDoorUnit(unit)) return;
   playIdleVariation(unit);
   unit.advanceAnimation(frameStep());
 }
@@ -412,7 +410,7 @@ void runDeath(Unit& unit) {
 }
 
 void runDead(Unit& unit) {
-  if (unit.ai.behaviorTimer > 5.0f || isKind(unit, UnitKind::kTrap)) return;
+  if (unit.ai.behaviorTimer > 5.0f || isUnitKind(unit, UnitKind::kTrap)) return;
   const core::BoundingBox& box = unit.bounds.mainLocalBox;
   const float sink = (box.max.y - box.min.y) * frameStep() * 0.5f;
   unit.spawn.position.y -= sink;
@@ -433,7 +431,7 @@ void runRob(Unit& unit) {
   switch (robStep) {
     case 0:
       unit.playUnitAnimation(kIdleAnimation, false);
-      unit.ai.behaviorTimer = animationLength(unit);
+      unit.ai.behaviorTimer = currentAnimationLength(unit);
       robStep = 1;
       break;
     case 1:
@@ -453,7 +451,7 @@ void runRob(Unit& unit) {
       if (unit.aiExtra.targetDistance < reach) {
         unit.setGoalPoint(unit.spawn.position, true);
         unit.playUnitAnimation(kIdleAnimation, false);
-        unit.ai.behaviorTimer = animationLength(unit);
+        unit.ai.behaviorTimer = currentAnimationLength(unit);
         robStep = 3;
       }
       break;

@@ -13,6 +13,7 @@
 #include "units/ai_handlers.h"
 #include "units/ai_movement_seams.h"
 #include "units/ai_state.h"
+#include "units/ai_unit_traits.h"
 #include "units/effect_kinds.h"
 #include "units/line_of_sight.h"
 #include "units/unit.h"
@@ -39,10 +40,6 @@ constexpr float kSpotCosine = -0.99503719f;  // cos 3.0415928
 constexpr float kTrapSpotCosine = -1.0f;     // cos pi: a trap sees all round
 constexpr float kDefeatedAlertness = 0.1f;
 
-bool isKind(const Unit& unit, UnitKind kind) { return unit.baseKind == static_cast<int32_t>(kind); }
-bool isProjectileOrBlast(const Unit& unit) {
-  return isKind(unit, UnitKind::kProjectile) || isKind(unit, UnitKind::kBlast);
-}
 bool hasStatus(const Unit& unit, StatusFlag flag) { return unit.current.statusFlags[flag] != 0; }
 
 void loseTarget(Unit& unit) {
@@ -152,7 +149,7 @@ void updatePerception(Unit& unit) {
     core::Vector3 toward = core::vectorDifference(point, unit.spawn.position);
     const float length = core::vectorLength(toward);
     if (length > 0.1f) toward = core::scaledVector(toward, 1.0f / length);
-    const float cosine = isKind(unit, UnitKind::kTrap) ? kTrapSpotCosine : kSpotCosine;
+    const float cosine = isUnitKind(unit, UnitKind::kTrap) ? kTrapSpotCosine : kSpotCosine;
     if (core::dotVectors(forward, toward) > cosine && d < unit.ai.visualPerceptionRadius &&
         lineOfSight(unit, *target)) {
       unit.ai.targetSeen = 1;
