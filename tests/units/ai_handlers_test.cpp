@@ -477,4 +477,17 @@ TEST_F(AiHandlers, TaskHuntLurkAndFollowCursorGoals) {
   expectPoint(m.spawn.goalPoint, {15.0f, 0.93f, 12.0f}, "the cursor point, lifted off the floor");
 }
 
+TEST_F(AiHandlers, HuntFollowsThePlayersTrailThroughTheDoor) {
+  world::Portal& door = joinedRooms();
+  door.lastPlayerPassageTime = 3.0f;
+  Unit& m = monster(2, {5.0f, 0.9f, 2.0f}, 1);
+  m.motion.floorHeight = 0.0f;
+  units::runHunt(m);
+  expectPoint(m.spawn.goalPoint, {5.0f, 1.3f, 10.0f}, "this room's side of the door, 1.3 up");
+  expectPoint(m.motion.lookPoint, {5.0f, 1.8f, 10.0f}, "looking at the goal raised");
+  m.spawn.position = {5.0f, 0.9f, 9.2f};
+  units::runHunt(m);
+  expectPoint(m.spawn.goalPoint, {5.0f, 1.3f, 0.0f}, "at the door: the far side's centre");
+}
+
 }  // namespace
