@@ -115,6 +115,11 @@ TEST_F(AiMachine, AlertnessRisesBySeenDistanceAndDamage) {
   hit.ai.alertnessLevel = 0.0f;
   units::updateAlertness(hit);
   EXPECT_FLOAT_EQ(hit.ai.alertnessLevel, 0.05f) << "never below the arousal level";
+  // A unit without maximum health does not divide by zero: it just stays.
+  hit.current.health = hit.current.healthMax = 0.0f;
+  hit.ai.alertnessLevel = 0.4f;
+  units::updateAlertness(hit);
+  EXPECT_FLOAT_EQ(hit.ai.alertnessLevel, 0.4f);
 }
 
 TEST_F(AiMachine, OneFrameSpotsANearbyPlayerAndEngages) {
