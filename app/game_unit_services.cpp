@@ -42,6 +42,13 @@ float GameUnitServices::gameTime() const { return client_.gameTime; }
 int32_t GameUnitServices::localPlayerId() const { return client_.playerUnits[0]; }
 
 // Texts from data files are never a format.
+int32_t GameUnitServices::playerSlot(int32_t slot) const {
+  return slot >= 0 && slot < 8 ? client_.playerUnits[slot] : -1;
+}
+core::Vector3 GameUnitServices::cursorPoint() const {
+  return {client_.cursorPoint[0], client_.cursorPoint[1], client_.cursorPoint[2]};
+}
+int32_t GameUnitServices::cursorRoom() const { return client_.cursorRoom; }
 void GameUnitServices::addMessage(const char16_t* text) { ui::addMessage(u"%s", text ? text : u""); }
 
 void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {

@@ -23,6 +23,9 @@ class GameUnitServices : public units::UnitServices {
   int32_t localPlayerId() const override;
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
   void addMessage(const char16_t* text) override;
+  int32_t playerSlot(int32_t slot) const override;
+  core::Vector3 cursorPoint() const override;
+  int32_t cursorRoom() const override;
 
  private:
   GameClient& client_;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/game_client.h"
+#include "app/game_unit_services.h"
 #include "database/dbase.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "units/engage.h"
 #include "units/steering.h"
 #include "units/unit_routes.h"
+#include "units/unit_seams.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
 
@@ -217,17 +219,107 @@ void BM_SteeringAndRoutes(benchmark::State& state) {
 }
 BENCHMARK(BM_SteeringAndRoutes)->Arg(200);
 
-// Think, Engage (which nothing calls in play yet), update, pairs, environment.
+// Think (with Engage), update, pairs, environment.
 void BM_FrameOfEngagingMonsters(benchmark::State& state) {
   EngagingWorld w(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     w.game.thinkUnits();
-    for (units::Unit* u : w.monsters) units::runEngage(*u);
     w.game.updateUnits();
     w.game.collideAllUnitPairs();
     w.game.collideAllWithEnvironment();
   }
 }
 BENCHMARK(BM_FrameOfEngagingMonsters)->Arg(200);
+
+// 200 monsters in four rooms around the player, a row of 30 blockers
+// between the player and the monsters of its room: the think pass with its perception, sight lines, decision
+// and handlers (Engage as it stands).
+struct ThinkWorld {
+  app::GameClient game;
+  app::GameUnitServices services{game};
+  std::vector<units::Unit*> monsters;
+
+  ThinkWorld() {
+    namespace d3dx = platform::d3dx;
+    auto instance = std::make_unique<world::DungeonInstance>();
+    for (int id = 0; id < 4; ++id) {
+      auto* room = new world::Room(-1, id);
+      room->plan.box = {{0.0f, 0.0f, 0.0f}, {40.0f, 4.0f, 40.0f}};
+      instance->storeRoom(room);
+    }
+    // Rooms 1 .. 3 open off room 0's walls.
+    const float offsets[3][2] = {{0.0f, 40.0f}, {40.0f, 0.0f}, {0.0f, -40.0f}};
+    for (int p = 0; p < 3; ++p) {
+      auto* door = new world::Portal(p);
+      door->sides[0].roomId = 0;
+      d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[0].toFarRoom.m[0][0]), -offsets[p][0], 0.0f, -offsets[p][1]);
+      door->sides[1].roomId = p + 1;
+      d3dx::matrixTranslation(d3dx::asMatrix(&door->sides[1].toFarRoom.m[0][0]), offsets[p][0], 0.0f, offsets[p][1]);
+      instance->roomAt(0)->portalIds.push_back(p);
+      instance->roomAt(p + 1)->portalIds.push_back(p);
+      instance->storePortal(p, door);
+    }
+    int id = 0;
+    auto add = [&](int kind, int room, core::Vector3 at) {
+      auto* unit = new units::Unit(id, kind, -1);
+      unit->spawn.roomIndex = room;
+      unit->spawn.position = at;
+      unit->unitClass = units::kClassActor;
+      unit->current.dirty = 0;
+      unit->current.health = unit->current.healthMax = 10.0f;
+      unit->motion.radius = 0.4f;
+      units::gUnitTable().storeUnit(static_cast<uint32_t>(id), unit);
+      instance->roomAt(room)->unitIds.push_back(id);
+      instance->activeUnitIds.push_back(id);
+      ++id;
+      return unit;
+    };
+    add(35, 0, {20.0f, 0.9f, 20.0f});
+    for (int b = 0; b < 30; ++b) {
+      units::Unit* blocker = add(49, 0, {4.0f + static_cast<float>(b), 0.9f, 26.0f});
+      blocker->unitClass = units::kClassNone;
+      blocker->ai.aiState = 1;
+      blocker->flags.cylindrical = 1;
+      blocker->item.overlappingObstruction = 1;
+    }
+    for (int m = 0; m < 200; ++m) {
+      const int room = m % 4;
+      units::Unit* monster =
+          add(39, room, {1.0f + static_cast<float>(m % 37), 0.9f, 30.0f + static_cast<float>(m % 7)});
+      monster->item.faction = 2;
+      monster->spawn.targetUnitId = 0;  // met before: no level matching on a type-less unit
+      monster->ai.visualPerceptionRadius = 60.0f;
+      monster->ai.aggroRadius = 30.0f;
+      monster->ai.arousalLevel = 0.05f;
+      monsters.push_back(monster);
+    }
+    world::gDungeonRegistry().currentIndex = world::storeDungeonInstance(instance.release());
+    game.playerUnits[0] = 0;
+    game.step = 0.016f;
+    units::setUnitServices(&services);
+  }
+  ~ThinkWorld() {
+    units::setUnitServices(nullptr);
+    world::clearDungeonRegistry();
+    units::gUnitTable().clearUnitTable();
+  }
+};
+
+// The AI of the think pass: without visuals, the pass's resource loading
+// would only measure the database's complaints about the missing types.
+void BM_ThinkPassOfTwoHundredMonsters(benchmark::State& state) {
+  ThinkWorld w;
+  units::UnitTable& table = units::gUnitTable();
+  for (auto _ : state) {
+    // Every monster looks again, so each frame pays for its sight line.
+    for (units::Unit* m : w.monsters) m->ai.targetSeen = 0;
+    for (uint32_t id = 1; id < table.count(); ++id) units::updateUnitAi(table.unitAt(static_cast<int32_t>(id)));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.monsters.size()));
+  int64_t engaging = 0;
+  for (const units::Unit* m : w.monsters) engaging += m->ai.aiState == units::kAiEngage;
+  state.counters["engaging"] = static_cast<double>(engaging);
+}
+BENCHMARK(BM_ThinkPassOfTwoHundredMonsters)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

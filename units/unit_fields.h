@@ -5,6 +5,7 @@
 // the drawing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/bounding_box.h"
 #include "core/id_array.h"
@@ -168,6 +169,7 @@ struct UnitCombatRefs {
   float heardLoudness = 0.0f;
   core::Vector3 heardPosition{};
   int32_t patrolIndex = -1;
+  std::vector<core::Vector3> patrolPoints;  // filled by the room builder
   core::Vector3 taskPoint{};
   core::Vector3 taskLookPoint{};
   int32_t entryPortal = -1;
@@ -350,6 +352,11 @@ struct UnitAiExtra {
   uint8_t stanceHeld = 1;  // set and cleared by the death, lurk and defend handlers
   uint8_t mayRetreat = 1;  // tested before the health tests of fleeing and retreating
   int32_t robStep = 0;
+  // A sinking corpse passes through the floor.
+  uint8_t ignoresGround = 0;
+  // How a fallen body tilts to the ground under it (radians).
+  float pitchLean = 0.0f;
+  float rollLean = 0.0f;
   float combatTimer = 0.0f;
   int32_t combatStyle = 1;
 };

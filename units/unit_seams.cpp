@@ -19,8 +19,6 @@
 
 namespace units {
 
-void updateUnitAi(Unit* unit) { core::recordCallf("updateUnitAi %d", unit ? unit->unitId : -1); }
-
 bool addItemToInventory(Unit* holder, int32_t itemId) {
   if (!holder) return false;
   auto fits = [&](uint32_t container) { return holder->containers[container].count < 10; };
@@ -53,16 +51,6 @@ void runUnitScript(int32_t handle, int32_t unitId) { unitScriptHooks().runUnitSc
 void releaseVisual(render::VisualRef*& visual) { render::gVisualManager().releaseVisualModel(&visual); }
 void recomputeUnitBounds(Unit& unit) { unit.recomputeBounds(); }
 float thrownAttackBonus(const Unit&) { return 0.0f; }
-
-// Every default behaviour starts as idle until the behaviours land.
-void startDefaultBehavior(Unit& unit, int32_t) { enterIdleState(unit); }
-
-void enterIdleState(Unit& unit) {
-  constexpr int32_t kAiIdle = 1;
-  if (unit.ai.aiState != kAiIdle) unit.ai.idleAnimTimer = 0.0f;
-  unit.ai.aiState = kAiIdle;
-  unit.ai.behaviorTimer = unit.animation.duration > 0.0f ? unit.animation.duration : 0.0f;
-}
 
 int32_t compileUnitScript(const char16_t* fileName, int32_t unitId, bool defaultAllowed) {
   return unitScriptHooks().compileUnitScript(fileName, unitId, defaultAllowed);
@@ -101,10 +89,6 @@ void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles 
 void castEffectSpell(Unit& unit, EffectRecord& record) {
   core::recordCallf("castEffectSpell %d %d", unit.unitId, record.spellId);
 }
-void enterDead(Unit& unit) {
-  constexpr int32_t kAiDead = 24;
-  unit.ai.aiState = kAiDead;
-}
 int32_t selectedQuickItemSlot() { return -1; }
 
 // The AI steering, camera and sound work land with their own code;
@@ -117,10 +101,6 @@ void updatePlayerAnimation(Unit& unit) { core::recordCallf("updatePlayerAnimatio
 void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId) {
   core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
   emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));
-}
-void enterDeath(Unit& unit) {
-  constexpr int32_t kAiDeath = 23;
-  unit.ai.aiState = kAiDeath;
 }
 void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
 void moveUnitAudible(Unit&) {}

@@ -24,6 +24,9 @@ float UnitServices::gameTime() const { return 0.0f; }
 int32_t UnitServices::localPlayerId() const { return -1; }
 bool UnitServices::consoleCameraRaised() const { return false; }
 void UnitServices::requestPlayerPlacement(int32_t, int32_t, int32_t) {}
+int32_t UnitServices::playerSlot(int32_t) const { return -1; }
+core::Vector3 UnitServices::cursorPoint() const { return {0.0f, 0.0f, 0.0f}; }
+int32_t UnitServices::cursorRoom() const { return -1; }
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

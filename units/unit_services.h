@@ -5,6 +5,8 @@
 // request is answered by a do-nothing default.
 #include <cstdint>
 
+#include "core/math_types.h"
+
 namespace units {
 
 class UnitServices {
@@ -40,6 +42,11 @@ class UnitServices {
   // The player's unit passed a portal: the frame driver moves it at the
   // start of the next frame.
   virtual void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal);
+  // The id in player slot 0..7, -1 for an empty slot or one outside them.
+  virtual int32_t playerSlot(int32_t slot) const;
+  // The point under the cursor and its room (-1 none).
+  virtual core::Vector3 cursorPoint() const;
+  virtual int32_t cursorRoom() const;
 };
 
 UnitServices& unitServices();

@@ -385,6 +385,7 @@ TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
   const auto result =
       run("create kPlayerWarrior at 5 0 5\n"
           "create kSkeletonSword at 5 0 9\n"
+          "local 1\n"
           "run 2\n"
           "target 2 1\n"
           "run 1 0.1\n"
@@ -405,7 +406,7 @@ TEST_F(UnitprobeTest, RunPrintsEveryUnitAfterEachFrame) {
   }
   EXPECT_NE(last.find(" target=1 "), std::string::npos) << last;
   EXPECT_NE(last.find(" life=0 "), std::string::npos) << last;
-  EXPECT_NE(result.errorOutput.find("line 6 not understood"), std::string::npos);
+  EXPECT_NE(result.errorOutput.find("line 7 not understood"), std::string::npos);
 }
 
 // With trace on the records the client sends are written before they go.
@@ -460,7 +461,9 @@ TEST_F(UnitprobeTest, AnEngagingSkeletonClosesInAndKnocksTheWarriorOut) {
   std::string skeleton, warrior;
   std::stringstream in(fight.output);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("t=300 id=2 ", 0) == 0) skeleton = line;
+    // Half-way the warrior still stands and the skeleton engages it; once
+    // the warrior is down, the skeleton's AI turns to other things.
+    if (line.rfind("t=150 id=2 ", 0) == 0) skeleton = line;
     if (line.rfind("t=300 id=1 ", 0) == 0) warrior = line;
   }
   ASSERT_EQ(std::sscanf(skeleton.c_str() + skeleton.find("pos="), "pos=%*f,%*f,%f", &z), 1) << skeleton;
@@ -469,6 +472,32 @@ TEST_F(UnitprobeTest, AnEngagingSkeletonClosesInAndKnocksTheWarriorOut) {
   EXPECT_LT(z, 9.2f) << skeleton;
   EXPECT_NE(skeleton.find("\"Engage\""), std::string::npos) << skeleton;
   EXPECT_NE(warrior.find(" life=1 "), std::string::npos) << warrior;
+}
+
+// config sets and prints a key; with NoAI set no monster takes a target.
+TEST_F(UnitprobeTest, ConfigKeysAndTheStatesARunShows) {
+  const std::string script =
+      "create kPlayerWarrior at 5 0 5\n"
+      "create kSkeletonSword at 5 0 9\n"
+      "local 1\n";
+  const auto still = run(script + "config NoAI 1\nconfig NoAI\nrun 3\nconfig NoSuchKey\n");
+  EXPECT_EQ(still.exitCode, 1);
+  EXPECT_EQ(linesOf(still.output, "config"), std::vector<std::string>{"config NoAI=1"}) << still.output;
+  EXPECT_NE(still.errorOutput.find("line 7 not understood"), std::string::npos) << still.errorOutput;
+  const auto stillLines = linesOf(still.output, "t=3 id=2");
+  ASSERT_EQ(stillLines.size(), 1u);
+  EXPECT_NE(stillLines[0].find(" target=-1 "), std::string::npos) << stillLines[0];
+  const auto firstLines = linesOf(still.output, "t=1 id=2");
+  ASSERT_EQ(firstLines.size(), 1u);
+  EXPECT_EQ(field(stillLines[0], "ai"), field(firstLines[0], "ai")) << "its default behaviour, unchanged";
+
+  const auto awake = run(script + "run 3\n");
+  const auto awakeLines = linesOf(awake.output, "t=3 id=2");
+  ASSERT_EQ(awakeLines.size(), 1u);
+  EXPECT_NE(awakeLines[0].find(" target=1 "), std::string::npos) << awakeLines[0];
+  // The sample skeleton sees nothing (no perception radius), but it takes
+  // the player as its target and the player's level at first sight.
+  EXPECT_NE(field(awakeLines[0], "hp"), field(stillLines[0], "hp")) << awakeLines[0];
 }
 
 }  // namespace

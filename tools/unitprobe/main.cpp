@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "core/call_trace.h"
+#include "core/config_table.h"
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
 #include "database/dbase.h"
@@ -147,6 +148,8 @@ struct ProbeServices : units::UnitServices {
   float tickStep() const override { return step; }
   float frameDelta() const override { return delta; }
   int32_t localPlayerId() const override { return player; }
+  int32_t playerSlot(int32_t slot) const override { return slot == 0 ? player : -1; }
+  bool isPlayerSlot(int32_t id) const override { return id != -1 && id == player; }
   bool gamePaused() const override { return paused; }
   float gameTime() const override { return time; }
   void addMessage(const char16_t* text) override {
@@ -258,6 +261,31 @@ int32_t makeProbeRoom() {
   return index;
 }
 
+// config <key> [value]: sets the key, or prints "config <key>=<value>".
+bool configCommand(std::istringstream& in) {
+  std::string key;
+  if (!(in >> key)) return false;
+  core::ConfigTable& config = core::gConfig();
+  const int32_t id = config.configIdFromName(platform::utf8ToUtf16(key).c_str());
+  if (id < 0) return false;
+  std::string value;
+  if (in >> value) {
+    config.setConfigFromText(static_cast<uint32_t>(id), platform::utf8ToUtf16(value).c_str());
+    return true;
+  }
+  const uint32_t slot = static_cast<uint32_t>(id);
+  switch (config.entry(slot).type) {
+    case core::ConfigType::Integer: std::printf("config %s=%d\n", key.c_str(), config.getConfigInt(slot)); break;
+    case core::ConfigType::Float: std::printf("config %s=%g\n", key.c_str(), config.getConfigFloat(slot)); break;
+    default: {
+      const char16_t* text = config.getConfigString(slot);
+      std::printf("config %s=%s\n", key.c_str(), platform::utf16ToUtf8(text ? text : u"").c_str());
+      break;
+    }
+  }
+  return true;
+}
+
 // One frame of the unit passes over the units in rooms, in id order.
 void tickUnits(units::UnitTable& table) {
   std::vector<units::Unit*> active;
@@ -265,20 +293,10 @@ void tickUnits(units::UnitTable& table) {
     units::Unit* unit = table.units.items[id];
     if (unit && unit->spawn.roomIndex != -1) active.push_back(unit);
   }
-  for (units::Unit* unit : active) units::updateUnitAi(unit);
-  // The AI's state machine does not run Engage yet: the probe counts the
-  // timers down, tells the unit where its target is and runs it.
-  const float step = units::unitServices().tickStep();
+  // As in the game's think pass, the player's own unit takes no AI.
+  const int32_t local = units::unitServices().localPlayerId();
   for (units::Unit* unit : active) {
-    const units::Unit* target = table.unitAt(unit->spawn.targetUnitId);
-    if (unit->ai.aiState != units::kAiEngage || unit->lifeState != units::kLifeUp ||
-        unit->unitId == units::unitServices().localPlayerId() || !target) {
-      continue;
-    }
-    unit->ai.attackTimer -= step;
-    unit->ai.behaviorTimer -= step;
-    unit->aiExtra.lastTargetPosition = target->spawn.position;
-    units::runEngage(*unit);
+    if (unit->unitId != local) units::updateUnitAi(unit);
   }
   for (units::Unit* unit : active) unit->updateUnit();
   for (size_t i = 0; i < active.size(); ++i) {
@@ -490,6 +508,8 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> answer;
       ok = readAnswer(in, answer);
       if (ok) client.receiveMessage(answer.data());
+    } else if (command == "config") {
+      ok = configCommand(in);
     } else if (command == "local") {
       ok = readInt(in, services.player);
     } else if (command == "paused") {
