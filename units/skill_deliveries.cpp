@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/random_channels.h"
+#include "core/vector_math.h"
 #include "database/dbase.h"
 #include "database/spell_record.h"
 #include "database/unit_vocabulary.h"
@@ -30,16 +31,16 @@ constexpr float kProjectileSpeed = 7.0f;
 constexpr float kThrowSpeed = 10.0f;
 constexpr float kAimSpeed = 10.0f;
 
-core::Vector3 add(const core::Vector3& a, const core::Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-core::Vector3 sub(const core::Vector3& a, const core::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-core::Vector3 scaled(const core::Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(const core::Vector3& a, const core::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float length(const core::Vector3& a) { return std::sqrt(dot(a, a)); }
+using core::dotVectors;
+using core::scaledVector;
+using core::vectorDifference;
+using core::vectorLength;
+using core::vectorSum;
 
 // The unit vector of v; the fallback for a vector too short to have one.
 core::Vector3 normalisedOr(const core::Vector3& v, const core::Vector3& fallback) {
-  const float l = length(v);
-  return l > kEpsilon ? scaled(v, 1.0f / l) : fallback;
+  const float l = vectorLength(v);
+  return l > kEpsilon ? scaledVector(v, 1.0f / l) : fallback;
 }
 
 core::Vector3 randomDirection() {
@@ -111,10 +112,10 @@ void applySkillInArc(const SkillUseRecord& use, const database::SpellRecord& spe
       if (unit->flags.isStatic && unit->unitClass == 0) continue;
       core::Vector3 at = unit->spawn.position;
       if (!carryIntoRoom(at, unit->spawn.roomIndex, source->spawn.roomIndex)) continue;
-      const core::Vector3 to = sub(at, source->spawn.position);
-      const float d = length(to);
+      const core::Vector3 to = vectorDifference(at, source->spawn.position);
+      const float d = vectorLength(to);
       if (d <= 0.0f || d >= reach) continue;
-      const float facingDot = dot(facing, scaled(to, 1.0f / d));
+      const float facingDot = dotVectors(facing, scaledVector(to, 1.0f / d));
       if (!(c < facingDot)) continue;
       applySkillToTarget(use, spell, level, *unit, narrow ? facingDot : 1.0f);
     }
@@ -128,7 +129,7 @@ float skillAimPoint(const Unit& caster, core::Vector3& origin, core::Vector3& di
   direction = facing;
   UnitTable& table = gUnitTable();
   const Unit* target = table.unitAt(caster.spawn.targetUnitId);
-  core::Vector3 aimed = add(origin, facing);
+  core::Vector3 aimed = vectorSum(origin, facing);
   bool hasAim = true;
   if (caster.unitId == unitServices().localPlayerId()) {
     if (target) {
@@ -141,19 +142,19 @@ float skillAimPoint(const Unit& caster, core::Vector3& origin, core::Vector3& di
   } else {
     core::Vector3 wobble = randomDirection();
     wobble.y *= 0.2f;
-    aimed = add(add(origin, scaled(facing, 300.0f)), scaled(wobble, 50.0f));
+    aimed = vectorSum(vectorSum(origin, scaledVector(facing, 300.0f)), scaledVector(wobble, 50.0f));
   }
   // An aim on the origin itself has no direction: the facing stays.
-  if (hasAim) direction = normalisedOr(sub(aimed, origin), facing);
+  if (hasAim) direction = normalisedOr(vectorDifference(aimed, origin), facing);
   if (isKind(caster, database::UnitKind::kPlayer)) return kAimSpeed;
   if (isKind(caster, database::UnitKind::kTrap)) {
     origin.y += 0.45f * caster.motion.height;
     if (caster.spawn.targetUnitId != kNoUnit) {
-      const core::Vector3 point = add(caster.spawn.targetPoint, scaled(randomDirection(), 0.1f));
-      direction = normalisedOr(sub(point, origin), direction);
+      const core::Vector3 point = vectorSum(caster.spawn.targetPoint, scaledVector(randomDirection(), 0.1f));
+      direction = normalisedOr(vectorDifference(point, origin), direction);
     }
   } else if (caster.spawn.targetUnitId != kNoUnit) {
-    direction = normalisedOr(sub(caster.spawn.targetPoint, origin), direction);
+    direction = normalisedOr(vectorDifference(caster.spawn.targetPoint, origin), direction);
   }
   return kAimSpeed;
 }
@@ -166,7 +167,7 @@ void fireSkillProjectile(const SkillUseRecord& use, const database::SpellRecord&
   skillAimPoint(*caster, r.position, direction);
   const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
   r.rotation = {std::atan2(direction.y, horizontal), std::atan2(direction.x, direction.z), 0.0f};
-  r.velocity = scaled(direction, kProjectileSpeed);
+  r.velocity = scaledVector(direction, kProjectileSpeed);
   r.targetPoint = caster->spawn.targetPoint;
   gUnitTable().requestCreateUnit(r, kReasonPlain);
 }
@@ -177,7 +178,7 @@ void throwSkillUnit(const SkillUseRecord& use, const database::SpellRecord& spel
   if (!caster || !baseRequest(use, spell, *caster, r)) return;
   core::Vector3 direction;
   const float speed = skillAimPoint(*caster, r.position, direction);
-  r.velocity = add(scaled(direction, kThrowSpeed), caster->spawn.velocity);
+  r.velocity = vectorSum(scaledVector(direction, kThrowSpeed), caster->spawn.velocity);
   r.velocity.y += speed * 0.5f;
   r.level = caster->current.level;
   gUnitTable().requestCreateUnit(r, kReasonPlain);
@@ -216,7 +217,7 @@ void summonSkillFan(const SkillUseRecord& use, const database::SpellRecord& spel
     const float c = std::cos(angle);
     const core::Vector3 d{facing.x * c + facing.z * s, facing.y, -facing.x * s + facing.z * c};
     r.position = caster->spawn.position;
-    if (onItsOwn) r.position = add(r.position, scaled(d, caster->motion.radius + 0.2f));
+    if (onItsOwn) r.position = vectorSum(r.position, scaledVector(d, caster->motion.radius + 0.2f));
     r.facing = d;
     r.rotation = yawOf(d);
     gUnitTable().requestCreateUnit(r, kReasonPlain);

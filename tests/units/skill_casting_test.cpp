@@ -428,6 +428,18 @@ TEST_F(SkillCasting, BoltsAndBombsLeaveAlongTheAim) {
   EXPECT_FLOAT_EQ(thrown.velocity.y, 5.0f) << "half the aim's 10 upward";
   EXPECT_FLOAT_EQ(thrown.velocity.z, 10.0f);
   EXPECT_EQ(thrown.level, 6) << "at the caster's level";
+
+  database::SpellRecord& cloud = addSpell(45);
+  cloud.spellProp = kDeliverCloud;
+  cloud.visualID = kProjectileType;
+  client_.creations.clear();
+  applySkillEffects({1, 1, 1, -1, 0, 0, 45, 2, {}, {}}, cloud, 2);
+  ASSERT_EQ(client_.creations.size(), 1u);
+  const UnitSpawnRecord& mist = client_.creations[0].spawn;
+  EXPECT_FLOAT_EQ(mist.position.x, 1.0f) << "where the caster stands";
+  EXPECT_FLOAT_EQ(mist.velocity.x, 0.5f) << "moving with it";
+  EXPECT_EQ(mist.level, 6);
+  EXPECT_EQ(mist.spellLevel, 2);
 }
 
 TEST_F(SkillCasting, ATrapAimsFromHalfItsHeightAtItsTarget) {
