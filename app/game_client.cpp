@@ -2,6 +2,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game_flow_seams.h"
+#include "app/game_skill_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
 #include "app/save_game.h"
@@ -31,11 +32,13 @@ GameClient* gGameClient = nullptr;
 GameClient::GameClient()
     : unitServices_(std::make_unique<GameUnitServices>(*this)),
       worldSeams_(std::make_unique<GameWorldSeams>(*this)),
-      flowSeams_(std::make_unique<GameFlowSeams>(*this)) {
+      flowSeams_(std::make_unique<GameFlowSeams>(*this)),
+      skillSeams_(std::make_unique<GameSkillSeams>(*this)) {
   setPaused(true);
   units::setUnitServices(unitServices_.get());
   world::setWorldSeams(worldSeams_.get());
   flow::setGameClientSeams(flowSeams_.get());
+  units::setSkillCastSeams(skillSeams_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
@@ -46,6 +49,7 @@ GameClient::~GameClient() {
   if (&units::unitServices() == unitServices_.get()) units::setUnitServices(nullptr);
   if (&world::worldSeams() == worldSeams_.get()) world::setWorldSeams(nullptr);
   if (&flow::gameClientSeams() == flowSeams_.get()) flow::setGameClientSeams(nullptr);
+  if (&units::skillCastSeams() == skillSeams_.get()) units::setSkillCastSeams(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }

@@ -11,6 +11,7 @@
 
 namespace units {
 class Unit;
+class SkillCastSeams;
 class UnitServices;
 }  // namespace units
 namespace world {
@@ -149,6 +150,8 @@ class GameClient {
   std::unique_ptr<world::WorldSeams> worldSeams_;
   // What the client's message processor asks of this client.
   std::unique_ptr<flow::GameClientSeams> flowSeams_;
+  // What casting asks of this client.
+  std::unique_ptr<units::SkillCastSeams> skillSeams_;
 };
 
 extern GameClient* gGameClient;

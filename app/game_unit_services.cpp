@@ -38,6 +38,7 @@ void GameUnitServices::setPetUnit(int32_t id) { client_.petUnit = id; }
 float GameUnitServices::tickStep() const { return client_.step; }
 float GameUnitServices::frameDelta() const { return client_.frameDelta; }
 bool GameUnitServices::gamePaused() const { return client_.paused != 0; }
+bool GameUnitServices::effectPass() const { return client_.secondUnitPass != 0; }
 float GameUnitServices::gameTime() const { return client_.gameTime; }
 int32_t GameUnitServices::localPlayerId() const { return client_.playerUnits[0]; }
 

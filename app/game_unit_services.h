@@ -19,6 +19,7 @@ class GameUnitServices : public units::UnitServices {
   float tickStep() const override;
   float frameDelta() const override;
   bool gamePaused() const override;
+  bool effectPass() const override;
   float gameTime() const override;
   int32_t localPlayerId() const override;
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;

@@ -1,11 +1,7 @@
 #include "app/player_tooltip_subject.h"
 
-#include <cmath>
-
 #include "app/game_client.h"
-#include "core/format_string.h"
-#include "database/dbase.h"
-#include "database/display_names.h"
+#include "units/effect_texts.h"
 #include "units/unit.h"
 
 namespace app {
@@ -28,18 +24,7 @@ int32_t PlayerTooltipSubject::masteryLevel(int32_t spellId) const { return talen
 
 size_t PlayerTooltipSubject::describeSkillEffects(int32_t spellId, int32_t level, char16_t* buffer,
                                                   size_t capacity) const {
-  const database::SpellRecord* spell = database::gDatabase().spellById(spellId);
-  if (!spell || !buffer || capacity == 0) return 0;
-  size_t used = 0;
-  buffer[0] = 0;
-  for (const database::EffectDefinition& effect : spell->effects) {
-    if (effect.effectType < 1 || effect.price) continue;
-    if (used + 1 >= capacity) break;
-    const float value = effect.valueAndRate[0] + static_cast<float>(level - 1) * effect.valueAndRate[1];
-    used += core::formatString(buffer + used, capacity - used, u"%s %ld\n", database::statName(effect.effectType),
-                               static_cast<int32_t>(std::lround(value)));
-  }
-  return used;
+  return units::describeSkillEffects(spellId, level, buffer, capacity);
 }
 
 PlayerTooltipSubject& playerTooltipSubject() {

@@ -11,6 +11,7 @@
 #include "database/spell_record.h"
 #include "database/unit_vocabulary.h"
 #include "units/effect_kinds.h"
+#include "units/skill_deliveries.h"
 #include "units/skill_use_record.h"
 #include "units/unit.h"
 #include "units/unit_effects.h"
@@ -191,10 +192,17 @@ void applySkillEffects(const SkillUseRecord& use, const database::SpellRecord& s
     case kDeliverSelf:
       if (Unit* source = table.unitAt(use.source)) applySkillToTarget(use, spell, level, *source, 1.0f);
       break;
+    case kDeliverLocal: applySkillInArc(use, spell, level); break;
+    case kDeliverCloud: summonSkillUnit(use, spell); break;
+    case kDeliverBolt:
+    case kDeliverBoltFlash:
+    case kDeliverBoltCloud: fireSkillProjectile(use, spell); break;
+    case kDeliverBomb: throwSkillUnit(use, spell); break;
     case kDeliverTarget:
       if (Unit* target = table.unitAt(use.target)) applySkillToTarget(use, spell, level, *target, 1.0f);
       break;
-    default: break;  // the other kinds deliver through units of their own
+    case kDeliverSummon: summonSkillFan(use, spell); break;
+    default: break;  // party, room, beam, area, mines, flasks, touch and swing deliver nothing
   }
 }
 

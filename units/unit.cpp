@@ -34,11 +34,6 @@ void releaseId(int32_t& id) {
 
 }  // namespace
 
-void releaseEffectInstance(EffectInstance*& holder) {
-  delete holder;
-  holder = nullptr;
-}
-
 Unit::Unit(int32_t id, int32_t kind, int32_t unitTypeId)
     : attachmentMatrix(identity()),
       worldMatrix(identity()),

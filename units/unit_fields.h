@@ -14,8 +14,9 @@
 #include "render/texture_manager.h"
 
 namespace render {
+class Visual;
 struct VisualRef;
-}
+}  // namespace render
 
 namespace units {
 
@@ -26,12 +27,27 @@ inline constexpr int32_t kMeleeAttackSkill = 311;
 inline constexpr int32_t kRangedAttackSkill = 312;
 inline constexpr uint32_t kListGrowStep = 16;
 
-// A particle system or other effect a unit owns. The renderer's effect
-// instances land with the effect layer; until then a unit only ever holds
-// none.
+// A unit's handle on one of the visual manager's effect instances (a
+// particle system of a ".prt" file): its intensity, its emission and its
+// draw with a matrix. The instance goes back to the manager with the handle.
 struct EffectInstance {
-  virtual ~EffectInstance() = default;
+  EffectInstance() = default;
+  explicit EffectInstance(render::Visual* instance) : visual(instance) {}
+  EffectInstance(const EffectInstance&) = delete;
+  EffectInstance& operator=(const EffectInstance&) = delete;
+  virtual ~EffectInstance();
+  // The emission rate now; 0 while it is off.
+  float intensity() const;
+  // Off fades the system out; on restores its full intensity.
+  void setEmission(bool on);
+  // Moves the emitter to the matrix's translation, steps and draws it.
+  void draw(const float* worldMatrix);
+
+  render::Visual* visual = nullptr;  // the manager's record owns it
 };
+// An effect instance of the kind from the file at the position; null when
+// the manager makes none.
+EffectInstance* createEffectInstance(int32_t kind, const char16_t* fileName, const core::Vector3& position);
 // Destroys the instance the holder points at and clears the holder.
 void releaseEffectInstance(EffectInstance*& holder);
 

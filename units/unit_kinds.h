@@ -139,10 +139,12 @@ class TrapUnit : public Unit {
  public:
   using Unit::Unit;
   ~TrapUnit() override;
+  bool drawUnit() override;
+  bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return true; }
   const char* className() const override { return "TrapUnit"; }
 
-  int32_t flameBox = -1;
+  int32_t flameBox = -1;  // -2: looked up, the model has none
   EffectInstance* particles = nullptr;
 };
 
@@ -150,6 +152,8 @@ class ProjectileUnit : public Unit {
  public:
   using Unit::Unit;
   ~ProjectileUnit() override;
+  bool drawUnit() override;
+  bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return spawn.unitTypeId == 128; }
   const char* className() const override { return "ProjectileUnit"; }
 
@@ -160,6 +164,8 @@ class BlastUnit : public Unit {
  public:
   using Unit::Unit;
   ~BlastUnit() override;
+  bool drawUnit() override;
+  bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return true; }
   const char* className() const override { return "BlastUnit"; }
 
@@ -169,6 +175,7 @@ class BlastUnit : public Unit {
 class ExplodeUnit : public Unit {
  public:
   using Unit::Unit;
+  bool updateUnit() override;
   const char* className() const override { return "ExplodeUnit"; }
 
   int32_t triggered = 0;
@@ -244,7 +251,7 @@ class PropUnit : public Unit {
   core::Color4 lightColour{1.0f, 1.0f, 1.0f, 1.0f};
   int32_t torchState = 0;  // 0 burning, 1 going out, 2 out
   float burnOutTimer = 5.0f;
-  int32_t flameBox = -1;
+  int32_t flameBox = -1;  // -2: looked up, the model has none
   EffectInstance* fire = nullptr;
   uint8_t reserved[20] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255};

@@ -8,6 +8,7 @@
 #include "render/visual_manager.h"
 #include "units/effect_pool.h"
 #include "units/noise_list.h"
+#include "units/skill_effects.h"
 #include "units/skill_use_record.h"
 #include "units/unit.h"
 #include "units/unit_effects.h"
@@ -56,27 +57,18 @@ int32_t compileUnitScript(const char16_t* fileName, int32_t unitId, bool default
   return unitScriptHooks().compileUnitScript(fileName, unitId, defaultAllowed);
 }
 
-// The records are kept; nothing applies them to the stats yet.
+// Affixes and emitters: each definition the unit itself receives, built at
+// the level and handed to the unit.
 void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level) {
   const database::SpellRecord* spell = database::gDatabase().spellById(spellId);
   if (!spell) return;
   for (const database::EffectDefinition& definition : spell->effects) {
-    if (definition.price) continue;
-    int32_t handle = -1;
-    EffectRecord* record = newEffect(&handle);
+    if (definition.effectType < 1 || definition.price) continue;
+    EffectRecord* record = makeEffectFromDefinition(definition, level);
     if (!record) return;
-    const float steps = static_cast<float>(level - 1);
-    record->kind = definition.effectType;
-    record->usage = definition.effectUsage;
-    record->damageKind = definition.damageType;
-    record->spellId = spellId;
-    record->level = level;
-    record->magnitude = definition.valueAndRate[0] + steps * definition.valueAndRate[1];
-    record->duration = definition.durationAndRate[0] + steps * definition.durationAndRate[1];
-    record->chance = definition.chance;
-    record->permanent = definition.permanent ? 1 : 0;
+    record->spellId = definition.spell != -1 ? definition.spell : spellId;
     record->sourceUnit = unit.unitId;
-    core::appendToIdArray(unit.effects.lists[0], handle);
+    addEffectToUnit(unit, record->handle);
   }
   unit.current.dirty = 1;
 }
@@ -85,10 +77,6 @@ int32_t loadAudibleSet(int32_t unitTypeId) { return audio::loadAudibleSet(unitTy
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
-// Spells land with their own code; until then the rest is recorded.
-void castEffectSpell(Unit& unit, EffectRecord& record) {
-  core::recordCallf("castEffectSpell %d %d", unit.unitId, record.spellId);
-}
 int32_t selectedQuickItemSlot() { return -1; }
 
 // The AI steering, camera and sound work land with their own code;
@@ -112,7 +100,6 @@ void useQuickItem(Unit& p, int32_t container) {
   core::recordCallf("useQuickItem unit=%d container=%d", p.unitId, container);
 }
 void swapWeaponSets(Unit& p) { core::recordCallf("swapWeaponSets unit=%d", p.unitId); }
-void castSelectedSkill(Unit& p) { core::recordCallf("castSelectedSkill unit=%d", p.unitId); }
 void pullLever(Unit& u) { core::recordCallf("pullLever unit=%d", u.unitId); }
 void operateVerticalDoor(Unit& u) { core::recordCallf("operateVerticalDoor unit=%d", u.unitId); }
 void closeDoor(Unit& u) { core::recordCallf("closeDoor unit=%d", u.unitId); }

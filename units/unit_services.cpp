@@ -19,6 +19,7 @@ void UnitServices::noteHudUnit(int32_t) {}
 void UnitServices::addMessage(const char16_t*) {}
 float UnitServices::tickStep() const { return 0.0f; }
 float UnitServices::frameDelta() const { return 0.0f; }
+bool UnitServices::effectPass() const { return false; }
 bool UnitServices::gamePaused() const { return false; }
 float UnitServices::gameTime() const { return 0.0f; }
 int32_t UnitServices::localPlayerId() const { return -1; }

@@ -34,6 +34,9 @@ class UnitServices {
   // The frame's game delta: effects and regeneration run on it.
   virtual float frameDelta() const;
   virtual bool gamePaused() const;
+  // Raised while the room renderer draws its units a second time: particle
+  // effects, halos and flares draw only then.
+  virtual bool effectPass() const;
   virtual float gameTime() const;
   // The id in player slot 0, -1 none.
   virtual int32_t localPlayerId() const;

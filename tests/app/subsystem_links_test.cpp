@@ -71,8 +71,8 @@ TEST(SubsystemLinks, TalentTooltipsReadThePlayersLevelsAndEffects) {
   database::formatTalentTooltip(40, text, 512);
   const std::string shown = platform::utf16ToUtf8(text);
   EXPECT_EQ(shown.rfind("<color:0,1,0>You are level 2 in this talent</color>", 0), 0u) << shown;
-  // 5 + 1.5 per level after the first, rounded: the price and kind-0 effects are left out.
-  EXPECT_NE(shown.find("Current Level</color>\nStrength 7\n\n<color:1,0,0>Next Level</color>\nStrength 8\n"),
+  // 5 + 1.5 per level after the first, 6.5 rounding to even: the price and kind-0 effects are left out.
+  EXPECT_NE(shown.find("Current Level</color>\n+6  Strength\n\n<color:1,0,0>Next Level</color>\n+8  Strength\n"),
             std::string::npos)
       << shown;
   database::formatMasteryTooltip(40, text, 512);

@@ -80,7 +80,8 @@ std::string firstSlots(const std::string& out) {
   while (at < out.size()) {
     const size_t end = out.find('\n', at);
     const std::string line = out.substr(at, end - at);
-    const bool call = line.rfind("call ", 0) == 0;  // the pump's calls have a case of their own
+    // The pump's calls and sounds have cases of their own.
+    const bool call = line.rfind("call ", 0) == 0 || line.rfind("uisound ", 0) == 0;
     if (!call && (line.rfind("count=", 0) == 0 || line.find("class=none") == std::string::npos ||
                   line.rfind("id=1 ", 0) == 0 || line.rfind("id=2 ", 0) == 0 || line.rfind("id=3 ", 0) == 0)) {
       kept += identity(line) + "\n";
@@ -249,8 +250,12 @@ TEST_F(UnitprobeTest, SentAnswersRunAtThePumpAndShowTheirCalls) {
     if (line.rfind("history", 0) == 0 || line.rfind("entry", 0) == 0) history += line + "\n";
   }
   // The swing and the attack act on the unit and record no call.
+  // The potion's own spell (a kind-51 record of its type) goes out with
+  // the first pump and arrives with the second.
   EXPECT_EQ(calls,
             "call openContainer unit=1 opener=2\n"
+            "call applyItemSkill caster=2 source=2 user=2 target=-1 dungeon=1 room=0 skill=129 level=1 "
+            "position=0,0,0 direction=0,0,1\n"
             "call applyCastSkill caster=1 source=1 user=1 target=2 dungeon=0 room=0 skill=30 level=4 "
             "position=1.5,0,2 direction=0,0,1\n")
       << "80 into a room the probe lacks changes nothing";
@@ -498,6 +503,51 @@ TEST_F(UnitprobeTest, ConfigKeysAndTheStatesARunShows) {
   // The sample skeleton sees nothing (no perception radius), but it takes
   // the player as its target and the player's level at first sight.
   EXPECT_NE(field(awakeLines[0], "hp"), field(stillLines[0], "hp")) << awakeLines[0];
+}
+
+// The sample traps, bolts, blasts and casket show what they draw with; a
+// cast without mana fizzles; a casket the player walks up to bursts into
+// one ettin; tooltips and the stat sheet print after "> ".
+TEST_F(UnitprobeTest, HazardsShowTheirEffectsAndACasketReleasesAnEttin) {
+  const auto result =
+      run("create kTrapFireEmitter at 4 0 4\n"
+          "create kTrapPoisonEmitter at 6 0 4\n"
+          "create kProjectileFlameBolt at 8 1 4\n"
+          "create kFireExplosion at 9 1 4\n"
+          "create kCasketExplode at 12 0 12\n"
+          "create kMissingLink at 12 0 20\n"
+          "pump\n"
+          "show 1\nshow 2\nshow 3\nshow 4\nshow 5\n"
+          "describe skill 40 2\n"
+          "statsheet 6\n"
+          "select 6 40 level 3\n"
+          "cast 6\n"
+          "local 6\n"
+          "move 6 12 0 15.9\n"
+          "tick 2 0.1\n"
+          "show 5\n"
+          "pump\n"
+          "print\n"
+          "show 6\n");
+  ASSERT_EQ(result.exitCode, 1) << "show 6 names no hazard";
+  EXPECT_EQ(linesOf(result.output, "trap"),
+            (std::vector<std::string>{"trap particles=fireTrap.prt", "trap particles=fireTrap.prt"}));
+  EXPECT_EQ(linesOf(result.output, "projectile"), std::vector<std::string>{"projectile halo=fireballhalo.tex"});
+  EXPECT_EQ(linesOf(result.output, "blast"), std::vector<std::string>{"blast flare=flare.tex"});
+  EXPECT_EQ(linesOf(result.output, "explode"), (std::vector<std::string>{"explode triggered=0 started=0 time=0.0000",
+                                                                         "explode triggered=1 started=1 time=0.0000"}));
+  const std::vector<std::string> text = linesOf(result.output, ">");
+  ASSERT_EQ(text.size(), 32u);
+  EXPECT_EQ(text[0], "> +14 Fire Damage ") << "12 + 2 per level, the mana price left out";
+  EXPECT_EQ(text[1], "> Stat             Base   Current");
+  EXPECT_EQ(text[2], "> Level:             3        3");
+  EXPECT_EQ(linesOf(result.output, "uisound"), std::vector<std::string>{"uisound 2"}) << "no mana to pay";
+  size_t ettins = 0;
+  for (size_t at = result.output.find(" type=206 "); at != std::string::npos;
+       at = result.output.find(" type=206 ", at + 1)) {
+    ++ettins;
+  }
+  EXPECT_EQ(ettins, 1u) << "one ettin in the table";
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 //          [chance c] [timed] [permanent] [price] [source <id>] [room r]
 //   target <id> <other> | strike <id> | hitchance <a> <b>
 //   gold <id> <n> | experience <id> <n> | run <n> [dt] | trace on|off
-//   swing <id> | engage <id>
+//   swing <id> | engage <id> | config <key> [value] | select <id> <spell> [level L]
+//   cast <id> | itemspells <user> <item> | describe skill <spell> <level>
+//   describe effects <id> | statsheet <id> | show <id>
 // The client and server answer at each pump, as in a frame. Units without a
 // holder are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
@@ -73,10 +75,16 @@
 #include "platform/system/utf8.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
+#include "render/visual_manager.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
+#include "units/effect_texts.h"
 #include "units/engage.h"
+#include "units/skill_cast_seams.h"
+#include "units/skill_casting.h"
+#include "units/stat_displays.h"
 #include "units/unit_effects.h"
+#include "units/unit_kinds.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
@@ -209,6 +217,66 @@ void printEffects(const units::Unit& unit) {
     std::printf("effect handle=%d kind=%d damage=%d magnitude=%.4f duration=%.4f source=%d timed=%d\n", r->handle,
                 r->kind, r->damageKind, r->magnitude, r->duration, r->sourceUnit, r->timed);
   }
+}
+
+// Casts go out as the game's client sends them; the next pump applies them.
+struct ProbeSkillSeams : units::SkillCastSeams {
+  flow::LocalClient* client = nullptr;
+  int32_t sendSkillUse(int32_t caster, int32_t dungeon, int32_t room, int32_t skill, int32_t level,
+                       const core::Vector3& position, const core::Vector3& direction, int32_t target) override {
+    return client->sendSkillUse(caster, dungeon, room, skill, level, position, direction, target);
+  }
+  int32_t sendItemSkillUse(int32_t caster, int32_t source, int32_t user, int32_t dungeon, int32_t room, int32_t skill,
+                           int32_t level, const core::Vector3& position, const core::Vector3& direction,
+                           int32_t target) override {
+    return client->sendItemSkillUse(caster, source, user, dungeon, room, skill, level, position, direction, target);
+  }
+};
+
+// The calls recorded while a line ran: interface sounds as "uisound <n>",
+// the rest as "call <operation> ...".
+void printCalls(const std::vector<std::string>& calls) {
+  for (const std::string& call : calls) {
+    if (call.rfind("playUiSound ", 0) == 0) {
+      std::printf("uisound %s\n", call.c_str() + 12);
+    } else {
+      std::printf("call %s\n", call.c_str());
+    }
+  }
+}
+
+// Each line of a text after "> ".
+void printTextLines(const std::u16string& text) {
+  std::string narrow = platform::utf16ToUtf8(text.c_str());
+  std::istringstream lines(narrow);
+  for (std::string line; std::getline(lines, line);) std::printf("> %s\n", line.c_str());
+}
+
+std::string effectFileName(const units::EffectInstance* effect) {
+  const auto& records = render::gVisualManager().effectInstances;
+  for (uint32_t i = 0; effect && i < records.count; ++i) {
+    if (records.items[i]->visual == effect->visual && records.items[i]->name) {
+      return platform::utf16ToUtf8(records.items[i]->name);
+    }
+  }
+  return "none";
+}
+
+// What a trap, projectile, blast or casket holds to draw.
+bool showUnit(units::Unit& unit) {
+  if (auto* trap = dynamic_cast<units::TrapUnit*>(&unit)) {
+    std::printf("trap particles=%s\n", effectFileName(trap->particles).c_str());
+  } else if (auto* projectile = dynamic_cast<units::ProjectileUnit*>(&unit)) {
+    std::printf("projectile halo=%s\n", textureName(projectile->halo).c_str());
+  } else if (auto* blast = dynamic_cast<units::BlastUnit*>(&unit)) {
+    std::printf("blast flare=%s\n", textureName(blast->flare).c_str());
+  } else if (auto* casket = dynamic_cast<units::ExplodeUnit*>(&unit)) {
+    std::printf("explode triggered=%d started=%d time=%.4f\n", casket->triggered, casket->started,
+                casket->animationTime);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // The effect line's record: kind, magnitude and the optional words.
@@ -441,6 +509,9 @@ int main(int argc, char** argv) {
   units::UnitTable& table = units::gUnitTable();
   ProbeServices services;
   units::setUnitServices(&services);
+  ProbeSkillSeams skillSeams;
+  skillSeams.client = &client;
+  units::setSkillCastSeams(&skillSeams);
   const int32_t dungeon = makeProbeRoom();
   auto unitOf = [&](std::istringstream& in) -> units::Unit* {
     int32_t id = -1;
@@ -503,7 +574,7 @@ int main(int argc, char** argv) {
       server.processServerMessages();
       client.processClientMessages();
       core::gCallTrace = nullptr;
-      for (const std::string& call : calls) std::printf("call %s\n", call.c_str());
+      printCalls(calls);
     } else if (command == "send") {
       std::vector<uint8_t> answer;
       ok = readAnswer(in, answer);
@@ -617,6 +688,59 @@ int main(int argc, char** argv) {
       ok = unit && static_cast<bool>(in >> n) && n >= 0 && n <= static_cast<long>(UINT32_MAX);
       if (ok && command == "gold") unit->gold = static_cast<uint32_t>(n);
       if (ok && command == "experience") unit->stats.experience = static_cast<uint32_t>(n);
+    } else if (command == "select") {
+      units::Unit* unit = unitOf(in);
+      int32_t spell = -1;
+      ok = unit && readInt(in, spell) && spell >= -1 && spell < 400;
+      std::string word;
+      int32_t level = 0;
+      if (ok && in >> word) {
+        ok = word == "level" && readInt(in, level) && level >= 0 && spell >= 0 &&
+             spell < static_cast<int32_t>(units::kSkillCount);
+        if (ok) unit->skills.levels[spell] = static_cast<uint32_t>(level);
+      }
+      if (ok) unit->skills.selectedSkill = spell;
+    } else if (command == "cast" || command == "itemspells") {
+      units::Unit* unit = unitOf(in);
+      units::Unit* item = command == "itemspells" ? unitOf(in) : nullptr;
+      ok = unit && (command == "cast" || item);
+      std::vector<std::string> calls;
+      core::gCallTrace = &calls;
+      if (ok && command == "cast") units::castSelectedSkill(*unit);
+      const bool used = ok && item && units::useItemSpells(*unit, *item);
+      core::gCallTrace = nullptr;
+      calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                 [](const std::string& c) { return c.rfind("castSelectedSkill ", 0) == 0; }),
+                  calls.end());
+      printCalls(calls);
+      if (ok && item) std::printf("itemspells %d\n", used ? 1 : 0);
+    } else if (command == "describe") {
+      std::string what;
+      ok = static_cast<bool>(in >> what);
+      char16_t text[4096];
+      text[0] = 0;
+      if (ok && what == "skill") {
+        int32_t spell = -1, level = 1;
+        ok = readInt(in, spell) && readInt(in, level);
+        if (ok) units::describeSkillEffects(spell, level, text, 4096);
+      } else if (ok && what == "effects") {
+        units::Unit* unit = unitOf(in);
+        ok = unit != nullptr;
+        if (ok) units::describeEffectList(unit->effects.lists[units::kActiveEffects], text, 4096);
+      } else {
+        ok = false;
+      }
+      if (ok) printTextLines(text);
+    } else if (command == "statsheet") {
+      units::Unit* unit = unitOf(in);
+      ok = unit != nullptr;
+      if (ok) {
+        for (const std::u16string& l : units::statSheetLines(*unit))
+          std::printf("> %s\n", platform::utf16ToUtf8(l.c_str()).c_str());
+      }
+    } else if (command == "show") {
+      units::Unit* unit = unitOf(in);
+      ok = unit && showUnit(*unit);
     } else if (command == "effect") {
       units::Unit* unit = unitOf(in);
       units::EffectRecord values;
@@ -640,6 +764,7 @@ int main(int argc, char** argv) {
   table.clearUnitTable();
   world::clearDungeonRegistry();
   units::setUnitServices(nullptr);
+  units::setSkillCastSeams(nullptr);
   units::setUnitClientSlots(nullptr);
   database::gDatabase().freeDatabase();
   flushLog();
