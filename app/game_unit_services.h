@@ -23,9 +23,20 @@ class GameUnitServices : public units::UnitServices {
   int32_t localPlayerId() const override;
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
   void addMessage(const char16_t* text) override;
+  int32_t quickItemChoice() const override { return quickItemChoice_; }
+  void setQuickItemChoice(int32_t slot) override { quickItemChoice_ = slot; }
+  int32_t heldItem() const override { return client_.pendingItem; }
+  void setHeldItem(int32_t id) override { client_.pendingItem = id; }
+  bool identifyMode() const override { return client_.identifyCursor != 0; }
+  void setIdentifyMode(bool on) override { client_.identifyCursor = on ? 1 : 0; }
+  void addHudAnnouncement(const char16_t* text) override;
+  void clearSelectedUnitIf(int32_t id) override;
+  uint32_t sellToShop(int32_t itemId) override;
 
  private:
   GameClient& client_;
+  // The heads-up display's quick-inventory choice, until its tray keeps it.
+  int32_t quickItemChoice_ = -1;
 };
 
 }  // namespace app

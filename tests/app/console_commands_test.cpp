@@ -449,6 +449,7 @@ TEST(ConsoleCommands, ExperienceGoldAndAnimations) {
   EXPECT_TRUE(w.trace.empty());
   w.run(u"giveXP(25)");
   EXPECT_EQ(w.trace, std::vector<std::string>{"addExperience unit=2 points=25"});
+  w.player().flags.hasInventory = 1;  // gold is kept only by units with an inventory
   w.run(u"giveGold(30)");
   EXPECT_EQ(w.player().gold, 30u);
 

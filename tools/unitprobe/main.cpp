@@ -16,7 +16,7 @@
 //   gold <id> <n> | experience <id> <n> | run <n> [dt] | trace on|off
 //   swing <id>
 // The client and server answer at each pump, as in a frame. Units without a
-// holder are made in the probe's one room: a flat floor of 32 x 32 at
+// holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
 // the unit passes (think, update, pairs, environment) with the step dt
 // (0.05 unless given): the frame delta is dt, the tick step dt up to 0.07.
@@ -456,7 +456,9 @@ int main(int argc, char** argv) {
           ok = false;
         }
       }
-      if (values.holderId == units::kNoUnit) {
+      // An item asked for into an inventory starts in its holder's room, as
+      // a requested item does.
+      if (values.holderId == units::kNoUnit || reason == units::kReasonIntoInventory) {
         values.dungeonIndex = dungeon;
         values.roomIndex = 0;
       }
