@@ -36,8 +36,7 @@ int32_t weaponKind(const Unit& unit) {
 bool quickItemReach(const Unit& unit, float& reach, float& arc) {
   const int32_t slot = unitServices().quickItemChoice();
   if (slot < 0 || slot >= static_cast<int32_t>(kPackContainerCount)) return false;
-  const Unit* item =
-      gUnitTable().unitAt(firstItemInContainer(unit, kFirstPackContainer + static_cast<uint32_t>(slot)));
+  const Unit* item = gUnitTable().unitAt(firstItemInContainer(unit, kFirstPackContainer + static_cast<uint32_t>(slot)));
   if (!item) return false;
   const int32_t level = item->current.level >= 0 ? item->current.level : unit.current.level;
   const database::UnitTypeRecord* type = database::gDatabase().unitTypeById(item->spawn.unitTypeId);
@@ -115,8 +114,7 @@ float attackDelay(const Unit& unit) {
 float baseAttackDelay(const Unit& unit) { return unit.stats.attackSpeedDelay; }
 
 float itemUseDelay(Unit& unit) {
-  unit.current.itemUseDelay =
-      (1.0f - unit.current.modifierSums[kStatItemUseRate] * 0.01f) * unit.stats.itemUseDelay;
+  unit.current.itemUseDelay = (1.0f - unit.current.modifierSums[kStatItemUseRate] * 0.01f) * unit.stats.itemUseDelay;
   return unit.current.itemUseDelay;
 }
 
@@ -142,7 +140,15 @@ bool canUseWeaponSkill(const Unit& unit, int32_t skillId) {
   const bool swordOrAxe = w == static_cast<int32_t>(UnitKind::kSword) || w == static_cast<int32_t>(UnitKind::kAxe);
   const bool staff = w == static_cast<int32_t>(UnitKind::kStaff);
   switch (skillId) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: return true;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: return true;
     case 9: return w == static_cast<int32_t>(UnitKind::kMace) || staff || notEdged || swordOrAxe;
     case 10: return staff || notEdged || swordOrAxe;
     case 11: return notEdged || swordOrAxe;

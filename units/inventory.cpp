@@ -289,7 +289,8 @@ int32_t takeItemFromSlot(Unit& unit, int32_t control, bool dropHolder) {
   if (ids.count) core::removeIdArrayAt(ids, 0);
   Unit* item = unitOf(itemId);
   if (container < kFirstPackContainer) {
-    if (item && (container == kBootsContainer || container == kGlovesContainer)) item->refreshUnitVisual(kGroundVariant);
+    if (item && (container == kBootsContainer || container == kGlovesContainer))
+      item->refreshUnitVisual(kGroundVariant);
     if (container != kFirstRingContainer && container != kSecondRingContainer) unit.refreshEquipmentHook(container);
   }
   if (dropHolder && item) {
@@ -399,7 +400,7 @@ uint32_t countItemsStackingWith(const Unit& unit, int32_t itemId) {
     const Unit* first = unitOf(firstItemInContainer(unit, c));
     if (!first || !areItemsAlike(*first, *wanted)) continue;
     total += first->baseKind == static_cast<int32_t>(UnitKind::kScrollBook) ? first->spawn.stackCount
-                                                                             : unit.containers[c].count;
+                                                                            : unit.containers[c].count;
   }
   return total;
 }

@@ -80,8 +80,8 @@ bool writeKindLine(const Unit& item, TextOut& text) {
                database::speedName(speed));
       return true;
     case UnitKind::kDagger:
-      text.add(u"One-handed Damage : %2.0f to %2.0f\nThrown Damage : %2.0f to %2.0f\n%s Class - %s Attack Speed\n",
-               low, high, static_cast<double>(weaponMinDamage(item.stats.thrownAttack, level)),
+      text.add(u"One-handed Damage : %2.0f to %2.0f\nThrown Damage : %2.0f to %2.0f\n%s Class - %s Attack Speed\n", low,
+               high, static_cast<double>(weaponMinDamage(item.stats.thrownAttack, level)),
                static_cast<double>(weaponMaxDamage(item.stats.thrownAttack, level)), kindName,
                database::speedName(speed));
       return true;
@@ -91,9 +91,7 @@ bool writeKindLine(const Unit& item, TextOut& text) {
     case UnitKind::kAmulet:
     case UnitKind::kBoots:
     case UnitKind::kGloves:
-    case UnitKind::kRing:
-      text.add(u"Armor : %2.0f\n", static_cast<double>(item.current.armour));
-      return true;
+    case UnitKind::kRing: text.add(u"Armor : %2.0f\n", static_cast<double>(item.current.armour)); return true;
     case UnitKind::kQuiverArrows:
     case UnitKind::kQuiverBolts:
       // Every other line of the table ends its line; these do too.
@@ -109,14 +107,9 @@ bool writeKindLine(const Unit& item, TextOut& text) {
       if (item.spawn.unitTypeId == kScrollMastery) text.add(u"1 Mastery point\n");
       if (item.spawn.unitTypeId == kScrollCharPoints) text.add(u"1 Character point\n");
       return item.spawn.unitTypeId < kScrollIdentify || item.spawn.unitTypeId > kScrollCharPoints;
-    case UnitKind::kScrollBook:
-      text.add(u"Casts Remaining : %ld\n", item.spawn.stackCount);
-      return true;
-    case UnitKind::kGem:
-      text.add(u"Place in socketed item\n");
-      return true;
-    default:
-      return true;
+    case UnitKind::kScrollBook: text.add(u"Casts Remaining : %ld\n", item.spawn.stackCount); return true;
+    case UnitKind::kGem: text.add(u"Place in socketed item\n"); return true;
+    default: return true;
   }
 }
 

@@ -79,8 +79,8 @@ TEST_F(AttackSkills, ReachAndArcBySkill) {
     float reach;
     float arc;
   };
-  const Case cases[] = {{311, true, 1.5f, 0.8f}, {27, true, 1.5f, 0.8f}, {312, true, 10.0f, 0.25f},
-                        {3, true, 3.0f, 0.5f},   {4, true, 5.0f, 0.5f},  {6, false, 0.0f, 0.0f},
+  const Case cases[] = {{311, true, 1.5f, 0.8f}, {27, true, 1.5f, 0.8f},  {312, true, 10.0f, 0.25f},
+                        {3, true, 3.0f, 0.5f},   {4, true, 5.0f, 0.5f},   {6, false, 0.0f, 0.0f},
                         {7, false, 0.0f, 0.5f},  {31, false, 0.0f, 0.0f}, {313, false, 0.0f, 0.0f},
                         {50, false, 0.0f, 0.0f}};
   for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST_F(AttackSkills, ATiredPlayerAttacksSlower) {
     bool player;
     float expected;
   };
-  const Case cases[] = {{15.0f, 100.0f, true, 2.0f}, {30.0f, 100.0f, true, 1.0f}, {0.0f, 100.0f, true, 3.0f},
+  const Case cases[] = {{15.0f, 100.0f, true, 2.0f}, {30.0f, 100.0f, true, 1.0f},  {0.0f, 100.0f, true, 3.0f},
                         {80.0f, 100.0f, true, 1.0f}, {15.0f, 100.0f, false, 1.0f}, {5.0f, 0.0f, true, 1.0f},
                         {5.0f, -2.0f, true, 1.0f}};
   for (const Case& c : cases) {

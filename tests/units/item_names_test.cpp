@@ -23,8 +23,13 @@ class ItemNames : public InventoryWorld {
   void SetUp() override {
     InventoryWorld::SetUp();
     units::setUnitServices(&editorServices_);
-    for (auto [id, name] : {std::pair{5, u"Sharp"}, {6, u"Heavy"}, {7, u"Cruel"}, {8, u"Old"}, {9, u"Grim"},
-                            {10, u"Fire"}, {11, u"Ice"}}) {
+    for (auto [id, name] : {std::pair{5, u"Sharp"},
+                            {6, u"Heavy"},
+                            {7, u"Cruel"},
+                            {8, u"Old"},
+                            {9, u"Grim"},
+                            {10, u"Fire"},
+                            {11, u"Ice"}}) {
       addSpell(id).name.assign(name);
     }
   }
