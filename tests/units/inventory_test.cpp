@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/random_channels.h"
 #include "tests/units/inventory_world.h"
+#include "tests/units/support/combat_client.h"
 #include "units/inventory_gold.h"
 #include "units/inventory_use.h"
 
@@ -18,7 +21,30 @@ namespace {
 using units::Unit;
 using units_testing::InventoryWorld;
 
-class Inventory : public InventoryWorld {};
+struct TripleClient : units_testing::CombatClient {
+  struct Triple {
+    uint32_t type;
+    int32_t a, b, c;
+  };
+  std::vector<Triple> triples;
+  int32_t sendTripleCommand(uint32_t type, int32_t a, int32_t b, int32_t c) override {
+    triples.push_back({type, a, b, c});
+    return 1;
+  }
+};
+
+class Inventory : public InventoryWorld {
+ protected:
+  void SetUp() override {
+    InventoryWorld::SetUp();
+    units::setUnitClientSlots(&client_);
+  }
+  void TearDown() override {
+    units::setUnitClientSlots(nullptr);
+    InventoryWorld::TearDown();
+  }
+  TripleClient client_;
+};
 
 TEST_F(Inventory, ArrivingItemsAreEquippedOrPackedByKind) {
   struct Case {
@@ -328,6 +354,90 @@ TEST_F(Inventory, AGemTakesTheFirstFreeSocket) {
   EXPECT_TRUE(units::insertSocketGem(sword, 31));
   EXPECT_EQ(sword.item.sockets[1], 31);
   EXPECT_FALSE(units::insertSocketGem(sword, 32));
+}
+
+TEST_F(Inventory, RequestedItemsAreAskedForIntoTheHoldersInventory) {
+  player_->spawn.roomIndex = 2;
+  const int32_t values[8] = {3, 5, -1, -1, -1, -1, -1, 9};
+  units::requestItemForUnit(player_, 321, values);
+  ASSERT_EQ(client_.creations.size(), 1u);
+  const units::CreationRecord& r = client_.creations[0];
+  EXPECT_EQ(r.spawn.unitTypeId, 321);
+  EXPECT_EQ(r.spawn.level, 1);
+  EXPECT_EQ(r.spawn.holderId, kPlayerId);
+  EXPECT_EQ(r.spawn.roomIndex, 2);
+  EXPECT_EQ(r.spawn.stackCount, 3u);
+  EXPECT_EQ(r.spawn.affixIds[0], 5);
+  EXPECT_EQ(r.spawn.affixIds[6], 9);
+  EXPECT_EQ(r.extension.reason, units::kReasonIntoInventory);
+  units::requestItemForUnit(&make(20, 47), 321, values);  // a unit without inventory asks for nothing
+  EXPECT_EQ(client_.creations.size(), 1u);
+}
+
+TEST_F(Inventory, AThiefTakesTheFirstItemOfAPackContainer) {
+  Unit& thief = make(20, kMonsterKind);
+  EXPECT_EQ(units::stealRandomPackItem(*player_, thief), -1);
+  EXPECT_TRUE(client_.triples.empty());
+  core::gRandomChannels().initRandomChannel(core::kRandomUnit, 7, 0, 0);
+  for (auto [id, container, name] : {std::tuple{10, 12u, u"Ruby"}, {11, 12u, u"Opal"}, {12, 15u, u"Ruby"}}) {
+    Unit& gem = carried(id, 27, *player_, container);
+    gem.displayName = name;
+    gem.flags.selectable = 1;
+  }
+  const int32_t taken = units::stealRandomPackItem(*player_, thief);
+  ASSERT_TRUE(taken == 10 || taken == 12) << taken;
+  ASSERT_EQ(client_.triples.size(), 1u);
+  EXPECT_EQ(client_.triples[0].type, 69u);
+  EXPECT_EQ(client_.triples[0].a, 20);
+  EXPECT_EQ(client_.triples[0].b, kPlayerId);
+  EXPECT_EQ(client_.triples[0].c, taken);
+  EXPECT_EQ(services_.messages.back(), "<color:1,0,0>Ruby</color> was looted while you were knocked out");
+  // The message's answer moves the item to the thief.
+  thief.flags.hasInventory = 1;
+  units::takeItemFromContainer(thief, kPlayerId, taken);
+  EXPECT_EQ(units::containerOfItem(*player_, taken), -1);
+  EXPECT_EQ(units::containerOfItem(thief, taken), 12);
+}
+
+TEST_F(Inventory, ASwapPutsTheCursorItemInAndSendsTheTakenOne) {
+  carried(11, kSword, *player_, 6);
+  Unit& held = make(10, kSword);
+  held.spawn.roomIndex = -1;
+  services_.held = 10;
+  units::swapHeldItemWithSlot(*player_, 204);
+  EXPECT_EQ(ids(6), std::vector<int32_t>{10});
+  EXPECT_EQ(services_.held, -1);
+  EXPECT_EQ(units::gUnitTable().unitAt(11)->spawn.holderId, -1);
+  ASSERT_EQ(client_.commands.size(), 1u);
+  EXPECT_EQ(client_.commands[0].type, 61u);
+  EXPECT_EQ(client_.commands[0].a, 11);
+  // The slot refuses what does not fit it.
+  Unit& helm = make(12, 15);
+  helm.spawn.roomIndex = -1;
+  services_.held = 12;
+  units::placeHeldItemInSlot(*player_, 204);
+  EXPECT_EQ(ids(6), std::vector<int32_t>{10});
+  EXPECT_EQ(units::containerOfItem(*player_, 12), -1);
+}
+
+TEST_F(Inventory, AQuickItemUnderTheIdentifyCursorIsIdentifiedAndUsed) {
+  player_->current.healthMax = 100.0f;
+  player_->current.health = 10.0f;
+  player_->ai.itemUseTime = -1.0f;
+  Unit& potion = carried(10, 21, *player_, 14);
+  potion.spawn.unitTypeId = units::kHealthPotionType;
+  potion.spawn.identified = 0;
+  potion.displayName = u"Health Potion";
+  potion.flags.selectable = 1;
+  services_.identify = true;
+  units::useQuickItem(*player_, 2);
+  EXPECT_TRUE(potion.spawn.identified);
+  EXPECT_FALSE(services_.identify);
+  EXPECT_EQ(services_.messages.front(), "You identified a Health Potion");
+  EXPECT_TRUE(ids(14).empty());
+  ASSERT_EQ(client_.commands.size(), 1u);
+  EXPECT_EQ(client_.commands[0].type, 83u);
+  EXPECT_EQ(client_.commands[0].b, units::kHealthPotionType);
 }
 
 }  // namespace
