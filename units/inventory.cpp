@@ -159,8 +159,9 @@ bool placeByKind(Unit& holder, Unit& item, uint32_t& container) {
   return true;
 }
 
-// Step 6: the holder's report and the item's leaving the world.
-void finishPlacement(Unit& holder, Unit& item) {
+// Step 6: the holder's report and the item's leaving the world (already
+// done by a placement into a slot).
+void finishPlacement(Unit& holder, Unit& item, bool leftWorld) {
   if (isLocalPlayer(holder)) {
     playUnitAudible(&item, kEquipSound, 0);
     char16_t name[256];
@@ -168,7 +169,7 @@ void finishPlacement(Unit& holder, Unit& item) {
     unitServices().addMessage(name);
   }
   markStatsDirty(holder);
-  takeIntoHands(item);
+  if (!leftWorld) takeIntoHands(item);
   if (item.baseKind == static_cast<int32_t>(UnitKind::kDagger)) item.flags.isStatic = 0;
   item.cursorTarget = 0;
 }
@@ -231,7 +232,7 @@ bool addItemToInventory(Unit* holder, int32_t itemId) {
     item.spawn.placementId = -1;
     const int32_t control = containerControlId(static_cast<uint32_t>(wanted));
     if (control >= 0 && placeItemInSlot(*holder, control, itemId)) {
-      finishPlacement(*holder, item);
+      finishPlacement(*holder, item, true);
       return true;
     }
   }
@@ -242,7 +243,7 @@ bool addItemToInventory(Unit* holder, int32_t itemId) {
     return false;
   }
   if (container == kContainerCount) return true;  // a gold pile, taken and released
-  finishPlacement(*holder, item);
+  finishPlacement(*holder, item, false);
   if (container >= kFirstPackContainer && item.spawn.identified && unitServices().quickItemChoice() < 0) {
     unitServices().setQuickItemChoice(static_cast<int32_t>(container - kFirstPackContainer));
   }
