@@ -1,7 +1,9 @@
 #include "app/game_unit_services.h"
 
+#include "ui/hud_screen.h"
 #include "ui/message_list.h"
 #include "ui/screen_manager.h"
+#include "ui/shop_screen.h"
 
 namespace app {
 
@@ -51,6 +53,16 @@ core::Vector3 GameUnitServices::cursorPoint() const {
 }
 int32_t GameUnitServices::cursorRoom() const { return client_.cursorRoom; }
 void GameUnitServices::addMessage(const char16_t* text) { ui::addMessage(u"%s", text ? text : u""); }
+
+void GameUnitServices::addHudAnnouncement(const char16_t* text) { ui::gHudScreen().addHudAnnouncement(text); }
+
+void GameUnitServices::clearSelectedUnitIf(int32_t id) {
+  if (id == -1 || client_.selectedUnit != id) return;
+  client_.selectedUnit = -1;
+  client_.selectedUnitObject = nullptr;
+}
+
+uint32_t GameUnitServices::sellToShop(int32_t itemId) { return ui::gShopScreen().addItemToShopStock(itemId); }
 
 void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {
   client_.requestRoomChange(fromRoom, toRoom, portal);

@@ -13,6 +13,7 @@
 #include "units/ai_item_seams.h"
 #include "units/ai_unit_traits.h"
 #include "units/engage.h"
+#include "units/inventory_gold.h"
 #include "units/unit.h"
 #include "units/unit_operations.h"
 #include "units/unit_predicates.h"
@@ -461,7 +462,7 @@ void runRob(Unit& unit) {
       unit.advanceAnimation(step);
       if (unit.ai.behaviorTimer < 0.0f) {
         if (Unit* target = gUnitTable().unitAt(unit.spawn.targetUnitId)) {
-          const int32_t itemId = stealRandomPackItem(*target, unit.unitId);
+          const int32_t itemId = stealRandomPackItem(*target, unit);
           if (const Unit* item = gUnitTable().unitAt(itemId)) showStolenIcon(unit, *item);
         }
         robStep = 4;

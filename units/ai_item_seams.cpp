@@ -27,18 +27,4 @@ int32_t spawnItemOfType(int32_t dungeon, int32_t room, int32_t level, int32_t dr
 
 bool takeHeldItem(int32_t, HeldItemRecord&) { return false; }
 
-int32_t stealRandomPackItem(Unit& robbed, int32_t thiefId) {
-  core::recordCallf("stealRandomPackItem %d %d", robbed.unitId, thiefId);
-  for (uint32_t c = kFirstPackContainer; c < kContainerCount; ++c) {
-    core::IdArray& list = robbed.containers[c];
-    if (list.count == 0) continue;
-    const int32_t itemId = list.items[0];
-    core::removeIdArrayValue(list, itemId);
-    Unit* thief = gUnitTable().unitAt(thiefId);
-    if (thief) addItemToInventory(thief, itemId);
-    return itemId;
-  }
-  return -1;
-}
-
 }  // namespace units

@@ -25,8 +25,5 @@ int32_t spawnItemOfType(int32_t dungeon, int32_t room, int32_t level, int32_t dr
                         const core::Vector3& position, int32_t unitTypeId);
 // Hands out the next held item registered for the placement id; false when none is left.
 bool takeHeldItem(int32_t placementId, HeldItemRecord& out);
-// The robbed unit loses one item of its pack to the thief; its id, -1 when
-// the pack is empty.
-int32_t stealRandomPackItem(Unit& robbed, int32_t thiefId);
 
 }  // namespace units

@@ -7,6 +7,7 @@
 #include "database/dbase.h"
 #include "database/unit_vocabulary.h"
 #include "units/attack_actions.h"
+#include "units/attack_skills.h"
 #include "units/effect_pool.h"
 #include "units/line_of_sight.h"
 #include "units/unit.h"
@@ -63,19 +64,6 @@ bool isMeleeWeaponKind(int32_t kind) {
     case database::UnitKind::kDagger: return true;
     default: return false;
   }
-}
-
-// The point lies inside the unit's current attack arc.
-bool withinEngageArc(const Unit& unit, const Vector3& point) {
-  const float arc = unit.current.attackArc;
-  if (arc > kArcAllRound) return true;
-  Vector3 d = core::vectorDifference(point, unit.spawn.position);
-  d.y = 0.0f;
-  const float length = core::vectorLength(d);
-  if (length <= 0.1f) return true;
-  Vector3 forward;
-  unit.unitForwardVector(forward);
-  return core::dotVectors(forward, core::scaledVector(d, 1.0f / length)) > std::cos(arc * 0.5f);
 }
 
 bool isFlier(const Unit& unit) { return unit.motion.driveForces[kModeFly] > unit.motion.driveForces[kModeFoot]; }
@@ -168,7 +156,7 @@ void engageRanged(Unit& unit, const Unit& target, const Vector3& waypoint, float
   if (fliesHigh(unit)) goal.y = last.y + 1.0f;
   unit.setGoalPoint(goal, hold);
   unit.setLookPoint(last);
-  if (unit.ai.attackTimer < 0.0f && withinEngageArc(unit, last) && sees) startAttackTimer(unit);
+  if (unit.ai.attackTimer < 0.0f && withinAttackArc(unit, last) && sees) startAttackTimer(unit);
 }
 
 void engageSummoning(Unit& unit, const Vector3& at, float d) {
@@ -194,7 +182,7 @@ void engageSummoning(Unit& unit, const Vector3& at, float d) {
     unit.ai.behaviorTimer = 2.5f;
   }
   unit.setLookPoint(last);
-  if (unit.ai.attackTimer < 0.0f && withinEngageArc(unit, last) &&
+  if (unit.ai.attackTimer < 0.0f && withinAttackArc(unit, last) &&
       companionsInRoom(unit, summonedType(unit)) < kSummonCap) {
     startAttackTimer(unit);
   }

@@ -3,13 +3,13 @@
 // pending skill, and the request to use it.
 #include <cstdint>
 
+#include "units/attack_skills.h"
+
 namespace units {
 
 class Unit;
 
-inline constexpr int32_t kQuickItemSkill = 313;
-
-// The skill's range and arc; false when the skill is not aimed.
+// The skill's range and arc (skillRangeAndArc); false when the skill is not aimed.
 bool findSkillRangeAndArc(const Unit& unit, int32_t skill, float* range, float* arc);
 void setUnitPendingSkill(Unit& unit, int32_t skill);
 void requestSkillUse(Unit& unit, int32_t skill);

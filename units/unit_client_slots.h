@@ -25,6 +25,10 @@ class UnitClientSlots {
   virtual int32_t sendValueCommand(uint32_t type, int32_t a, int32_t b) = 0;
   // Slot 11: a message with one word (start robbing, ...).
   virtual int32_t sendUnitCommand(uint32_t type, int32_t word) = 0;
+  // Slot 5: a message with three words; -1 from a client that sends none.
+  virtual int32_t sendTripleCommand(uint32_t type, int32_t a, int32_t b, int32_t c);
+  // Slot 14: the type alone.
+  virtual int32_t sendCommand(uint32_t type);
   // Slot 17: an effect given to a unit.
   virtual int32_t sendEffectListMessage(int32_t targetId, const EffectRecord& effect) = 0;
   // Slot 18: the effects of a hit, sent through slot 17.

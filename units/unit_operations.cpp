@@ -62,25 +62,6 @@ void playUnitAudible(Unit* unit, int32_t slot, int32_t flag) {
 
 void updateMerchantRestock() { core::recordCall("updateMerchantRestock"); }
 
-void clearInventory(Unit* unit) {
-  core::recordCallf("clearInventory %d", unit ? unit->unitId : -1);
-  if (!unit) return;
-  unit->gold = 0;
-  for (core::IdArray& container : unit->containers) {
-    for (uint32_t i = 0; i < container.count; ++i) gUnitTable().releaseUnit(container.items[i]);
-    container.count = 0;
-  }
-}
-
-void requestItemForUnit(Unit* carrier, int32_t unitType, const int32_t v[8]) {
-  core::recordCallf("requestItemForUnit %d %d (%d %d %d %d %d %d %d %d)", carrier ? carrier->unitId : -1, unitType,
-                    v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-}
-
-void itemName(const Unit* unit, char16_t* out, size_t capacity) {
-  core::copyText(out, capacity, unit ? unit->displayName.c_str() : u"");
-}
-
 void setUnitDisplayName(Unit* unit, const char16_t* name) {
   if (unit) unit->setUnitDisplayName(name);
 }
@@ -90,11 +71,6 @@ void placeUnit(Unit* unit, const float position[3], int32_t settle, int32_t mode
   if (!unit) return;
   unit->placeUnit({position[0], position[1], position[2]}, settle != 0, useRotation != 0,
                   {rotation[0], rotation[1], rotation[2]}, static_cast<uint32_t>(mode));
-}
-
-void addGold(Unit* unit, int32_t amount) {
-  core::recordCallf("addGold %d %d", unit ? unit->unitId : -1, amount);
-  if (unit) unit->gold += static_cast<uint32_t>(amount);
 }
 
 float criticalHitChance(const Unit& unit) { return unit.current.criticalHitChance; }

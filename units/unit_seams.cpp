@@ -14,31 +14,12 @@
 #include "units/unit_effects.h"
 #include "units/unit_kinds.h"
 #include "units/unit_script_hooks.h"
+#include "units/unit_services.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/seams/world_units.h"
 
 namespace units {
-
-bool addItemToInventory(Unit* holder, int32_t itemId) {
-  if (!holder) return false;
-  auto fits = [&](uint32_t container) { return holder->containers[container].count < 10; };
-  uint32_t target = kContainerCount;
-  const Unit* item = nullptr;
-  item = gUnitTable().unitAt(itemId);
-  const int32_t wanted = item ? item->spawn.placementId : -1;
-  if (wanted >= 0 && wanted < static_cast<int32_t>(kContainerCount) && fits(static_cast<uint32_t>(wanted))) {
-    target = static_cast<uint32_t>(wanted);
-  } else {
-    for (uint32_t c = 12; c < kContainerCount && target == kContainerCount; ++c) {
-      if (fits(c)) target = c;
-    }
-  }
-  if (target == kContainerCount) return false;
-  core::appendToIdArray(holder->containers[target], itemId);
-  if (Unit* found = gUnitTable().unitAt(itemId)) found->spawn.holderId = holder->unitId;
-  return true;
-}
 
 void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
   if (cabinet) core::appendToArray(cabinet->stock, StockEntry{0, itemId});
@@ -77,7 +58,7 @@ int32_t loadAudibleSet(int32_t unitTypeId) { return audio::loadAudibleSet(unitTy
 void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
-int32_t selectedQuickItemSlot() { return -1; }
+int32_t selectedQuickItemSlot() { return unitServices().quickItemChoice(); }
 
 // The AI steering, camera and sound work land with their own code;
 // until then the update's calls are recorded and change nothing.
@@ -93,13 +74,10 @@ void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t 
 void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
 void moveUnitAudible(Unit&) {}
 
-// The processor's other operations land with combat, objects and the
-// inventory; until then each is recorded.
+// The processor's other operations land with combat and objects; until
+// then each is recorded. The inventory's, the experience's and the
+// gold's are in units/inventory*.cpp and units/experience.cpp.
 
-void useQuickItem(Unit& p, int32_t container) {
-  core::recordCallf("useQuickItem unit=%d container=%d", p.unitId, container);
-}
-void swapWeaponSets(Unit& p) { core::recordCallf("swapWeaponSets unit=%d", p.unitId); }
 void pullLever(Unit& u) { core::recordCallf("pullLever unit=%d", u.unitId); }
 void operateVerticalDoor(Unit& u) { core::recordCallf("operateVerticalDoor unit=%d", u.unitId); }
 void closeDoor(Unit& u) { core::recordCallf("closeDoor unit=%d", u.unitId); }
@@ -111,62 +89,4 @@ void openContainer(Unit& u, int32_t openerId) {
   core::recordCallf("openContainer unit=%d opener=%d", u.unitId, openerId);
 }
 void extinguishTorch(Unit& u) { core::recordCallf("extinguishTorch unit=%d", u.unitId); }
-void pickUpGold(Unit& p, int32_t goldId) { core::recordCallf("pickUpGold unit=%d gold=%d", p.unitId, goldId); }
-void receiveItem(Unit& p, int32_t itemId) { core::recordCallf("receiveItem unit=%d item=%d", p.unitId, itemId); }
-
-bool insertSocketGem(Unit& item, int32_t gemId) {
-  core::recordCallf("insertSocketGem item=%d gem=%d", item.unitId, gemId);
-  const uint32_t sockets = std::min<uint32_t>(item.item.socketCount, 3);
-  for (uint32_t i = 0; i < sockets; ++i) {
-    if (item.item.sockets[i] == -1) {
-      item.item.sockets[i] = gemId;
-      return true;
-    }
-  }
-  return false;
-}
-
-void spendAttributePoint(Unit& u, int32_t statId) {
-  core::recordCallf("spendAttributePoint unit=%d stat=%d", u.unitId, statId);
-}
-void spendTalentPoint(Unit& u, int32_t skillId) {
-  core::recordCallf("spendTalentPoint unit=%d skill=%d", u.unitId, skillId);
-}
-void spendMasteryPoint(Unit& u, int32_t skillId) {
-  core::recordCallf("spendMasteryPoint unit=%d skill=%d", u.unitId, skillId);
-}
-void takeItemFromContainer(Unit& taker, int32_t holderId, int32_t itemId) {
-  core::recordCallf("takeItemFromContainer unit=%d holder=%d item=%d", taker.unitId, holderId, itemId);
-}
-void addExperience(Unit& u, int32_t points) { core::recordCallf("addExperience unit=%d points=%d", u.unitId, points); }
-void buyEffect(Unit& u, int32_t price, const EffectRecord& e) {
-  core::recordCallf(
-      "buyEffect unit=%d price=%d kind=%d usage=%d magnitude=%g duration=%g damageKind=%d sourceUnit=%d "
-      "sourceRoom=%d timed=%d permanent=%d",
-      u.unitId, price, e.kind, e.usage, e.magnitude, e.duration, e.damageKind, e.sourceUnit, e.sourceRoom, e.timed,
-      e.permanent);
-  // Hits arrive here with price 0 and land on the unit.
-  if (static_cast<int64_t>(u.gold) < price) return;
-  u.gold = static_cast<uint32_t>(static_cast<int64_t>(u.gold) - price);
-  if (EffectRecord* copy = addEffectCopy(e)) addEffectToUnit(u, copy->handle);
-}
-void placeHeldItemInSlot(Unit& p, int32_t controlId) {
-  core::recordCallf("placeHeldItemInSlot unit=%d control=%d", p.unitId, controlId);
-}
-void swapHeldItemWithSlot(Unit& p, int32_t controlId) {
-  core::recordCallf("swapHeldItemWithSlot unit=%d control=%d", p.unitId, controlId);
-}
-void selectQuickItemOfType(Unit& p, int32_t unitTypeId) {
-  core::recordCallf("selectQuickItemOfType unit=%d type=%d", p.unitId, unitTypeId);
-}
-void drinkHealthPotion(Unit& p) { core::recordCallf("drinkHealthPotion unit=%d", p.unitId); }
-void drinkManaPotion(Unit& p) { core::recordCallf("drinkManaPotion unit=%d", p.unitId); }
-
-void sellItemToMerchant(Unit& seller, int32_t itemId) {
-  core::recordCallf("sellItemToMerchant unit=%d item=%d", seller.unitId, itemId);
-}
-void buyItemFromMerchant(Unit& buyer, int32_t itemId, int32_t price) {
-  core::recordCallf("buyItemFromMerchant unit=%d item=%d price=%d", buyer.unitId, itemId, price);
-}
-
 }  // namespace units

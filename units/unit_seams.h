@@ -23,9 +23,7 @@ struct SkillUseRecord;
 
 // Per-frame AI decision of the unit.
 void updateUnitAi(Unit* unit);
-// The holder takes the item: into the container the item's placement id
-// names when that container has room, else into the first pack slot with
-// room; false when nothing has room.
+// The holder takes the item by its kind (units/inventory.h); false when not placed.
 bool addItemToInventory(Unit* holder, int32_t itemId);
 // The item joins the cabinet's stock at its merchant price.
 void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId);

@@ -28,6 +28,17 @@ void UnitServices::requestPlayerPlacement(int32_t, int32_t, int32_t) {}
 int32_t UnitServices::playerSlot(int32_t) const { return -1; }
 core::Vector3 UnitServices::cursorPoint() const { return {0.0f, 0.0f, 0.0f}; }
 int32_t UnitServices::cursorRoom() const { return -1; }
+int32_t UnitServices::quickItemChoice() const { return -1; }
+void UnitServices::setQuickItemChoice(int32_t) {}
+int32_t UnitServices::heldItem() const { return -1; }
+void UnitServices::setHeldItem(int32_t) {}
+bool UnitServices::identifyMode() const { return false; }
+void UnitServices::setIdentifyMode(bool) {}
+void UnitServices::addHudAnnouncement(const char16_t*) {}
+void UnitServices::forgetMonsterLevels() {}
+void UnitServices::clearSelectedUnitIf(int32_t) {}
+uint32_t UnitServices::sellToShop(int32_t) { return 0; }
+bool UnitServices::takeFromShop(int32_t) { return false; }
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

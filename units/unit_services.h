@@ -50,6 +50,25 @@ class UnitServices {
   // The point under the cursor and its room (-1 none).
   virtual core::Vector3 cursorPoint() const;
   virtual int32_t cursorRoom() const;
+  // ---- what the inventory and experience ask of the client and the screens ----
+  // The heads-up display's quick-inventory choice, a pack slot 0..15; -1 none.
+  virtual int32_t quickItemChoice() const;
+  virtual void setQuickItemChoice(int32_t slot);
+  // The item on the cursor, -1 none.
+  virtual int32_t heldItem() const;
+  virtual void setHeldItem(int32_t id);
+  // Raised by an identify scroll, lowered by the next identification.
+  virtual bool identifyMode() const;
+  virtual void setIdentifyMode(bool on);
+  virtual void addHudAnnouncement(const char16_t* text);
+  // The current dungeon instance forgets the monster levels it matched.
+  virtual void forgetMonsterLevels();
+  // The selected unit becomes none when it is this one.
+  virtual void clearSelectedUnitIf(int32_t id);
+  // The open trade cabinet takes the item into its stock: the price paid, 0 refused.
+  virtual uint32_t sellToShop(int32_t itemId);
+  // The open trade cabinet gives up a ware of its stock; false when it holds none such.
+  virtual bool takeFromShop(int32_t itemId);
 };
 
 UnitServices& unitServices();

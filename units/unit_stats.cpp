@@ -484,8 +484,6 @@ void tickVitalsAndEffects(Unit& unit) {
   }
 }
 
-float attackDelay(const Unit& unit) { return unit.current.attackDelay; }
-
 float primaryAttackMinDamage(const Unit& unit) {
   return attackValue(unit, unit.skills.primaryAttack, unit.current.primaryMin, 0.5f);
 }

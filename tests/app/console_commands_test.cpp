@@ -424,8 +424,9 @@ TEST(ConsoleCommands, PlayerActDropsTheCursorItemOrUsesTheChosenSkill) {
   w.trace.clear();
   w.run(u"playerAct(2, 1)");
   EXPECT_EQ(w.player().flags.attackInPlace, 1);
-  EXPECT_EQ(w.trace,
-            (std::vector<std::string>{"findSkillRangeAndArc 313", "setUnitPendingSkill 313", "requestSkillUse 313"}));
+  EXPECT_EQ(w.trace, (std::vector<std::string>{"findSkillRangeAndArc 313", "setUnitPendingSkill 313",
+                                               "requestSkillUse 313", "playUiSound 3"}))
+      << "no quick item is chosen: the invalid-attack sound";
   EXPECT_EQ(w.player().flags.actionPending, 0);
 
   w.player().setPrimaryAttackSkill(41);
@@ -433,13 +434,15 @@ TEST(ConsoleCommands, PlayerActDropsTheCursorItemOrUsesTheChosenSkill) {
   w.run(u"playerAct(0, 0)");
   EXPECT_EQ(w.player().flags.attackInPlace, 0);
   EXPECT_EQ(w.trace.back(), "requestSkillUse 41");
+  ASSERT_EQ(w.sent().size(), 2u);
+  EXPECT_EQ(w.sent()[1].type(), 52) << "a spell is cast as the selected skill";
 
   w.trace.clear();
   w.run(u"playerAct(3, 0)");
   w.client.active = 0;
   w.run(u"playerAct(0, 0)");
   EXPECT_TRUE(w.trace.empty()) << "another choice, or an inactive client, does nothing";
-  EXPECT_EQ(w.sent().size(), 1u);
+  EXPECT_EQ(w.sent().size(), 2u);
 }
 
 TEST(ConsoleCommands, ExperienceGoldAndAnimations) {
@@ -449,6 +452,7 @@ TEST(ConsoleCommands, ExperienceGoldAndAnimations) {
   EXPECT_TRUE(w.trace.empty());
   w.run(u"giveXP(25)");
   EXPECT_EQ(w.trace, std::vector<std::string>{"addExperience unit=2 points=25"});
+  w.player().flags.hasInventory = 1;  // gold is kept only by units with an inventory
   w.run(u"giveGold(30)");
   EXPECT_EQ(w.player().gold, 30u);
 

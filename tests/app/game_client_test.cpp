@@ -242,6 +242,7 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     EXPECT_TRUE(w.trace.empty()) << "no player unit";
     w.client.playerUnits[0] = 3;
     w.units[3].displayName = u"Bruno";
+    w.units[3].flags.selectable = 1;  // the save is named by the player's shown name
     w.units[3].spawn.level = 6;
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     w.client.saveCurrentGame();
@@ -277,6 +278,7 @@ TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
   EXPECT_EQ(w.client.pendingItem, 2) << "an id that names no unit changes nothing";
 
   w.client.playerUnits[0] = 0;
+  w.units[0].flags.hasInventory = 1;  // gold is kept only by units with an inventory
   w.client.sellPendingItem();
   EXPECT_EQ(w.client.pendingItem, 2) << "refused by the merchant";
   ui::gShopScreen().standInPrice = 25;

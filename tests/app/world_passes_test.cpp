@@ -394,8 +394,10 @@ TEST(WorldPasses, HoverPickShowsTheNameWhenSelectableAndTheHealthOfLivingKinds) 
     std::u16string name;
     float health;
   } cases[] = {
-      {true, false, 2, 30.0f, 60.0f, u"Grey Wolf", 0.5f}, {true, false, 3, 10.0f, 40.0f, u"Grey Wolf", 0.25f},
-      {false, false, 2, 30.0f, 60.0f, u"", 0.5f},         {false, true, 1, 30.0f, 60.0f, u"Grey Wolf", 0.0f},
+      {true, false, 2, 30.0f, 60.0f, u"Grey Wolf", 0.5f},
+      {true, false, 3, 10.0f, 40.0f, u"Grey Wolf", 0.25f},
+      {false, false, 2, 30.0f, 60.0f, u"", 0.5f},
+      {false, true, 1, 30.0f, 60.0f, u"Grey Wolf (Editor Only) ()", 0.0f},
       {true, false, 2, 30.0f, 0.0f, u"Grey Wolf", 0.0f},
   };
   for (const Case& c : cases) {

@@ -119,8 +119,8 @@ TEST_F(ClientMessageProcessor, EachTypeRunsItsOperationWithItsArguments) {
       {77, {"swapHeldItemWithSlot unit=3 control=5"}},
       {78, {"sellPendingItem"}},
       {83, {"selectQuickItemOfType unit=3 type=6"}},
-      {84, {"drinkHealthPotion unit=3"}},
-      {85, {"drinkManaPotion unit=3"}},
+      {84, {"drinkHealthPotion unit=3", "playUiSound 2"}},  // no potion carried
+      {85, {"drinkManaPotion unit=3", "playUiSound 2"}},
       {106, {"sellItemToMerchant unit=5 item=6"}},
       {107, {"buyItemFromMerchant unit=5 item=6 price=7"}},
       {119, {"clearMerchantRestockList"}},
@@ -174,7 +174,7 @@ TEST_F(ClientMessageProcessor, GemsAndTheQuickSlotReachTheGameClient) {
   units::Unit& item = unitOf(kUnit);
   item.item.socketCount = 1;
   EXPECT_EQ(apply({Answer(64).word(16, kUnit).word(20, 6)}),
-            (Calls{"insertSocketGem item=5 gem=6", "clearCursorItem"}));
+            (Calls{"insertSocketGem item=5 gem=6", "playUnitAudible 6 3 0", "clearCursorItem"}));
   EXPECT_EQ(item.item.sockets[0], 6);
   EXPECT_EQ(apply({Answer(64).word(16, kUnit).word(20, 7)}), Calls{"insertSocketGem item=5 gem=7"})
       << "every socket taken: the gem stays on the cursor";

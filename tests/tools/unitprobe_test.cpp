@@ -551,3 +551,64 @@ TEST_F(UnitprobeTest, HazardsShowTheirEffectsAndACasketReleasesAnEttin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of the output that start with one of the prefixes.
+std::string linesStarting(const std::string& out, const std::vector<std::string>& prefixes) {
+  std::string kept;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string& prefix : prefixes) {
+      if (line.rfind(prefix, 0) == 0) {
+        kept += line.substr(0, line.find(" health=")) + "\n";  // the pools depend on the class
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
+TEST_F(UnitprobeTest, ItemsArePickedUpNamedAndTheWarriorLevels) {
+  const auto result =
+      run("create kPlayerWarrior\n"
+          "create kSwordBasic\n"
+          "create kSwordBasic unidentified 1\n"
+          "create kPotionHealth stack 1\n"
+          "create kGold stack 40\n"
+          "pump\n"
+          "local 1\n"
+          "pickup 1 2\n"
+          "pickup 1 3\n"
+          "pickup 1 4\n"
+          "pickup 1 5\n"
+          "inventory 1\n"
+          "name 3\n"
+          "describe item 2\n"
+          "player 1\n"
+          "xp 1 500\n"
+          "player 1\n"
+          "spend 1 attribute 16\n"
+          "spend 1 attribute 17\n"
+          "player 1\n"
+          "skillrange 1 312\n"
+          "weaponskill 1 12\n"
+          "weaponskill 1 13\n"
+          "swapsets 1\n"
+          "inventory 1\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+  EXPECT_EQ(linesStarting(result.output, {"placed=", "gold=", "container ", "name ", "> ", "announce ",
+                                          "level=", "reach=", "allowed="}),
+            "placed=1\nplaced=1\nplaced=1\nplaced=1\n"
+            "gold=40 quick=1\ncontainer 6 items=2\ncontainer 12 items=3\ncontainer 13 items=4\n"
+            "name Sword (Unidentified)\n"
+            "> Short Sword \n> One-handed Damage :  4 to  4\n> Sword Class - Fast Attack Speed\n"
+            "level=1 xp=0 attributePoints=0 talentPoints=0 masteryPoints=0\n"
+            "announce Congratulations! You have reached level 2\n"
+            "level=2 xp=500 attributePoints=4 talentPoints=1 masteryPoints=0\n"
+            "level=2 xp=500 attributePoints=3 talentPoints=1 masteryPoints=0\n"
+            "reach=10 arc=0.25 usable=1\nallowed=1\nallowed=0\n"
+            "gold=40 quick=1\ncontainer 3 items=2\ncontainer 12 items=3\ncontainer 13 items=4\n");
+}
+
+}  // namespace

@@ -331,10 +331,10 @@ TEST_F(AiHandlers, RobStealsInFiveSteps) {
   thief.ai.behaviorTimer = -0.1f;
   units::runRob(thief);
   EXPECT_EQ(thief.aiExtra.robStep, 4);
-  EXPECT_EQ(victim.containers[13].count, 0u);
-  bool carried = false;
-  for (const auto& c : thief.containers) carried = carried || (c.count == 1 && c.items[0] == 10);
-  EXPECT_TRUE(carried) << "the thief holds the item";
+  // The theft is told and asked of the server; the item moves when it answers.
+  ASSERT_FALSE(ai_.messages.empty());
+  EXPECT_NE(ai_.messages.back().find("was looted while you were knocked out"), std::string::npos)
+      << ai_.messages.back();
   units::runRob(thief);
   EXPECT_EQ(thief.aiExtra.robStep, 5);
   EXPECT_EQ(thief.ai.robbing, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/units/unit_world.h"
+#include "units/inventory.h"
 #include "units/unit_kinds.h"
 
 using units_testing::CountedEffect;
@@ -152,19 +153,22 @@ TEST_F(UnitTableTest, TheOthersForgetADeletedUnit) {
 TEST_F(UnitTableTest, ADestroyedChestReleasesItsItemsAndAnItemLeavesItsHolderAlone) {
   const int32_t chest = make(units_testing::kChestType);
   ASSERT_TRUE(unit(chest).flags.hasInventory) << "its unit type gives it an inventory";
-  const int32_t ring = make(typeOfKind(20), units::kReasonIntoInventory, chest);
-  const int32_t gem = make(typeOfKind(27), units::kReasonIntoInventory, chest);
-  ASSERT_EQ(unit(chest).containers[12].count, 2u);
+  const int32_t ring = make(typeOfKind(20), units::kReasonIntoInventory, chest, 0);
+  const int32_t gem = make(typeOfKind(27), units::kReasonIntoInventory, chest, 0);
+  ASSERT_EQ(units::firstItemInContainer(unit(chest), 12), ring) << "a chest packs every item";
+  ASSERT_EQ(units::firstItemInContainer(unit(chest), 13), gem);
 
   // An item that goes leaves its holder alive, only without the item.
   const int32_t holder = make(kMonster);
-  const int32_t potion = make(kPotion, units::kReasonIntoInventory, holder);
-  const int32_t sword = make(typeOfKind(0), units::kReasonIntoInventory, holder);
+  const int32_t potion = make(kPotion, units::kReasonIntoInventory, holder, 0);
+  const int32_t sword = make(typeOfKind(0), units::kReasonIntoInventory, holder, 0);
   unit(holder).gold = 30;
   destroy(potion);
   ASSERT_NE(table().unitAt(holder), nullptr);
   const core::IdArray& pack = unit(holder).containers[12];
-  EXPECT_EQ(std::vector<int32_t>(pack.items, pack.items + pack.count), std::vector<int32_t>{sword});
+  EXPECT_EQ(pack.count, 0u);
+  const core::IdArray& hand = unit(holder).containers[6];
+  EXPECT_EQ(std::vector<int32_t>(hand.items, hand.items + hand.count), std::vector<int32_t>{sword});
   EXPECT_EQ(unit(holder).gold, 30u);
 
   destroy(chest);
@@ -182,9 +186,9 @@ TEST_F(UnitTableTest, TheCreationReasonsActOnTheNewUnit) {
 
   const int32_t needle = make(typeOfKind(32), units::kReasonCompassNeedle);
   const int32_t ettin = make(kMonster, units::kReasonAlerted);
-  const int32_t item = make(kPotion, units::kReasonIntoInventory, holder);
-  const int32_t poison = make(kPotion, units::kReasonPoisonFind, holder);
-  const int32_t essence = make(kPotion, units::kReasonDeathEssenceFind, holder);
+  const int32_t item = make(kPotion, units::kReasonIntoInventory, holder, 0);
+  const int32_t poison = make(kPotion, units::kReasonPoisonFind, holder, 0);
+  const int32_t essence = make(kPotion, units::kReasonDeathEssenceFind, holder, 0);
   const int32_t pet = make(kMonster, units::kReasonPet);
   const int32_t ware = make(kPotion, units::kReasonMerchantStock, cabinet);
   const int32_t plain = make(kMonster, units::kReasonProjectile);
@@ -393,7 +397,7 @@ TEST_F(UnitTableTest, TheResetReleasesTheMarkersAndDestroysEveryUnit) {
   const int32_t loose = make(kMonster);  // in no dungeon: nobody releases it
   unit(loose).markers.deathEffect = new CountedEffect(&destroyed);
   const int32_t chest = make(units_testing::kChestType);
-  make(kPotion, units::kReasonIntoInventory, chest);
+  make(kPotion, units::kReasonIntoInventory, chest, 0);
   unit(units::lastUnitId()).markers.deathEffect = new CountedEffect(&destroyed);
   services_.calls.clear();
 

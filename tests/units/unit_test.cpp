@@ -225,7 +225,7 @@ TEST_F(UnitObject, ACopyHasItsOwnResourcesAndStorage) {
   s.displayName = u"Grey Wolf";
   s.spellRecords[0].name = u"kept by the source";
   core::appendToIdArray(s.spellRecords[0].effects, 5);
-  const int32_t carried = make(typeOfKind(21), units::kReasonIntoInventory, source);
+  const int32_t carried = make(typeOfKind(21), units::kReasonIntoInventory, source, 0);
   ASSERT_EQ(s.containers[12].count, 1u);
 
   const int32_t copy = make(typeOfKind(39), units::kReasonCopy, source);

@@ -5,7 +5,8 @@
 // Loads the game folder's database and runs the script's lines against the
 // unit table, one command a line:
 //   create <type name> [level L] [reason R] [holder ID] [at x y z] [yaw a]
-//          [scale x y z] [settle 0|1] [mode m] [affix1 id]
+//          [scale x y z] [settle 0|1] [mode m] [affix1 id] [affix <n> <id>]
+//          [unidentified 0|1] [stack <n>]
 //   pump | release <id> | flush | reset | print
 //   room <x> <y> <z> | move <id> x y z | velocity <id> x y z | tick <n> [dt]
 //   send <type> <size> <value>... | local <id> | paused 0|1 | time <s> | history
@@ -17,8 +18,13 @@
 //   swing <id> | engage <id> | config <key> [value] | select <id> <spell> [level L]
 //   cast <id> | itemspells <user> <item> | describe skill <spell> <level>
 //   describe effects <id> | statsheet <id> | show <id>
+//   pickup <holder> <item> | inventory <id> | name <id> | describe item <id>
+//   xp <id> <n> | spend <id> attribute|talent|mastery <id> | player <id>
+//   skillrange <id> <skill> | weaponskill <id> <skill> | quick <id> <slot>
+//   drink <id> health|mana | swapsets <id>
+// Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
-// holder are made in the probe's one room: a flat floor of 32 x 32 at
+// holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
 // height 0, 8 high, until room gives it other sizes. tick runs n frames of
 // the unit passes (think, update, pairs, environment) with the step dt
 // (0.05 unless given): the frame delta is dt, the tick step dt up to 0.07.
@@ -76,6 +82,7 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/visual_manager.h"
+#include "tools/unitprobe/inventory_commands.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
 #include "units/effect_texts.h"
@@ -162,6 +169,12 @@ struct ProbeServices : units::UnitServices {
   float gameTime() const override { return time; }
   void addMessage(const char16_t* text) override {
     std::printf("message %s\n", platform::utf16ToUtf8(text ? text : u"").c_str());
+  }
+  int32_t quick = -1;
+  int32_t quickItemChoice() const override { return quick; }
+  void setQuickItemChoice(int32_t slot) override { quick = slot; }
+  void addHudAnnouncement(const char16_t* text) override {
+    std::printf("announce %s\n", platform::utf16ToUtf8(text ? text : u"").c_str());
   }
 };
 
@@ -558,11 +571,24 @@ int main(int argc, char** argv) {
           values.placementMode = static_cast<uint32_t>(mode);
         } else if (key == "affix1") {
           ok = readInt(in, values.affixIds[0]);
+        } else if (key == "affix") {
+          int32_t slot = 0;
+          ok = readInt(in, slot) && slot >= 1 && slot <= 7 && readInt(in, values.affixIds[slot - 1]);
+        } else if (key == "unidentified") {
+          int32_t flag = 0;
+          ok = readInt(in, flag) && (flag == 0 || flag == 1);
+          values.identified = static_cast<uint8_t>(flag ? 0 : 1);
+        } else if (key == "stack") {
+          int32_t count = 0;
+          ok = readInt(in, count) && count >= 0;
+          values.stackCount = static_cast<uint32_t>(count);
         } else {
           ok = false;
         }
       }
-      if (values.holderId == units::kNoUnit) {
+      // An item asked for into an inventory starts in its holder's room, as
+      // a requested item does.
+      if (values.holderId == units::kNoUnit || reason == units::kReasonIntoInventory) {
         values.dungeonIndex = dungeon;
         values.roomIndex = 0;
       }
@@ -727,10 +753,16 @@ int main(int argc, char** argv) {
         units::Unit* unit = unitOf(in);
         ok = unit != nullptr;
         if (ok) units::describeEffectList(unit->effects.lists[units::kActiveEffects], text, 4096);
+      } else if (ok && what == "item") {
+        // An item's description is the inventory commands'.
+        std::string rest;
+        std::getline(in, rest);
+        std::istringstream item("item" + rest);
+        unitprobe::runInventoryCommand(command, item, ok);
       } else {
         ok = false;
       }
-      if (ok) printTextLines(text);
+      if (ok && what != "item") printTextLines(text);
     } else if (command == "statsheet") {
       units::Unit* unit = unitOf(in);
       ok = unit != nullptr;
@@ -751,7 +783,7 @@ int main(int argc, char** argv) {
         std::printf("effect handle=%d\n", handle);
         units::addEffectToUnit(*unit, handle);
       }
-    } else {
+    } else if (!unitprobe::runInventoryCommand(command, in, ok)) {
       ok = false;
     }
     std::fflush(stdout);
