@@ -1,5 +1,6 @@
 #include "app/game_unit_services.h"
 
+#include "ui/hud_screen.h"
 #include "ui/message_list.h"
 #include "ui/screen_manager.h"
 
@@ -43,6 +44,8 @@ int32_t GameUnitServices::localPlayerId() const { return client_.playerUnits[0];
 
 // Texts from data files are never a format.
 void GameUnitServices::addMessage(const char16_t* text) { ui::addMessage(u"%s", text ? text : u""); }
+
+void GameUnitServices::noteHudUnit(int32_t id) { ui::gHudScreen().noteHudUnit(ui::kCompassNeedleReason, id); }
 
 void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {
   client_.requestRoomChange(fromRoom, toRoom, portal);

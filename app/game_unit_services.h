@@ -23,6 +23,7 @@ class GameUnitServices : public units::UnitServices {
   int32_t localPlayerId() const override;
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
   void addMessage(const char16_t* text) override;
+  void noteHudUnit(int32_t id) override;
 
  private:
   GameClient& client_;

@@ -55,7 +55,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 88 unit types from 4 files, 17 spells from 3 files",
+                         "Database loaded: 89 unit types from 4 files, 17 spells from 3 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
@@ -628,11 +628,13 @@ constexpr uint32_t kClearColour = 0x000000;
 // The bands of a level first-person view from the player's start: the
 // ceiling at the top, the walls across the middle, the floor at the bottom,
 // its near rows at the very bottom and its far rows just below the walls.
+// The floor's bands keep between the heads-up display's two mouse-button
+// slots, where nothing of the display is drawn over it.
 constexpr smoke::Region kTopBand{0.0, 0.0, 1.0, 0.15};
 constexpr smoke::Region kMiddleBand{0.0, 0.35, 1.0, 0.65};
-constexpr smoke::Region kBottomBand{0.0, 0.88, 1.0, 1.0};
-constexpr smoke::Region kNearFloor{0.0, 0.96, 1.0, 1.0};
-constexpr smoke::Region kFarFloor{0.0, 0.86, 1.0, 0.89};
+constexpr smoke::Region kBottomBand{0.37, 0.88, 0.67, 1.0};
+constexpr smoke::Region kNearFloor{0.37, 0.96, 0.67, 1.0};
+constexpr smoke::Region kFarFloor{0.37, 0.86, 0.67, 0.89};
 
 struct LocaleFrame {
   const char* locale;
@@ -652,9 +654,7 @@ constexpr LocaleFrame kLocaleFrames[] = {
     {"annex", "timberfloor.tex", "timberwall.tex", "timberceiling.tex", 0.05},
 };
 
-smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
-  return frame.bandMean(band.top, band.bottom);
-}
+smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) { return frame.regionMean(band); }
 
 // The locale started in the editor, first person at the eye, seeded and
 // stepped, its frame captured to the file.
