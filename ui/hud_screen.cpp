@@ -152,8 +152,8 @@ const TextureOf kHudTextures[] = {
 
 // Hidden until their state asks for them: markers, covers, the compass and
 // the weapon and quick-item areas.
-const uint16_t kHiddenAtOpen[] = {317, 329, 330, 331, 332, 333, 334, 335, 336, 348, 349,
-                                  319, 320, 321, 322, 327, 328, 325, 326, 345, 346, 347};
+const uint16_t kHiddenAtOpen[] = {317, 329, 330, 331, 332, 333, 334, 335, 336, 348, 349, 319,
+                                  320, 321, 322, 327, 328, 325, 326, 345, 346, 347, 350};
 
 struct Orb {
   uint16_t orb, cover;
