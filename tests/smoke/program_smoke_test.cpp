@@ -691,6 +691,38 @@ TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
   }
 }
 
+// The heads-up display over the keep: each orb filled with its pool's
+// colour below a dark rim (a full pool still covers its top 6%), and the
+// experience bar empty at the start.
+TEST(ProgramSmoke, TheHeadsUpDisplayShowsItsOrbsOverTheKeep) {
+  ScriptedRun run("200 close\n");
+  const std::string file = run.docs + "/hud.png";
+  const auto r = runLocaleCapture(run, "wizardkeep", file);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+  const smoke::FramePixels frame(file);
+  ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+  const auto at = [&](int32_t l, int32_t t, int32_t rt, int32_t b) {
+    return frame.regionMean({l / 1024.0, t / 768.0, rt / 1024.0, b / 768.0});
+  };
+  struct Orb {
+    const char* name;
+    int32_t left;
+    int channel;
+  };
+  for (const Orb& o : {Orb{"life", 0, 0}, Orb{"stamina", 72, 1}, Orb{"mana", 144, 2}}) {
+    SCOPED_TRACE(o.name);
+    const smoke::Rgb fill = at(o.left + 8, 690, o.left + 56, 730);
+    for (int ch = 0; ch < 3; ++ch) {
+      if (ch != o.channel) EXPECT_GT(fill[o.channel], fill[ch] + 80.0) << "the orb's own colour leads";
+    }
+    EXPECT_LT(smoke::luminance(at(o.left + 8, 672, o.left + 56, 676)), 40.0) << "the rim is covered";
+  }
+  const smoke::Rgb bar = at(8, 744, 292, 764);
+  EXPECT_LT(smoke::luminance(bar), 80.0) << "no experience yet";
+  EXPECT_LT(bar[0] - bar[2], 20.0) << "the empty bar is grey, not the fill's yellow";
+}
+
 // The dungeon laid out at start: its entry room drawn with no error logged.
 TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
   ScriptedRun run("200 close\n");
