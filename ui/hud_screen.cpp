@@ -15,6 +15,7 @@
 #include "ui/console_targets.h"
 #include "ui/hud_gauges.h"
 #include "ui/hud_items.h"
+#include "ui/hud_map_view.h"
 #include "ui/input_map.h"
 #include "ui/interface_clock.h"
 #include "ui/journal_screen.h"
@@ -419,6 +420,10 @@ bool HudScreen::draw() {
   if (player) drawWeaponAndQuickItem(*player);
   const bool ok = Screen::draw();
   if (player) drawUnusableThrow(*player);
+  const Control* compass = findControl(kCompassBack);
+  if (player && compass && core::gConfig().getConfigInt(cfg::kShowMinimap) != 0) {
+    drawHudMapView(*player, units::gUnitTable().unitAt(compassUnit), compass->rect(), mapViewport);
+  }
   return ok;
 }
 
