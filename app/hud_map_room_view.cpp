@@ -15,6 +15,14 @@ void HudMapRoomView::drawPlayerRoomView(const units::Unit& player) {
   }
 }
 
+bool HudMapRoomView::currentZone(std::u16string& name, int32_t& levelNumber) {
+  const world::DungeonInstance* instance = world::gDungeonRegistry().current();
+  if (!instance) return false;
+  name = instance->name;
+  levelNumber = instance->currentLevelNumber();
+  return true;
+}
+
 HudMapRoomView& hudMapRoomView() {
   static HudMapRoomView view;
   return view;

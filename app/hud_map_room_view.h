@@ -7,6 +7,7 @@ namespace app {
 class HudMapRoomView final : public ui::HudMapSeams {
  public:
   void drawPlayerRoomView(const units::Unit& player) override;
+  bool currentZone(std::u16string& name, int32_t& levelNumber) override;
 };
 
 HudMapRoomView& hudMapRoomView();

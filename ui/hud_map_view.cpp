@@ -1,10 +1,12 @@
 #include "ui/hud_map_view.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "platform/d3dx/d3dx_math.h"
+#include "platform/system/utf8.h"
 #include "render/renderer_base.h"
 #include "units/unit.h"
 
@@ -19,6 +21,15 @@ constexpr float kFieldOfView = 0.34906587f;  // 20 degrees
 
 HudMapSeams& hudMapSeams() { return *gSeams; }
 void setHudMapSeams(HudMapSeams* seams) { gSeams = seams ? seams : &gDefaultSeams; }
+
+std::u16string hudZoneLine() {
+  std::u16string name;
+  int32_t level = 0;
+  if (!gSeams->currentZone(name, level)) return {};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, " - Level %ld", static_cast<long>(level) + 1);
+  return name + platform::utf8ToUtf16(suffix);
+}
 
 void hudMapViewMatrix(const float position[3], float heading, float out[16]) {
   namespace dx = platform::d3dx;

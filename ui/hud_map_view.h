@@ -4,6 +4,7 @@
 // rooms belong to the world, which the application reaches: it installs
 // the room drawing; until then the view draws no room.
 #include <cstdint>
+#include <string>
 
 #include "ui/control.h"
 
@@ -18,7 +19,13 @@ class HudMapSeams {
   virtual ~HudMapSeams() = default;
   // The player's room through its portals, with the view already set.
   virtual void drawPlayerRoomView(const units::Unit&) {}
+  // The current dungeon's name and level number (from 0); false without one.
+  virtual bool currentZone(std::u16string&, int32_t&) { return false; }
 };
+
+// The map view's zone line, "<name> - Level <n>" counting levels from 1;
+// empty without a current dungeon.
+std::u16string hudZoneLine();
 
 HudMapSeams& hudMapSeams();
 // Null restores the default.

@@ -317,8 +317,11 @@ void HudScreen::update() {
   }
   const bool minimap = core::gConfig().getConfigInt(cfg::kShowMinimap) != 0;
   if (Control* c = findControl(kCompassBack)) c->setHiddenDisabled(!minimap, true);
-  // The zone line needs the dungeon's name, which the world does not hand up yet.
-  if (Control* c = findControl(kZoneLine)) c->setHiddenDisabled(true, true);
+  if (Control* c = findControl(kZoneLine)) {
+    const std::u16string zone = minimap ? hudZoneLine() : std::u16string();
+    setOrClear(*c, zone);
+    c->setHiddenDisabled(zone.empty(), true);
+  }
   units::Unit* player = hudPlayerUnit();
   if (!player) return;
   updateMarkers(*player);

@@ -55,6 +55,13 @@ TEST(HudMapCamera, LooksDownOnThePlayerTurnedWithTheHeading) {
 }
 
 struct SeenByRoom : HudMapSeams {
+  bool inDungeon = false;
+  bool currentZone(std::u16string& name, int32_t& level) override {
+    if (!inDungeon) return false;
+    name = u"Crypt";
+    level = 2;
+    return true;
+  }
   int calls = 0;
   render::Viewport viewport;
   int32_t lightingModel = -1, drawKind = 0;
@@ -123,6 +130,25 @@ TEST_F(HudMapDraw, TheRoomIsDrawnIntoTheViewportAndTheRendererPutBack) {
   EXPECT_EQ(std::memcmp(&renderer->projectionMatrix, &savedProjection, sizeof savedProjection), 0);
   EXPECT_EQ(core::gConfig().getConfigInt(cfg::kLightingModel), 2);
   EXPECT_EQ(renderer->drawKind, 6);
+}
+
+TEST_F(HudMapDraw, TheZoneLineShowsWithTheMapInADungeon) {
+  m.createScreens();
+  m.pushScreen(kHudScreen);
+  HudScreen& hud = gHudScreen();
+  Control* line = hud.findControl(347);
+  ASSERT_NE(line, nullptr);
+  room.inDungeon = true;
+  hud.update();
+  EXPECT_TRUE(line->hidden) << "the map is off";
+  core::gConfig().setConfigInt(cfg::kShowMinimap, 1);
+  hud.update();
+  EXPECT_FALSE(line->hidden);
+  EXPECT_TRUE(line->disabled);
+  EXPECT_EQ(line->text, u"Crypt - Level 3");
+  room.inDungeon = false;
+  hud.update();
+  EXPECT_TRUE(line->hidden);
 }
 
 }  // namespace
