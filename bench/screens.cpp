@@ -59,17 +59,34 @@ struct BenchScreen : ui::Screen {
   }
 };
 
-void drawScreensWith79Controls(benchmark::State& state) {
-  auto* d3d = new RecordingDirect3D();
-  PresentParameters p = testing_support::windowedPresentation(1024, 768);
-  auto* device = testing_support::createRecordingDevice(d3d, p);
-  CountingRenderer renderer(d3d, device);
-  render::gRenderer = &renderer;
-  core::gConfig().setConfigInt(cfg::kWidth, 1024);
-  core::gConfig().setConfigInt(cfg::kHeight, 768);
+// The recording device at 1024 x 768 with the renderer and the font cache
+// over it, all put away again at the end.
+struct InterfaceDevice {
+  RecordingDirect3D* d3d = new RecordingDirect3D();
+  PresentParameters presentation = testing_support::windowedPresentation(1024, 768);
+  RecordingDevice* device = testing_support::createRecordingDevice(d3d, presentation);
+  CountingRenderer renderer{d3d, device};
   platform::gdi::FreeTypeGlyphSource glyphSource;
-  platform::gdi::installGlyphSource(&glyphSource);
-  render::gFontCache().createFonts(&renderer);
+
+  InterfaceDevice() {
+    render::gRenderer = &renderer;
+    core::gConfig().setConfigInt(cfg::kWidth, 1024);
+    core::gConfig().setConfigInt(cfg::kHeight, 768);
+    platform::gdi::installGlyphSource(&glyphSource);
+    render::gFontCache().createFonts(&renderer);
+  }
+  ~InterfaceDevice() {
+    render::gFontCache().releaseFonts();
+    platform::gdi::installGlyphSource(nullptr);
+    render::gTextureManager().destroyAllTextures();
+    render::gRenderer = nullptr;
+  }
+};
+
+void drawScreensWith79Controls(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  CountingRenderer& renderer = screen1024.renderer;
+  auto* device = screen1024.device;
 
   auto& screens = ui::gScreenManager();
   screens.createScreens();
@@ -97,10 +114,6 @@ void drawScreensWith79Controls(benchmark::State& state) {
       frames ? static_cast<double>(renderer.batches) / static_cast<double>(frames) : 0.0;
 
   screens.destroyScreens();
-  render::gFontCache().releaseFonts();
-  platform::gdi::installGlyphSource(nullptr);
-  render::gTextureManager().destroyAllTextures();
-  render::gRenderer = nullptr;
 }
 BENCHMARK(drawScreensWith79Controls)->Unit(benchmark::kMicrosecond);
 
@@ -113,16 +126,9 @@ struct HudPlayerServices : units::UnitServices {
 };
 
 void hudUpdateAndDraw(benchmark::State& state) {
-  auto* d3d = new RecordingDirect3D();
-  PresentParameters p = testing_support::windowedPresentation(1024, 768);
-  auto* device = testing_support::createRecordingDevice(d3d, p);
-  CountingRenderer renderer(d3d, device);
-  render::gRenderer = &renderer;
-  core::gConfig().setConfigInt(cfg::kWidth, 1024);
-  core::gConfig().setConfigInt(cfg::kHeight, 768);
-  platform::gdi::FreeTypeGlyphSource glyphSource;
-  platform::gdi::installGlyphSource(&glyphSource);
-  render::gFontCache().createFonts(&renderer);
+  InterfaceDevice screen1024;
+  CountingRenderer& renderer = screen1024.renderer;
+  auto* device = screen1024.device;
   HudPlayerServices services;
   units::setUnitServices(&services);
   auto* player = new units::Unit(1, units::kPlayerKind, 137);
@@ -158,10 +164,6 @@ void hudUpdateAndDraw(benchmark::State& state) {
   screens.destroyScreens();
   units::gUnitTable().clearUnitTable();
   units::setUnitServices(nullptr);
-  render::gFontCache().releaseFonts();
-  platform::gdi::installGlyphSource(nullptr);
-  render::gTextureManager().destroyAllTextures();
-  render::gRenderer = nullptr;
 }
 BENCHMARK(hudUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
