@@ -9,11 +9,13 @@
 #include "core/call_trace.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
+#include "core/console_commands.h"
 #include "platform/window/window_types.h"
 #include "tests/ui/player_fixture.h"
 #include "ui/button.h"
 #include "ui/hud_screen.h"
 #include "ui/picture_control.h"
+#include "ui/screen_console_commands.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ struct HudPlayer : ui_test::PlayerFixture {
   }
   void TearDown() override {
     core::gCallTrace = nullptr;
+    core::clearConsoleCommands();
     core::gConfig().resetConfigToDefault(cfg::kPlayerRun);
     core::gConfig().resetConfigToDefault(cfg::kShowMinimap);
     PlayerFixture::TearDown();
@@ -254,6 +257,31 @@ TEST_F(HudPlayer, RunButtonAndPanelsAnswerClicks) {
   EXPECT_FALSE(hud->onMouse(0, {600, 300}));
   const ControlRect r = c(351).rect();
   EXPECT_FALSE(hud->onMouse(1, {r.left + 2, r.top + 2}));
+}
+
+TEST_F(HudPlayer, PanelButtonsRunTheirCommandsAndCloseTheChooser) {
+  core::clearConsoleCommands();
+  registerScreenConsoleCommands();
+  struct Case {
+    uint16_t button;
+    int32_t screen;
+  };
+  const Case cases[] = {{338, 14}, {337, 19}, {339, 16}, {340, 17}, {341, 18}, {343, 15}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.button);
+    EXPECT_TRUE(click(352));
+    ASSERT_TRUE(hud->chooserOpen());
+    EXPECT_TRUE(click(k.button));
+    EXPECT_FALSE(hud->chooserOpen());
+    EXPECT_TRUE(shownChoices().empty());
+    EXPECT_TRUE(m.isScreenOpen(k.screen));
+    m.popScreen(k.screen, true);
+  }
+  // The markers open the same panels.
+  player->stats.attributePoints = 1;
+  hud->update();
+  EXPECT_TRUE(click(330));
+  EXPECT_TRUE(m.isScreenOpen(14));
 }
 
 TEST_F(HudPlayer, WeaponChargesAndQuickItemCount) {
