@@ -47,6 +47,8 @@ void GameUnitServices::addMessage(const char16_t* text) { ui::addMessage(u"%s", 
 
 void GameUnitServices::noteHudUnit(int32_t id) { ui::gHudScreen().noteHudUnit(ui::kCompassNeedleReason, id); }
 
+int32_t GameUnitServices::quickItemSlot() const { return ui::gHudScreen().quickSlot; }
+
 void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {
   client_.requestRoomChange(fromRoom, toRoom, portal);
 }

@@ -24,6 +24,7 @@ class GameUnitServices : public units::UnitServices {
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
   void addMessage(const char16_t* text) override;
   void noteHudUnit(int32_t id) override;
+  int32_t quickItemSlot() const override;
 
  private:
   GameClient& client_;

@@ -13,6 +13,7 @@
 #include "units/unit_effects.h"
 #include "units/unit_kinds.h"
 #include "units/unit_script_hooks.h"
+#include "units/unit_services.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/seams/world_units.h"
@@ -107,7 +108,7 @@ void enterDead(Unit& unit) {
   constexpr int32_t kAiDead = 24;
   unit.ai.aiState = kAiDead;
 }
-int32_t selectedQuickItemSlot() { return -1; }
+int32_t selectedQuickItemSlot() { return unitServices().quickItemSlot(); }
 
 // The AI steering, camera and sound work land with their own code;
 // until then the update's calls are recorded and change nothing.

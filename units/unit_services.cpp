@@ -16,6 +16,7 @@ void UnitServices::setUpPlayerUnit(int32_t) {}
 void UnitServices::forgetUnitReferences(int32_t) {}
 void UnitServices::setPetUnit(int32_t) {}
 void UnitServices::noteHudUnit(int32_t) {}
+int32_t UnitServices::quickItemSlot() const { return -1; }
 void UnitServices::addMessage(const char16_t*) {}
 float UnitServices::tickStep() const { return 0.0f; }
 float UnitServices::frameDelta() const { return 0.0f; }

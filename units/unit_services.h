@@ -24,6 +24,8 @@ class UnitServices {
   virtual void setPetUnit(int32_t id);
   // The heads-up display's compass needle.
   virtual void noteHudUnit(int32_t id);
+  // The heads-up display's quick-item slot 0..15; -1 none.
+  virtual int32_t quickItemSlot() const;
   // A line of the on-screen message list.
   virtual void addMessage(const char16_t* text);
   // ---- the simulation's view of the game client ----
