@@ -97,9 +97,10 @@ TEST_F(HudPlayer, ExperienceBarFillsItsShareOfTheLevel) {
     uint32_t total;
     int32_t width;  // 0: hidden
   };
-  // Level 2 runs from 500 to 1500.
-  const Case cases[] = {{2, 750, 51},    {2, 500, 0}, {2, 100, 0},  {2, 1500, 204},
-                        {2, 99999, 204}, {1, 0, 0},   {1, 250, 102}};
+  // Level 2 runs from 500 to 1500; beyond the last level both ends are the
+  // same, and a zero span is a full bar.
+  const Case cases[] = {{2, 750, 51},    {2, 500, 0}, {2, 100, 0},   {2, 1500, 204},
+                        {2, 99999, 204}, {1, 0, 0},   {1, 250, 102}, {100, 5, 204}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.total);
     player->spawn.level = k.level;
