@@ -241,6 +241,9 @@ bool HudScreen::create() {
     standby.announcements.clear();
     if (compassUnit < 0) compassUnit = standby.compassUnit;
     if (quickSlot < 0) quickSlot = standby.quickSlot;
+    // Taken over once: a later game start must not find them again.
+    standby.compassUnit = -1;
+    standby.quickSlot = -1;
   }
   if (!createFromLayout()) return false;
   for (const TextureOf& t : kHudTextures) {
