@@ -15,7 +15,7 @@ class GameFlowSeams : public flow::GameClientSeams {
   void dropPendingItem() override { client_.dropPendingItem(); }
   void sellPendingItem() override { client_.sellPendingItem(); }
   void clearCursorItem() override { client_.pendingItem = -1; }
-  void setPendingQuickSlot(int32_t slot) override { ui::gHudScreen().pendingQuickSlot = slot; }
+  void setPendingQuickSlot(int32_t slot) override { ui::gHudScreen().quickSlot = slot; }
   void releaseSelectedUnit() override { client_.releaseSelectedUnit(); }
 
  private:

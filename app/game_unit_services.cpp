@@ -64,6 +64,11 @@ void GameUnitServices::clearSelectedUnitIf(int32_t id) {
 
 uint32_t GameUnitServices::sellToShop(int32_t itemId) { return ui::gShopScreen().addItemToShopStock(itemId); }
 
+void GameUnitServices::noteHudUnit(int32_t id) { ui::gHudScreen().noteHudUnit(ui::kCompassNeedleReason, id); }
+
+int32_t GameUnitServices::quickItemChoice() const { return ui::gHudScreen().quickSlot; }
+void GameUnitServices::setQuickItemChoice(int32_t slot) { ui::gHudScreen().quickSlot = slot; }
+
 void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) {
   client_.requestRoomChange(fromRoom, toRoom, portal);
 }

@@ -27,8 +27,9 @@ class GameUnitServices : public units::UnitServices {
   int32_t playerSlot(int32_t slot) const override;
   core::Vector3 cursorPoint() const override;
   int32_t cursorRoom() const override;
-  int32_t quickItemChoice() const override { return quickItemChoice_; }
-  void setQuickItemChoice(int32_t slot) override { quickItemChoice_ = slot; }
+  // The heads-up display keeps the choice.
+  int32_t quickItemChoice() const override;
+  void setQuickItemChoice(int32_t slot) override;
   int32_t heldItem() const override { return client_.pendingItem; }
   void setHeldItem(int32_t id) override { client_.pendingItem = id; }
   bool identifyMode() const override { return client_.identifyCursor != 0; }
@@ -36,11 +37,11 @@ class GameUnitServices : public units::UnitServices {
   void addHudAnnouncement(const char16_t* text) override;
   void clearSelectedUnitIf(int32_t id) override;
   uint32_t sellToShop(int32_t itemId) override;
+  void noteHudUnit(int32_t id) override;
 
  private:
   GameClient& client_;
   // The heads-up display's quick-inventory choice, until its tray keeps it.
-  int32_t quickItemChoice_ = -1;
 };
 
 }  // namespace app

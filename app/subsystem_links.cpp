@@ -4,6 +4,7 @@
 #include "app/debug_overlay.h"
 #include "app/game_client.h"
 #include "app/game_input_seams.h"
+#include "app/hud_map_room_view.h"
 #include "app/player_tooltip_subject.h"
 #include "audio/area_reverb.h"
 #include "core/debug_stats.h"
@@ -23,6 +24,7 @@
 #include "render/visual_manager.h"
 #include "ui/error_box.h"
 #include "ui/help_texts.h"
+#include "ui/hud_map_view.h"
 #include "ui/input_map.h"
 #include "ui/input_seams.h"
 #include "ui/screen_manager.h"
@@ -99,6 +101,7 @@ void linkSubsystems() {
   world::setArrivalAdmitter(&world::admitArrival);
   installConsoleCommands();
   ui::setInputSeams(&gameInputSeams());
+  ui::setHudMapSeams(&hudMapRoomView());
   flow::setScriptWorld(&flow::gameScriptWorld());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
   audio::setSnowingCheck(&isSnowing);
@@ -110,6 +113,7 @@ void unlinkSubsystems() {
   audio::setSnowingCheck(nullptr);
   units::setUnitScriptHooks(nullptr);
   flow::setScriptWorld(nullptr);
+  ui::setHudMapSeams(nullptr);
   ui::setInputSeams(nullptr);
   removeConsoleCommands();
   world::setArrivalAdmitter(nullptr);

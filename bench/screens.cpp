@@ -3,6 +3,8 @@
 // as many as the heads-up display has) drawn through the Direct3D renderer
 // on the recording device, with the font cache's glyphs already in its
 // atlas. Target: under 0.2 ms CPU a frame.
+// The heads-up display's update and draw over a player (without the map
+// view), on the same device. Target: under 0.15 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,9 +19,13 @@
 #include "render/font_cache.h"
 #include "render/texture_manager.h"
 #include "tests/support/recording_device.h"
+#include "ui/hud_screen.h"
 #include "ui/interface_clock.h"
 #include "ui/screen.h"
 #include "ui/screen_manager.h"
+#include "units/unit.h"
+#include "units/unit_services.h"
+#include "units/unit_table.h"
 
 using namespace platform::d3d9;
 
@@ -53,17 +59,34 @@ struct BenchScreen : ui::Screen {
   }
 };
 
-void drawScreensWith79Controls(benchmark::State& state) {
-  auto* d3d = new RecordingDirect3D();
-  PresentParameters p = testing_support::windowedPresentation(1024, 768);
-  auto* device = testing_support::createRecordingDevice(d3d, p);
-  CountingRenderer renderer(d3d, device);
-  render::gRenderer = &renderer;
-  core::gConfig().setConfigInt(cfg::kWidth, 1024);
-  core::gConfig().setConfigInt(cfg::kHeight, 768);
+// The recording device at 1024 x 768 with the renderer and the font cache
+// over it, all put away again at the end.
+struct InterfaceDevice {
+  RecordingDirect3D* d3d = new RecordingDirect3D();
+  PresentParameters presentation = testing_support::windowedPresentation(1024, 768);
+  RecordingDevice* device = testing_support::createRecordingDevice(d3d, presentation);
+  CountingRenderer renderer{d3d, device};
   platform::gdi::FreeTypeGlyphSource glyphSource;
-  platform::gdi::installGlyphSource(&glyphSource);
-  render::gFontCache().createFonts(&renderer);
+
+  InterfaceDevice() {
+    render::gRenderer = &renderer;
+    core::gConfig().setConfigInt(cfg::kWidth, 1024);
+    core::gConfig().setConfigInt(cfg::kHeight, 768);
+    platform::gdi::installGlyphSource(&glyphSource);
+    render::gFontCache().createFonts(&renderer);
+  }
+  ~InterfaceDevice() {
+    render::gFontCache().releaseFonts();
+    platform::gdi::installGlyphSource(nullptr);
+    render::gTextureManager().destroyAllTextures();
+    render::gRenderer = nullptr;
+  }
+};
+
+void drawScreensWith79Controls(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  CountingRenderer& renderer = screen1024.renderer;
+  auto* device = screen1024.device;
 
   auto& screens = ui::gScreenManager();
   screens.createScreens();
@@ -91,11 +114,57 @@ void drawScreensWith79Controls(benchmark::State& state) {
       frames ? static_cast<double>(renderer.batches) / static_cast<double>(frames) : 0.0;
 
   screens.destroyScreens();
-  render::gFontCache().releaseFonts();
-  platform::gdi::installGlyphSource(nullptr);
-  render::gTextureManager().destroyAllTextures();
-  render::gRenderer = nullptr;
 }
 BENCHMARK(drawScreensWith79Controls)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+struct HudPlayerServices : units::UnitServices {
+  int32_t localPlayerId() const override { return 1; }
+};
+
+void hudUpdateAndDraw(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  CountingRenderer& renderer = screen1024.renderer;
+  auto* device = screen1024.device;
+  HudPlayerServices services;
+  units::setUnitServices(&services);
+  auto* player = new units::Unit(1, units::kPlayerKind, 137);
+  player->current.health = 37.2f;
+  player->current.healthMax = 120.0f;
+  player->current.stamina = 20.0f;
+  player->current.staminaMax = 50.0f;
+  player->current.mana = 10.0f;
+  player->current.manaMax = 40.0f;
+  player->spawn.level = 2;
+  player->stats.experience = 750;
+  units::gUnitTable().storeUnit(1, player);
+
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  screens.pushScreen(ui::kHudScreen);
+  ui::HudScreen& hud = ui::gHudScreen();
+  hud.noFade = 1;
+  hud.addHudAnnouncement(u"The Wizard's Keep");
+  hud.showHoverTargetName(u"Skeleton");
+  int32_t status = 0;
+  renderer.beginFrame(&status);
+  ui::advanceInterfaceClock(1.0f / 60.0f);
+  hud.update();
+  screens.drawScreens();
+  device->clearRecords();
+  for (auto _ : state) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    hud.update();
+    benchmark::DoNotOptimize(screens.drawScreens());
+    device->clearRecords();
+  }
+  screens.destroyScreens();
+  units::gUnitTable().clearUnitTable();
+  units::setUnitServices(nullptr);
+}
+BENCHMARK(hudUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

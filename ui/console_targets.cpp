@@ -2,7 +2,9 @@
 
 #include "core/call_trace.h"
 #include "platform/system/utf8.h"
+#include "ui/hud_screen.h"
 #include "ui/input_map.h"
+#include "ui/tray_screen.h"
 
 namespace ui {
 
@@ -14,10 +16,18 @@ bool bindKey(const char16_t* contextName, const char16_t* keySpec, const char16_
   return gInputMap().bindKey(contextName, keySpec, commandText, held ? 1 : 0);
 }
 
-void markInventorySelection(int32_t value) { core::recordCallf("markInventorySelection %d", value); }
+void markInventorySelection(int32_t value) {
+  core::recordCallf("markInventorySelection %d", value);
+  gTrayScreen().scroll(value);
+}
 
 void refreshWorldMapTexture() { core::recordCall("refreshWorldMapTexture"); }
 
-void refreshRunWalkButton() { core::recordCall("refreshRunWalkButton"); }
+void refreshRunWalkButton() {
+  core::recordCall("refreshRunWalkButton");
+  gHudScreen().updateRunWalkButton();
+}
+
+void exitToMainMenu() { core::recordCall("exitToMainMenu"); }
 
 }  // namespace ui

@@ -14,5 +14,8 @@ void markInventorySelection(int32_t value);
 void refreshWorldMapTexture();
 // The heads-up display's run/walk button shows playerRun again.
 void refreshRunWalkButton();
+// Leaves the game for the main menu with the world map next (the exit
+// screen's own operation lands later; until then only recorded).
+void exitToMainMenu();
 
 }  // namespace ui

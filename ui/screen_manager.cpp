@@ -18,6 +18,7 @@
 #include "ui/private_messages.h"
 #include "ui/progress_screen.h"
 #include "ui/screen.h"
+#include "ui/tray_screen.h"
 
 namespace ui {
 
@@ -47,6 +48,7 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kDialogScreen: return std::make_unique<DialogScreen>();
     case kMessageBoxScreen: return std::make_unique<MessageBoxScreen>();
     case kProgressScreen: return std::make_unique<ProgressScreen>();
+    case kTrayScreenId: return std::make_unique<TrayScreen>();
     case kExitScreen: return std::make_unique<ExitStandInScreen>();
     // Screens of later features are plain screens until they land.
     default: return std::make_unique<Screen>();

@@ -486,7 +486,7 @@ TEST(GameClient, AnswersOfTheMessageProcessorReachTheClient) {
   EXPECT_EQ(w.units[1].item.sockets[0], 2);
   EXPECT_EQ(w.client.pendingItem, -1) << "the gem was set";
   deliver(82, 0, 4);
-  EXPECT_EQ(ui::gHudScreen().pendingQuickSlot, 4);
+  EXPECT_EQ(ui::gHudScreen().quickSlot, 4);
 
   // Texts from the game's data reach the message list as they are.
   units::unitServices().addMessage(u"100% %s sure");

@@ -24,14 +24,18 @@ FramePixels::FramePixels(const std::string& pngFile) {
   stbi_image_free(image);
 }
 
-Rgb FramePixels::bandMean(double top, double bottom) const {
-  const int y0 = std::clamp(static_cast<int>(top * height_), 0, height_);
-  const int y1 = std::clamp(static_cast<int>(bottom * height_), y0, height_);
+Rgb FramePixels::bandMean(double top, double bottom) const { return regionMean({0.0, top, 1.0, bottom}); }
+
+Rgb FramePixels::regionMean(const Region& region) const {
+  const int x0 = std::clamp(static_cast<int>(region.left * width_), 0, width_);
+  const int x1 = std::clamp(static_cast<int>(region.right * width_), x0, width_);
+  const int y0 = std::clamp(static_cast<int>(region.top * height_), 0, height_);
+  const int y1 = std::clamp(static_cast<int>(region.bottom * height_), y0, height_);
   Rgb sum{0.0, 0.0, 0.0};
-  const size_t count = static_cast<size_t>(y1 - y0) * width_;
+  const size_t count = static_cast<size_t>(y1 - y0) * static_cast<size_t>(x1 - x0);
   for (int y = y0; y < y1; ++y) {
     const uint8_t* row = rgba_.data() + static_cast<size_t>(y) * width_ * 4;
-    for (int x = 0; x < width_; ++x) {
+    for (int x = x0; x < x1; ++x) {
       for (int c = 0; c < 3; ++c) sum[c] += row[x * 4 + c];
     }
   }

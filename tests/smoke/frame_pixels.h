@@ -24,6 +24,8 @@ class FramePixels {
   int height() const { return height_; }
   // The mean colour of the rows from fraction `top` to `bottom` of the height.
   Rgb bandMean(double top, double bottom) const;
+  // The mean colour of the region.
+  Rgb regionMean(const Region& region) const;
   // Pixels of the region exactly of the colour 0xRRGGBB.
   int64_t pixelsOf(uint32_t rgb, const Region& region = {}) const;
   // Different colours among the pixels.

@@ -55,7 +55,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 144 unit types from 4 files, 26 spells from 4 files",
+                         "Database loaded: 145 unit types from 4 files, 26 spells from 4 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");
@@ -628,11 +628,13 @@ constexpr uint32_t kClearColour = 0x000000;
 // The bands of a level first-person view from the player's start: the
 // ceiling at the top, the walls across the middle, the floor at the bottom,
 // its near rows at the very bottom and its far rows just below the walls.
+// The floor's bands keep between the heads-up display's two mouse-button
+// slots, where nothing of the display is drawn over it.
 constexpr smoke::Region kTopBand{0.0, 0.0, 1.0, 0.15};
 constexpr smoke::Region kMiddleBand{0.0, 0.35, 1.0, 0.65};
-constexpr smoke::Region kBottomBand{0.0, 0.88, 1.0, 1.0};
-constexpr smoke::Region kNearFloor{0.0, 0.96, 1.0, 1.0};
-constexpr smoke::Region kFarFloor{0.0, 0.86, 1.0, 0.89};
+constexpr smoke::Region kBottomBand{0.37, 0.88, 0.67, 1.0};
+constexpr smoke::Region kNearFloor{0.37, 0.96, 0.67, 1.0};
+constexpr smoke::Region kFarFloor{0.37, 0.86, 0.67, 0.89};
 
 struct LocaleFrame {
   const char* locale;
@@ -652,9 +654,7 @@ constexpr LocaleFrame kLocaleFrames[] = {
     {"annex", "timberfloor.tex", "timberwall.tex", "timberceiling.tex", 0.05},
 };
 
-smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) {
-  return frame.bandMean(band.top, band.bottom);
-}
+smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) { return frame.regionMean(band); }
 
 // The locale started in the editor, first person at the eye, seeded and
 // stepped, its frame captured to the file.
@@ -689,6 +689,38 @@ TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
   for (const smoke::Region& band : {kBottomBand, kMiddleBand, kTopBand}) {
     EXPECT_GT(smoke::luminance(meanOf(frame, band)), 5.0) << "a band is black";
   }
+}
+
+// The heads-up display over the keep: each orb filled with its pool's
+// colour below a dark rim (a full pool still covers its top 6%), and the
+// experience bar empty at the start.
+TEST(ProgramSmoke, TheHeadsUpDisplayShowsItsOrbsOverTheKeep) {
+  ScriptedRun run("200 close\n");
+  const std::string file = run.docs + "/hud.png";
+  const auto r = runLocaleCapture(run, "wizardkeep", file);
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+  const smoke::FramePixels frame(file);
+  ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+  const auto at = [&](int32_t l, int32_t t, int32_t rt, int32_t b) {
+    return frame.regionMean({l / 1024.0, t / 768.0, rt / 1024.0, b / 768.0});
+  };
+  struct Orb {
+    const char* name;
+    int32_t left;
+    int channel;
+  };
+  for (const Orb& o : {Orb{"life", 0, 0}, Orb{"stamina", 72, 1}, Orb{"mana", 144, 2}}) {
+    SCOPED_TRACE(o.name);
+    const smoke::Rgb fill = at(o.left + 8, 690, o.left + 56, 730);
+    for (int ch = 0; ch < 3; ++ch) {
+      if (ch != o.channel) EXPECT_GT(fill[o.channel], fill[ch] + 80.0) << "the orb's own colour leads";
+    }
+    EXPECT_LT(smoke::luminance(at(o.left + 8, 672, o.left + 56, 676)), 40.0) << "the rim is covered";
+  }
+  const smoke::Rgb bar = at(8, 744, 292, 764);
+  EXPECT_LT(smoke::luminance(bar), 80.0) << "no experience yet";
+  EXPECT_LT(bar[0] - bar[2], 20.0) << "the empty bar is grey, not the fill's yellow";
 }
 
 // The dungeon laid out at start: its entry room drawn with no error logged.

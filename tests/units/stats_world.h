@@ -25,6 +25,8 @@ struct StatsServices : units::UnitServices {
   float frameDelta() const override { return delta; }
   float tickStep() const override { return delta < 0.07f ? delta : 0.07f; }
   int32_t localPlayerId() const override { return player; }
+  int32_t quickSlot = -1;
+  int32_t quickItemChoice() const override { return quickSlot; }
   void addMessage(const char16_t* text) override { messages.push_back(platform::utf16ToUtf8(text)); }
 };
 

@@ -215,6 +215,21 @@ TEST_F(UnitStats, APlayersPoolsFollowLevelClassAndBonusPoints) {
   EXPECT_FLOAT_EQ(rogue.current.healthRegen, 3.0f);
 }
 
+TEST_F(UnitStats, TheQuickItemsDelayIsTheDisplaysSelectedSlots) {
+  Unit& wizard = player(1, kWizard, 1);
+  wizard.flags.hasInventory = 1;
+  Unit& potion = carried(2, 21, wizard, 12 + 3);
+  potion.current.itemUseDelay = 2.5f;
+  units::recomputeStats(wizard);
+  EXPECT_FLOAT_EQ(wizard.current.itemUseDelay, 0.0f) << "no quick slot";
+  services_.quickSlot = 3;
+  units::recomputeStats(wizard);
+  EXPECT_FLOAT_EQ(wizard.current.itemUseDelay, 2.5f);
+  services_.quickSlot = 4;  // an empty slot
+  units::recomputeStats(wizard);
+  EXPECT_FLOAT_EQ(wizard.current.itemUseDelay, 0.0f);
+}
+
 TEST_F(UnitStats, OtherUnitsTakeTheirTypesValuesAndKeepTheirStamina) {
   database::UnitTypeRecord& t = type(300 + kMonsterKind);
   t.hitpoints[0] = 20.0f;
