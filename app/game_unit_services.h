@@ -23,6 +23,8 @@ class GameUnitServices : public units::UnitServices {
   int32_t localPlayerId() const override;
   void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal) override;
   void addMessage(const char16_t* text) override;
+  bool frontEndScreenOpen() const override;
+  bool roomPrepass() const override;
 
  private:
   GameClient& client_;

@@ -70,7 +70,7 @@ class DragonUnit : public Unit {
  public:
   using Unit::Unit;
   ~DragonUnit() override;
-  bool drawUnit() override;
+  bool drawUnit(const float* matrix, int32_t mode) override;
   bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return attachedEffect != nullptr; }
   const char* className() const override { return "DragonUnit"; }

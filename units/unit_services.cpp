@@ -24,6 +24,8 @@ float UnitServices::gameTime() const { return 0.0f; }
 int32_t UnitServices::localPlayerId() const { return -1; }
 bool UnitServices::consoleCameraRaised() const { return false; }
 void UnitServices::requestPlayerPlacement(int32_t, int32_t, int32_t) {}
+bool UnitServices::frontEndScreenOpen() const { return false; }
+bool UnitServices::roomPrepass() const { return false; }
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

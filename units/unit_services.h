@@ -40,6 +40,10 @@ class UnitServices {
   // The player's unit passed a portal: the frame driver moves it at the
   // start of the next frame.
   virtual void requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, int32_t portal);
+  // A front-end screen (the main menu and its kin) is open.
+  virtual bool frontEndScreenOpen() const;
+  // The room renderer's depth pass is running.
+  virtual bool roomPrepass() const;
 };
 
 UnitServices& unitServices();

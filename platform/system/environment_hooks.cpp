@@ -18,6 +18,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Seed: return "VELMORROW_SEED";
     case EnvironmentHook::AudioCapture: return "VELMORROW_AUDIO_CAPTURE";
     case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
+    case EnvironmentHook::HideUnits: return "VELMORROW_HIDE_UNITS";
   }
   return "";
 }
@@ -29,6 +30,11 @@ std::string environmentHook(EnvironmentHook hook) {
 
 bool nonInteractiveRun() {
   const std::string value = environmentHook(EnvironmentHook::NonInteractive);
+  return !value.empty() && value != "0";
+}
+
+bool unitsHiddenRun() {
+  const std::string value = environmentHook(EnvironmentHook::HideUnits);
   return !value.empty() && value != "0";
 }
 
