@@ -271,6 +271,23 @@ class PlayerUnit : public Unit {
   using Unit::Unit;
   const char* className() const override { return "PlayerUnit"; }
 
+  // Nothing is drawn while a front-end screen is open.
+  bool drawUnit(const float* matrix, int32_t mode) override;
+  bool initUnit(const CreationRecord& record) override;
+  // The attach points from the loaded model, then the equipment hooks.
+  void refreshWholeModel() override;
+  void glovesChanged() override;
+  void bootsChanged() override;
+  void weaponChanged() override;
+  void offHandChanged() override;
+  void spareOffHandChanged() override;
+  void spareWeaponChanged() override;
+  void bodyChanged() override;
+  void helmChanged() override;
+  // Item -1 removes the control's record; otherwise it is made or reused.
+  void attachEquipment(int32_t controlId, int32_t itemId, int32_t holderBone, int32_t holderPoint,
+                       int32_t attachedPoint, bool visible, const core::Matrix& transform);
+
   uint32_t secretsFound = 0;
   uint32_t treasuresFound = 0;
   int32_t attachPointBones[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
