@@ -112,14 +112,18 @@ const char16_t* playerBodyTexture(int32_t part, const Unit* item) {
     const char16_t* names[5];  // none, leather, bone, bronze, cloth
   };
   static constexpr Row kRows[] = {
-      {1, {u"player-headnone.tex", u"player-headleather.tex", u"player-headbone.tex", u"player-headbronze.tex",
-           u"player-headcloth.tex"}},
-      {7, {u"player-feetnone.tex", u"player-feetleather.tex", u"player-feetbone.tex", u"player-feetbronze.tex",
-           u"player-feetcloth.tex"}},
-      {8, {u"player-handsnone.tex", u"player-handsleather.tex", u"player-handsbone.tex", u"player-handsbronze.tex",
-           u"player-handscloth.tex"}},
-      {11, {u"player-legsnone.tex", u"player-legsleather.tex", u"player-legsbone.tex", u"player-legsbronze.tex",
-            u"player-legscloth.tex"}},
+      {1,
+       {u"player-headnone.tex", u"player-headleather.tex", u"player-headbone.tex", u"player-headbronze.tex",
+        u"player-headcloth.tex"}},
+      {7,
+       {u"player-feetnone.tex", u"player-feetleather.tex", u"player-feetbone.tex", u"player-feetbronze.tex",
+        u"player-feetcloth.tex"}},
+      {8,
+       {u"player-handsnone.tex", u"player-handsleather.tex", u"player-handsbone.tex", u"player-handsbronze.tex",
+        u"player-handscloth.tex"}},
+      {11,
+       {u"player-legsnone.tex", u"player-legsleather.tex", u"player-legsbone.tex", u"player-legsbronze.tex",
+        u"player-legscloth.tex"}},
   };
   constexpr const char16_t* kChestNone = u"player-chestnone.tex";
   const int32_t spell = item ? item->spawn.affixIds[kSpellAffix] : -1;

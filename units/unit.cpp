@@ -91,7 +91,6 @@ Unit::~Unit() {
   for (core::IdArray& container : containers) core::freeArrayStorage(container);
 }
 
-void Unit::detachUnitFromRoom() {}
 void Unit::refreshWholeModel() {}
 void Unit::glovesChanged() {}
 void Unit::bootsChanged() {}

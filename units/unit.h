@@ -18,7 +18,7 @@ class FileStream;
 namespace render {
 class LightSet;
 class Visual;
-}
+}  // namespace render
 
 namespace units {
 

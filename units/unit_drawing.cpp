@@ -134,7 +134,7 @@ void drawQuestMarker(const Unit& unit, const d3dx::Matrix& drawn) {
   const int32_t state = questMarkerState(unit);
   if (state < 1 || state > 3) return;
   UnitTable& table = gUnitTable();
-  const int32_t markerId = state == 1 ? table.questReadyMarker()
+  const int32_t markerId = state == 1   ? table.questReadyMarker()
                            : state == 2 ? table.questActiveMarker()
                                         : table.questCompletedMarker();
   Unit* marker = table.unitAt(markerId);
@@ -256,9 +256,9 @@ bool Unit::drawAnimatedVisual(const float* matrix, bool withAttachments) {
   const float* tint = renderer ? renderer->unitColour : kWhiteColour;
   thread_local std::vector<render::VisualAttachment> scratch;
   render::AttachmentList list = attachmentList(*this, scratch);
-  const bool drawn = visual->drawVisual(matrix, nullptr, nullptr, scene, tint, 0,
-                                        withAttachments && list.count ? &list : nullptr, item.wearTexture,
-                                        spawn.roomIndex, 0, animation.flags[0] != 0);
+  const bool drawn =
+      visual->drawVisual(matrix, nullptr, nullptr, scene, tint, 0, withAttachments && list.count ? &list : nullptr,
+                         item.wearTexture, spawn.roomIndex, 0, animation.flags[0] != 0);
   animation.flags[0] = 0;
   return drawn;
 }
@@ -322,8 +322,8 @@ void Unit::drawUnitShadow(const float* matrix, int32_t mode) {
       const d3dx::Matrix placed = product(turn, translation(spawn.position.x, 0.0f, spawn.position.z));
       const core::BoundingBox& b = bounds.mainLocalBox;
       static constexpr float kZero[3] = {0.0f, 0.0f, 0.0f};
-      renderer->drawShadowQuad(placed.data(), kZero, 0.5f * (b.max.x - b.min.x),
-                               0.5f * (b.max.z - b.min.z), shadow.texture);
+      renderer->drawShadowQuad(placed.data(), kZero, 0.5f * (b.max.x - b.min.x), 0.5f * (b.max.z - b.min.z),
+                               shadow.texture);
     } else {
       // An item at its holder takes the place it was last drawn at; a unit
       // drawn on its own stands at its position under the caller's matrix.
@@ -370,8 +370,8 @@ bool Unit::drawUnitView(bool withAttachments, const int32_t rect[4], float k, bo
   render::Viewport saved;
   renderer->getViewport(&saved);
   const d3dx::Matrix savedView = renderer->viewMatrix;
-  renderer->setViewport(static_cast<uint32_t>(rect[0]), static_cast<uint32_t>(rect[1]),
-                        static_cast<uint32_t>(rect[2]), static_cast<uint32_t>(rect[3]), 0.0f, 1.0f, clear);
+  renderer->setViewport(static_cast<uint32_t>(rect[0]), static_cast<uint32_t>(rect[1]), static_cast<uint32_t>(rect[2]),
+                        static_cast<uint32_t>(rect[3]), 0.0f, 1.0f, clear);
   // 4.
   const d3dx::Vector3 eye{0.0f, k * height, -1.4f * height}, at{0.0f, k * height, 0.0f}, up{0.0f, 1.0f, 0.0f};
   d3dx::Matrix view;
@@ -380,8 +380,7 @@ bool Unit::drawUnitView(bool withAttachments, const int32_t rect[4], float k, bo
   // 5.
   d3dx::Matrix scale;
   d3dx::matrixScaling(&scale, spawn.scale.x, spawn.scale.y, spawn.scale.z);
-  const d3dx::Matrix world =
-      product(product(scale, translation(0.0f, 0.5f * height, -0.75f)), orIdentity(model));
+  const d3dx::Matrix world = product(product(scale, translation(0.0f, 0.5f * height, -0.75f)), orIdentity(model));
   // 6.
   const bool tinted = baseKind != kPlayerKind && (anyLightCaster(lighting) || lighting.emissiveonly);
   if (tinted) setTint(renderer, *this);
@@ -462,9 +461,11 @@ void Unit::setUnitWear(uint32_t wearFlags) {
   } else if ((wearFlags & 2u) && has(type->ancienttexture)) {
     pick = &type->ancienttexture;
   } else if (wearFlags & 64u) {
-    if (has(type->newtexture)) pick = &type->newtexture; else stored = 1;
+    if (has(type->newtexture)) pick = &type->newtexture;
+    else stored = 1;
   } else if (wearFlags & 128u) {
-    if (has(type->treasuretexture)) pick = &type->treasuretexture; else stored = 1;
+    if (has(type->treasuretexture)) pick = &type->treasuretexture;
+    else stored = 1;
   } else if (wearFlags & (2u | 4u | 8u | 16u)) {
     if ((wearFlags & (2u | 4u)) && has(type->danktexture)) pick = &type->danktexture;
     else if ((wearFlags & (2u | 4u | 8u)) && has(type->oldtexture)) pick = &type->oldtexture;

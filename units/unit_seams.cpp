@@ -94,7 +94,6 @@ void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level) {
 }
 
 int32_t loadAudibleSet(int32_t unitTypeId) { return audio::loadAudibleSet(unitTypeId); }
-void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
 // Spells and the combat choice land with their own code; until then the
@@ -126,7 +125,6 @@ void enterDeath(Unit& unit) {
   unit.ai.aiState = kAiDeath;
 }
 void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
-void moveUnitAudible(Unit&) {}
 
 // The processor's other operations land with combat, objects and the
 // inventory; until then each is recorded.

@@ -57,10 +57,14 @@ testing_support::ChildResult capture(const Capture& run, const std::vector<std::
                                      const std::string& file) {
   const std::string script = run.docs + "/events.txt";
   testing_support::writeWholeFile(script, "200 close\n");
-  std::vector<std::string> environment = {"XDG_DOCUMENTS_DIR=" + run.docs,  "VELMORROW_NONINTERACTIVE=1",
-                                          "SDL_VIDEODRIVER=offscreen",      "ALSOFT_DRIVERS=null",
-                                          "VELMORROW_EVENTS=" + script,     "VELMORROW_FRAME_STEP=0.0625",
-                                          "VELMORROW_SEED=1",               "VELMORROW_CAPTURE=150:" + file};
+  std::vector<std::string> environment = {"XDG_DOCUMENTS_DIR=" + run.docs,
+                                          "VELMORROW_NONINTERACTIVE=1",
+                                          "SDL_VIDEODRIVER=offscreen",
+                                          "ALSOFT_DRIVERS=null",
+                                          "VELMORROW_EVENTS=" + script,
+                                          "VELMORROW_FRAME_STEP=0.0625",
+                                          "VELMORROW_SEED=1",
+                                          "VELMORROW_CAPTURE=150:" + file};
   if (hidden) environment.push_back("VELMORROW_HIDE_UNITS=1");
   return testing_support::runProgram(testing_support::builtGameFolder() + "/velmorrow", arguments, environment);
 }
@@ -69,8 +73,8 @@ testing_support::ChildResult capture(const Capture& run, const std::vector<std::
 // the middle of the frame, and the rock golem placed ahead and to the left
 // of the start projects above and left of it.
 TEST(UnitFramesSmoke, TheGateHallShowsThePlayerAndTheMonsterOnlyWithUnitsDrawn) {
-  const std::vector<std::string> arguments = {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1",
-                                              "Width=1024",        "Height=768",             "3rdPersonCamera=1"};
+  const std::vector<std::string> arguments = {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024",
+                                              "Height=768",        "3rdPersonCamera=1"};
   Capture shown, hidden;
   const std::string withUnits = shown.docs + "/units.png", without = hidden.docs + "/rooms.png";
   const auto a = capture(shown, arguments, false, withUnits);

@@ -134,10 +134,10 @@ TEST_F(UnitDrawing, TheDrawMatrixOfEachModePlacesTheUnit) {
     core::Vector3 at;
   };
   const Case cases[] = {
-      {-1, {1.0f, 2.0f, 3.0f}},       {-2, {11.0f, 2.0f, 3.0f}},    {-198, {10.0f, 1.2f, 0.2f}},
-      {-199, {10.0f, 0.15f, 0.2f}},   {-197, {10.0f, 1.2f, 0.0f}},  {-196, {10.0f, -0.32f, 0.2f}},
-      {-195, {10.0f, 0.9f, 0.2f}},    {-194, {10.0f, -0.6f, 0.2f}}, {-150, {10.0f, 0.0f, 0.0f}},
-      {0, {12.0f, 2.0f, 2.0f}},       {1, {10.0f, 0.0f, 0.0f}},
+      {-1, {1.0f, 2.0f, 3.0f}},     {-2, {11.0f, 2.0f, 3.0f}},    {-198, {10.0f, 1.2f, 0.2f}},
+      {-199, {10.0f, 0.15f, 0.2f}}, {-197, {10.0f, 1.2f, 0.0f}},  {-196, {10.0f, -0.32f, 0.2f}},
+      {-195, {10.0f, 0.9f, 0.2f}},  {-194, {10.0f, -0.6f, 0.2f}}, {-150, {10.0f, 0.0f, 0.0f}},
+      {0, {12.0f, 2.0f, 2.0f}},     {1, {10.0f, 0.0f, 0.0f}},
   };
   Unit& u = make(1, kItemKind);
   u.worldMatrix = translation(1.0f, 2.0f, 3.0f);
@@ -372,14 +372,14 @@ TEST_F(UnitDrawing, ThePlayersBodyTexturesFollowTheWornItem) {
     const char* texture;
   };
   const Case cases[] = {
-      {1, -2, 0, "player-headnone.tex"},     {1, -1, 0, "player-headleather.tex"},
-      {1, 182, 0, "player-headbone.tex"},    {8, 183, 0, "player-handscloth.tex"},
+      {1, -2, 0, "player-headnone.tex"},      {1, -1, 0, "player-headleather.tex"},
+      {1, 182, 0, "player-headbone.tex"},     {8, 183, 0, "player-handscloth.tex"},
       {8, 184, 0, "player-handsleather.tex"}, {7, 187, 0, "player-feetbronze.tex"},
-      {11, 189, 0, "player-legsbronze.tex"}, {2, -2, 0, "player-chestnone.tex"},
+      {11, 189, 0, "player-legsbronze.tex"},  {2, -2, 0, "player-chestnone.tex"},
       {2, 184, 0, "player-chestleather.tex"}, {2, 190, 0, "player-chestcloth.tex"},
-      {2, -1, 8, "player-chestcloth.tex"},   {2, -1, 10, "player-chestleather.tex"},
-      {2, -1, 12, "player-chestbronze.tex"}, {2, -1, 20, "player-chestnone.tex"},
-      {5, -1, 0, "player-chestnone.tex"},    {0, -2, 0, "player-chestnone.tex"},
+      {2, -1, 8, "player-chestcloth.tex"},    {2, -1, 10, "player-chestleather.tex"},
+      {2, -1, 12, "player-chestbronze.tex"},  {2, -1, 20, "player-chestnone.tex"},
+      {5, -1, 0, "player-chestnone.tex"},     {0, -2, 0, "player-chestnone.tex"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.part << " " << c.spell << " " << c.type);
@@ -470,8 +470,8 @@ TEST_F(UnitDrawing, TheModelHookWaitsForTheVisualThenPaintsAndFindsAttachPoints)
   player.refreshWholeModel();
   EXPECT_EQ(player.attachPointBones[0], 120);
   EXPECT_EQ(player.attachPointBones[8], 134);
-  const std::vector<std::string> painted = {"8 player-handsbone.tex", "7 player-feetnone.tex",
-                                            "2 player-chestnone.tex", "1 player-headnone.tex"};
+  const std::vector<std::string> painted = {"8 player-handsbone.tex", "7 player-feetnone.tex", "2 player-chestnone.tex",
+                                            "1 player-headnone.tex"};
   EXPECT_EQ(renderer_->bodies, painted);
   player.animation.visual = nullptr;
 }
