@@ -12,6 +12,7 @@
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/light_set.h"
+#include "render/visual_attachments.h"
 #include "tests/units/fake_visual.h"
 #include "tests/units/physics_world.h"
 #include "units/player_unit.h"
@@ -70,12 +71,14 @@ class DrawnVisual : public FakeVisual {
   bool drawVisual(const float* m, render::ExtentBoxList*, render::BoneBoxList*, const float*, const float*, int32_t,
                   render::AttachmentList* list, render::TextureHandle, int32_t, int32_t, bool) override {
     drawn.push_back(*d3dx::asMatrix(m));
-    attachedCount = list ? 1u : 0u;
+    attachedCount = list ? list->count : 0u;
+    if (list) attachedUnits.assign(list->items, list->items + list->count);
     return true;
   }
   int32_t findVisualBoneById(int32_t number, int32_t) override { return number + 100; }
   std::vector<d3dx::Matrix> drawn;
   uint32_t attachedCount = 0;
+  std::vector<render::VisualAttachment> attachedUnits;
 };
 
 d3dx::Matrix translation(float x, float y, float z) {
@@ -474,6 +477,45 @@ TEST_F(UnitDrawing, TheModelHookWaitsForTheVisualThenPaintsAndFindsAttachPoints)
                                             "1 player-headnone.tex"};
   EXPECT_EQ(renderer_->bodies, painted);
   player.animation.visual = nullptr;
+}
+
+TEST_F(UnitDrawing, AttachmentsGoToTheVisualWithoutThoseWhoseUnitIsGone) {
+  Unit& holder = make(1, kMonsterKind);
+  DrawnVisual visual;
+  visual.attachTo(holder);
+  make(2, kItemKind);
+  for (int32_t id : {2, 40}) {  // unit 40 is not in the table
+    auto* record = new units::AttachmentRecord;
+    record->unitId = id;
+    record->holderBone = 5;
+    record->attachedPoint = -196;
+    record->visible = id == 2 ? 1 : 0;
+    core::appendToPtrArray(holder.attachments, record);
+  }
+  holder.drawUnit(nullptr, -2);
+  ASSERT_EQ(visual.attachedCount, 1u);
+  EXPECT_EQ(visual.attachedUnits[0].unitId, 2);
+  EXPECT_EQ(visual.attachedUnits[0].boneIndex, 5);
+  EXPECT_EQ(visual.attachedUnits[0].value, -196) << "the attached point is the item's draw mode";
+  holder.attachments.items[1]->unitId = -1;
+}
+
+TEST_F(UnitDrawing, TheTablesDrawerDrawsAnAttachedItemAtItsPoint) {
+  units::gUnitTable();  // its first use installs the drawer
+  render::AttachedUnitDrawer* drawer = render::attachedUnitDrawer();
+  ASSERT_NE(drawer, nullptr);
+  Unit& sword = make(3, kItemKind);
+  DrawnVisual visual;
+  visual.attachTo(sword);
+  sword.bounds.mainLocalBox = {{-0.1f, 0.5f, -0.1f}, {0.1f, 1.5f, 0.1f}};
+  EXPECT_TRUE(drawer->unitExists(3));
+  EXPECT_FALSE(drawer->unitExists(41));
+  const d3dx::Matrix hand = translation(1.0f, 2.0f, 3.0f);
+  EXPECT_TRUE(drawer->drawAttachedUnit(3, hand.data(), -196));
+  ASSERT_EQ(visual.drawn.size(), 1u);
+  expectPoint(moved(visual.drawn[0]), {1.0f, 2.0f - 0.5f - 0.12f, 3.0f});  // the grip below the box's bottom
+  EXPECT_FALSE(drawer->drawAttachedUnit(41, hand.data(), -196));
+  sword.animation.visual = nullptr;
 }
 
 TEST_F(UnitDrawing, ThePlayerIsNotDrawnWhileAFrontEndScreenIsOpen) {
