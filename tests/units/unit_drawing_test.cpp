@@ -9,9 +9,12 @@
 
 #include "core/config_ids.h"
 #include "core/config_table.h"
+#include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "render/d3d9_renderer.h"
 #include "render/light_set.h"
+#include "render/texture_manager.h"
+#include "render/texture_record.h"
 #include "render/visual_attachments.h"
 #include "tests/units/fake_visual.h"
 #include "tests/units/physics_world.h"
@@ -364,6 +367,64 @@ TEST_F(UnitDrawing, BlendedAndShadowedUnitsAreThoseWithMarkersOrShadowTextures) 
   EXPECT_FALSE(u.unitHasShadow());
   u.markers.textures[1] = render::kNoTexture;
   u.shadow.texture = render::kNoTexture;
+}
+
+TEST_F(UnitDrawing, WearFlagsPickTheTypesWearTexture) {
+  auto addType = [](int32_t id, bool full) {
+    auto* type = new database::UnitTypeRecord;
+    type->id = id;
+    type->worntexture.assign(u"worn.tex");
+    if (full) {
+      type->ancienttexture.assign(u"ancient.tex");
+      type->danktexture.assign(u"dank.tex");
+      type->oldtexture.assign(u"old.tex");
+      type->newtexture.assign(u"new.tex");
+      type->treasuretexture.assign(u"treasure.tex");
+    }
+    core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(id), type);
+  };
+  addType(400, true);
+  addType(401, false);
+  struct Case {
+    int32_t type;
+    uint32_t flags;
+    const char* texture;  // "" none, "keep" unchanged
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      {400, 1, "", 1},
+      {400, 32, "", 1},
+      {400, 2, "ancient.tex", 2},
+      {400, 64, "new.tex", 64},
+      {400, 128, "treasure.tex", 128},
+      {400, 4, "dank.tex", 4},
+      {400, 8, "old.tex", 8},
+      {400, 16, "worn.tex", 16},
+      {400, 256, "keep", 0},
+      {401, 2, "worn.tex", 2},
+      {401, 64, "", 1},
+      {401, 8, "worn.tex", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.flags);
+    Unit& u = make(1, kItemKind);
+    u.spawn.unitTypeId = c.type;
+    u.setUnitWear(c.flags);
+    const render::TextureRecord* record = render::textureAt(u.item.wearTexture);
+    if (std::string(c.texture) == "keep") {
+      EXPECT_EQ(u.item.wearTexture, render::kNoTexture);
+      EXPECT_EQ(u.item.wearFlags, 0u);
+    } else if (!*c.texture) {
+      EXPECT_EQ(record, nullptr);
+      EXPECT_EQ(u.item.wearFlags, c.stored);
+    } else {
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(platform::utf16ToUtf8(record->name), c.texture);
+      EXPECT_EQ(u.item.wearFlags, c.stored);
+    }
+    units::gUnitTable().clearUnitTable();
+  }
+  database::gDatabase().freeDatabase();
 }
 
 TEST_F(UnitDrawing, ThePlayersBodyTexturesFollowTheWornItem) {
