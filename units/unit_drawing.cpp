@@ -251,9 +251,10 @@ bool Unit::drawAnimatedVisual(const float* matrix, bool withAttachments) {
     visual->sampleVisualAnimations();
   }
   render::RendererBase* renderer = render::gRenderer;
+  // Lit as the room's own surfaces are: the room's lights do the shading.
   static const float kWhiteColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  const float* scene = renderer ? renderer->sceneColour : kWhiteColour;
-  const float* tint = renderer ? renderer->unitColour : kWhiteColour;
+  const float* scene = kWhiteColour;
+  const float* tint = kWhiteColour;
   thread_local std::vector<render::VisualAttachment> scratch;
   render::AttachmentList list = attachmentList(*this, scratch);
   const bool drawn =
