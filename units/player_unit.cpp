@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "database/dbase.h"
+#include "database/unit_vocabulary.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "render/renderer_base.h"
 #include "render/visual.h"
@@ -26,20 +27,6 @@ constexpr int32_t kLongStaffType = 98;
 constexpr int32_t kHandGrip = -196;
 constexpr int32_t kCarried = -199;
 constexpr int32_t kSpellAffix = 4;
-
-enum : int32_t {
-  kSword = 0,
-  kStaff = 1,
-  kClub = 6,
-  kMace = 7,
-  kHammer = 8,
-  kScepter = 9,
-  kWand = 10,
-  kAxe = 11,
-  kDagger = 12,
-  kQuiverArrows = 13,
-  kQuiverBolts = 14,
-};
 
 core::Matrix identityMatrix() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
@@ -71,7 +58,9 @@ core::Matrix rotateThenMove(float yaw, float pitch, float roll, const core::Vect
   return m;
 }
 
-core::Matrix weaponGrip(int32_t kind, int32_t unitTypeId, bool onBack, int32_t* point) {
+core::Matrix weaponGrip(int32_t baseKind, int32_t unitTypeId, bool onBack, int32_t* point) {
+  using enum database::UnitKind;
+  const auto kind = static_cast<database::UnitKind>(baseKind);
   const bool longStaff = unitTypeId == kLongStaffType;
   if (point) *point = onBack ? kCarried : kHandGrip;
   if (!onBack) {
@@ -191,7 +180,8 @@ void PlayerUnit::weaponChanged() {
 
 void PlayerUnit::offHandChanged() {
   const Unit* item = containerItem(*this, 5);
-  const bool quiver = item && (item->baseKind == kQuiverArrows || item->baseKind == kQuiverBolts);
+  const auto kind = item ? static_cast<database::UnitKind>(item->baseKind) : database::UnitKind::kNone;
+  const bool quiver = kind == database::UnitKind::kQuiverArrows || kind == database::UnitKind::kQuiverBolts;
   attachEquipment(kOffHandControl, itemId(item), attachPointBones[2], 14, kCarried, !quiver,
                   rotateThenMove(0, kHalfPi, 0, {0.2f, 0.1f, 0.0f}));
 }
