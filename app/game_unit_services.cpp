@@ -73,4 +73,7 @@ void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, 
   client_.requestRoomChange(fromRoom, toRoom, portal);
 }
 
+bool GameUnitServices::frontEndScreenOpen() const { return client_.isFrontEndScreenOpen(); }
+bool GameUnitServices::roomPrepass() const { return client_.roomPrepass != 0; }
+
 }  // namespace app

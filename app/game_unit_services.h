@@ -38,6 +38,8 @@ class GameUnitServices : public units::UnitServices {
   void clearSelectedUnitIf(int32_t id) override;
   uint32_t sellToShop(int32_t itemId) override;
   void noteHudUnit(int32_t id) override;
+  bool frontEndScreenOpen() const override;
+  bool roomPrepass() const override;
 
  private:
   GameClient& client_;

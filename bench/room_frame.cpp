@@ -4,7 +4,9 @@
 // numbers of frames; the difference of the two run times over the
 // difference of the frame counts leaves out start-up and shut-down. The
 // view is whatever the game's camera gives at the player start. The aim:
-// 60 frames a second or more.
+// 60 frames a second or more. gateHallFramesWithoutUnits runs the same with
+// VELMORROW_HIDE_UNITS: the hall's units (the player, the golem, the chest,
+// the torch and the columns) should cost under a tenth of the frame rate.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -27,7 +29,7 @@ namespace {
 
 // Seconds the game took to run `frames` frames and close; negative when it
 // did not end well.
-double runGame(const std::string& folder, int frames) {
+double runGame(const std::string& folder, int frames, bool hideUnits) {
   const std::string docs = folder + "/docs", events = folder + "/events.txt";
   std::filesystem::remove_all(docs);
   std::filesystem::create_directories(docs);
@@ -35,6 +37,7 @@ double runGame(const std::string& folder, int frames) {
   std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
                                   "LP_NUM_THREADS=8",          "VELMORROW_NONINTERACTIVE=1",
                                   "XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_EVENTS=" + events};
+  if (hideUnits) env.push_back("VELMORROW_HIDE_UNITS=1");
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("HOME=", 0) == 0 || entry.rfind("PATH=", 0) == 0) env.push_back(entry);
@@ -60,7 +63,7 @@ double runGame(const std::string& folder, int frames) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void gateHallFrames(benchmark::State& state) {
+void runGateHall(benchmark::State& state, bool hideUnits) {
   char folder[] = "/tmp/roomframeXXXXXX";
   if (!mkdtemp(folder)) {
     state.SkipWithError("no temporary folder");
@@ -69,8 +72,8 @@ void gateHallFrames(benchmark::State& state) {
   constexpr int kShort = 40, kLong = 280;
   double fps = 0.0;
   for (auto _ : state) {
-    const double shortRun = runGame(folder, kShort);
-    const double longRun = runGame(folder, kLong);
+    const double shortRun = runGame(folder, kShort, hideUnits);
+    const double longRun = runGame(folder, kLong, hideUnits);
     if (shortRun < 0.0 || longRun < 0.0 || longRun <= shortRun) {
       state.SkipWithError("the game did not run to its end");
       break;
@@ -81,6 +84,10 @@ void gateHallFrames(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
+void gateHallFrames(benchmark::State& state) { runGateHall(state, false); }
+void gateHallFramesWithoutUnits(benchmark::State& state) { runGateHall(state, true); }
+
 }  // namespace
 
 BENCHMARK(gateHallFrames)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(gateHallFramesWithoutUnits)->Iterations(1)->Unit(benchmark::kSecond);

@@ -53,11 +53,21 @@ void hudMapProjection(int32_t width, int32_t height, float out[16]) {
 
 void drawHudMapView(const units::Unit& player, units::Unit* needle, const ControlRect& compass,
                     const int32_t viewport[4]) {
+  namespace dx = platform::d3dx;
   render::RendererBase* r = render::gRenderer;
   if (!r) return;
   if (needle) {
-    const int32_t rect[4] = {compass.left + 4, compass.top, compass.right, compass.bottom};
-    needle->drawUnitView(rect);
+    // The needle turns against the player's heading, a quarter of its size,
+    // lifted into the compass's middle.
+    dx::Matrix roll, scale, shift, model;
+    dx::matrixRotationZ(&roll, 2.0f * 3.14159265f - player.unitYaw());
+    dx::matrixScaling(&scale, 0.25f, 0.25f, 0.25f);
+    dx::matrixTranslation(&shift, -0.13f, 0.65f, 0.0f);
+    dx::matrixMultiply(&model, &roll, &scale);
+    dx::matrixMultiply(&model, &model, &shift);
+    const int32_t rect[4] = {compass.left + 4, compass.top, compass.right - compass.left - 4,
+                             compass.bottom - compass.top};
+    needle->drawUnitView(false, rect, 0.5f, false, &model.m[0][0]);
   }
   core::ConfigTable& config = core::gConfig();
   const int32_t savedLighting = config.getConfigInt(cfg::kLightingModel);

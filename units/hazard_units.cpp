@@ -68,12 +68,12 @@ bool TrapUnit::initUnit(const CreationRecord& record) {
   return ok;
 }
 
-bool TrapUnit::drawUnit() {
+bool TrapUnit::drawUnit(const float* matrix, int32_t mode) {
   if (isDead() && particles) {
     particles->setEmission(false);
     releaseEffectInstance(particles);
   }
-  if (!unitServices().effectPass()) return Unit::drawUnit();
+  if (!unitServices().effectPass()) return Unit::drawUnit(matrix, mode);
   render::Visual* model = unitVisual(false);
   render::ExtentBoxList* boxes = model ? model->visualExtentBoxes() : nullptr;
   if (!particles || !boxes || boxes->count == 0) return true;
@@ -90,7 +90,8 @@ bool TrapUnit::drawUnit() {
       flameBox >= 0 ? render::extentBoxAt(*boxes, static_cast<uint32_t>(flameBox)) : nullptr;
   if (!flame) return true;
   platform::d3dx::Matrix m = worldMatrix;
-  const float height = worldMatrix.m[3][1];
+  // The flame stands on the unit's position, not on its model's feet.
+  const float height = spawn.position.y;
   m.m[3][1] = (flame->min[1] + flame->max[1]) * 0.5f + 0.03f - motion.halfHeight + height;
   particles->draw(&m.m[0][0]);
   m.m[3][1] = height + (spawn.unitTypeId == kLightningTrapType ? 1.65f : 0.65f);
@@ -105,9 +106,9 @@ bool ProjectileUnit::initUnit(const CreationRecord& record) {
   return ok;
 }
 
-bool ProjectileUnit::drawUnit() {
+bool ProjectileUnit::drawUnit(const float* matrix, int32_t mode) {
   if (isDead()) return true;
-  const bool drawn = Unit::drawUnit();
+  const bool drawn = Unit::drawUnit(matrix, mode);
   if (unitServices().effectPass() && spawn.unitTypeId == kFireballType) {
     core::Vector3 at = boxCentre(*this);
     at.y -= 0.3f;
@@ -122,7 +123,7 @@ bool BlastUnit::initUnit(const CreationRecord& record) {
   return ok;
 }
 
-bool BlastUnit::drawUnit() {
+bool BlastUnit::drawUnit(const float*, int32_t) {
   if (unitServices().effectPass()) drawBillboardAt(flare, boxCentre(*this), 1.5f, 0.75f);
   return true;
 }

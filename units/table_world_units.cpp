@@ -6,6 +6,8 @@
 #include "core/matrix_math.h"
 #include "render/light_set.h"
 #include "units/unit.h"
+#include "units/unit_drawing.h"
+#include "units/unit_drawing_seams.h"
 #include "units/unit_kinds.h"
 #include "units/unit_physics.h"
 #include "units/unit_services.h"
@@ -78,7 +80,8 @@ class TableWorldUnits final : public world::WorldUnits {
   void setUnitVisible(Unit& unit, bool visible) override { unit.flags.visible = visible ? 1 : 0; }
   void flagForDrawing(Unit& unit) override { unit.setAnimationStateFlag(); }
   bool hasSecondModel(const Unit& unit) const override { return unit.hasAttachedEffects(); }
-  bool unitHasShadow(const Unit& unit) const override { return unit.lighting.hasashadow != 0; }
+  bool unitHasShadow(const Unit& unit) const override { return unit.unitHasShadow(); }
+  bool isUnitBlended(const Unit& unit) const override { return unit.isUnitBlended(); }
   bool carriesLight(const Unit& unit) const override {
     const UnitLighting& l = unit.lighting;
     return l.lightcaster || l.diffuse || l.ambient || l.alwayscastlight;
@@ -93,37 +96,16 @@ class TableWorldUnits final : public world::WorldUnits {
   }
   core::Color4 lightBlock(const Unit& unit) const override { return unit.unitLightBlock(); }
   float lightRadius(const Unit& unit) const override { return unit.lighting.emissiveRadius; }
-  // The unit's light carried into the room's frame. The player always
-  // lights its surroundings, from behind its shoulder; an ambient caster
-  // adds nothing. The light stands at the unit's centre, top, bottom or
-  // above its head by its light position.
-  void drawUnitModelInRoom(Unit& unit, render::LightSet& lights, bool, const core::Matrix& m) override {
-    const UnitLighting& l = unit.lighting;
-    const bool player = unit.baseKind == kPlayerKind;
-    if (!player && !l.diffuse && !l.lightcaster) return;
-    if (l.ambient) return;
-    core::Vector3 p = unit.spawn.position;
-    if (isLocalPlayer(unit)) {
-      const float yaw = unit.spawn.rotation.y, c = std::cos(yaw), s = std::sin(yaw);
-      p.x += -c + s;
-      p.y += 1.0f;
-      p.z += c + s;
-    }
-    const float height = unit.motion.height;
-    switch (l.lightPosition) {
-      case 1: p.y += 0.5f * height; break;
-      case 2: p.y -= 0.5f * height; break;
-      case 3: p.y += height; break;
-      default: break;
-    }
-    const core::Vector3 room = core::transformPoint(p, m);
-    const float at[3] = {room.x, room.y, room.z};
-    const core::Color4 c = unit.unitLightBlock();
-    const float colour[4] = {c.r, c.g, c.b, c.a};
-    lights.addLight(false, at, colour, false);
+  // The unit's light carried into the room's frame; the player's own is forced.
+  void drawUnitModelInRoom(Unit& unit, render::LightSet& lights, bool force, const core::Matrix& m) override {
+    unit.addUnitLightInRoom(&lights, &m.m[0][0], force);
   }
-  void drawUnitInRoom(Unit& unit, const float*, int32_t) override { unit.drawUnit(); }
-  void drawUnitShadowInRoom(Unit& unit, const float*, int32_t) override { unit.drawUnitShadow(); }
+  void drawUnitInRoom(Unit& unit, const float* sideMatrix, int32_t mode) override {
+    if (!unitsHidden()) unit.drawUnit(sideMatrix, mode);
+  }
+  void drawUnitShadowInRoom(Unit& unit, const float* sideMatrix, int32_t mode) override {
+    if (!unitsHidden()) unit.drawUnitShadow(sideMatrix, mode);
+  }
   bool standOnBox(const Unit& unit, core::BoundingBox& box, core::Matrix& toRoom) const override {
     if (!unit.large || !unit.standOn) return false;
     box = unit.bounds.mainLocalBox;
@@ -140,6 +122,7 @@ class TableWorldUnits final : public world::WorldUnits {
 void installTableWorldUnits() {
   static TableWorldUnits answers;
   world::setWorldUnits(&answers);
+  installUnitAttachmentDrawer();
 }
 
 }  // namespace units

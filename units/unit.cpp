@@ -86,17 +86,6 @@ Unit::~Unit() {
   for (core::IdArray& container : containers) core::freeArrayStorage(container);
 }
 
-bool Unit::drawUnit() { return true; }
-bool Unit::drawUnitView(const int32_t*) { return true; }
-void Unit::drawUnitShadow() {}
-const core::Color4& Unit::unitLightBlock() const {
-  const int32_t model = core::gConfig().getConfigInt(cfg::kLightingModel);
-  return lighting.lightBlocks[model == 1 ? 1 : 0];
-}
-
-bool Unit::hasAttachedEffects() const { return markers.questParticles || markers.deathEffect; }
-void Unit::detachUnitFromRoom() {}
-void Unit::addUnitLight(LightSet*) {}
 void Unit::refreshWholeModel() {}
 void Unit::glovesChanged() {}
 void Unit::bootsChanged() {}

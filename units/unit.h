@@ -16,8 +16,9 @@ namespace core {
 class FileStream;
 }
 namespace render {
+class LightSet;
 class Visual;
-}
+}  // namespace render
 
 namespace units {
 
@@ -34,8 +35,6 @@ inline constexpr uint32_t kClassNone = 0;
 inline constexpr uint32_t kClassVermin = 1;
 inline constexpr uint32_t kClassActor = 3;  // players, creatures, traps, projectiles, blasts
 
-struct LightSet;
-
 class Unit {
  public:
   // Every field at its construction value; the unit id, base kind and unit
@@ -47,12 +46,16 @@ class Unit {
 
   // Slot 0: releases what the unit holds, in a fixed order (see unit.cpp).
   virtual ~Unit();
-  // Slot 1: the per-frame visual update and render submission.
-  virtual bool drawUnit();
-  // Slot 2: the unit's visual into a screen rectangle.
-  virtual bool drawUnitView(const int32_t rect[4]);
-  // Slot 3: the ground shadow or boss indicator.
-  virtual void drawUnitShadow();
+  // Slot 1: the per-frame visual update and render submission. The mode is
+  // -1 (at the world matrix), -2 (the world matrix under the caller's, the
+  // room renderer's), a box index or a placement mode -199..-100 (an item at
+  // its holder's bone, under the caller's matrix).
+  virtual bool drawUnit(const float* matrix, int32_t mode);
+  // Slot 2: the unit's visual into a screen rectangle {left, top, width,
+  // height}, seen from k times its height.
+  virtual bool drawUnitView(bool withAttachments, const int32_t rect[4], float k, bool clear, const float* model);
+  // Slot 3: the ground shadow, then the visual's second pass.
+  virtual void drawUnitShadow(const float* matrix, int32_t mode);
   // Slot 4: initialisation from the creation record.
   virtual bool initUnit(const CreationRecord& record);
   // Slots 5 and 6: the unit's file record.
@@ -70,8 +73,10 @@ class Unit {
   virtual void loadUnitResources();
   // Slot 12: before deletion, hands still-sounding sounds and the death effect to the room.
   virtual void detachUnitFromRoom();
-  // Slot 13: adds the unit's light to a light set.
-  virtual void addUnitLight(LightSet* lights);
+  // Slot 13: adds the unit's light to a light set: the offset under the
+  // world matrix and the caller's, the colour times the intensity.
+  virtual void addUnitLight(render::LightSet* lights, const float* matrix, const core::Vector3& offset,
+                            float intensity);
   // Slot 14: the whole-model hook; 15 to 26: one hook per equipment container.
   virtual void refreshWholeModel();
   virtual void glovesChanged();        // container 8
@@ -132,6 +137,16 @@ class Unit {
   bool animationEventTime(int32_t event, float& out);
   // The unit's sound of an animation event 0..10.
   void playAnimationEventSound(int32_t event);
+
+  // ---- drawing (unit_drawing.cpp) ----
+  // Advances and draws the visual under the matrix; false when not drawn.
+  bool drawAnimatedVisual(const float* matrix, bool withAttachments);
+  // The unit's light for the room, unless carried without alwayscastlight or force.
+  void addUnitLightInRoom(render::LightSet* lights, const float* roomMatrix, bool force);
+  bool isUnitBlended() const;
+  bool unitHasShadow() const;
+  void setUnitWear(uint32_t wearFlags);
+  void drawUnitBounds();
 
   // The class's name as the factory table names it.
   virtual const char* className() const { return "Unit"; }

@@ -9,6 +9,7 @@
 #include "render/visual.h"
 #include "render/visual_manager.h"
 #include "units/unit.h"
+#include "units/unit_drawing_seams.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
@@ -26,8 +27,6 @@ constexpr int32_t kBowKind = 3;
 constexpr int32_t kDaggerKind = 12;
 constexpr uint32_t kOffHandContainer = 5;
 constexpr uint32_t kWeaponContainer = 6;
-// The floor's surface until rooms tell theirs: stone.
-constexpr int32_t kStoneSurface = 0;
 
 bool isEmptyEvent(const render::AnimationMarker& marker) { return marker.time < -kEpsilon; }
 
@@ -146,7 +145,12 @@ void Unit::playAnimationEventSound(int32_t event) {
   int32_t slot = -1;
   switch (event) {
     case 0:
-    case 1: slot = 4 + 2 * kStoneSurface + event; break;
+    case 1: {
+      // Left and right footsteps by the floor's surface; an unknown one is silent.
+      const int32_t surface = floorSurfaceType(*this);
+      if (surface >= 0 && surface <= 4) slot = 4 + 2 * surface + event;
+      break;
+    }
     case 3: slot = 34; break;
     case 4: slot = 29; break;
     case 7:

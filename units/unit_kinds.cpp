@@ -22,7 +22,7 @@ bool VerminUnit::initUnit(const CreationRecord& record) {
 DragonUnit::~DragonUnit() { releaseEffectInstance(attachedEffect); }
 
 // Nothing attaches an effect to a dragon, so the effect pass has nothing to draw.
-bool DragonUnit::drawUnit() { return Unit::drawUnit(); }
+bool DragonUnit::drawUnit(const float* matrix, int32_t mode) { return Unit::drawUnit(matrix, mode); }
 
 bool DragonUnit::initUnit(const CreationRecord& record) {
   Unit::initUnit(record);

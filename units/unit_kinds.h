@@ -70,7 +70,7 @@ class DragonUnit : public Unit {
  public:
   using Unit::Unit;
   ~DragonUnit() override;
-  bool drawUnit() override;
+  bool drawUnit(const float* matrix, int32_t mode) override;
   bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return attachedEffect != nullptr; }
   const char* className() const override { return "DragonUnit"; }
@@ -139,7 +139,7 @@ class TrapUnit : public Unit {
  public:
   using Unit::Unit;
   ~TrapUnit() override;
-  bool drawUnit() override;
+  bool drawUnit(const float* matrix, int32_t mode) override;
   bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return true; }
   const char* className() const override { return "TrapUnit"; }
@@ -152,7 +152,7 @@ class ProjectileUnit : public Unit {
  public:
   using Unit::Unit;
   ~ProjectileUnit() override;
-  bool drawUnit() override;
+  bool drawUnit(const float* matrix, int32_t mode) override;
   bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return spawn.unitTypeId == 128; }
   const char* className() const override { return "ProjectileUnit"; }
@@ -164,7 +164,7 @@ class BlastUnit : public Unit {
  public:
   using Unit::Unit;
   ~BlastUnit() override;
-  bool drawUnit() override;
+  bool drawUnit(const float* matrix, int32_t mode) override;
   bool initUnit(const CreationRecord& record) override;
   bool hasAttachedEffects() const override { return true; }
   const char* className() const override { return "BlastUnit"; }
@@ -277,6 +277,23 @@ class PlayerUnit : public Unit {
  public:
   using Unit::Unit;
   const char* className() const override { return "PlayerUnit"; }
+
+  // Nothing is drawn while a front-end screen is open.
+  bool drawUnit(const float* matrix, int32_t mode) override;
+  bool initUnit(const CreationRecord& record) override;
+  // The attach points from the loaded model, then the equipment hooks.
+  void refreshWholeModel() override;
+  void glovesChanged() override;
+  void bootsChanged() override;
+  void weaponChanged() override;
+  void offHandChanged() override;
+  void spareOffHandChanged() override;
+  void spareWeaponChanged() override;
+  void bodyChanged() override;
+  void helmChanged() override;
+  // Item -1 removes the control's record; otherwise it is made or reused.
+  void attachEquipment(int32_t controlId, int32_t itemId, int32_t holderBone, int32_t holderPoint,
+                       int32_t attachedPoint, bool visible, const core::Matrix& transform);
 
   uint32_t secretsFound = 0;
   uint32_t treasuresFound = 0;

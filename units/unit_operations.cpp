@@ -13,10 +13,6 @@
 
 namespace units {
 
-void updateUnitAmbientAudible(Unit* unit, Unit* listener) {
-  core::recordCallf("updateUnitAmbientAudible %d %d", unit ? unit->unitId : -1, listener ? listener->unitId : -1);
-}
-
 bool pickUnitByRay(const Unit* unit, const float origin[3], const float direction[3], float outPoint[3]) {
   core::Vector3 hit{};
   if (!unit ||
@@ -54,10 +50,6 @@ void unitIconTexture(Unit* unit, render::TextureHandle* out) {
   }
   if (!unit->current.soundsLoaded) loadUnitAudible(*unit);
   *out = unit->item.iconTexture;
-}
-
-void playUnitAudible(Unit* unit, int32_t slot, int32_t flag) {
-  core::recordCallf("playUnitAudible %d %d %d", unit ? unit->unitId : -1, slot, flag);
 }
 
 void updateMerchantRestock() { core::recordCall("updateMerchantRestock"); }

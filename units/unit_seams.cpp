@@ -55,7 +55,6 @@ void applySpellEffectsToUnit(Unit& unit, int32_t spellId, int32_t level) {
 }
 
 int32_t loadAudibleSet(int32_t unitTypeId) { return audio::loadAudibleSet(unitTypeId); }
-void loadUnitAudible(Unit& unit) { unit.current.soundsLoaded = 1; }
 void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles %d", unit.unitId); }
 
 int32_t selectedQuickItemSlot() { return unitServices().quickItemChoice(); }
@@ -72,7 +71,6 @@ void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t 
   emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));
 }
 void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
-void moveUnitAudible(Unit&) {}
 
 // The processor's other operations land with combat and objects; until
 // then each is recorded. The inventory's, the experience's and the

@@ -39,6 +39,8 @@ void UnitServices::forgetMonsterLevels() {}
 void UnitServices::clearSelectedUnitIf(int32_t) {}
 uint32_t UnitServices::sellToShop(int32_t) { return 0; }
 bool UnitServices::takeFromShop(int32_t) { return false; }
+bool UnitServices::frontEndScreenOpen() const { return false; }
+bool UnitServices::roomPrepass() const { return false; }
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

@@ -69,6 +69,10 @@ class UnitServices {
   virtual uint32_t sellToShop(int32_t itemId);
   // The open trade cabinet gives up a ware of its stock; false when it holds none such.
   virtual bool takeFromShop(int32_t itemId);
+  // A front-end screen (the main menu and its kin) is open.
+  virtual bool frontEndScreenOpen() const;
+  // The room renderer's depth pass is running.
+  virtual bool roomPrepass() const;
 };
 
 UnitServices& unitServices();

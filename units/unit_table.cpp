@@ -380,7 +380,12 @@ void copyUnitFrom(Unit& unit, const Unit& source) {
   for (core::IdArray& container : unit.containers) container.count = 0;
 }
 
-void startUnitTable() { core::recordCall("startUnitTable"); }
+// The world's rooms are furnished through the table's answers, so they go in
+// before the first room is built.
+void startUnitTable() {
+  core::recordCall("startUnitTable");
+  gUnitTable();
+}
 
 void clearUnitTable() { gUnitTable().clearUnitTable(); }
 

@@ -19,6 +19,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::AudioCapture: return "VELMORROW_AUDIO_CAPTURE";
     case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
     case EnvironmentHook::OverlayTrace: return "VELMORROW_OVERLAY_TRACE";
+    case EnvironmentHook::HideUnits: return "VELMORROW_HIDE_UNITS";
   }
   return "";
 }
@@ -30,6 +31,11 @@ std::string environmentHook(EnvironmentHook hook) {
 
 bool nonInteractiveRun() {
   const std::string value = environmentHook(EnvironmentHook::NonInteractive);
+  return !value.empty() && value != "0";
+}
+
+bool unitsHiddenRun() {
+  const std::string value = environmentHook(EnvironmentHook::HideUnits);
   return !value.empty() && value != "0";
 }
 

@@ -21,6 +21,7 @@ enum class EnvironmentHook {
   AudioCapture,    // VELMORROW_AUDIO_CAPTURE: <frames>:<file.wav> the sound of the first frames
   Console,         // VELMORROW_CONSOLE: a file of <frame> <console line> lines
   OverlayTrace,    // VELMORROW_OVERLAY_TRACE: the file every debug-overlay text is written to
+  HideUnits,       // VELMORROW_HIDE_UNITS: the rooms draw no units
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -28,6 +29,8 @@ const char* environmentHookName(EnvironmentHook hook);
 std::string environmentHook(EnvironmentHook hook);
 // VELMORROW_NONINTERACTIVE set to anything but empty or "0".
 bool nonInteractiveRun();
+// VELMORROW_HIDE_UNITS set to anything but empty or "0".
+bool unitsHiddenRun();
 // Whether VELMORROW_SCREENSHOT asks for a screenshot at that frame number,
 // and whether as JPEG (":jpg") rather than BMP. Malformed items are skipped.
 bool screenshotRequestedAt(uint32_t frame, bool* jpeg);

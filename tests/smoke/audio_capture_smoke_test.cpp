@@ -1,6 +1,6 @@
 // The real program's sound, captured from its loopback mix: the Cancel
-// click of the "Exit?" dialog is the first thing heard, at the interface
-// sound's level under the default master volume.
+// click of the "Exit?" dialog is heard over the menu hall's own sounds, at
+// the interface sound's level under the default master volume.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,29 +49,39 @@ Capture readCapture(const std::string& path) {
 }  // namespace
 
 TEST(AudioCaptureSmoke, TheExitDialogsCancelClickIsHeardAndNothingBeforeIt) {
-  const std::string docs = testing_support::makeTempFolder("audio-smoke");
-  testing_support::writeWholeFile(docs + "/events.txt",
-                                  "5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
-  const std::string wav = docs + "/capture.wav";
-  const auto r = testing_support::runProgram(
-      // Without the menu's music the click is the first sound.
-      testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600", "noMusic=1"},
-      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
-       "VELMORROW_BOX_ANSWERS=no", "VELMORROW_AUDIO_CAPTURE=30:" + wav});
-  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
-  ASSERT_NE(r.errorOutput.find("dialog answered: Exit? [cancel]\n"), std::string::npos) << r.errorOutput;
-  const Capture c = readCapture(wav);
+  // The menu hall's own sounds play in both runs, sample for sample the
+  // same (fixed step and seed); what the dialog run adds is its click.
+  auto capture = [](const std::string& events) {
+    const std::string docs = testing_support::makeTempFolder("audio-smoke");
+    testing_support::writeWholeFile(docs + "/events.txt", events);
+    const std::string wav = docs + "/capture.wav";
+    const auto r = testing_support::runProgram(
+        // Without the menu's music.
+        testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600", "noMusic=1"},
+        {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+         "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
+         "VELMORROW_BOX_ANSWERS=no", "VELMORROW_AUDIO_CAPTURE=30:" + wav});
+    EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+    const Capture c = readCapture(wav);
+    testing_support::removeFolder(docs);
+    return std::make_pair(r.errorOutput, c);
+  };
+  const auto [output, c] = capture("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
+  const auto [quietOutput, quiet] = capture("40 close\n");
+  ASSERT_NE(output.find("dialog answered: Exit? [cancel]\n"), std::string::npos) << output;
   EXPECT_EQ(c.rate, 44100u);
   EXPECT_EQ(c.channels, 2u);
   EXPECT_EQ(c.bits, 16u);
   const size_t frames = c.samples.size() / 2;
   EXPECT_NEAR(frames / 44100.0, 30 * 0.0625, 0.01) << "each frame's real time";
+  ASSERT_EQ(quiet.samples.size(), c.samples.size());
+  std::vector<int16_t> click(c.samples.size());
+  for (size_t i = 0; i < click.size(); ++i) click[i] = static_cast<int16_t>(c.samples[i] - quiet.samples[i]);
   size_t first = frames;
   float peak[2] = {0.0f, 0.0f};
   for (size_t f = 0; f < frames; ++f) {
     for (int ch = 0; ch < 2; ++ch) {
-      const float v = std::fabs(c.samples[f * 2 + ch] / 32767.0f);
+      const float v = std::fabs(click[f * 2 + ch] / 32767.0f);
       if (v > 0.01f && first == frames) first = f;
       peak[ch] = std::max(peak[ch], v);
     }
@@ -82,10 +92,9 @@ TEST(AudioCaptureSmoke, TheExitDialogsCancelClickIsHeardAndNothingBeforeIt) {
   // About 1000 Hz: zero crossings of the left channel over the 0.25 s tone.
   int crossings = 0;
   for (size_t f = first + 1; f < std::min(frames, first + 11025); ++f) {
-    crossings += (c.samples[(f - 1) * 2] < 0) != (c.samples[f * 2] < 0);
+    crossings += (click[(f - 1) * 2] < 0) != (click[f * 2] < 0);
   }
   EXPECT_NEAR(crossings / 2.0 / 0.25, 1000.0, 30.0);
-  testing_support::removeFolder(docs);
 }
 
 TEST(AudioCaptureSmoke, TheAttractStartPlaysTheMainMenuMusic) {

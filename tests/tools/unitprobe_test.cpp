@@ -612,3 +612,41 @@ TEST_F(UnitprobeTest, ItemsArePickedUpNamedAndTheWarriorLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of the output that start with the prefix.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+// The drawing and sound lines: the standing torch's light is a point light
+// with its type's colour; the player's model paints bare body parts; the
+// torch's ambient sound plays near the player and stops 20 m or more away.
+TEST_F(UnitprobeTest, DrawingAndSoundLinesShowLightsBodyTexturesAndTheAmbient) {
+  const Run r =
+      run("create kPlayerWarrior at 4 0 4\ncreate kTorchStanding at 2 0 2\npump\nlocal 1\nlight 2\nlight 1\n"
+          "bodytextures 1\nattachments 1\nsounds on\nambient 2 1\nmove 2 30 0 4\nambient 2 1\nsounds off\n"
+          "ambient 2 1\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const auto lights = linesStarting(r.output, "light ");
+  ASSERT_EQ(lights.size(), 2u) << r.output;
+  EXPECT_NE(lights[0].find(" point=1"), std::string::npos) << lights[0];
+  EXPECT_NE(lights[0].find(",8.0000 "), std::string::npos) << "the torch's strength: " << lights[0];
+  EXPECT_NE(lights[1].find(" point=0"), std::string::npos) << "the player lights as a diffuse light: " << lights[1];
+  const std::vector<std::string> bodies = {"body 1 player-headnone.tex", "body 2 player-chestnone.tex",
+                                           "body 7 player-feetnone.tex", "body 8 player-handsnone.tex"};
+  EXPECT_EQ(linesStarting(r.output, "body "), bodies);
+  EXPECT_TRUE(linesStarting(r.output, "attach ").empty()) << "nothing equipped";
+  const auto sounds = linesStarting(r.output, "sound 2 ");
+  ASSERT_EQ(sounds.size(), 1u) << r.output;
+  EXPECT_EQ(sounds[0].rfind("sound 2 0 2.0000,", 0), 0u) << sounds[0];
+  EXPECT_EQ(linesStarting(r.output, "stopped "), std::vector<std::string>{"stopped 2"});
+}
+
+}  // namespace

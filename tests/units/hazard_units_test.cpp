@@ -136,10 +136,10 @@ TEST_F(HazardUnits, ATrapDrawsItsFlameTwiceInTheEffectPassOnly) {
     trap.motion.halfHeight = 0.5f;
     trap.worldMatrix.m[3][1] = 2.0f;
 
-    trap.drawUnit();
+    trap.drawUnit(nullptr, -1);
     EXPECT_TRUE(flame->heights.empty()) << "outside the effect pass";
     pass_.pass = true;
-    trap.drawUnit();
+    trap.drawUnit(nullptr, -1);
     ASSERT_EQ(flame->heights.size(), 2u);
     EXPECT_FLOAT_EQ(flame->heights[0], 0.7f + 0.03f - 0.5f + 2.0f);
     EXPECT_FLOAT_EQ(flame->heights[1], 2.0f + c.upper);
@@ -157,14 +157,14 @@ TEST_F(HazardUnits, ATrapWithoutAFlameBoxDrawsNothingAndADeadOneDropsItsEffect) 
   render::VisualRef ref{&model, false};
   trap.animation.visual = &ref;
   pass_.pass = true;
-  trap.drawUnit();
-  trap.drawUnit();
+  trap.drawUnit(nullptr, -1);
+  trap.drawUnit(nullptr, -1);
   EXPECT_TRUE(flame->heights.empty());
   EXPECT_EQ(trap.flameBox, -2) << "looked up once";
 
   const uint32_t live = render::gVisualManager().effectInstances.count;
   trap.lifeState = kLifeDead;
-  trap.drawUnit();
+  trap.drawUnit(nullptr, -1);
   EXPECT_EQ(trap.particles, nullptr);
   EXPECT_EQ(render::gVisualManager().effectInstances.count, live - 1) << "back to the visual manager";
   trap.animation.visual = nullptr;
@@ -185,11 +185,13 @@ TEST_F(HazardUnits, HalosAndFlaresDrawOnlyInTheEffectPass) {
   fireball.halo = 7;
   arrow.halo = 7;
   blast.flare = 8;
-  for (Unit* u : {static_cast<Unit*>(&fireball), static_cast<Unit*>(&arrow), static_cast<Unit*>(&blast)}) u->drawUnit();
+  for (Unit* u : {static_cast<Unit*>(&fireball), static_cast<Unit*>(&arrow), static_cast<Unit*>(&blast)})
+    u->drawUnit(nullptr, -1);
   EXPECT_TRUE(renderer_.boards.empty()) << "outside the effect pass";
 
   pass_.pass = true;
-  for (Unit* u : {static_cast<Unit*>(&fireball), static_cast<Unit*>(&arrow), static_cast<Unit*>(&blast)}) u->drawUnit();
+  for (Unit* u : {static_cast<Unit*>(&fireball), static_cast<Unit*>(&arrow), static_cast<Unit*>(&blast)})
+    u->drawUnit(nullptr, -1);
   ASSERT_EQ(renderer_.boards.size(), 2u) << "only type 128 has a halo";
   const BillboardRenderer::Board& halo = renderer_.boards[0];
   EXPECT_EQ(halo.texture, 7);
@@ -205,7 +207,7 @@ TEST_F(HazardUnits, HalosAndFlaresDrawOnlyInTheEffectPass) {
 
   renderer_.boards.clear();
   fireball.lifeState = kLifeDead;
-  fireball.drawUnit();
+  fireball.drawUnit(nullptr, -1);
   EXPECT_TRUE(renderer_.boards.empty()) << "a dead projectile draws nothing";
   fireball.halo = arrow.halo = blast.flare = render::kNoTexture;
 }

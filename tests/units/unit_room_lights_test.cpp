@@ -58,6 +58,8 @@ TEST_F(UnitRoomLights, ThePlayersLightStandsBehindItsShoulderAboveItsHead) {
 
 TEST_F(UnitRoomLights, OtherUnitsLightByTheirLightPositionAndCasterFlags) {
   units::Unit& torch = walker(2, kMonsterKind, -1, {1.0f, 0.9f, 1.0f});
+  // The light stands where the world matrix puts the unit.
+  platform::d3dx::matrixTranslation(&torch.worldMatrix, 1.0f, 0.9f, 1.0f);
   torch.lighting.lightBlocks[0] = {1.0f, 0.6f, 0.25f, 1.5f};
   EXPECT_EQ(lightsOf(torch, identity()).count, 0u) << "not a caster";
 

@@ -57,6 +57,14 @@
 // processor made on an operation still standing in is printed as
 // "call <operation> <name>=<value> ...". Log lines and refused lines go to
 // stderr; a refused line makes the exit code 1.
+// The drawing lines give the probe a recording renderer on first use, so
+// that units load their visuals: light <id> writes the light the unit adds
+// to its room ("light at=x,y,z colour=r,g,b,a point=0|1", or "light none");
+// attachments <id> one "attach control= unit= holder= bone= point= visible=
+// rows=<16 numbers>" line per record; bodytextures <id> runs the unit's
+// whole-model hook and writes "body <part> <texture>" for each part as last
+// set. sounds on|off writes each play ("sound <unit> <slot> x,y,z") and stop
+// ("stopped <unit>"); ambient <unit> <listener> runs the ambient update.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +72,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -77,8 +86,11 @@
 #include "database/display_names.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
+#include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "render/d3d9_renderer.h"
+#include "render/light_set.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/visual_manager.h"
@@ -90,11 +102,13 @@
 #include "units/skill_cast_seams.h"
 #include "units/skill_casting.h"
 #include "units/stat_displays.h"
+#include "units/unit.h"
 #include "units/unit_effects.h"
 #include "units/unit_kinds.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
+#include "units/unit_sounds.h"
 #include "units/unit_stats.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
@@ -154,6 +168,60 @@ std::string textureName(render::TextureHandle handle) {
 
 // The tick step and frame delta the probe's passes run with, the player's
 // unit, the pause flag and the game time.
+// A recording device's renderer that keeps the body textures it is given.
+class ProbeRenderer : public render::D3D9Renderer {
+ public:
+  using D3D9Renderer::D3D9Renderer;
+  void setPlayerBodyTexture(int32_t part, const char16_t* name) override {
+    bodies[part] = platform::utf16ToUtf8(name ? name : u"");
+  }
+  std::map<int32_t, std::string> bodies;
+};
+
+ProbeRenderer* gProbeRenderer = nullptr;
+
+// The renderer the drawing lines need, made on first use.
+ProbeRenderer& probeRenderer() {
+  if (gProbeRenderer) return *gProbeRenderer;
+  auto* d3d = new platform::d3d9::RecordingDirect3D();
+  platform::d3d9::PresentParameters p;
+  p.windowed = 1;
+  p.backBufferWidth = 640;
+  p.backBufferHeight = 480;
+  p.backBufferFormat = platform::d3d9::D3DFMT_X8R8G8B8;
+  p.swapEffect = platform::d3d9::D3DSWAPEFFECT_DISCARD;
+  platform::d3d9::Device9* device = nullptr;
+  d3d->createDevice(0, platform::d3d9::D3DDEVTYPE_HAL, nullptr, platform::d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                    &device);
+  gProbeRenderer = new ProbeRenderer(d3d, device);
+  render::gRenderer = gProbeRenderer;
+  return *gProbeRenderer;
+}
+
+void printLight(units::Unit& unit) {
+  render::LightSet lights;
+  unit.addUnitLightInRoom(&lights, nullptr, false);
+  const render::GrowableArray<render::LightRecord>& list =
+      lights.pixelLights.count ? lights.pixelLights : lights.vertexLights;
+  if (list.count == 0) {
+    std::printf("light none\n");
+    return;
+  }
+  const render::LightRecord& r = list[0];
+  std::printf("light at=%.4f,%.4f,%.4f colour=%.4f,%.4f,%.4f,%.4f point=%d\n", r.position[0], r.position[1],
+              r.position[2], r.colour[0], r.colour[1], r.colour[2], r.colour[3], unit.lighting.lightcaster ? 1 : 0);
+}
+
+void printAttachments(const units::Unit& unit) {
+  for (uint32_t i = 0; i < unit.attachments.count; ++i) {
+    const units::AttachmentRecord& a = *unit.attachments.items[i];
+    std::printf("attach control=%d unit=%d holder=%d bone=%d point=%d visible=%d rows=", a.controlId, a.unitId,
+                a.holderAttachPoint, a.holderBone, a.attachedPoint, a.visible);
+    for (int k = 0; k < 16; ++k) std::printf(k ? " %.4f" : "%.4f", a.transform.m[k / 4][k % 4]);
+    std::printf("\n");
+  }
+}
+
 struct ProbeServices : units::UnitServices {
   float step = 0.05f;
   float delta = 0.05f;
@@ -530,6 +598,11 @@ int main(int argc, char** argv) {
     int32_t id = -1;
     return readInt(in, id) ? table.unitAt(id) : nullptr;
   };
+  units::AudibleRecorder soundPrinter;
+  soundPrinter.played = [](int32_t unit, int32_t slot, const core::Vector3& at) {
+    std::printf("sound %d %d %.4f,%.4f,%.4f\n", unit, slot, at.x, at.y, at.z);
+  };
+  soundPrinter.stopped = [](int32_t unit) { std::printf("stopped %d\n", unit); };
   int status = 0;
   int32_t runFrame = 0;
   bool traceSent = false;
@@ -689,6 +762,26 @@ int main(int argc, char** argv) {
       for (uint32_t channel = 0; ok && channel < core::kRandomChannelCount; ++channel) {
         core::gRandomChannels().initRandomChannel(channel, static_cast<uint32_t>(seed), 0, 0);
       }
+    } else if (command == "light" || command == "attachments" || command == "bodytextures") {
+      probeRenderer();
+      units::Unit* unit = unitOf(in);
+      ok = unit != nullptr;
+      if (ok) unit->ensureUnitVisual();
+      if (ok && command == "light") printLight(*unit);
+      if (ok && command == "attachments") printAttachments(*unit);
+      if (ok && command == "bodytextures") {
+        unit->refreshWholeModel();
+        for (const auto& [part, name] : gProbeRenderer->bodies) std::printf("body %d %s\n", part, name.c_str());
+      }
+    } else if (command == "sounds") {
+      std::string mode;
+      ok = static_cast<bool>(in >> mode) && (mode == "on" || mode == "off");
+      if (ok) units::setAudibleRecorder(mode == "on" ? &soundPrinter : nullptr);
+    } else if (command == "ambient") {
+      units::Unit* unit = unitOf(in);
+      units::Unit* listener = unitOf(in);
+      ok = unit && listener;
+      if (ok) units::updateUnitAmbientAudible(unit, listener);
     } else if (command == "stats" || command == "effects") {
       const units::Unit* unit = unitOf(in);
       ok = unit != nullptr;
@@ -793,8 +886,17 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  units::setAudibleRecorder(nullptr);
   table.clearUnitTable();
   world::clearDungeonRegistry();
+  if (gProbeRenderer) {
+    render::gVisualManager().clearVisualManager();
+    render::gTextureManager().destroyAllTextures();
+    render::gRenderer = nullptr;
+    gProbeRenderer->shutdownRenderer();
+    delete gProbeRenderer;
+    gProbeRenderer = nullptr;
+  }
   units::setUnitServices(nullptr);
   units::setSkillCastSeams(nullptr);
   units::setUnitClientSlots(nullptr);
