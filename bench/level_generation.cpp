@@ -4,7 +4,9 @@
 // recording seams without surfaces; goal: under 30 ms. A 15 x 15 dungeon
 // level the same way; goal: under 30 ms. A 60 x 60 mine level the same way;
 // goal: under 250 ms, the carving of its grid with the room placement under
-// 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms.
+// 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms. A
+// spiral stair of three turns from wall 0 (30 pieces) and a class-16 loop
+// with stairs behind the entry; goal: each under 15 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -145,5 +147,74 @@ void BM_StrongholdRoom(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StrongholdRoom)->Unit(benchmark::kMicrosecond);
+
+// The terrain state from which the entry's exit and the group built behind
+// it are as wanted; 0 when none of the first states gives them.
+struct GroupCase {
+  int32_t kind;
+  uint32_t sizeClass;
+  int32_t wall;   // the entry exit's wall; -1 any
+  size_t pieces;  // 0 any
+};
+
+uint32_t findGroupState(world_testing::RoomWorld& w, const GroupCase& c) {
+  for (uint32_t seed = 1; seed < 2000; ++seed) {
+    world::clearDungeonRegistry();
+    world::DungeonInstance& instance = w.addInstance();
+    world::StrongholdGenerator keep;
+    const uint32_t state = seed * 104729u;
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, state);
+    int32_t entry = -1;
+    keep.buildRoom(entry, nullptr, nullptr, -1, -1);
+    world::Room* room = instance.roomAt(entry);
+    world::Portal* exit = room && !room->portalIds.empty() ? instance.portalAt(room->portalIds[0]) : nullptr;
+    if (!exit || (c.wall >= 0 && exit->sides[0].wallIndex != c.wall)) continue;
+    keep.sizeClass = c.sizeClass;
+    int32_t built = -1;
+    const size_t before = instance.rooms.size();
+    keep.buildStrongholdRoom(built, c.kind, room, exit, -1);
+    if (built != -1 && (c.pieces == 0 || instance.rooms.size() - before == c.pieces)) return state;
+  }
+  return 0;
+}
+
+void runGroup(benchmark::State& state, const GroupCase& c) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  const uint32_t start = findGroupState(w, c);
+  if (start == 0) {
+    state.SkipWithError("no state gives the group");
+    return;
+  }
+  size_t pieces = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    world::DungeonInstance& instance = w.addInstance();
+    auto keep = std::make_unique<world::StrongholdGenerator>();
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, start);
+    int32_t entry = -1;
+    keep->buildRoom(entry, nullptr, nullptr, -1, -1);
+    world::Room* room = instance.roomAt(entry);
+    world::Portal* exit = instance.portalAt(room->portalIds[0]);
+    keep->sizeClass = c.sizeClass;
+    const size_t before = instance.rooms.size();
+    state.ResumeTiming();
+    int32_t built = -1;
+    keep->buildStrongholdRoom(built, c.kind, room, exit, -1);
+    benchmark::DoNotOptimize(built);
+    pieces += instance.rooms.size() - before;
+  }
+  state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
+}
+
+void BM_StrongholdSpiralStair(benchmark::State& state) {
+  runGroup(state, GroupCase{world::kKindStairSpiral, 4, 0, 30});
+}
+BENCHMARK(BM_StrongholdSpiralStair)->Unit(benchmark::kMillisecond);
+
+void BM_StrongholdLoopStairs16(benchmark::State& state) { runGroup(state, GroupCase{world::kKindLoopUp, 16, -1, 10}); }
+BENCHMARK(BM_StrongholdLoopStairs16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
