@@ -147,7 +147,7 @@ RegionGridView ClusterGrid::view() const {
   return v;
 }
 
-void layOutCluster(ClusterLayout& layout, int32_t w, bool mainPath) {
+void placeClusterRectangles(ClusterLayout& layout) {
   ClusterGrid& grid = layout.grid;
   RegionRecordList& records = layout.records;
   // 1., 2.
@@ -170,6 +170,13 @@ void layOutCluster(ClusterLayout& layout, int32_t w, bool mainPath) {
     grid.fill(x, y, rw, rh, n);
   }
   layout.placed = n;
+}
+
+void linkClusterLayout(ClusterLayout& layout, int32_t w, bool mainPath) {
+  ClusterGrid& grid = layout.grid;
+  RegionRecordList& records = layout.records;
+  const int32_t n = layout.placed;
+  layout.entryKey = -1;
   // 3.
   for (size_t i = 0; i < records.size();) {
     if (scanSides(grid, records[i])) {
@@ -242,7 +249,8 @@ int32_t buildClusterRoom(StrongholdGenerator& gen, int32_t& outRoomId, Room* roo
   const int32_t w = wallInRoomLeft(roomLeft, portal);
   if (w < 0 || w > 3) return 0;
   ClusterLayout layout;
-  layOutCluster(layout, w, portal->mainPath != 0);
+  placeClusterRectangles(layout);
+  linkClusterLayout(layout, w, portal->mainPath != 0);
   RegionRecord* entry = recordOfKey(layout.records, layout.entryKey);
   if (!entry) return 0;
   const float g = clusterCell(gen.sizeClass);

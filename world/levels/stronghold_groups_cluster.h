@@ -38,9 +38,13 @@ struct ClusterLayout {
   int32_t placed = 0;     // rectangles placed before any was dropped
 };
 
-// Steps up to the links and the exit: the records left, the entry's key.
-// w is the wall of the room left the cluster is entered from.
-void layOutCluster(ClusterLayout& layout, int32_t w, bool mainPath);
+// Clears the grid and places up to 30 rectangles in 200 tries.
+void placeClusterRectangles(ClusterLayout& layout);
+// Drops lone rectangles, lays the entry (with its corridor when the entry
+// line meets no rectangle at the edge), drops what the entry cannot reach,
+// links the rest and adds the way out. w is the wall of the room left the
+// cluster is entered through.
+void linkClusterLayout(ClusterLayout& layout, int32_t w, bool mainPath);
 // Builds the laid-out cluster; the number of records, 0 when none was built.
 int32_t buildClusterRoom(StrongholdGenerator& gen, int32_t& outRoomId, Room* roomLeft, Portal* portal, int32_t culture);
 

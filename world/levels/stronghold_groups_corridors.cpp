@@ -2,6 +2,8 @@
 // corridor pieces.
 #include "world/levels/stronghold_groups.h"
 
+#include <algorithm>
+
 #include "core/math_types.h"
 #include "core/random_channels.h"
 #include "world/levels/portal_spec.h"
@@ -77,7 +79,10 @@ int32_t buildUTurnCorridor(StrongholdGenerator& gen, int32_t& outRoomId, int32_t
                            : corridorHeightOfClass(gen.sizeClass);
   GroupPieces p(gen, culture, corridorWidthOfClass(gen.sizeClass), h);
   const float c = p.cell();
-  const int32_t nB = metresToCells(c, kLB[row]);
+  // A cross piece of one cell would have its way out in the slot it is
+  // entered by, and C would be left unreachable: it spans A and C instead.
+  const float lb = std::max(kLB[row], 2.0f * c);
+  const int32_t nB = metresToCells(c, lb);
   const int32_t back = oppositeDirection(w);
 
   p.begin();
@@ -89,7 +94,7 @@ int32_t buildUTurnCorridor(StrongholdGenerator& gen, int32_t& outRoomId, int32_t
   p.begin();
   p.openEnd(back, nB - 1);
   p.enterThrough(a, w, 0, 0);
-  const int32_t b = p.build(body(kind, piece(!alongX, kLB[row], c, h), false));
+  const int32_t b = p.build(body(kind, piece(!alongX, lb, c, h), false));
 
   p.begin();
   if (alongX) {
