@@ -6,7 +6,8 @@
 // goal: under 250 ms, the carving of its grid with the room placement under
 // 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms. A
 // spiral stair of three turns from wall 0 (30 pieces) and a class-16 loop
-// with stairs behind the entry; goal: each under 15 ms.
+// with stairs behind the entry; goal: each under 15 ms. A cluster room of
+// 30 rectangles; goal: under 15 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "world/levels/layout_grid.h"
 #include "world/levels/mine_generator.h"
 #include "world/levels/stronghold_generator.h"
+#include "world/levels/stronghold_groups_cluster.h"
 #include "world/portals/portal.h"
 
 namespace {
@@ -153,11 +155,16 @@ BENCHMARK(BM_StrongholdRoom)->Unit(benchmark::kMicrosecond);
 struct GroupCase {
   int32_t kind;
   uint32_t sizeClass;
-  int32_t wall;   // the entry exit's wall; -1 any
-  size_t pieces;  // 0 any
+  int32_t wall;              // the entry exit's wall; -1 any
+  size_t pieces;             // 0 any
+  bool fullCluster = false;  // as many rectangles placed as the states searched give
 };
 
 uint32_t findGroupState(world_testing::RoomWorld& w, const GroupCase& c) {
+  // Random placement seldom packs all 30 rectangles: the fullest cluster of
+  // the states searched stands for it.
+  int32_t mostPlaced = 0;
+  uint32_t fullest = 0;
   for (uint32_t seed = 1; seed < 2000; ++seed) {
     world::clearDungeonRegistry();
     world::DungeonInstance& instance = w.addInstance();
@@ -170,12 +177,23 @@ uint32_t findGroupState(world_testing::RoomWorld& w, const GroupCase& c) {
     world::Portal* exit = room && !room->portalIds.empty() ? instance.portalAt(room->portalIds[0]) : nullptr;
     if (!exit || (c.wall >= 0 && exit->sides[0].wallIndex != c.wall)) continue;
     keep.sizeClass = c.sizeClass;
+    if (c.fullCluster) {
+      const uint32_t before = core::gRandomChannels().randomChannelState(core::kRandomTerrain);
+      world::ClusterLayout layout;
+      world::placeClusterRectangles(layout);
+      core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, before);
+      if (layout.placed > mostPlaced) {
+        mostPlaced = layout.placed;
+        fullest = state;
+      }
+      if (layout.placed < 30) continue;
+    }
     int32_t built = -1;
     const size_t before = instance.rooms.size();
     keep.buildStrongholdRoom(built, c.kind, room, exit, -1);
     if (built != -1 && (c.pieces == 0 || instance.rooms.size() - before == c.pieces)) return state;
   }
-  return 0;
+  return fullest;
 }
 
 void runGroup(benchmark::State& state, const GroupCase& c) {
@@ -216,5 +234,10 @@ BENCHMARK(BM_StrongholdSpiralStair)->Unit(benchmark::kMillisecond);
 
 void BM_StrongholdLoopStairs16(benchmark::State& state) { runGroup(state, GroupCase{world::kKindLoopUp, 16, -1, 10}); }
 BENCHMARK(BM_StrongholdLoopStairs16)->Unit(benchmark::kMillisecond);
+
+void BM_StrongholdCluster30(benchmark::State& state) {
+  runGroup(state, GroupCase{world::kKindCluster, 4, -1, 0, true});
+}
+BENCHMARK(BM_StrongholdCluster30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
