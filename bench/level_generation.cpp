@@ -6,7 +6,9 @@
 // goal: under 250 ms, the carving of its grid with the room placement under
 // 60 ms. One stronghold room behind the entry's exit; goal: under 1 ms. A
 // 144 m x 144 m outdoor goal room of the snowy forest with all its unit
-// requests; goal: under 5 ms.
+// requests; goal: under 5 ms. A spiral stair of three turns from wall 0 (30
+// pieces) and a class-16 loop with stairs behind the entry; goal: each under
+// 15 ms. A cluster room of 30 rectangles; goal: under 15 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,6 +22,7 @@
 #include "world/levels/mine_generator.h"
 #include "world/levels/outdoor_generator.h"
 #include "world/levels/stronghold_generator.h"
+#include "world/levels/stronghold_groups_cluster.h"
 #include "world/portals/portal.h"
 
 namespace {
@@ -188,5 +191,95 @@ void BM_OutdoorRoom144(benchmark::State& state) {
   state.counters["requests"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OutdoorRoom144)->Unit(benchmark::kMillisecond);
+
+// The terrain state from which the entry's exit and the group built behind
+// it are as wanted; 0 when none of the first states gives them.
+struct GroupCase {
+  int32_t kind;
+  uint32_t sizeClass;
+  int32_t wall;              // the entry exit's wall; -1 any
+  size_t pieces;             // 0 any
+  bool fullCluster = false;  // as many rectangles placed as the states searched give
+};
+
+uint32_t findGroupState(world_testing::RoomWorld& w, const GroupCase& c) {
+  // Random placement seldom packs all 30 rectangles: the fullest cluster of
+  // the states searched stands for it.
+  int32_t mostPlaced = 0;
+  uint32_t fullest = 0;
+  for (uint32_t seed = 1; seed < 2000; ++seed) {
+    world::clearDungeonRegistry();
+    world::DungeonInstance& instance = w.addInstance();
+    world::StrongholdGenerator keep;
+    const uint32_t state = seed * 104729u;
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, state);
+    int32_t entry = -1;
+    keep.buildRoom(entry, nullptr, nullptr, -1, -1);
+    world::Room* room = instance.roomAt(entry);
+    world::Portal* exit = room && !room->portalIds.empty() ? instance.portalAt(room->portalIds[0]) : nullptr;
+    if (!exit || (c.wall >= 0 && exit->sides[0].wallIndex != c.wall)) continue;
+    keep.sizeClass = c.sizeClass;
+    if (c.fullCluster) {
+      const uint32_t before = core::gRandomChannels().randomChannelState(core::kRandomTerrain);
+      world::ClusterLayout layout;
+      world::placeClusterRectangles(layout);
+      core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, before);
+      if (layout.placed > mostPlaced) {
+        mostPlaced = layout.placed;
+        fullest = state;
+      }
+      if (layout.placed < 30) continue;
+    }
+    int32_t built = -1;
+    const size_t before = instance.rooms.size();
+    keep.buildStrongholdRoom(built, c.kind, room, exit, -1);
+    if (built != -1 && (c.pieces == 0 || instance.rooms.size() - before == c.pieces)) return state;
+  }
+  return fullest;
+}
+
+void runGroup(benchmark::State& state, const GroupCase& c) {
+  world_testing::RoomWorld w;
+  world_testing::RecordedRequests units;
+  const uint32_t start = findGroupState(w, c);
+  if (start == 0) {
+    state.SkipWithError("no state gives the group");
+    return;
+  }
+  size_t pieces = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world::clearDungeonRegistry();
+    units.requests.clear();
+    world::DungeonInstance& instance = w.addInstance();
+    auto keep = std::make_unique<world::StrongholdGenerator>();
+    core::gRandomChannels().setRandomChannelState(core::kRandomTerrain, start);
+    int32_t entry = -1;
+    keep->buildRoom(entry, nullptr, nullptr, -1, -1);
+    world::Room* room = instance.roomAt(entry);
+    world::Portal* exit = instance.portalAt(room->portalIds[0]);
+    keep->sizeClass = c.sizeClass;
+    const size_t before = instance.rooms.size();
+    state.ResumeTiming();
+    int32_t built = -1;
+    keep->buildStrongholdRoom(built, c.kind, room, exit, -1);
+    benchmark::DoNotOptimize(built);
+    pieces += instance.rooms.size() - before;
+  }
+  state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
+}
+
+void BM_StrongholdSpiralStair(benchmark::State& state) {
+  runGroup(state, GroupCase{world::kKindStairSpiral, 4, 0, 30});
+}
+BENCHMARK(BM_StrongholdSpiralStair)->Unit(benchmark::kMillisecond);
+
+void BM_StrongholdLoopStairs16(benchmark::State& state) { runGroup(state, GroupCase{world::kKindLoopUp, 16, -1, 10}); }
+BENCHMARK(BM_StrongholdLoopStairs16)->Unit(benchmark::kMillisecond);
+
+void BM_StrongholdCluster30(benchmark::State& state) {
+  runGroup(state, GroupCase{world::kKindCluster, 4, -1, 0, true});
+}
+BENCHMARK(BM_StrongholdCluster30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

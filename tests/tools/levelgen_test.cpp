@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,7 +234,9 @@ TEST_F(LevelgenTest, AStrongholdOpensItsMainPathUpToTheRoomsAsked) {
   }
   EXPECT_EQ(entries, 1);
   EXPECT_GE(rooms, 1);
-  EXPECT_LE(rooms, 5);
+  // One opening may build a whole group of rooms (a spiral stair of up to
+  // 30, a cluster of up to 31) past the number asked.
+  EXPECT_LE(rooms, 5 + 30);
   EXPECT_GE(mainPortals, 1);
   EXPECT_EQ(run("--locale blackkeep --seed 3 --open main --rooms 5").lines, a.lines);
   EXPECT_EQ(run("--locale blackkeep --seed 3 --open some").exitCode, 2);
@@ -292,6 +295,41 @@ TEST_F(LevelgenTest, OpenAllWalksTheOutdoorChainWhole) {
   EXPECT_EQ(run("--locale raskoforest --seed 5 --units --open all").lines, a.lines);
   EXPECT_NE(run("--locale raskoforest --seed 6 --units --open all").lines, a.lines);
   EXPECT_EQ(run("--locale raskoforest --seed 5 --open some").exitCode, 2);
+}
+
+// Past the entry every corridor piece has the width of the class asked
+// for, and the main path runs on through the groups of rooms.
+TEST_F(LevelgenTest, AStrongholdKeepsTheSizeClassAskedAndGoesOnThroughItsGroups) {
+  struct Case {
+    const char* sizeClass;
+    const char* width;  // a corridor piece's cross-section
+  };
+  for (const Case c : {Case{"1", " width 1.500 "}, Case{"16", " width 12.000 "}}) {
+    const std::string args =
+        std::string("--locale blackkeep --seed 4 --open main --rooms 60 --size-class ") + c.sizeClass;
+    const Run a = run(args);
+    ASSERT_EQ(a.exitCode, 0) << a.errorOutput;
+    int rooms = 0, openEnds = 0;
+    std::set<int> types;
+    for (const std::string& line : a.lines) {
+      if (line.rfind("room ", 0) == 0) {
+        ++rooms;
+        types.insert(std::atoi(line.c_str() + line.find(" type ") + 6));
+      }
+      if (line.rfind("portal ", 0) == 0 && line.find(" sill 0.000") != std::string::npos &&
+          line.find(" width 1.700 ") == std::string::npos) {
+        ++openEnds;
+        EXPECT_NE(line.find(c.width), std::string::npos) << c.sizeClass << ": " << line;
+      }
+    }
+    EXPECT_GE(rooms, 60) << c.sizeClass;
+    EXPECT_GT(openEnds, 0) << c.sizeClass;
+    int groupKinds = 0;
+    for (int t : types) groupKinds += (t >= 7 && t <= 18) || t == 21 || t == 4;
+    EXPECT_GE(groupKinds, 2) << c.sizeClass;
+    EXPECT_EQ(run(args).lines, a.lines) << c.sizeClass;
+  }
+  EXPECT_EQ(run("--locale blackkeep --seed 4 --size-class 3").exitCode, 2);
 }
 
 }  // namespace

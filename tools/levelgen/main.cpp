@@ -16,7 +16,8 @@
 // layout grid's values, as does a mine's; --levels goes down through every
 // level. --open main opens only the portals marked as the main path, --open
 // all (the default) every one; --rooms <n> stops once the instance has n
-// rooms. Every reported error goes to standard
+// rooms; --size-class keeps a stronghold in that size class from its entry
+// room on. Every reported error goes to standard
 // error as "error: <text>" and makes the exit code 1.
 #include <unistd.h>
 #include <algorithm>
@@ -59,7 +60,8 @@ using platform::utf8ToUtf16;
 int usage() {
   std::fprintf(stderr,
                "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-               " --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>])\n");
+               " --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]"
+               " [--size-class <1|2|4|8|16>])\n");
   return 2;
 }
 
@@ -146,7 +148,8 @@ std::string portalName(const LocaleRun& run, int32_t id) { return "P" + std::to_
 
 struct OpenRule {
   bool mainOnly = false;
-  size_t maxRooms = 0;  // 0: no limit
+  size_t maxRooms = 0;     // 0: no limit
+  uint32_t sizeClass = 0;  // a stronghold's class kept from the entry on; 0: as in play
 };
 
 size_t roomCount(const world::DungeonInstance& instance) {
@@ -299,6 +302,10 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
       } else {
         run.instance = instance;
         run.firstRoom = instance->entryRoomId;
+        if (auto* stronghold = dynamic_cast<world::StrongholdGenerator*>(generator); stronghold && rule.sizeClass) {
+          stronghold->fixedSizeClass = rule.sizeClass;
+          stronghold->sizeClass = rule.sizeClass;
+        }
         for (const auto& portal : instance->portals) {
           if (portal) {
             run.firstPortal = portal->id;
@@ -338,7 +345,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed, open, rooms;
+  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass;
   bool connections = false, units = false, levels = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -356,6 +363,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed") ok = value(seed);
     else if (a == "--open") ok = value(open);
     else if (a == "--rooms") ok = value(rooms);
+    else if (a == "--size-class") ok = value(sizeClass);
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
     else if (a == "--levels") levels = true;
@@ -404,6 +412,13 @@ int main(int argc, char** argv) {
       const unsigned long n = std::strtoul(rooms.c_str(), &roomsEnd, 10);
       if (!roomsEnd || *roomsEnd || n == 0) return usage();
       rule.maxRooms = static_cast<size_t>(n);
+    }
+    if (!sizeClass.empty()) {
+      if (sizeClass == "1" || sizeClass == "2" || sizeClass == "4" || sizeClass == "8" || sizeClass == "16") {
+        rule.sizeClass = static_cast<uint32_t>(std::stoul(sizeClass));
+      } else {
+        return usage();
+      }
     }
     return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels, rule);
   }

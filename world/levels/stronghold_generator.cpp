@@ -53,7 +53,7 @@ void StrongholdGenerator::advanceStronghold(int32_t& outRoomId, Room* roomLeft, 
   cultureIndex = culture;
   // 2.
   if (!roomLeft) {
-    sizeClass = 4;
+    sizeClass = fixedSizeClass ? fixedSizeClass : 4;
     roomsUntilSizeChange = 1000;
     roomsLeftOnLevel = drawInt(13, 23);
     // The area's own name, so that the stair captions have one.
@@ -96,6 +96,8 @@ void StrongholdGenerator::advanceStronghold(int32_t& outRoomId, Room* roomLeft, 
         sizeClass = static_cast<uint32_t>(choose(2, 4));
       }
       roomsUntilSizeChange = drawInt(15, 30);
+      // The draws are kept so that a fixed class changes nothing else.
+      if (fixedSizeClass) sizeClass = fixedSizeClass;
     }
     if (roomsLeftOnLevel < 1) {
       currentLevel += 1;

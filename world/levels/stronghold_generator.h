@@ -73,11 +73,13 @@ class StrongholdGenerator : public LevelGenerator {
                                const core::Vector3& size, PortalSpecList& exits, float wallThickness,
                                float heightOffset, bool mainPathFlag, bool followFlag, uint32_t layout);
   // The kinds made of several rooms (4, 7 to 18, 21): the number of rooms
-  // built, the first one's id in outRoomId. None is built yet: -1 and 0.
+  // built, the first one's id in outRoomId (-1 when none).
   virtual int32_t buildStrongholdGroup(int32_t& outRoomId, int32_t kind, Room* roomLeft, Portal* portal,
                                        int32_t culture);
 
   uint32_t sizeClass = 4;  // one of 1, 2, 4, 8, 16; the lowest set bit decides
+  // When set, the class kept from the entry room on (a tool's choice).
+  uint32_t fixedSizeClass = 0;
   int32_t roomsUntilSizeChange = 0;
   int32_t roomsLeftOnLevel = 0;
   std::u16string areaName;  // the spiral stair's caption names it

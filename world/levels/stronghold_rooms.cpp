@@ -10,6 +10,8 @@
 #include "world/levels/generated_level_support.h"
 #include "world/levels/level_placement.h"
 #include "world/levels/stronghold_generator.h"
+#include "world/levels/stronghold_groups.h"
+#include "world/levels/stronghold_groups_cluster.h"
 #include "world/plan/plan_params.h"
 #include "world/plan/room_plan_builder.h"
 #include "world/population/columns.h"
@@ -302,11 +304,30 @@ int32_t strongholdGroupCount(int32_t kind, int32_t roomsBuilt) {
   return 0;
 }
 
-int32_t StrongholdGenerator::buildStrongholdGroup(int32_t& outRoomId, int32_t, Room*, Portal*, int32_t) {
-  // Stand-in until the group builders exist: the portal is sealed as for
-  // any room that could not be built.
+int32_t StrongholdGenerator::buildStrongholdGroup(int32_t& outRoomId, int32_t kind, Room* roomLeft, Portal* portal,
+                                                  int32_t culture) {
   outRoomId = -1;
-  return 0;
+  switch (kind) {
+    case kKindCluster: return buildClusterRoom(*this, outRoomId, roomLeft, portal, culture);
+    case kKindJogLeftEW:
+    case kKindJogRightEW:
+      return buildJogCorridor(*this, outRoomId, kind, roomLeft, portal, culture, true, kind == kKindJogLeftEW);
+    case kKindJogLeftNS:
+    case kKindJogRightNS:
+      return buildJogCorridor(*this, outRoomId, kind, roomLeft, portal, culture, false, kind == kKindJogLeftNS);
+    case kKindUTurnEW:
+    case kKindUTurnNS:
+      return buildUTurnCorridor(*this, outRoomId, kind, roomLeft, portal, culture, kind == kKindUTurnEW);
+    case kKindTShapeEW:
+    case kKindTShapeNS: return buildTCorridor(*this, outRoomId, kind, roomLeft, portal, culture, kind == kKindTShapeEW);
+    case kKindCross: return buildCrossCorridor(*this, outRoomId, kind, roomLeft, portal, culture);
+    case kKindLoop: return buildLoopCorridor(*this, outRoomId, kind, roomLeft, portal, culture);
+    case kKindLoopUp:
+    case kKindLoopDown:
+      return buildLoopStairCorridor(*this, outRoomId, kind, roomLeft, portal, culture, kind == kKindLoopUp);
+    case kKindStairSpiral: return buildSpiralStair(*this, outRoomId, roomLeft, portal, culture);
+    default: return 0;
+  }
 }
 
 void StrongholdGenerator::buildStrongholdRoom(int32_t& outRoomId, int32_t kind, Room* roomLeft, Portal* portal,
@@ -316,7 +337,9 @@ void StrongholdGenerator::buildStrongholdRoom(int32_t& outRoomId, int32_t kind, 
   if (isStrongholdGroupKind(kind)) {
     const bool fromMain = portal && portal->mainPath;
     const int32_t rooms = buildStrongholdGroup(outRoomId, kind, roomLeft, portal, culture);
-    if (outRoomId != -1 && fromMain) countDownRooms(strongholdGroupCount(kind, rooms));
+    // A corridor group entered on the wrong axis builds nothing but still
+    // counts; a cluster with no room left counts nothing.
+    if (fromMain && (outRoomId != -1 || kind != kKindCluster)) countDownRooms(strongholdGroupCount(kind, rooms));
     return;
   }
   PortalSpecList exits{16};
