@@ -12,6 +12,7 @@
 #include "database/visual_extents.h"
 #include "flow/game_script_world.h"
 #include "flow/local_client.h"
+#include "flow/quests.h"
 #include "flow/room_hooks.h"
 #include "flow/weather_clock.h"
 #include "geometry/decor/pillar_visual.h"
@@ -100,6 +101,7 @@ void linkSubsystems() {
   installConsoleCommands();
   ui::setInputSeams(&gameInputSeams());
   flow::setScriptWorld(&flow::gameScriptWorld());
+  flow::setScriptQuests(&flow::tableScriptQuests());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
   audio::setSnowingCheck(&isSnowing);
   core::installDebugOverlayDrawer(&debugOverlay());
@@ -109,6 +111,7 @@ void unlinkSubsystems() {
   core::installDebugOverlayDrawer(nullptr);
   audio::setSnowingCheck(nullptr);
   units::setUnitScriptHooks(nullptr);
+  flow::setScriptQuests(nullptr);
   flow::setScriptWorld(nullptr);
   ui::setInputSeams(nullptr);
   removeConsoleCommands();
