@@ -4,9 +4,7 @@
 
 namespace flow {
 
-void ScriptFileReader::error(const char16_t* format) {
-  core::showErrorBox(format, static_cast<long>(tokens_.line()));
-}
+void ScriptFileReader::error(const char16_t* format) { core::showErrorBox(format, static_cast<long>(tokens_.line())); }
 
 void ScriptFileReader::error(const char16_t* format, const std::u16string& name) {
   core::showErrorBox(format, name.c_str(), static_cast<long>(tokens_.line()));
@@ -25,8 +23,7 @@ bool ScriptFileReader::skipPast(const ScriptToken& offending) {
   return offending.isKeyword(kWordSemicolon) || skipToSemicolon();
 }
 
-bool ScriptFileReader::readAssignedText(const char16_t* equalsError, const char16_t* textError,
-                                        std::u16string& text) {
+bool ScriptFileReader::readAssignedText(const char16_t* equalsError, const char16_t* textError, std::u16string& text) {
   ScriptToken token;
   for (;;) {
     if (!tokens_.next(token)) return false;

@@ -3,7 +3,6 @@
 #include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "flow/script_file_reader.h"
-#include "world/seams/world_seams.h"
 
 namespace flow {
 
@@ -24,7 +23,8 @@ class StoryFileParser {
       if (inStory_) entry(token);
       else item(token);
     }
-    if (table_.startingStory == -1) core::showErrorBox(u"Error: no starting story defined.  Bad things are guaranteed to occur");
+    if (table_.startingStory == -1)
+      core::showErrorBox(u"Error: no starting story defined.  Bad things are guaranteed to occur");
   }
 
  private:
@@ -179,19 +179,6 @@ int32_t storyHandleByName(const char16_t* name) {
   uintptr_t handle = 0;
   if (!name || !core::findInStringMap(gStoryTable().names, name, handle)) return -1;
   return static_cast<int32_t>(handle);
-}
-
-void startStory() {
-  StoryTable& table = gStoryTable();
-  if (table.startingStory == -1) return;
-  table.currentStory = table.startingStory;
-  StoryRecord* story = storyByHandle(table.startingStory);
-  if (!story) return;
-  if (story->startScript.data) {
-    ScriptRunFlags flags;
-    gScriptManager().runScript(kNoQuest, -1, -1, story->startScript.data.get(), story->startScript.size, flags);
-  }
-  world::worldSeams().addHudAnnouncement(story->title.c_str());
 }
 
 void resetStories() {

@@ -93,13 +93,17 @@ TEST_F(Quests, FileErrorsAreReportedWithTheirLineAndReadingGoesOn) {
        "quest b {\ntitle Lost; = Found; }",
        {"Error parsing _quests.txt file expected '='.  Invalid line 2"},
        "Found"},
-      {"a title without text", "quest b { title = ; = Late ; }",
-       {"Error parsing _quests.txt file expected title text.  Invalid line 1"}, "Late"},
-      {"a word that is no entry", "quest b { title = B; colour = red; }",
+      {"a title without text",
+       "quest b { title = ; = Late ; }",
+       {"Error parsing _quests.txt file expected title text.  Invalid line 1"},
+       "Late"},
+      {"a word that is no entry",
+       "quest b { title = B; colour = red; }",
        {"Error parsing _quests.txt file.  Invalid line 1", "Error parsing _quests.txt file.  Invalid line 1",
         "Error parsing _quests.txt file.  Invalid line 1"},
        "B"},
-      {"no \"quest\" at file level", "b { }\nquest b { title = B; }",
+      {"no \"quest\" at file level",
+       "b { }\nquest b { title = B; }",
        {"Error parsing _quests.txt file expected 'quest'.  Invalid line 1",
         "Error parsing _quests.txt file.  Invalid line 1", "Error parsing _quests.txt file.  Invalid line 1",
         "Error parsing _quests.txt file.  Invalid line 2", "Error parsing _quests.txt file.  Invalid line 2",
@@ -107,9 +111,10 @@ TEST_F(Quests, FileErrorsAreReportedWithTheirLineAndReadingGoesOn) {
         "Error parsing _quests.txt file.  Invalid line 2", "Error parsing _quests.txt file.  Invalid line 2"},
        ""},
       {"a call that does not compile is dropped from its block",
-       "quest b { title = B; give { nosuch(1); givexp(2); } }", {"Error parsing _quests.txt file.  Invalid line 1",
-       "Error parsing _quests.txt file.  Invalid line 1", "Error parsing _quests.txt file.  Invalid line 1",
-       "Error parsing _quests.txt file.  Invalid line 1"}, "B"},
+       "quest b { title = B; give { nosuch(1); givexp(2); } }",
+       {"Error parsing _quests.txt file.  Invalid line 1", "Error parsing _quests.txt file.  Invalid line 1",
+        "Error parsing _quests.txt file.  Invalid line 1", "Error parsing _quests.txt file.  Invalid line 1"},
+       "B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,8 +152,9 @@ TEST_F(Quests, StatesMoveForwardAndRunTheScriptOfTheStateReached) {
 }
 
 TEST_F(Quests, ScriptsReachQuestsByNameAndThisIsTheQuestItself) {
-  load("quest a { give { completequest(this); } complete { givexp(8); } }\n"
-       "quest b { }\n");
+  load(
+      "quest a { give { completequest(this); } complete { givexp(8); } }\n"
+      "quest b { }\n");
   const std::string check = compile("isquestcompleted(a)");
   ASSERT_NE(check, "fail");
   EXPECT_EQ(compile("isquestcompleted(nosuch)"), "fail");
@@ -157,8 +163,8 @@ TEST_F(Quests, ScriptsReachQuestsByNameAndThisIsTheQuestItself) {
     const std::vector<uint8_t> stream = bytes(hex);
     flow::ScriptRunFlags flags;
     log_.clear();
-    return flow::gScriptManager().runScript(flow::kNoQuest, -1, -1, stream.data(),
-                                            static_cast<uint32_t>(stream.size()), flags);
+    return flow::gScriptManager().runScript(flow::kNoQuest, -1, -1, stream.data(), static_cast<uint32_t>(stream.size()),
+                                            flags);
   };
   EXPECT_EQ(run("isquestcompleted(a)"), 0);
   run("createQuest(a)");

@@ -49,10 +49,10 @@ class RoomHooks : public testing::Test {
   RecordingTriggerWorld world_;
 };
 
-const Lines kSecret = {"text \"Exploration bonus! You have discovered a secret area\"",
-                       "message 70 unit=7 points=100", "audible 36 unit=7 secrets+1"};
-const Lines kTomb = {"text \"Exploration bonus! You have discovered an ancient tomb\"",
-                     "message 70 unit=7 points=100", "audible 36 unit=7"};
+const Lines kSecret = {"text \"Exploration bonus! You have discovered a secret area\"", "message 70 unit=7 points=100",
+                       "audible 36 unit=7 secrets+1"};
+const Lines kTomb = {"text \"Exploration bonus! You have discovered an ancient tomb\"", "message 70 unit=7 points=100",
+                     "audible 36 unit=7"};
 
 TEST_F(RoomHooks, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(flow::findRoomHook(u"AncientTomb"), 0);

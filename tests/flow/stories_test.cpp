@@ -50,8 +50,7 @@ class Stories : public ScriptTest {
   HudSeams seams_;
 };
 
-const Lines kStarted = {"message 70 unit=7 points=4", "text \"You recieve 4 experience points\"",
-                        "hud \"The Keep\""};
+const Lines kStarted = {"message 70 unit=7 points=4", "text \"You recieve 4 experience points\"", "hud \"The Keep\""};
 
 TEST_F(Stories, TheStartingStoryRunsItsScriptThenShowsItsTitle) {
   load("story keep { title = \"The Keep\"; givexp(4); }\nstart = keep;\n");
@@ -76,24 +75,33 @@ TEST_F(Stories, FileErrorsAreReportedAndTheStoryTableKeepsWhatWasRight) {
     Lines errors;
     bool starts;
   } cases[] = {
-      {"a start before its story", "start = keep;\nstory keep { title = K; }",
+      {"a start before its story",
+       "start = keep;\nstory keep { title = K; }",
        {"Error _story.txt(1): starting story 'keep' not found",
         "Error: no starting story defined.  Bad things are guaranteed to occur"},
        false},
-      {"no start at all", "story keep { title = K; }",
-       {"Error: no starting story defined.  Bad things are guaranteed to occur"}, false},
-      {"a story defined twice", "story keep { title = K; }\nstory keep { title = L; }\nstart = keep;",
+      {"no start at all",
+       "story keep { title = K; }",
+       {"Error: no starting story defined.  Bad things are guaranteed to occur"},
+       false},
+      {"a story defined twice",
+       "story keep { title = K; }\nstory keep { title = L; }\nstart = keep;",
        {"Error parsing(2): story 'keep' already defined", "Error parsing _story.txt file.  Invalid line 2",
         "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2",
         "Error parsing _story.txt file.  Invalid line 2"},
        true},
-      {"a title without \"=\"", "story keep { title K; = \"The Keep\"; givexp(4); }\nstart = keep;",
-       {"Error parsing _story.txt file expected '='.  Invalid line 1"}, true},
+      {"a title without \"=\"",
+       "story keep { title K; = \"The Keep\"; givexp(4); }\nstart = keep;",
+       {"Error parsing _story.txt file expected '='.  Invalid line 1"},
+       true},
       // The skip ends among the entries of no story, which swallow the next one.
-      {"an item that is no story", "tale x;\nstory keep { title = K; }\nstart = keep;",
+      {"an item that is no story",
+       "tale x;\nstory keep { title = K; }\nstart = keep;",
        {"Error parsing _story.txt file expected 'Story'.  Invalid line 1",
-        "Error parsing _story.txt file.  Invalid line 1", "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2",
-        "Error _story.txt(3): starting story 'keep' not found",
+        "Error parsing _story.txt file.  Invalid line 1", "Error parsing _story.txt file.  Invalid line 2",
+        "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2",
+        "Error parsing _story.txt file.  Invalid line 2", "Error parsing _story.txt file.  Invalid line 2",
+        "Error parsing _story.txt file.  Invalid line 2", "Error _story.txt(3): starting story 'keep' not found",
         "Error: no starting story defined.  Bad things are guaranteed to occur"},
        false},
   };

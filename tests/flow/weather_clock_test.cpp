@@ -130,12 +130,12 @@ TEST_F(WeatherClockRun, TheGameStartsOnAnAutumnMorningAndItsFirstFrameTurnsTheHo
 TEST_F(WeatherClockRun, HoursRollTheCalendarOverFieldByField) {
   struct Case {
     const char* name;
-    int32_t day, phase, month, season, year;          // before
+    int32_t day, phase, month, season, year;  // before
     int32_t wantDay, wantPhase, wantMonth, wantSeason, wantYear;
   } cases[] = {
-      {"a day", 0, 0, 0, 0, 17, 1, 0, 0, 0, 17},       {"the moon", 4, 0, 0, 0, 17, 0, 1, 0, 0, 17},
+      {"a day", 0, 0, 0, 0, 17, 1, 0, 0, 0, 17},         {"the moon", 4, 0, 0, 0, 17, 0, 1, 0, 0, 17},
       {"phase 6 holds", 4, 5, 0, 0, 17, 0, 6, 0, 0, 17}, {"a month", 4, 6, 0, 0, 17, 0, 0, 1, 0, 17},
-      {"a season", 4, 6, 2, 2, 17, 0, 0, 0, 3, 17},   {"a year", 4, 6, 2, 3, 17, 0, 0, 0, 0, 18},
+      {"a season", 4, 6, 2, 2, 17, 0, 0, 0, 3, 17},      {"a year", 4, 6, 2, 3, 17, 0, 0, 0, 0, 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,8 +164,9 @@ TEST_F(WeatherClockRun, HoursRollTheCalendarOverFieldByField) {
   clock().season = 3;
   clock().year = 20;
   clock().month = 2;
-  EXPECT_EQ(platform::utf16ToUtf8(flow::calendarText(clock()).c_str()),
-            "Night time, fifth day of the waning moon.  Third month of winter.  The 20th year of the Reign of Darkness");
+  EXPECT_EQ(
+      platform::utf16ToUtf8(flow::calendarText(clock()).c_str()),
+      "Night time, fifth day of the waning moon.  Third month of winter.  The 20th year of the Reign of Darkness");
 }
 
 TEST_F(WeatherClockRun, WithoutAPlayerHoursPassButTheDayStays) {
@@ -181,8 +182,13 @@ TEST_F(WeatherClockRun, HourNoticesShowOnlyOutdoors) {
   struct Case {
     int32_t hourBefore;
     const char* notice;  // "" none
-  } cases[] = {{5, "Morning dawns"}, {8, "Day begins"}, {11, "The sun reaches it's zenith"},
-               {14, "Afternoon arrives"}, {17, "Evening brings cool breezes"}, {21, "Night falls"}, {6, ""}};
+  } cases[] = {{5, "Morning dawns"},
+               {8, "Day begins"},
+               {11, "The sun reaches it's zenith"},
+               {14, "Afternoon arrives"},
+               {17, "Evening brings cool breezes"},
+               {21, "Night falls"},
+               {6, ""}};
   for (const Case& c : cases) {
     for (int32_t type : {flow::kOutdoorRoomType, 26}) {
       SCOPED_TRACE(std::to_string(c.hourBefore) + " type " + std::to_string(type));
@@ -294,8 +300,13 @@ TEST_F(WeatherClockRun, ANewOutdoorClimateShowsTheSkyAndStartsWhatItsWeatherNeed
 }
 
 TEST(WeatherTexts, TheSkyByState) {
-  const char* sky[] = {"You look overhead only seeing dirt and rock", "The sky is clear", "The sky is cloudy",
-                       "It's threatening rain", "It's raining", "It's threatening snow", "It's snowing"};
+  const char* sky[] = {"You look overhead only seeing dirt and rock",
+                       "The sky is clear",
+                       "The sky is cloudy",
+                       "It's threatening rain",
+                       "It's raining",
+                       "It's threatening snow",
+                       "It's snowing"};
   for (int32_t state = 0; state < 7; ++state)
     EXPECT_EQ(platform::utf16ToUtf8(flow::skyText(state).c_str()), sky[state]);
   char16_t small[8];
