@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/call_trace.h"
 #include "flow/trigger_lists.h"
 #include "platform/system/utf8.h"
 
@@ -106,6 +107,19 @@ TEST_F(RoomHooks, AListWithACountdownActsOnceItHasRunOut) {
   frame();
   EXPECT_EQ(frame(), Lines{});
   EXPECT_TRUE(flow::gTriggerLists().active.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Without a current dungeon there is no "basementWestHall" and no lever to pull.
+TEST(CloseGate, WithoutTheHallNothingIsPulled) {
+  std::vector<std::string> trace;
+  core::gCallTrace = &trace;
+  flow::TriggerWorld().closeGate();
+  core::gCallTrace = nullptr;
+  EXPECT_TRUE(trace.empty());
 }
 
 }  // namespace
