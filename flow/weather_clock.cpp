@@ -190,8 +190,9 @@ void WeatherWorld::releaseEffect(render::Visual*& effect) {
   if (effect) render::gVisualManager().releaseEffectInstance(&effect);
   effect = nullptr;
 }
+// A particle system emits and draws in its update.
 void WeatherWorld::drawEffect(render::Visual& effect, const float worldMatrix[16]) {
-  effect.drawVisual(worldMatrix, nullptr, nullptr, nullptr, nullptr, 0, nullptr, -1, -1, 0, true);
+  effect.updateVisual(worldMatrix, 0);
 }
 bool WeatherWorld::inverseView(float out[16]) {
   if (!render::gRenderer) return false;

@@ -317,3 +317,41 @@ TEST(WeatherTexts, TheSkyByState) {
 }
 
 }  // namespace
+
+namespace {
+
+class DrawingWeatherWorld : public RecordingWeatherWorld {
+ public:
+  std::vector<std::vector<float>> draws;
+  bool inverseView(float out[16]) override {
+    for (int k = 0; k < 16; ++k) out[k] = k == 0 || k == 5 || k == 10 || k == 15 ? 1.0f : 0.0f;
+    out[12] = 3.0f;
+    out[13] = 1.5f;
+    out[14] = -4.0f;
+    return true;
+  }
+  void drawEffect(render::Visual&, const float m[16]) override { draws.emplace_back(m, m + 16); }
+};
+
+TEST(WeatherDrawing, TheFallingEffectFollowsTheViewerRaisedAndOnlyOutdoors) {
+  DrawingWeatherWorld world;
+  flow::setWeatherWorld(&world);
+  flow::WeatherClock& clock = flow::gWeatherClock();
+  clock = flow::WeatherClock{};
+  clock.rainEffect = world.fakeEffect;
+  clock.rainIntensity = 1.0f;
+  flow::drawWeather();
+  ASSERT_EQ(world.draws.size(), 1u);
+  EXPECT_EQ((std::vector<float>{world.draws[0][12], world.draws[0][13], world.draws[0][14]}),
+            (std::vector<float>{3.0f, 3.5f, -4.0f}));
+  clock.rainIntensity = 0.0f;  // stopped rain stays, unseen
+  flow::drawWeather();
+  clock.rainIntensity = 1.0f;
+  clock.outdoors = 0;
+  flow::drawWeather();
+  EXPECT_EQ(world.draws.size(), 1u);
+  clock = flow::WeatherClock{};
+  flow::setWeatherWorld(nullptr);
+}
+
+}  // namespace
