@@ -22,6 +22,7 @@ TEST(WeatherZone, ANewClimatePicksAWeatherOfItsOwnAndOutdoorsFollowsTheZone) {
     for (uint32_t seed = 1; seed <= 64; ++seed) {
       core::gRandomChannels().setRandomChannelState(core::kRandomWeather, seed * 7919u);
       flow::WeatherClock& clock = flow::gWeatherClock();
+      flow::releaseWeatherEffects();  // a rainy pick made the rain effect
       clock = flow::WeatherClock{};
       clock.weatherState = 0;
       flow::enterWeatherZone(27, c.climate);
@@ -36,6 +37,7 @@ TEST(WeatherZone, ANewClimatePicksAWeatherOfItsOwnAndOutdoorsFollowsTheZone) {
   flow::enterWeatherZone(5, 7);
   EXPECT_EQ(flow::gWeatherClock().weatherState, 4);
   EXPECT_EQ(flow::gWeatherClock().outdoors, 0);
+  flow::releaseWeatherEffects();
   flow::gWeatherClock() = flow::WeatherClock{};
   core::gRandomChannels().clearRandomChannels();
 }
