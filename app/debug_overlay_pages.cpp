@@ -37,10 +37,17 @@ const char16_t* lightingModelName(int32_t model) {
   }
 }
 
-// The calendar sentence and the sky description come with the weather's
-// calendar; until then both lines are empty.
-const char16_t* describeCalendar() { return u""; }
-const char16_t* describeSky() { return u""; }
+// The overlay's lines hold their text only while the frame draws them.
+const char16_t* describeCalendar() {
+  static char16_t text[256];
+  flow::describeCalendar(text, 256);
+  return text;
+}
+const char16_t* describeSky() {
+  static char16_t text[256];
+  flow::describeSky(text, 256);
+  return text;
+}
 
 // A share in percent, 0 when nothing was measured for the whole.
 double percentOf(double part, double whole) { return whole == 0.0 ? 0.0 : part / whole * 100.0; }

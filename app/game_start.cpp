@@ -12,7 +12,9 @@
 #include "core/random_channels.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
+#include "flow/quests.h"
 #include "flow/scripts.h"
+#include "flow/stories.h"
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
 #include "flow/world_map_adventures.h"
@@ -113,6 +115,9 @@ bool GameClient::startLocalGame() {
   render::startVisualSystem();
   world::onGameStartWallTable();
   flow::startScripts();
+  flow::loadQuests();
+  flow::loadStories();
+  flow::resetStories();
   flow::startSession();
   units::startLootGenerator();
   units::startHeldItemRegistry();
@@ -227,6 +232,8 @@ bool GameClient::resetGame() {
     render::clearVisualManager();
     world::clearWallConstructionTable();
     flow::resetScripts();
+    flow::clearStories();
+    flow::clearQuests();
     units::clearNoiseList();
     units::resetLootGenerator();
     units::resetHeldItemRegistry();

@@ -3,6 +3,7 @@
 // selected units, the device-reset pause, the heads-up display's
 // announcements.
 #include "app/game_client.h"
+#include "flow/stories.h"
 #include "flow/weather_clock.h"
 #include "ui/hud_screen.h"
 #include "ui/message_list.h"
@@ -42,6 +43,8 @@ class GameWorldSeams : public world::WorldSeams {
   float gameTime() const override { return client_.gameTime; }
   void setRoomPrepass(bool on) override { client_.roomPrepass = on ? 1 : 0; }
   void setSecondUnitPass(bool on) override { client_.secondUnitPass = on ? 1 : 0; }
+  void startStory(world::Room&) override { flow::startStory(); }
+  void drawWeather() override { flow::drawWeather(); }
   void outdoorAmbientColor(int32_t roomType, int32_t climate, float out[4]) override {
     flow::outdoorAmbientColor(roomType, climate, out);
   }

@@ -13,6 +13,7 @@
 #include "database/visual_extents.h"
 #include "flow/game_script_world.h"
 #include "flow/local_client.h"
+#include "flow/quests.h"
 #include "flow/room_hooks.h"
 #include "flow/weather_clock.h"
 #include "geometry/decor/pillar_visual.h"
@@ -103,6 +104,7 @@ void linkSubsystems() {
   ui::setInputSeams(&gameInputSeams());
   ui::setHudMapSeams(&hudMapRoomView());
   flow::setScriptWorld(&flow::gameScriptWorld());
+  flow::setScriptQuests(&flow::tableScriptQuests());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
   audio::setSnowingCheck(&isSnowing);
   core::installDebugOverlayDrawer(&debugOverlay());
@@ -112,6 +114,7 @@ void unlinkSubsystems() {
   core::installDebugOverlayDrawer(nullptr);
   audio::setSnowingCheck(nullptr);
   units::setUnitScriptHooks(nullptr);
+  flow::setScriptQuests(nullptr);
   flow::setScriptWorld(nullptr);
   ui::setHudMapSeams(nullptr);
   ui::setInputSeams(nullptr);

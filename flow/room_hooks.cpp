@@ -1,13 +1,15 @@
 #include "flow/room_hooks.h"
 
-#include "core/call_trace.h"
 #include "core/text_helpers.h"
+#include "flow/trigger_lists.h"
 
 namespace flow {
 
 namespace {
 
 const char16_t* const kHookNames[kRoomHookCount] = {u"AncientTomb", u"secretBonus", u"secretBonus2", u"closeGate"};
+const int32_t kHookKinds[kRoomHookCount] = {kTriggerAncientTomb, kTriggerSecretArea, kTriggerSecretArea,
+                                            kTriggerCloseGate};
 bool hookRan[kRoomHookCount] = {};
 
 }  // namespace
@@ -20,12 +22,11 @@ int32_t findRoomHook(const char16_t* name) {
   return -1;
 }
 
-// The builders queue trigger lists, which land with game flow; until then
-// a hook that runs is recorded.
+// Each builder queues a list of one trigger of its kind.
 void runRoomHook(int32_t index) {
   if (index < 0 || index >= kRoomHookCount || hookRan[index]) return;
   hookRan[index] = true;
-  core::recordCallf("runRoomHook %d", index);
+  queueTriggerList(kHookKinds[index]);
 }
 
 void clearRoomHookFlags() {

@@ -1,6 +1,5 @@
 #include "flow/weather_console_commands.h"
 
-#include "core/call_trace.h"
 #include "core/console_commands.h"
 #include "flow/weather_clock.h"
 
@@ -23,8 +22,8 @@ const core::PlacedConsoleCommand kCommands[] = {
 };
 }  // namespace
 
-void reportCalendarDate() { core::recordCall("reportCalendarDate"); }
-void reportSkyDescription() { core::recordCall("reportSkyDescription"); }
+void reportCalendarDate() { describeCalendar(nullptr, 0); }
+void reportSkyDescription() { describeSky(nullptr, 0); }
 
 void registerWeatherConsoleCommands() { core::registerConsoleCommands(kCommands); }
 

@@ -4,7 +4,7 @@
 namespace flow {
 
 void registerWeatherConsoleCommands();
-// Until the calendar and the sky land, each call is only recorded.
+// The calendar line and the sky text to the notices.
 void reportCalendarDate();
 void reportSkyDescription();
 

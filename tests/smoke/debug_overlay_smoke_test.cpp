@@ -40,7 +40,8 @@ TEST(DebugOverlaySmoke, TheUsersGameConShowsPageTwoOnEveryFrame) {
   for (const auto& [frame, texts] : frames) {
     EXPECT_EQ(frame, expected++) << "no frame left out";
     EXPECT_EQ(texts.count("Basic stats "), 1u) << frame;
-    EXPECT_EQ(texts.count("GAME TIME: 9"), 1u) << frame;
+    // The first frame of a game already turns the hour from 9 to 10.
+    EXPECT_EQ(texts.count("GAME TIME: 1"), 1u) << frame;
     EXPECT_EQ(texts.count("Release buil"), 1u) << frame;
     EXPECT_EQ(texts.count("Rooms discar"), 1u) << frame;
   }

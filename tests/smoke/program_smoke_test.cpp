@@ -22,6 +22,10 @@ namespace {
 
 std::string programPath() { return testing_support::builtGameFolder() + "/velmorrow"; }
 
+// The notice list's rows in the upper left (the calendar line of the game
+// start): 20 pixels a line from row 128, six lines at most.
+bool inNoticeRows(int y) { return y >= 128 && y < 128 + 6 * 20; }
+
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -160,7 +164,7 @@ TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
       const unsigned char* p = at(x, y);
       const bool isRed = p[0] > 128 && p[1] < 64 && p[2] < 128;
       const bool isBlue = p[2] > 128 && p[0] < 64 && p[1] < 64;
-      if (y >= 100 && (p[0] | p[1] | p[2])) ++below;
+      if (y >= 100 && !inNoticeRows(y) && (p[0] | p[1] | p[2])) ++below;
       if (isRed) {
         ++red;
         left = std::min(left, x);
@@ -457,6 +461,7 @@ TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
   // The heads-up display along the bottom sixth is left out.
   const int aboveHud = h * 5 / 6;
   for (int y = 0; y < aboveHud; ++y) {
+    if (inNoticeRows(y)) continue;
     for (int x = 0; x < w; ++x) {
       const unsigned char* p = image + (static_cast<size_t>(y) * w + x) * 4;
       if (p[0] < 48 && p[1] < 48 && p[2] < 48) continue;
@@ -878,7 +883,9 @@ TEST(ProgramSmoke, TheKeepsEntryTextShowsAtTheLowerCentreAndGoes) {
   const smoke::Region line{0.3, 0.79, 0.7, 0.84};
   constexpr uint32_t kWhite = 0xFFFFFF;
   EXPECT_GT(during.pixelsOf(kWhite, line), 50) << "the text in full white";
-  EXPECT_EQ(during.pixelsOf(kWhite, {0.0, 0.0, 1.0, 0.75}), 0) << "nowhere else";
+  // Nowhere else but in the notice rows (128 to 248 of 768).
+  EXPECT_EQ(during.pixelsOf(kWhite, {0.0, 0.0, 1.0, 128.0 / 768}), 0) << "nowhere else";
+  EXPECT_EQ(during.pixelsOf(kWhite, {0.0, 248.0 / 768, 1.0, 0.75}), 0) << "nowhere else";
   EXPECT_EQ(after.pixelsOf(kWhite, line), 0) << "faded out and removed";
 }
 

@@ -87,3 +87,65 @@ TEST_F(ScriptrunTest, AWaitBlocksUntilItsSoundEndsAndErrorsAreLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptrunTest, TheSampleQuestsAndStoryRunTheirScripts) {
+  EXPECT_EQ(run("quests _quests.txt\nstate cellarRats 3\nstate keepChest 2\nstate keepChest 1\n"
+                "stories _story.txt\nstory\nquests nosuch.txt\n"),
+            "quest 1 keepChest state=1\n"
+            "quest 2 cellarRats state=1\n"
+            "call makequestavailable(1) -> 1\n"
+            "quest 2 cellarRats state=3\n"
+            "quest 1 keepChest state=2\n"
+            "quest 1 keepChest state=2\n"
+            "story 1 keepStory\n"
+            "start=1\n"
+            // createQuest puts the chest quest in progress: its give script runs inside the call.
+            "call givexp(5) -> 0\n"
+            "message 70 unit=1 points=5\n"
+            "text \"You recieve 5 experience points\"\n"
+            "call createQuest(1) -> 0\n"
+            "call givexp(1) -> 0\n"
+            "message 70 unit=1 points=1\n"
+            "text \"You recieve 1 experience points\"\n"
+            "hud \"The Wizard's Keep\"\n"
+            "error Error - unable to open Script file <" +
+                std::string(std::getenv("VELMORROW_GAME_DIR")) +
+                "/Scripts/nosuch.txt>\n"
+                "error Unable to find quest file\n");
+}
+
+TEST_F(ScriptrunTest, ASecretHookGivesItsBonusOneFrameLaterOncePerGame) {
+  // The first unpaused frame is the list's frame of entry; the next performs it.
+  EXPECT_EQ(run("hook secretBonus\nframes 1 paused\nframes 1\nhook SECRETBONUS\nframes 2\nhook openGate\n"),
+            "hook 1\n"
+            "hook 1\n"
+            "text \"Exploration bonus! You have discovered a secret area\"\n"
+            "message 70 unit=1 points=100\n"
+            "audible 36 unit=1 secrets+1\n"
+            "hook none\n");
+}
+
+TEST_F(ScriptrunTest, TheClockTurnsHoursAndTheWeatherRollsByItsTable) {
+  const std::string clock = run("clock 0.5 0.5\n");
+  // The first frame turns 9 into 10; the weather's first roll comes at once.
+  EXPECT_NE(clock.find("hour=10 day=0 phase=0 month=0 season=2 year=17 state="), std::string::npos) << clock;
+  // An hour ends strictly above 60 minutes: 61 frames of 0.5 s, so about 49 hours.
+  const std::string day = run("clock 1500 0.5\n");
+  EXPECT_NE(day.find("hour=9 day=2 phase=0"), std::string::npos) << day;
+  EXPECT_NE(day.find("notice \"Night falls\""), std::string::npos) << day;
+  EXPECT_EQ(run("date\nweather 0 0.1 1\nweather 0 0.7 2\nweather 3 0.5 3\nweather 5 0.2 3\nweather 1 0.9 1\n"
+                "weather 4 0.0 1 indoors\nsky\n"),
+            "notice \"Morning, first day of the new moon.  First month of autumn.  The 17th year of the Reign of "
+            "Darkness\"\n"
+            "state 0 -> 1 notice \"Looks like a clear day\"\n"
+            "state 0 -> 5 notice \"Snow threatens\"\n"
+            "state 3 -> 2 notice \"The storm blows over\"\n"
+            "state 5 -> 6 notice \"It starts to snow\"\n"
+            "state 1 -> 1 notice none\n"
+            "state 4 -> 4 notice none\n"
+            "notice \"It's raining\"\n");
+}
+
+}  // namespace

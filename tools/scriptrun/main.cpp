@@ -15,8 +15,21 @@
 //                       end result=<r> retire=<0|1> return=<0|1> wait=<0|1>
 //   advance <seconds>   game time in 0.25 s steps; each sound lasts 1 s
 //   remove              the probe's scripts go: scripts=<n> scripted=<n>
+//   quests <file>       reads a quest file: quest <handle> <name> state=<s> each
+//   stories <file>      reads a story file: story <handle> <name> each, start=<h>
+//   state <quest> <n>   sets a quest's state: its calls, then its quest line
+//   story               starts the starting story: its calls, hud "<title>"
+//   hook <name>         runs the room hook of that name: hook <index>|none
+//   frames <n> [paused] n frames of the trigger lists (none run while paused),
+//                       a line for each effect
+//   clock <seconds> <step>  runs the weather clock, notice "<text>" each, then
+//                       hour= day= phase= month= season= year= state= countdown=
+//   date, sky           the calendar line and the sky as notices
+//   weather <state> <r> <climate> [indoors]  one roll with the draw r:
+//                       state <a> -> <b> notice "<text>"|none
 // Files are found as the game finds them, or in --scripts. Every error box
 // is a line "error <text>". Hex is lower case, two digits a byte.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,13 +44,20 @@
 #include "core/error_report.h"
 #include "core/game_file_system.h"
 #include "core/random_channels.h"
+#include "core/text_stream.h"
 #include "database/dbase.h"
+#include "flow/quests.h"
+#include "flow/room_hooks.h"
 #include "flow/script_language.h"
 #include "flow/script_manager.h"
 #include "flow/script_services.h"
+#include "flow/stories.h"
+#include "flow/trigger_lists.h"
+#include "flow/weather_clock.h"
 #include "flow/world_files.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "world/seams/world_seams.h"
 
 namespace {
 
@@ -128,6 +148,64 @@ class ToolWorld : public flow::ScriptWorld, public flow::ScriptSounds, public fl
   }
   void addGold(int32_t, int32_t amount) override { line("gold +" + std::to_string(amount)); }
 };
+
+// The frame's time for the trigger lists and the clock, set by the commands.
+float gFrameDelta = 0.0f;
+
+class ToolTriggers : public flow::TriggerWorld {
+ public:
+  float frameDelta() override { return gFrameDelta; }
+  int32_t playerUnitId() override { return kWarrior; }
+  void showText(const char16_t* text) override { flow::scriptWorld().showText(text); }
+  void sendExperience(int32_t unit, int32_t points) override { flow::scriptWorld().sendExperience(unit, points); }
+  void foundSecret(int32_t unit, bool countArea) override {
+    ToolWorld::line("audible 36 unit=" + std::to_string(unit) + (countArea ? " secrets+1" : ""));
+  }
+  void closeGate() override { ToolWorld::line("closeGate \"basementWestHall\""); }
+};
+
+// The probe's room is outdoors unless a command says otherwise.
+class ToolWeather : public flow::WeatherWorld {
+ public:
+  int32_t roomType = flow::kOutdoorRoomType;
+  std::string lastNotice;
+  float frameDelta() override { return gFrameDelta; }
+  int32_t playerUnitId() override { return kWarrior; }
+  int32_t playerRoomType() override { return roomType; }
+  bool announceHour(int32_t) override { return true; }
+  void addNotice(const char16_t* text) override {
+    lastNotice = utf8(text);
+    ToolWorld::line("notice \"" + lastNotice + "\"");
+  }
+  void reapplyReverb() override {}
+  int32_t createThreatSet() override { return 1; }
+  int32_t createRainSet() override { return 2; }
+  void playSet(int32_t) override {}
+  void stopSet(int32_t) override {}
+  void releaseSet(int32_t& set) override { set = -1; }
+  render::Visual* createEffect(const char16_t*) override { return nullptr; }
+  void releaseEffect(render::Visual*& effect) override { effect = nullptr; }
+};
+
+class ToolSeams : public world::WorldSeams {
+ public:
+  void addHudAnnouncement(const char16_t* text) override { ToolWorld::line("hud \"" + utf8(text) + "\""); }
+};
+
+void printQuest(const flow::QuestRecord& quest) {
+  flush();
+  std::cout << "quest " << quest.handle << ' ' << utf8(quest.name.c_str()) << " state=" << quest.state << '\n';
+}
+
+template <class Record>
+std::vector<const Record*> recordsByHandle(core::HashTable& table) {
+  std::vector<const Record*> out;
+  for (core::HashTableCursor* c = core::hashTableFirst(table); c; c = core::hashTableNext(table))
+    out.push_back(reinterpret_cast<const Record*>(c->iterNode->value));
+  core::endHashTableIteration(table);
+  std::sort(out.begin(), out.end(), [](const Record* a, const Record* b) { return a->handle < b->handle; });
+  return out;
+}
 
 class CallPrinter : public flow::BuiltinObserver {
  public:
@@ -252,6 +330,30 @@ int main(int argc, char** argv) {
   manager.observer = &printer;
   std::vector<int32_t> probeScripts;
   std::vector<uint8_t> stream;  // a run stream stays alive for its waits
+  ToolTriggers triggers;
+  ToolWeather weather;
+  ToolSeams seams;
+  flow::setTriggerWorld(&triggers);
+  flow::setWeatherWorld(&weather);
+  world::setWorldSeams(&seams);
+  flow::setScriptQuests(&flow::tableScriptQuests());
+  // Reads a script file from --scripts or as the game does; false when missing.
+  auto readScriptFile = [&](const std::string& name, auto&& compile) {
+    if (!scripts.empty()) {
+      std::ifstream file(std::filesystem::path(scripts) / name, std::ios::binary);
+      if (!file || name.empty() || name.find("..") != std::string::npos) return false;
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      flow::ScriptTextTokens tokens(text.data(), text.size(), platform::utf8ToUtf16(name).c_str());
+      compile(tokens);
+      return true;
+    }
+    core::TextStream* opened = core::gGameFileSystem().openScriptFile(platform::utf8ToUtf16(name).c_str());
+    if (!opened) return false;
+    flow::TextStreamTokens tokens(*opened);
+    compile(tokens);
+    opened->closeFileStream();
+    return true;
+  };
 
   int status = 0;
   for (const std::string& line : commands) {
@@ -315,6 +417,82 @@ int main(int argc, char** argv) {
       probeScripts.clear();
       flush();
       std::cout << "scripts=" << manager.scripts.count << " scripted=" << world.scripted.size() << '\n';
+    } else if (command == "quests") {
+      flow::clearQuests();
+      if (!readScriptFile(rest, [](flow::ScriptTokenSource& t) { flow::compileQuests(t); }))
+        core::showErrorBox(u"Unable to find quest file");
+      for (const flow::QuestRecord* quest : recordsByHandle<flow::QuestRecord>(flow::gQuestTable().records))
+        printQuest(*quest);
+    } else if (command == "stories") {
+      flow::clearStories();
+      if (!readScriptFile(rest, [](flow::ScriptTokenSource& t) { flow::compileStories(t); }))
+        core::showErrorBox(u"Unable to find story file");
+      flow::resetStories();
+      flush();
+      for (const flow::StoryRecord* story : recordsByHandle<flow::StoryRecord>(flow::gStoryTable().records))
+        std::cout << "story " << story->handle << ' ' << utf8(story->name.c_str()) << '\n';
+      std::cout << "start=" << flow::gStoryTable().startingStory << '\n';
+    } else if (command == "state") {
+      std::istringstream words(rest);
+      std::string name;
+      uint32_t state = 0;
+      words >> name >> state;
+      const int32_t handle = flow::questHandleByName(platform::utf8ToUtf16(name).c_str());
+      flow::setQuestState(handle, state);
+      if (const flow::QuestRecord* quest = flow::questByHandle(handle)) printQuest(*quest);
+      else std::cout << "quest none\n";
+    } else if (command == "story") {
+      flow::startStory();
+      flush();
+    } else if (command == "hook") {
+      const int32_t index = flow::findRoomHook(platform::utf8ToUtf16(rest).c_str());
+      flow::runRoomHook(index);
+      flush();
+      std::cout << "hook " << (index < 0 ? std::string("none") : std::to_string(index)) << '\n';
+    } else if (command == "frames") {
+      std::istringstream words(rest);
+      int count = 0;
+      std::string paused;
+      words >> count >> paused;
+      gFrameDelta = 1.0f / 60.0f;
+      for (int k = 0; k < count; ++k) {
+        if (paused != "paused") flow::updateTriggerLists();
+      }
+      flush();
+    } else if (command == "clock") {
+      std::istringstream words(rest);
+      float seconds = 0.0f, step = 0.0f;
+      words >> seconds >> step;
+      if (step > 0.0f) {
+        gFrameDelta = step;
+        for (float done = 0.0f; done + step * 0.5f < seconds; done += step) flow::updateWeatherClock();
+      }
+      const flow::WeatherClock& clock = flow::gWeatherClock();
+      flush();
+      std::cout << "hour=" << clock.hour << " day=" << clock.day << " phase=" << clock.moonPhase
+                << " month=" << clock.month << " season=" << clock.season << " year=" << clock.year
+                << " state=" << clock.weatherState << " countdown=" << clock.changeCountdown << '\n';
+    } else if (command == "date") {
+      flow::describeCalendar(nullptr, 0);
+      flush();
+    } else if (command == "sky") {
+      flow::describeSky(nullptr, 0);
+      flush();
+    } else if (command == "weather") {
+      std::istringstream words(rest);
+      int32_t state = 0, climate = 0;
+      float r = 0.0f;
+      std::string indoors;
+      words >> state >> r >> climate >> indoors;
+      flow::WeatherClock& clock = flow::gWeatherClock();
+      clock.weatherState = state;
+      clock.climate = climate;
+      clock.outdoors = indoors == "indoors" ? 0 : 1;
+      weather.lastNotice.clear();
+      if (indoors != "indoors") flow::changeWeather(r);
+      gPending.clear();
+      std::cout << "state " << state << " -> " << clock.weatherState << " notice "
+                << (weather.lastNotice.empty() ? std::string("none") : "\"" + weather.lastNotice + "\"") << '\n';
     } else {
       std::fprintf(stderr, "scriptrun: unknown command: %s\n", line.c_str());
       status = 1;
@@ -322,6 +500,13 @@ int main(int argc, char** argv) {
   }
   flush();
   manager.observer = nullptr;
+  flow::resetTriggerLists();
+  flow::clearStories();
+  flow::clearQuests();
+  flow::setTriggerWorld(nullptr);
+  flow::setWeatherWorld(nullptr);
+  flow::setScriptQuests(nullptr);
+  world::setWorldSeams(nullptr);
   manager.clear();
   core::setErrorReporter(nullptr);
   return status;
