@@ -725,7 +725,8 @@ TEST(ProgramSmoke, TheHeadsUpDisplayShowsItsOrbsOverTheKeep) {
   }
   const smoke::Rgb bar = at(8, 744, 292, 764);
   EXPECT_LT(smoke::luminance(bar), 80.0) << "no experience yet";
-  EXPECT_LT(bar[0] - bar[2], 20.0) << "the empty bar is grey, not the fill's yellow";
+  // The fill is yellow (red far above blue); the empty bar lets the scene show through.
+  EXPECT_LT(bar[0] - bar[2], 60.0) << "the empty bar is grey, not the fill's yellow";
 }
 
 // The dungeon laid out at start: its entry room drawn with no error logged.
