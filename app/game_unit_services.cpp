@@ -4,6 +4,9 @@
 #include "ui/message_list.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
+#include "units/ai_machine.h"
+#include "world/instances/dungeon_instance.h"
+#include "world/registry/dungeon_registry.h"
 
 namespace app {
 
@@ -55,6 +58,11 @@ int32_t GameUnitServices::cursorRoom() const { return client_.cursorRoom; }
 void GameUnitServices::addMessage(const char16_t* text) { ui::addMessage(u"%s", text ? text : u""); }
 
 void GameUnitServices::addHudAnnouncement(const char16_t* text) { ui::gHudScreen().addHudAnnouncement(text); }
+
+// A level-up makes the monsters met before match the player's level anew.
+void GameUnitServices::forgetMonsterLevels() {
+  if (world::DungeonInstance* instance = world::gDungeonRegistry().current()) units::clearLevelMemory(*instance);
+}
 
 void GameUnitServices::clearSelectedUnitIf(int32_t id) {
   if (id == -1 || client_.selectedUnit != id) return;
