@@ -14,7 +14,9 @@
 #include "ui/dialog_screen.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
+#include "ui/ip_address_screen.h"
 #include "ui/message_box_screen.h"
+#include "ui/network_screens.h"
 #include "ui/private_messages.h"
 #include "ui/progress_screen.h"
 #include "ui/screen.h"
@@ -45,6 +47,12 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
   switch (id) {
     case kHudScreen: return std::make_unique<HudScreen>();
     case kConsoleScreenId: return std::make_unique<ConsoleScreen>();
+    case kMultiplayerMenuScreen: return std::make_unique<MultiplayerMenuScreen>();
+    case kGameNameScreen: return std::make_unique<GameNameScreen>();
+    case kServerListScreen: return std::make_unique<ServerListScreen>();
+    case kStatusTextScreen: return std::make_unique<StatusTextScreen>();
+    case kConnectingScreen: return std::make_unique<ConnectingScreen>();
+    case kIpAddressScreen: return std::make_unique<IpAddressScreen>();
     case kDialogScreen: return std::make_unique<DialogScreen>();
     case kMessageBoxScreen: return std::make_unique<MessageBoxScreen>();
     case kProgressScreen: return std::make_unique<ProgressScreen>();
