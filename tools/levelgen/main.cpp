@@ -17,8 +17,13 @@
 // level. --open main opens only the portals marked as the main path, --open
 // all (the default) every one; --rooms <n> stops once the instance has n
 // rooms; --size-class keeps a stronghold in that size class from its entry
-// room on. Every reported error goes to standard
-// error as "error: <text>" and makes the exit code 1.
+// room on. --check holds each level to the generated-level invariants and
+// ends with "check ok", or a "check failed: <what>" line per failure and
+// exit code 1; generators that do not keep rooms apart print "overlaps <n>"
+// instead. --catalogue <file> lists every row of a level catalogue again
+// and rewrites its counts and digests. Every reported error goes to
+// standard error as "error: <text>" and makes the exit code 1.
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +45,8 @@
 #include "tests/support/recording_device.h"
 #include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/keep_walk.h"
+#include "tools/levelgen/level_catalogue.h"
+#include "tools/levelgen/level_checks.h"
 #include "world/levels/area_connections.h"
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
@@ -61,7 +68,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
                " --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]"
-               " [--size-class <1|2|4|8|16>])\n");
+               " [--size-class <1|2|4|8|16>] [--check] | --catalogue <file>)\n");
   return 2;
 }
 
@@ -150,6 +157,7 @@ struct OpenRule {
   bool mainOnly = false;
   size_t maxRooms = 0;     // 0: no limit
   uint32_t sizeClass = 0;  // a stronghold's class kept from the entry on; 0: as in play
+  bool check = false;
 };
 
 size_t roomCount(const world::DungeonInstance& instance) {
@@ -320,8 +328,38 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         size_t roomsBefore = static_cast<size_t>(instance->entryRoomId);
         size_t portalsBefore = run.firstPortal > 0 ? static_cast<size_t>(run.firstPortal) : 0;
         int32_t entry = instance->entryRoomId;
+        const world::LevelGeneratorKind kind = world::levelGeneratorKindOfFlags(area ? area->kindFlags : 0);
+        std::vector<std::string> failures;
+        std::vector<int> overlaps;
+        if (rule.check && kind == world::LevelGeneratorKind::kCrypt &&
+            (generator->levelCount < 3 || generator->levelCount > 5))
+          failures.push_back("crypt of " + std::to_string(generator->levelCount) + " levels");
         for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
           openPortals(*instance, rule);
+          if (rule.check) {
+            const auto origins = roomOrigins(*instance, entry);
+            levelgen::LevelCheckInput in;
+            in.instance = instance;
+            in.entry = entry;
+            in.roomsBegin = roomsBefore;
+            in.portalsBegin = portalsBefore;
+            in.origins = &origins;
+            in.units = &run.units;
+            in.roomsKeptApart =
+                kind != world::LevelGeneratorKind::kOutdoor && kind != world::LevelGeneratorKind::kStronghold;
+            in.everyPortalOpened = !rule.mainOnly && rule.maxRooms == 0;
+            in.roomName = [&run](int32_t id) { return roomName(run, id); };
+            in.portalName = [&run](int32_t id) { return portalName(run, id); };
+            in.knownUnitType = [](int32_t id) { return database::gDatabase().unitTypeNameById(id) != nullptr; };
+            levelgen::LevelCheck result = levelgen::checkLevel(in);
+            const std::string prefix = "level " + std::to_string(level) + ": ";
+            for (const std::string& f : result.failures) failures.push_back(prefix + f);
+            if (!in.roomsKeptApart) overlaps.push_back(result.overlaps);
+            if (kind == world::LevelGeneratorKind::kOutdoor && rule.maxRooms == 0 && !rule.mainOnly) {
+              const size_t n = result.rooms;
+              if (n < 2 || n > 4) failures.push_back(prefix + "outdoor chain of " + std::to_string(n) + " rooms");
+            }
+          }
           printLevel(run, *generator, entry, roomsBefore, portalsBefore);
           roomsBefore = instance->rooms.size();
           portalsBefore = instance->portals.size();
@@ -331,6 +369,12 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
           generator->goDown(next);
           if (next < 0 || next == entry) break;
           entry = next;
+        }
+        if (rule.check) {
+          for (int n : overlaps) std::printf("overlaps %d\n", n);
+          for (const std::string& f : failures) std::printf("check failed: %s\n", f.c_str());
+          if (failures.empty()) std::printf("check ok\n");
+          else exitCode = 1;
         }
         if (!reportErrors(walk.system)) exitCode = 1;
       }
@@ -342,11 +386,64 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
   return exitCode;
 }
 
+// This program on one catalogue row: its standard output, and false (with
+// an error line) when it did not end with exit code 0.
+bool listRow(const std::string& game, const levelgen::CatalogueRow& row, std::string& listing) {
+  std::vector<std::string> args{"levelgen", "--game", game};
+  for (const std::string& a : levelgen::rowArguments(row)) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) listing.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "error: catalogue row %s seed %u %s failed\n", row.locale.c_str(), row.seed,
+                 row.options.c_str());
+    return false;
+  }
+  return true;
+}
+
+int rewriteCatalogue(const std::string& game, const std::string& path) {
+  std::vector<levelgen::CatalogueRow> rows;
+  std::string error;
+  if (!levelgen::readCatalogue(path, rows, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  for (levelgen::CatalogueRow& row : rows) {
+    std::string listing;
+    if (!listRow(game, row, listing)) return 1;
+    levelgen::summarizeListing(listing, row);
+  }
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  const std::string text = levelgen::formatCatalogue(rows);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass;
-  bool connections = false, units = false, levels = false;
+  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue;
+  bool connections = false, units = false, levels = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -364,6 +461,8 @@ int main(int argc, char** argv) {
     else if (a == "--open") ok = value(open);
     else if (a == "--rooms") ok = value(rooms);
     else if (a == "--size-class") ok = value(sizeClass);
+    else if (a == "--catalogue") ok = value(catalogue);
+    else if (a == "--check") check = true;
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
     else if (a == "--levels") levels = true;
@@ -397,11 +496,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!describeFile.empty()) return describe(game, describeFile);
+  if (!catalogue.empty()) return rewriteCatalogue(game, catalogue);
   if (!locale.empty()) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(seed.c_str(), &end, 10);
     if (seed.empty() || !end || *end) return usage();
     OpenRule rule;
+    rule.check = check;
     if (open == "main") {
       rule.mainOnly = true;
     } else if (!open.empty() && open != "all") {
