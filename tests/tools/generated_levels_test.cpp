@@ -63,8 +63,11 @@ TEST_F(GeneratedLevelsTest, EveryGeneratorKeepsItsInvariantsOverSeeds) {
     bool printsOverlaps;
   } cases[] = {
       {"raskoCrypt", "--levels --units", {3, 23}, false},
+      {"raskoCrypt", "--levels --site 16", {31}, false},
       {"raskodungeon", "--levels --units", {4, 21}, false},
+      {"raskodungeon", "--levels --site 11", {32}, false},
       {"raskoforest", "--units", {4, 30}, true},
+      {"raskoforest", "--units --site 13", {33}, true},
       {"oldmine", "--units", {2, 22}, false},
       {"blackkeep", "--open main --rooms 25 --units", {5, 19}, true},
       {"blackkeep", "--open main --rooms 25 --size-class 16", {6}, true},
@@ -89,6 +92,20 @@ TEST_F(GeneratedLevelsTest, EveryGeneratorKeepsItsInvariantsOverSeeds) {
   }
 }
 
+TEST_F(GeneratedLevelsTest, ASiteTheGeneratorDoesNotKnowGivesNoLevelNotACrash) {
+  // The forest lays out nothing for a crypt's site kind; the crypt takes any.
+  const Run forest = run({"--locale", "raskoforest", "--seed", "1", "--site", "2"});
+  EXPECT_EQ(forest.exitCode, 1);
+  EXPECT_NE(forest.errorOutput.find("error: locale raskoforest built no generated level"), std::string::npos)
+      << forest.errorOutput;
+  const Run crypt = run({"--locale", "raskoCrypt", "--seed", "1", "--site", "40"});
+  EXPECT_EQ(crypt.exitCode, 0) << crypt.errorOutput;
+  ASSERT_FALSE(crypt.output.empty());
+  EXPECT_EQ(linesStarting(crypt.output, "locale ").at(0), "locale raskoCrypt generator crypt name \"SITE 40\"");
+  for (const char* bad : {"x", "3:", "-1", ":2"})
+    EXPECT_EQ(run({"--locale", "raskoCrypt", "--seed", "1", "--site", bad}).exitCode, 2) << bad;
+}
+
 TEST_F(GeneratedLevelsTest, TheOutdoorChainIsCheckedWholeOnly) {
   // Stopped early, the chain's open portals and its length are no fault.
   const Run part = run({"--locale", "raskoforest", "--seed", "4", "--rooms", "1", "--check"});
@@ -99,12 +116,17 @@ TEST_F(GeneratedLevelsTest, TheOutdoorChainIsCheckedWholeOnly) {
 
 std::string catalogueFile() { return std::string(VELMORROW_SOURCE_DIR) + "/tests/world/level_catalogue.tsv"; }
 
-TEST_F(GeneratedLevelsTest, EveryCatalogueRowGivesTheSameListing) {
+// One test a generator's locale, so the rows run side by side.
+class CatalogueRows : public GeneratedLevelsTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CatalogueRows, GiveTheSameListing) {
   std::vector<levelgen::CatalogueRow> rows;
   std::string error;
   ASSERT_TRUE(levelgen::readCatalogue(catalogueFile(), rows, error)) << error;
-  ASSERT_GE(rows.size(), 15u);
+  size_t listed = 0;
   for (const levelgen::CatalogueRow& expected : rows) {
+    if (expected.locale != GetParam()) continue;
+    ++listed;
     SCOPED_TRACE(expected.locale + " seed " + std::to_string(expected.seed) + " " + expected.options);
     const Run r = run(levelgen::rowArguments(expected));
     ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -116,7 +138,11 @@ TEST_F(GeneratedLevelsTest, EveryCatalogueRowGivesTheSameListing) {
     EXPECT_EQ(got.requests, expected.requests);
     EXPECT_EQ(got.digest, expected.digest) << "the levels changed: rewrite with levelgen --catalogue";
   }
+  EXPECT_GE(listed, 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryGenerator, CatalogueRows,
+                         testing::Values("raskoCrypt", "raskodungeon", "raskoforest", "oldmine", "blackkeep"));
 
 TEST_F(GeneratedLevelsTest, TheCatalogueModeRewritesCountsAndDigests) {
   // Two rows of the real catalogue with their values spoiled come back whole.

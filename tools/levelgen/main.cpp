@@ -1,7 +1,9 @@
 // levelgen --game <folder> --area <word> | --flags <hex>
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
-// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]
+// levelgen --game <folder> --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels]
+//          [--open main|all] [--rooms <n>] [--size-class <c>] [--check]
+// levelgen --game <folder> --catalogue <file>
 //
 // --area and --flags name the generator and the area type the kind flags
 // select; --connections lists the area types that may adjoin, one pair a
@@ -17,7 +19,8 @@
 // level. --open main opens only the portals marked as the main path, --open
 // all (the default) every one; --rooms <n> stops once the instance has n
 // rooms; --size-class keeps a stronghold in that size class from its entry
-// room on. --check holds each level to the generated-level invariants and
+// room on. --site <kind>[:<reward type>] answers the generators as the world
+// map's chosen site, titled "SITE <kind>". --check holds each level to the generated-level invariants and
 // ends with "check ok", or a "check failed: <what>" line per failure and
 // exit code 1; generators that do not keep rooms apart print "overlaps <n>"
 // instead. --catalogue <file> lists every row of a level catalogue again
@@ -65,10 +68,11 @@ using platform::utf16ToUtf8;
 using platform::utf8ToUtf16;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-               " --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]"
-               " [--size-class <1|2|4|8|16>] [--check] | --catalogue <file>)\n");
+  std::fprintf(
+      stderr,
+      "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
+      " --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels] [--open main|all] [--rooms <n>]"
+      " [--size-class <1|2|4|8|16>] [--check] | --catalogue <file>)\n");
   return 2;
 }
 
@@ -158,6 +162,8 @@ struct OpenRule {
   size_t maxRooms = 0;     // 0: no limit
   uint32_t sizeClass = 0;  // a stronghold's class kept from the entry on; 0: as in play
   bool check = false;
+  int32_t siteKind = -1;  // the world map's chosen site; -1 none
+  int32_t rewardType = -1;
 };
 
 size_t roomCount(const world::DungeonInstance& instance) {
@@ -287,6 +293,13 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
     run.withUnits = withUnits;
     walk.keepMessages(&run.messages);
     walk.keepUnitRequests(&run.units);
+    if (rule.siteKind >= 0) {
+      world::WorldSeams::WorldMapSite site;
+      site.title = u"SITE " + utf8ToUtf16(std::to_string(rule.siteKind));
+      site.siteKind = rule.siteKind;
+      site.rewardType = rule.rewardType;
+      walk.chooseSite(site);
+    }
     // The crypt shows its loading picture while a level is built.
     if (walk.ready && walk.renderer->createDeviceResources() == 0) walk.renderer->applyDefaultDeviceStates();
     if (!walk.ready) {
@@ -442,7 +455,7 @@ int rewriteCatalogue(const std::string& game, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue;
+  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue, site;
   bool connections = false, units = false, levels = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -462,6 +475,7 @@ int main(int argc, char** argv) {
     else if (a == "--rooms") ok = value(rooms);
     else if (a == "--size-class") ok = value(sizeClass);
     else if (a == "--catalogue") ok = value(catalogue);
+    else if (a == "--site") ok = value(site);
     else if (a == "--check") check = true;
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
@@ -503,6 +517,22 @@ int main(int argc, char** argv) {
     if (seed.empty() || !end || *end) return usage();
     OpenRule rule;
     rule.check = check;
+    if (!site.empty()) {
+      // <kind>[:<reward type>], both whole numbers.
+      const size_t colon = site.find(':');
+      char* kindEnd = nullptr;
+      const std::string kindText = site.substr(0, colon);
+      const long kind = std::strtol(kindText.c_str(), &kindEnd, 10);
+      if (kindText.empty() || *kindEnd || kind < 0) return usage();
+      rule.siteKind = static_cast<int32_t>(kind);
+      if (colon != std::string::npos) {
+        const std::string rewardText = site.substr(colon + 1);
+        char* rewardEnd = nullptr;
+        const long reward = std::strtol(rewardText.c_str(), &rewardEnd, 10);
+        if (rewardText.empty() || *rewardEnd) return usage();
+        rule.rewardType = static_cast<int32_t>(reward);
+      }
+    }
     if (open == "main") {
       rule.mainOnly = true;
     } else if (!open.empty() && open != "all") {
