@@ -106,6 +106,25 @@ TEST_F(GeneratedLevelsTest, ASiteTheGeneratorDoesNotKnowGivesNoLevelNotACrash) {
     EXPECT_EQ(run({"--locale", "raskoCrypt", "--seed", "1", "--site", bad}).exitCode, 2) << bad;
 }
 
+TEST_F(GeneratedLevelsTest, ThePictureIsTheSameForTheSameRun) {
+  auto picture = [&](uint32_t seed, const std::string& name) {
+    const std::string path = folder_ + "/" + name;
+    const Run r = run({"--locale", "raskoCrypt", "--seed", std::to_string(seed), "--levels", "--picture", path});
+    EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+    return testing_support::readWholeFile(path);
+  };
+  const std::string a = picture(5, "a.png");
+  ASSERT_GT(a.size(), 24u);
+  EXPECT_EQ(a.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // Width and height, big-endian, in the header chunk.
+  EXPECT_EQ(a.substr(16, 8), std::string("\0\0\x03\0\0\0\x03\0", 8));
+  EXPECT_EQ(picture(5, "b.png"), a);
+  EXPECT_NE(picture(6, "c.png"), a);
+  const Run unwritable = run({"--locale", "raskoCrypt", "--seed", "5", "--picture", folder_ + "/no/such/x.png"});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_NE(unwritable.errorOutput.find("error: cannot write"), std::string::npos) << unwritable.errorOutput;
+}
+
 TEST_F(GeneratedLevelsTest, TheOutdoorChainIsCheckedWholeOnly) {
   // Stopped early, the chain's open portals and its length are no fault.
   const Run part = run({"--locale", "raskoforest", "--seed", "4", "--rooms", "1", "--check"});

@@ -2,7 +2,7 @@
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
 // levelgen --game <folder> --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels]
-//          [--open main|all] [--rooms <n>] [--size-class <c>] [--check]
+//          [--open main|all] [--rooms <n>] [--size-class <c>] [--check] [--picture <file.png>]
 // levelgen --game <folder> --catalogue <file>
 //
 // --area and --flags name the generator and the area type the kind flags
@@ -23,7 +23,8 @@
 // map's chosen site, titled "SITE <kind>". --check holds each level to the generated-level invariants and
 // ends with "check ok", or a "check failed: <what>" line per failure and
 // exit code 1; generators that do not keep rooms apart print "overlaps <n>"
-// instead. --catalogue <file> lists every row of a level catalogue again
+// instead. --picture draws the plan from above: rooms outlined and
+// numbered, portals as ticks, a colour a level. --catalogue <file> lists every row of a level catalogue again
 // and rewrites its counts and digests. Every reported error goes to
 // standard error as "error: <text>" and makes the exit code 1.
 #include <sys/wait.h>
@@ -50,6 +51,7 @@
 #include "tests/world/support/keep_walk.h"
 #include "tools/levelgen/level_catalogue.h"
 #include "tools/levelgen/level_checks.h"
+#include "tools/levelgen/level_picture.h"
 #include "world/levels/area_connections.h"
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
@@ -72,7 +74,7 @@ int usage() {
       stderr,
       "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
       " --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels] [--open main|all] [--rooms <n>]"
-      " [--size-class <1|2|4|8|16>] [--check] | --catalogue <file>)\n");
+      " [--size-class <1|2|4|8|16>] [--check] [--picture <file.png>] | --catalogue <file>)\n");
   return 2;
 }
 
@@ -164,6 +166,7 @@ struct OpenRule {
   bool check = false;
   int32_t siteKind = -1;  // the world map's chosen site; -1 none
   int32_t rewardType = -1;
+  std::string picture;  // the plan's PNG; empty: none
 };
 
 size_t roomCount(const world::DungeonInstance& instance) {
@@ -273,6 +276,28 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
   }
 }
 
+void addToPlan(levelgen::LevelPlan& plan, const LocaleRun& run, int level, int32_t entry, size_t roomsBegin,
+               size_t portalsBegin) {
+  const world::DungeonInstance& instance = *run.instance;
+  const auto origins = roomOrigins(instance, entry);
+  for (size_t id = roomsBegin; id < instance.rooms.size(); ++id) {
+    const world::Room* room = instance.rooms[id].get();
+    const auto at = room ? origins.find(room->id()) : origins.end();
+    if (at == origins.end()) continue;
+    const core::BoundingBox& b = room->plan.box;
+    plan.rooms.push_back({room->id() - run.firstRoom, level, b.min.x + at->second.x, b.min.z + at->second.z,
+                          b.max.x + at->second.x, b.max.z + at->second.z});
+  }
+  for (size_t id = portalsBegin; id < instance.portals.size(); ++id) {
+    const world::Portal* p = instance.portals[id].get();
+    const auto at = p ? origins.find(p->sides[0].roomId) : origins.end();
+    if (at == origins.end()) continue;
+    const core::Vector3 f = world::portalSideFloorPoint(p->sides[0]);
+    plan.ticks.push_back(
+        {level, f.x + at->second.x, f.z + at->second.z, p->sides[0].wallNormal.x, p->sides[0].wallNormal.z});
+  }
+}
+
 int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels,
                const OpenRule& rule) {
   const std::string docs =
@@ -344,6 +369,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         const world::LevelGeneratorKind kind = world::levelGeneratorKindOfFlags(area ? area->kindFlags : 0);
         std::vector<std::string> failures;
         std::vector<int> overlaps;
+        levelgen::LevelPlan plan;
         if (rule.check && kind == world::LevelGeneratorKind::kCrypt &&
             (generator->levelCount < 3 || generator->levelCount > 5))
           failures.push_back("crypt of " + std::to_string(generator->levelCount) + " levels");
@@ -373,6 +399,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
               if (n < 2 || n > 4) failures.push_back(prefix + "outdoor chain of " + std::to_string(n) + " rooms");
             }
           }
+          if (!rule.picture.empty()) addToPlan(plan, run, level, entry, roomsBefore, portalsBefore);
           printLevel(run, *generator, entry, roomsBefore, portalsBefore);
           roomsBefore = instance->rooms.size();
           portalsBefore = instance->portals.size();
@@ -382,6 +409,10 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
           generator->goDown(next);
           if (next < 0 || next == entry) break;
           entry = next;
+        }
+        if (!rule.picture.empty() && !levelgen::writePlanPicture(plan, rule.picture)) {
+          std::fprintf(stderr, "error: cannot write %s\n", rule.picture.c_str());
+          exitCode = 1;
         }
         if (rule.check) {
           for (int n : overlaps) std::printf("overlaps %d\n", n);
@@ -455,7 +486,7 @@ int rewriteCatalogue(const std::string& game, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue, site;
+  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue, site, picture;
   bool connections = false, units = false, levels = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -476,6 +507,7 @@ int main(int argc, char** argv) {
     else if (a == "--size-class") ok = value(sizeClass);
     else if (a == "--catalogue") ok = value(catalogue);
     else if (a == "--site") ok = value(site);
+    else if (a == "--picture") ok = value(picture);
     else if (a == "--check") check = true;
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
@@ -517,6 +549,7 @@ int main(int argc, char** argv) {
     if (seed.empty() || !end || *end) return usage();
     OpenRule rule;
     rule.check = check;
+    rule.picture = picture;
     if (!site.empty()) {
       // <kind>[:<reward type>], both whole numbers.
       const size_t colon = site.find(':');
