@@ -53,6 +53,7 @@
 #include "tools/levelgen/level_checks.h"
 #include "tools/levelgen/level_picture.h"
 #include "world/levels/area_connections.h"
+#include "world/levels/crypt_furnishing.h"
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
 #include "world/levels/level_description.h"
@@ -394,6 +395,16 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
             const std::string prefix = "level " + std::to_string(level) + ": ";
             for (const std::string& f : result.failures) failures.push_back(prefix + f);
             if (!in.roomsKeptApart) overlaps.push_back(result.overlaps);
+            const bool descends =
+                kind == world::LevelGeneratorKind::kCrypt || kind == world::LevelGeneratorKind::kDungeon;
+            if (descends && rule.maxRooms == 0 && !rule.mainOnly) {
+              const auto waysDown = std::count_if(run.units.begin(), run.units.end(), [](const world::UnitRequest& r) {
+                return r.unitTypeId == world::kDungeonNextLevel;
+              });
+              const bool last = level + 1 >= generator->levelCount;
+              if (!last && waysDown == 0) failures.push_back(prefix + "no way down");
+              if (last && waysDown > 0) failures.push_back(prefix + "a way down from the last level");
+            }
             if (kind == world::LevelGeneratorKind::kOutdoor && rule.maxRooms == 0 && !rule.mainOnly) {
               const size_t n = result.rooms;
               if (n < 2 || n > 4) failures.push_back(prefix + "outdoor chain of " + std::to_string(n) + " rooms");
@@ -407,7 +418,11 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
           // The instance's move drops what the slot gives; the tool needs the new entry.
           int32_t next = -1;
           generator->goDown(next);
-          if (next < 0 || next == entry) break;
+          if (next < 0 || next == entry) {
+            // The generator gave no room below: its fallback, shown where it happens.
+            std::printf("fallback level %d led nowhere\n", level);
+            break;
+          }
           entry = next;
         }
         if (!rule.picture.empty() && !levelgen::writePlanPicture(plan, rule.picture)) {
