@@ -1,7 +1,9 @@
 // levelgen --game <folder> --area <word> | --flags <hex>
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
-// levelgen --game <folder> --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]
+// levelgen --game <folder> --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels]
+//          [--open main|all] [--rooms <n>] [--size-class <c>] [--check] [--picture <file.png>]
+// levelgen --game <folder> --catalogue <file>
 //
 // --area and --flags name the generator and the area type the kind flags
 // select; --connections lists the area types that may adjoin, one pair a
@@ -17,8 +19,15 @@
 // level. --open main opens only the portals marked as the main path, --open
 // all (the default) every one; --rooms <n> stops once the instance has n
 // rooms; --size-class keeps a stronghold in that size class from its entry
-// room on. Every reported error goes to standard
-// error as "error: <text>" and makes the exit code 1.
+// room on. --site <kind>[:<reward type>] answers the generators as the world
+// map's chosen site, titled "SITE <kind>". --check holds each level to the generated-level invariants and
+// ends with "check ok", or a "check failed: <what>" line per failure and
+// exit code 1; generators that do not keep rooms apart print "overlaps <n>"
+// instead. --picture draws the plan from above: rooms outlined and
+// numbered, portals as ticks, a colour a level. --catalogue <file> lists every row of a level catalogue again
+// and rewrites its counts and digests. Every reported error goes to
+// standard error as "error: <text>" and makes the exit code 1.
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +49,11 @@
 #include "tests/support/recording_device.h"
 #include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/keep_walk.h"
+#include "tools/levelgen/level_catalogue.h"
+#include "tools/levelgen/level_checks.h"
+#include "tools/levelgen/level_picture.h"
 #include "world/levels/area_connections.h"
+#include "world/levels/crypt_furnishing.h"
 #include "world/levels/crypt_generator.h"
 #include "world/levels/dungeon_generator.h"
 #include "world/levels/level_description.h"
@@ -58,10 +71,11 @@ using platform::utf16ToUtf8;
 using platform::utf8ToUtf16;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-               " --locale <name> --seed <n> [--units] [--levels] [--open main|all] [--rooms <n>]"
-               " [--size-class <1|2|4|8|16>])\n");
+  std::fprintf(
+      stderr,
+      "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
+      " --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels] [--open main|all] [--rooms <n>]"
+      " [--size-class <1|2|4|8|16>] [--check] [--picture <file.png>] | --catalogue <file>)\n");
   return 2;
 }
 
@@ -150,6 +164,10 @@ struct OpenRule {
   bool mainOnly = false;
   size_t maxRooms = 0;     // 0: no limit
   uint32_t sizeClass = 0;  // a stronghold's class kept from the entry on; 0: as in play
+  bool check = false;
+  int32_t siteKind = -1;  // the world map's chosen site; -1 none
+  int32_t rewardType = -1;
+  std::string picture;  // the plan's PNG; empty: none
 };
 
 size_t roomCount(const world::DungeonInstance& instance) {
@@ -259,6 +277,28 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
   }
 }
 
+void addToPlan(levelgen::LevelPlan& plan, const LocaleRun& run, int level, int32_t entry, size_t roomsBegin,
+               size_t portalsBegin) {
+  const world::DungeonInstance& instance = *run.instance;
+  const auto origins = roomOrigins(instance, entry);
+  for (size_t id = roomsBegin; id < instance.rooms.size(); ++id) {
+    const world::Room* room = instance.rooms[id].get();
+    const auto at = room ? origins.find(room->id()) : origins.end();
+    if (at == origins.end()) continue;
+    const core::BoundingBox& b = room->plan.box;
+    plan.rooms.push_back({room->id() - run.firstRoom, level, b.min.x + at->second.x, b.min.z + at->second.z,
+                          b.max.x + at->second.x, b.max.z + at->second.z});
+  }
+  for (size_t id = portalsBegin; id < instance.portals.size(); ++id) {
+    const world::Portal* p = instance.portals[id].get();
+    const auto at = p ? origins.find(p->sides[0].roomId) : origins.end();
+    if (at == origins.end()) continue;
+    const core::Vector3 f = world::portalSideFloorPoint(p->sides[0]);
+    plan.ticks.push_back(
+        {level, f.x + at->second.x, f.z + at->second.z, p->sides[0].wallNormal.x, p->sides[0].wallNormal.z});
+  }
+}
+
 int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels,
                const OpenRule& rule) {
   const std::string docs =
@@ -279,6 +319,13 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
     run.withUnits = withUnits;
     walk.keepMessages(&run.messages);
     walk.keepUnitRequests(&run.units);
+    if (rule.siteKind >= 0) {
+      world::WorldSeams::WorldMapSite site;
+      site.title = u"SITE " + utf8ToUtf16(std::to_string(rule.siteKind));
+      site.siteKind = rule.siteKind;
+      site.rewardType = rule.rewardType;
+      walk.chooseSite(site);
+    }
     // The crypt shows its loading picture while a level is built.
     if (walk.ready && walk.renderer->createDeviceResources() == 0) walk.renderer->applyDefaultDeviceStates();
     if (!walk.ready) {
@@ -320,8 +367,50 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         size_t roomsBefore = static_cast<size_t>(instance->entryRoomId);
         size_t portalsBefore = run.firstPortal > 0 ? static_cast<size_t>(run.firstPortal) : 0;
         int32_t entry = instance->entryRoomId;
+        const world::LevelGeneratorKind kind = world::levelGeneratorKindOfFlags(area ? area->kindFlags : 0);
+        std::vector<std::string> failures;
+        std::vector<int> overlaps;
+        levelgen::LevelPlan plan;
+        if (rule.check && kind == world::LevelGeneratorKind::kCrypt &&
+            (generator->levelCount < 3 || generator->levelCount > 5))
+          failures.push_back("crypt of " + std::to_string(generator->levelCount) + " levels");
         for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
           openPortals(*instance, rule);
+          if (rule.check) {
+            const auto origins = roomOrigins(*instance, entry);
+            levelgen::LevelCheckInput in;
+            in.instance = instance;
+            in.entry = entry;
+            in.roomsBegin = roomsBefore;
+            in.portalsBegin = portalsBefore;
+            in.origins = &origins;
+            in.units = &run.units;
+            in.roomsKeptApart =
+                kind != world::LevelGeneratorKind::kOutdoor && kind != world::LevelGeneratorKind::kStronghold;
+            in.everyPortalOpened = !rule.mainOnly && rule.maxRooms == 0;
+            in.roomName = [&run](int32_t id) { return roomName(run, id); };
+            in.portalName = [&run](int32_t id) { return portalName(run, id); };
+            in.knownUnitType = [](int32_t id) { return database::gDatabase().unitTypeNameById(id) != nullptr; };
+            levelgen::LevelCheck result = levelgen::checkLevel(in);
+            const std::string prefix = "level " + std::to_string(level) + ": ";
+            for (const std::string& f : result.failures) failures.push_back(prefix + f);
+            if (!in.roomsKeptApart) overlaps.push_back(result.overlaps);
+            const bool descends =
+                kind == world::LevelGeneratorKind::kCrypt || kind == world::LevelGeneratorKind::kDungeon;
+            if (descends && rule.maxRooms == 0 && !rule.mainOnly) {
+              const auto waysDown = std::count_if(run.units.begin(), run.units.end(), [](const world::UnitRequest& r) {
+                return r.unitTypeId == world::kDungeonNextLevel;
+              });
+              const bool last = level + 1 >= generator->levelCount;
+              if (!last && waysDown == 0) failures.push_back(prefix + "no way down");
+              if (last && waysDown > 0) failures.push_back(prefix + "a way down from the last level");
+            }
+            if (kind == world::LevelGeneratorKind::kOutdoor && rule.maxRooms == 0 && !rule.mainOnly) {
+              const size_t n = result.rooms;
+              if (n < 2 || n > 4) failures.push_back(prefix + "outdoor chain of " + std::to_string(n) + " rooms");
+            }
+          }
+          if (!rule.picture.empty()) addToPlan(plan, run, level, entry, roomsBefore, portalsBefore);
           printLevel(run, *generator, entry, roomsBefore, portalsBefore);
           roomsBefore = instance->rooms.size();
           portalsBefore = instance->portals.size();
@@ -329,8 +418,22 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
           // The instance's move drops what the slot gives; the tool needs the new entry.
           int32_t next = -1;
           generator->goDown(next);
-          if (next < 0 || next == entry) break;
+          if (next < 0 || next == entry) {
+            // The generator gave no room below: its fallback, shown where it happens.
+            std::printf("fallback level %d led nowhere\n", level);
+            break;
+          }
           entry = next;
+        }
+        if (!rule.picture.empty() && !levelgen::writePlanPicture(plan, rule.picture)) {
+          std::fprintf(stderr, "error: cannot write %s\n", rule.picture.c_str());
+          exitCode = 1;
+        }
+        if (rule.check) {
+          for (int n : overlaps) std::printf("overlaps %d\n", n);
+          for (const std::string& f : failures) std::printf("check failed: %s\n", f.c_str());
+          if (failures.empty()) std::printf("check ok\n");
+          else exitCode = 1;
         }
         if (!reportErrors(walk.system)) exitCode = 1;
       }
@@ -342,11 +445,64 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
   return exitCode;
 }
 
+// This program on one catalogue row: its standard output, and false (with
+// an error line) when it did not end with exit code 0.
+bool listRow(const std::string& game, const levelgen::CatalogueRow& row, std::string& listing) {
+  std::vector<std::string> args{"levelgen", "--game", game};
+  for (const std::string& a : levelgen::rowArguments(row)) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) listing.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "error: catalogue row %s seed %u %s failed\n", row.locale.c_str(), row.seed,
+                 row.options.c_str());
+    return false;
+  }
+  return true;
+}
+
+int rewriteCatalogue(const std::string& game, const std::string& path) {
+  std::vector<levelgen::CatalogueRow> rows;
+  std::string error;
+  if (!levelgen::readCatalogue(path, rows, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  for (levelgen::CatalogueRow& row : rows) {
+    std::string listing;
+    if (!listRow(game, row, listing)) return 1;
+    levelgen::summarizeListing(listing, row);
+  }
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  const std::string text = levelgen::formatCatalogue(rows);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass;
-  bool connections = false, units = false, levels = false;
+  std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue, site, picture;
+  bool connections = false, units = false, levels = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -364,6 +520,10 @@ int main(int argc, char** argv) {
     else if (a == "--open") ok = value(open);
     else if (a == "--rooms") ok = value(rooms);
     else if (a == "--size-class") ok = value(sizeClass);
+    else if (a == "--catalogue") ok = value(catalogue);
+    else if (a == "--site") ok = value(site);
+    else if (a == "--picture") ok = value(picture);
+    else if (a == "--check") check = true;
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
     else if (a == "--levels") levels = true;
@@ -397,11 +557,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!describeFile.empty()) return describe(game, describeFile);
+  if (!catalogue.empty()) return rewriteCatalogue(game, catalogue);
   if (!locale.empty()) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(seed.c_str(), &end, 10);
     if (seed.empty() || !end || *end) return usage();
     OpenRule rule;
+    rule.check = check;
+    rule.picture = picture;
+    if (!site.empty()) {
+      // <kind>[:<reward type>], both whole numbers.
+      const size_t colon = site.find(':');
+      char* kindEnd = nullptr;
+      const std::string kindText = site.substr(0, colon);
+      const long kind = std::strtol(kindText.c_str(), &kindEnd, 10);
+      if (kindText.empty() || *kindEnd || kind < 0) return usage();
+      rule.siteKind = static_cast<int32_t>(kind);
+      if (colon != std::string::npos) {
+        const std::string rewardText = site.substr(colon + 1);
+        char* rewardEnd = nullptr;
+        const long reward = std::strtol(rewardText.c_str(), &rewardEnd, 10);
+        if (rewardText.empty() || *rewardEnd) return usage();
+        rule.rewardType = static_cast<int32_t>(reward);
+      }
+    }
     if (open == "main") {
       rule.mainOnly = true;
     } else if (!open.empty() && open != "all") {

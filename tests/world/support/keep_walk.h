@@ -55,6 +55,12 @@ struct WalkSeams : world::WorldSeams {
   std::set<std::pair<std::u16string, int32_t>> textures;  // name, environment
   std::vector<std::string>* requests = nullptr;
   std::vector<std::string>* messages = nullptr;
+  bool hasSite = false;  // a world map site stands chosen
+  WorldMapSite site;
+  bool chosenWorldMapSite(WorldMapSite& out) const override {
+    if (hasSite) out = site;
+    return hasSite;
+  }
   void addMessage(const char16_t* text) override {
     if (messages && text) messages->push_back(platform::utf16ToUtf8(text));
   }
@@ -210,6 +216,11 @@ class KeepWalkWorld {
   // Lines given to the message list, and the unit requests as made.
   void keepMessages(std::vector<std::string>* lines) { seams_.messages = lines; }
   void keepUnitRequests(std::vector<world::UnitRequest>* requests) { units_.kept = requests; }
+  // The generators take this as the world map's chosen site.
+  void chooseSite(const world::WorldSeams::WorldMapSite& site) {
+    seams_.hasSite = true;
+    seams_.site = site;
+  }
 
   platform::HeadlessSystem system;
   std::unique_ptr<render::D3D9Renderer> renderer;

@@ -1,0 +1,47 @@
+#pragma once
+// The invariants levelgen --check holds a generated level to: reachability
+// over portals, portals that carry each room into the other and back, rooms
+// kept apart where the generator keeps them apart, and unit requests inside
+// their rooms and of known types.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/math_types.h"
+#include "world/seams/unit_request.h"
+
+namespace world {
+class DungeonInstance;
+}
+
+namespace levelgen {
+
+struct LevelCheck {
+  std::vector<std::string> failures;
+  int overlaps = 0;  // room boxes that overlap, for generators that do not keep rooms apart
+  size_t rooms = 0;  // room boxes that overlap, for generators that do not keep rooms apart
+};
+
+struct LevelCheckInput {
+  const world::DungeonInstance* instance = nullptr;
+  int32_t entry = -1;
+  size_t roomsBegin = 0, portalsBegin = 0;  // the level's rooms and portals: from here to the instance's end
+  const std::map<int32_t, core::Vector3>* origins = nullptr;
+  const std::vector<world::UnitRequest>* units = nullptr;
+  bool roomsKeptApart = true;
+  bool everyPortalOpened = true;  // false when the walk stopped early or kept to the main path
+  // The printed name of a room or a portal id.
+  std::function<std::string(int32_t)> roomName, portalName;
+  // True for a unit type id the database holds.
+  std::function<bool(int32_t)> knownUnitType;
+};
+
+LevelCheck checkLevel(const LevelCheckInput& in);
+
+// Largest distance between the product of the two transforms and identity.
+float transformRoundTripError(const core::Matrix& there, const core::Matrix& back);
+
+}  // namespace levelgen
