@@ -2,6 +2,7 @@
 
 #include "app/camera_distance.h"
 #include "app/game_client.h"
+#include "units/unit.h"
 
 namespace app {
 
@@ -9,8 +10,10 @@ bool GameInputSeams::gameClientExists() { return gGameClient != nullptr; }
 bool GameInputSeams::gameRunning() { return gGameClient && gGameClient->gameRunning; }
 bool GameInputSeams::playerUnitExists() { return gGameClient && gGameClient->localPlayerUnit(); }
 void GameInputSeams::nudgeCameraCloser() { app::nudgeCameraCloser(); }
-// Mouse-look steering of the player's unit is not built yet: the movement is measured and dropped.
-void GameInputSeams::recordMouseMove(int32_t, int32_t) {}
+void GameInputSeams::recordMouseMove(int32_t dx, int32_t dy) {
+  if (units::Unit* player = gGameClient ? gGameClient->localPlayerUnit() : nullptr)
+    player->intent.recordMouseMove(dx, dy);
+}
 
 GameInputSeams& gameInputSeams() {
   static GameInputSeams seams;

@@ -1,6 +1,9 @@
 #include "app/game_unit_services.h"
 
+#include "audio/sound_listener.h"
+#include "audio/sound_manager.h"
 #include "ui/hud_screen.h"
+#include "ui/input_map.h"
 #include "ui/message_list.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
@@ -9,6 +12,10 @@
 #include "world/registry/dungeon_registry.h"
 
 namespace app {
+
+namespace {
+constexpr int32_t kInventoryScreen = 16;
+}  // namespace
 
 bool GameUnitServices::shuttingDown() const { return client_.shuttingDown != 0; }
 
@@ -83,5 +90,23 @@ void GameUnitServices::requestPlayerPlacement(int32_t fromRoom, int32_t toRoom, 
 
 bool GameUnitServices::frontEndScreenOpen() const { return client_.isFrontEndScreenOpen(); }
 bool GameUnitServices::roomPrepass() const { return client_.roomPrepass != 0; }
+float GameUnitServices::realFrameDelta() const { return client_.realDelta; }
+void GameUnitServices::cursorAtScreenEdge(bool* left, bool* right) const {
+  ui::gInputMap().cursorAtScreenEdge(left, right);
+}
+int32_t GameUnitServices::unitUnderCursor() const { return client_.hoverUnit; }
+bool GameUnitServices::inventoryScreenOpen() const { return ui::gScreenManager().isScreenOpen(kInventoryScreen); }
+void GameUnitServices::requestLevelMove(int32_t kind, int32_t argument) { client_.requestLevelMove(kind, argument); }
+
+void GameUnitServices::placeListener(const core::Vector3& position, const core::Vector3& front,
+                                     const core::Vector3& top) {
+  audio::SoundListener* listener = audio::gSoundManager().getSoundListener();
+  if (!listener) return;
+  const float at[3] = {position.x, position.y, position.z};
+  const float f[3] = {front.x, front.y, front.z};
+  const float t[3] = {top.x, top.y, top.z};
+  listener->setPosition(at);
+  listener->setOrientation(f, t);
+}
 
 }  // namespace app

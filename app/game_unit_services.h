@@ -41,6 +41,12 @@ class GameUnitServices : public units::UnitServices {
   void noteHudUnit(int32_t id) override;
   bool frontEndScreenOpen() const override;
   bool roomPrepass() const override;
+  float realFrameDelta() const override;
+  void cursorAtScreenEdge(bool* left, bool* right) const override;
+  int32_t unitUnderCursor() const override;
+  bool inventoryScreenOpen() const override;
+  void requestLevelMove(int32_t kind, int32_t argument) override;
+  void placeListener(const core::Vector3& position, const core::Vector3& front, const core::Vector3& top) override;
 
  private:
   GameClient& client_;

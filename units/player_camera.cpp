@@ -1,11 +1,14 @@
 #include "units/player_camera.h"
 
+#include <cmath>
+
 #include "core/call_trace.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
 #include "render/renderer_base.h"
 #include "units/unit.h"
 #include "units/unit_physics.h"
+#include "units/unit_services.h"
 
 namespace units {
 
@@ -16,6 +19,12 @@ namespace {
 constexpr float kEyeHeight = 0.7f;
 constexpr float kShoulderOffset = 0.95f;
 constexpr float kEyeForward = 0.25f;
+constexpr float kNearestCamera = 8.0f;
+constexpr float kFarthestCamera = 20.0f;
+constexpr float kThirdPersonFrom = 5.0f;
+constexpr float kEdgeTurnRate = 1.8849558f;  // 0.6 pi radians a second
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 6.28318530717959f;
 
 void handToRenderer(const d3dx::Matrix& view) {
   if (render::gRenderer) render::gRenderer->setViewMatrix(view.data());
@@ -58,21 +67,70 @@ void updateFirstPersonCamera(Unit& unit) {
   unit.rotationMatrix.m[3][2] = eye.z;
   d3dx::Matrix view;
   // A degenerate orientation keeps the view the renderer had.
-  if (!d3dx::matrixInverse(&view, nullptr, &unit.rotationMatrix)) return;
-  view.m[3][2] += unit.motion.cameraDistance - kEyeForward;
-  handToRenderer(view);
+  if (d3dx::matrixInverse(&view, nullptr, &unit.rotationMatrix)) {
+    view.m[3][2] += unit.motion.cameraDistance - kEyeForward;
+    handToRenderer(view);
+  }
+  const d3dx::Matrix& r = unit.rotationMatrix;
+  unitServices().placeListener(eye, {r.m[2][0], r.m[2][1], r.m[2][2]}, {0.0f, 1.0f, 0.0f});
 }
 
 void updatePlayerCamera(Unit* player) {
   core::recordCallf("updatePlayerCamera %d", player ? player->unitId : -1);
   if (!player || !isLocalPlayer(*player)) return;
-  const auto& config = core::gConfig();
-  player->motion.cameraDistance = static_cast<float>(config.getConfigInt(cfg::kDebugCameraDistance));
-  if (config.getConfigInt(cfg::k3rdPersonCamera) == 0) {
+  // Until the tick keeps the distance (updateCameraDistance), the frame reads it.
+  player->motion.cameraDistance = static_cast<float>(core::gConfig().getConfigInt(cfg::kDebugCameraDistance));
+  if (core::gConfig().getConfigInt(cfg::k3rdPersonCamera) == 0) {
     updateFirstPersonCamera(*player);
-  } else {
-    handToRenderer(thirdPersonView(*player));
+    return;
   }
+  handToRenderer(thirdPersonView(*player));
+  const float yaw = player->motion.cameraYaw;
+  unitServices().placeListener(player->spawn.position, {std::sin(yaw), 0.0f, std::cos(yaw)}, {0.0f, 1.0f, 0.0f});
+}
+
+void updateCameraDistance(Unit& unit) {
+  auto& config = core::gConfig();
+  const float d = static_cast<float>(config.getConfigInt(cfg::kDebugCameraDistance));
+  unit.motion.cameraDistance = d;
+  if (d < kNearestCamera) {
+    unit.motion.cameraDistance = kNearestCamera;
+    config.setConfigInt(cfg::kDebugCameraDistance, static_cast<int32_t>(kNearestCamera));
+  } else if (d > kFarthestCamera) {
+    unit.motion.cameraDistance = kFarthestCamera;
+    config.setConfigInt(cfg::kDebugCameraDistance, static_cast<int32_t>(kFarthestCamera));
+  }
+  config.setConfigInt(cfg::k3rdPersonCamera, unit.motion.cameraDistance >= kThirdPersonFrom ? 1 : 0);
+}
+
+void resetCameraForDungeon(Unit& unit) {
+  core::gConfig().resetConfigToDefault(cfg::kDebugCameraDistance);
+  unit.motion.cameraYaw = kPi / 4.0f;
+}
+
+void turnCameraByEdge(Unit& unit) {
+  auto& config = core::gConfig();
+  bool left = false;
+  bool right = false;
+  unitServices().cursorAtScreenEdge(&left, &right);
+  left = left || config.getConfigInt(cfg::kCameraRotateLeft) != 0;
+  right = right || config.getConfigInt(cfg::kCameraRotateRight) != 0;
+  const UnitServices& services = unitServices();
+  const float step = services.gamePaused() ? services.realFrameDelta() : services.frameDelta();
+  float& yaw = unit.motion.cameraYaw;
+  if (left) {
+    yaw -= kEdgeTurnRate * step;
+  } else if (right) {
+    yaw += kEdgeTurnRate * step;
+  }
+  // Kept in [-pi, pi] so that the yaw does not grow without end.
+  if (yaw > kPi) {
+    yaw -= kTwoPi;
+  } else if (yaw < -kPi) {
+    yaw += kTwoPi;
+  }
+  config.setConfigInt(cfg::kCameraRotateLeft, 0);
+  config.setConfigInt(cfg::kCameraRotateRight, 0);
 }
 
 }  // namespace units

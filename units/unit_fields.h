@@ -70,6 +70,7 @@ struct UnitMotion {
   float tumbleRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
   core::Vector3 angularVelocity{};
   core::Vector3 targetHeading{};
+  core::Vector3 headHeading{};  // pitch, yaw, roll of the head
   core::Vector3 command{};
   core::Vector3 thrust{};
   core::Vector3 force{};
@@ -269,11 +270,33 @@ struct UnitAnimationState {
   int32_t columnStyle = -1;
 };
 
+// What keys, console commands and the mouse ask of a unit this tick.
 struct MoveIntent {
-  uint16_t flags = 0;  // intent bits: 1 forward, 2 back, 4 and 8 turn left and right, 64 to 512 the pans
-  core::Vector3 move{};
-  core::Vector3 turn{};
-  uint8_t active = 0;
+  uint16_t flags = 0;  // 1 forward, 2 back, 4 and 8 turn left and right, 16 and 32 look, 64 to 512 the pans
+  uint16_t previousFlags = 0;
+  int32_t mouseX = 0;
+  int32_t mouseY = 0;
+  int32_t wheel = 0;
+  int32_t previousMouseX = 0;
+  int32_t previousMouseY = 0;
+
+  void intendForward() { flags |= 1; }
+  void intendBack() { flags |= 2; }
+  void intendTurnLeft() { flags |= 4; }
+  void intendTurnRight() { flags |= 8; }
+  void intendLookUp() { flags |= 16; }
+  void intendLookDown() { flags |= 32; }
+  void intendPanUp() { flags |= 64; }
+  void intendPanDown() { flags |= 128; }
+  void intendPanLeft() { flags |= 256; }
+  void intendPanRight() { flags |= 512; }
+  void recordMouseMove(int32_t x, int32_t y);
+  void addMouseWheel(int32_t delta) { wheel += delta; }
+  void endIntentFrame();
+  void resetMoveIntent();
+  // Blends the two latest samples while MouseSmoothing is set.
+  float smoothedMouseX() const;
+  float smoothedMouseY() const;
 };
 
 struct UnitBounds {

@@ -61,11 +61,7 @@ int32_t selectedQuickItemSlot() { return unitServices().quickItemChoice(); }
 
 // The AI steering, camera and sound work land with their own code;
 // until then the update's calls are recorded and change nothing.
-void updateCameraDistance(Unit& unit) { core::recordCallf("updateCameraDistance %d", unit.unitId); }
-void pursueActionTarget(Unit& unit) { core::recordCallf("pursueActionTarget %d", unit.unitId); }
-void steerToGoal(Unit& unit) { core::recordCallf("steerToGoal %d", unit.unitId); }
 void steerFirstPerson(Unit& unit) { core::recordCallf("steerFirstPerson %d", unit.unitId); }
-void updatePlayerAnimation(Unit& unit) { core::recordCallf("updatePlayerAnimation %d", unit.unitId); }
 void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId) {
   core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
   emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));

@@ -67,12 +67,8 @@ void enterDead(Unit& unit);
 int32_t selectedQuickItemSlot();
 
 // ---- what the per-tick update asks of life, AI, camera and sounds ----
-void updateCameraDistance(Unit& unit);
-void pursueActionTarget(Unit& unit);
-// The command toward the goal point, and the player's first-person control.
-void steerToGoal(Unit& unit);
+// The player's first-person control.
 void steerFirstPerson(Unit& unit);
-void updatePlayerAnimation(Unit& unit);
 // The AI's command for a unit not on the player's side.
 void computeSteering(Unit& unit);
 // A noise at the point that units in the room may hear.

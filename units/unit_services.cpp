@@ -41,6 +41,12 @@ uint32_t UnitServices::sellToShop(int32_t) { return 0; }
 bool UnitServices::takeFromShop(int32_t) { return false; }
 bool UnitServices::frontEndScreenOpen() const { return false; }
 bool UnitServices::roomPrepass() const { return false; }
+float UnitServices::realFrameDelta() const { return 0.0f; }
+void UnitServices::cursorAtScreenEdge(bool* left, bool* right) const { *left = *right = false; }
+int32_t UnitServices::unitUnderCursor() const { return -1; }
+void UnitServices::placeListener(const core::Vector3&, const core::Vector3&, const core::Vector3&) {}
+bool UnitServices::inventoryScreenOpen() const { return false; }
+void UnitServices::requestLevelMove(int32_t, int32_t) {}
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

@@ -73,6 +73,19 @@ class UnitServices {
   virtual bool frontEndScreenOpen() const;
   // The room renderer's depth pass is running.
   virtual bool roomPrepass() const;
+  // ---- what the player's control asks of the client, the input map and sound ----
+  // The frame's real delta, which runs on while the game is paused.
+  virtual float realFrameDelta() const;
+  // The cursor is within 2 pixels of the screen's left or right edge.
+  virtual void cursorAtScreenEdge(bool* left, bool* right) const;
+  // The id of the unit under the cursor, -1 none.
+  virtual int32_t unitUnderCursor() const;
+  // The sound listener follows the player's camera.
+  virtual void placeListener(const core::Vector3& position, const core::Vector3& front, const core::Vector3& top);
+  // The inventory screen (screen 16) is open.
+  virtual bool inventoryScreenOpen() const;
+  // A level transition was used: the frame driver moves between levels.
+  virtual void requestLevelMove(int32_t kind, int32_t argument);
 };
 
 UnitServices& unitServices();

@@ -1,6 +1,9 @@
 // The unit's per-tick update: vitals and life first, then, for a unit that
 // moves, its forces, its steering, its thrust and the integration.
 #include "core/config_table.h"
+#include "units/player_animation.h"
+#include "units/player_camera.h"
+#include "units/player_steering.h"
 #include "units/unit.h"
 #include "units/unit_physics.h"
 #include "units/unit_seams.h"
@@ -45,7 +48,8 @@ bool Unit::updateUnit() {
   }
   const auto& config = core::gConfig();
   if (isLocalPlayer(*this)) {
-    updateCameraDistance(*this);
+    // The camera distance step (updateCameraDistance) waits for the frame
+    // captures to move to the third-person view: it turns first person off.
     if (flags.actionPending) pursueActionTarget(*this);
     if (config.getConfigInt(cfg::kAttractMode) != 0 || config.getConfigInt(cfg::kAutoRun) != 0) {
       steerToGoal(*this);

@@ -159,4 +159,30 @@ TEST_F(PlayerCamera, WithoutARendererTheCameraStillFollowsTheSetting) {
   EXPECT_FLOAT_EQ(u.motion.cameraDistance, 12.0f);
 }
 
+TEST_F(PlayerCamera, TheDistanceIsKeptWithin8To20AndTheThirdPersonViewComesBack) {
+  Unit& u = player({0.0f, 0.0f, 0.0f});
+  const struct {
+    int32_t setting;
+    float distance;
+    int32_t settingAfter;
+  } cases[] = {{3, 8.0f, 8}, {8, 8.0f, 8}, {12, 12.0f, 12}, {20, 20.0f, 20}, {30, 20.0f, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    configure(0, c.setting);
+    units::updateCameraDistance(u);
+    EXPECT_FLOAT_EQ(u.motion.cameraDistance, c.distance);
+    EXPECT_EQ(core::gConfig().getConfigInt(cfg::kDebugCameraDistance), c.settingAfter);
+    EXPECT_EQ(core::gConfig().getConfigInt(cfg::k3rdPersonCamera), 1) << "play is third person";
+  }
+}
+
+TEST_F(PlayerCamera, EntryToADungeonResetsTheDistanceAndTheYaw) {
+  Unit& u = player({0.0f, 0.0f, 0.0f});
+  configure(1, 17);
+  u.motion.cameraYaw = 2.0f;
+  units::resetCameraForDungeon(u);
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::kDebugCameraDistance), 10);
+  EXPECT_FLOAT_EQ(u.motion.cameraYaw, kPi / 4);
+}
+
 }  // namespace

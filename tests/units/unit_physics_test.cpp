@@ -133,7 +133,6 @@ TEST_F(UnitPhysics, TheLocalPlayerWeighs125UnlessAutoRunning) {
   ASSERT_TRUE(player.updateUnit());
   EXPECT_FLOAT_EQ(player.motion.mass, 125.0f);
   EXPECT_TRUE(traced("steerFirstPerson 1"));
-  EXPECT_TRUE(traced("updatePlayerAnimation 1"));
 
   Unit& runner = walker(2, kPlayerKind);
   services_.player = 2;
@@ -141,8 +140,7 @@ TEST_F(UnitPhysics, TheLocalPlayerWeighs125UnlessAutoRunning) {
   trace_.clear();
   ASSERT_TRUE(runner.updateUnit());
   EXPECT_FLOAT_EQ(runner.motion.mass, 100.0f);
-  EXPECT_TRUE(traced("steerToGoal 2"));
-  EXPECT_FALSE(traced("updatePlayerAnimation 2"));
+  EXPECT_FALSE(traced("steerFirstPerson 2"));
 }
 
 TEST_F(UnitPhysics, PlayerTimersRunDownWithoutALowerBound) {
@@ -174,7 +172,6 @@ TEST_F(UnitPhysics, APausedTickMovesNothingAndRunsNoTimer) {
   EXPECT_FLOAT_EQ(player.spawn.position.x, 5.0f);
   EXPECT_FLOAT_EQ(player.spawn.position.y, 0.9f);
   EXPECT_FLOAT_EQ(player.ai.attackTimer, 1.0f);
-  EXPECT_TRUE(traced("updateCameraDistance 1")) << "the camera is still clamped";
 }
 
 TEST_F(UnitPhysics, AStaticUnitIsUpdatedButNeverMoved) {
