@@ -36,6 +36,7 @@ class GameUnitServices : public units::UnitServices {
   void setIdentifyMode(bool on) override { client_.identifyCursor = on ? 1 : 0; }
   void addHudAnnouncement(const char16_t* text) override;
   void clearSelectedUnitIf(int32_t id) override;
+  int32_t selectedUnitId() const override { return client_.selectedUnit; }
   void forgetMonsterLevels() override;
   uint32_t sellToShop(int32_t itemId) override;
   void noteHudUnit(int32_t id) override;

@@ -80,6 +80,15 @@ void appendToPtrArray(PtrArray<T>& array, std::type_identity_t<T>* value) {
   appendToArray<T*>(array, value);
 }
 
+// Inserts at index 0, every item one place up; full storage grows by the step.
+template <class T>
+void insertPtrArrayFront(PtrArray<T>& array, std::type_identity_t<T>* value) {
+  if (array.count >= array.capacity) detail::growArrayStorage(array, [](T**, uint32_t) {});
+  for (uint32_t i = array.count; i > 0; --i) array.items[i] = array.items[i - 1];
+  array.items[0] = value;
+  ++array.count;
+}
+
 // Null past the end.
 template <class T>
 T* ptrArrayAt(const PtrArray<T>& array, uint32_t index) {

@@ -12,6 +12,7 @@
 #include "render/renderer_base.h"
 #include "ui/console_screen.h"
 #include "ui/dialog_screen.h"
+#include "ui/editor_screens.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/ip_address_screen.h"
@@ -53,6 +54,8 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kStatusTextScreen: return std::make_unique<StatusTextScreen>();
     case kConnectingScreen: return std::make_unique<ConnectingScreen>();
     case kIpAddressScreen: return std::make_unique<IpAddressScreen>();
+    case kPlacementListScreen: return std::make_unique<PlacementListScreen>();
+    case kUnitEditorScreen: return std::make_unique<UnitEditorScreen>();
     case kDialogScreen: return std::make_unique<DialogScreen>();
     case kMessageBoxScreen: return std::make_unique<MessageBoxScreen>();
     case kProgressScreen: return std::make_unique<ProgressScreen>();

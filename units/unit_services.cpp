@@ -37,6 +37,7 @@ void UnitServices::setIdentifyMode(bool) {}
 void UnitServices::addHudAnnouncement(const char16_t*) {}
 void UnitServices::forgetMonsterLevels() {}
 void UnitServices::clearSelectedUnitIf(int32_t) {}
+int32_t UnitServices::selectedUnitId() const { return -1; }
 uint32_t UnitServices::sellToShop(int32_t) { return 0; }
 bool UnitServices::takeFromShop(int32_t) { return false; }
 bool UnitServices::frontEndScreenOpen() const { return false; }

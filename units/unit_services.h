@@ -65,6 +65,8 @@ class UnitServices {
   virtual void forgetMonsterLevels();
   // The selected unit becomes none when it is this one.
   virtual void clearSelectedUnitIf(int32_t id);
+  // The unit selected in the world, -1 none.
+  virtual int32_t selectedUnitId() const;
   // The open trade cabinet takes the item into its stock: the price paid, 0 refused.
   virtual uint32_t sellToShop(int32_t itemId);
   // The open trade cabinet gives up a ware of its stock; false when it holds none such.

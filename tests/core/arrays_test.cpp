@@ -47,6 +47,19 @@ TEST(PtrArray, AppendGrowsByItsStepAndKeepsOrder) {
   }
 }
 
+TEST(PtrArray, InsertAtTheFrontMovesEveryItemUpAndGrowsWhenFull) {
+  PtrArray<> array(2);
+  insertPtrArrayFront(array, fake(0));
+  insertPtrArrayFront(array, fake(1));
+  EXPECT_EQ(array.capacity, 2u);
+  insertPtrArrayFront(array, fake(2));  // full: grows by its step
+  EXPECT_EQ(array.capacity, 4u);
+  EXPECT_EQ(contents(array), (std::vector<uintptr_t>{24, 16, 8}));
+  appendToPtrArray(array, fake(3));
+  insertPtrArrayFront(array, fake(4));
+  EXPECT_EQ(contents(array), (std::vector<uintptr_t>{40, 24, 16, 8, 32}));
+}
+
 TEST(PtrArray, AppendOfAnElementOfTheArrayItselfSurvivesTheGrowth) {
   GrowArray<Vector3> points(2);
   appendToVectorArray(points, Vector3{1, 2, 3});
