@@ -20,6 +20,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
     case EnvironmentHook::OverlayTrace: return "VELMORROW_OVERLAY_TRACE";
     case EnvironmentHook::HideUnits: return "VELMORROW_HIDE_UNITS";
+    case EnvironmentHook::OpenScreen: return "VELMORROW_OPEN_SCREEN";
   }
   return "";
 }
@@ -93,6 +94,27 @@ std::vector<CaptureRequest> captureRequests() {
     if (!readFrameNumber(item.substr(0, colon), &request.frame) || request.frame == 0) continue;
     request.path = item.substr(colon + 1);
     requests.push_back(std::move(request));
+  }
+  return requests;
+}
+
+std::vector<OpenScreenRequest> openScreenRequests() {
+  const std::string list = environmentHook(EnvironmentHook::OpenScreen);
+  std::vector<OpenScreenRequest> requests;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string item = list.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = item.find(':');
+    if (colon == std::string::npos) continue;
+    OpenScreenRequest request;
+    uint32_t screen = 0;
+    if (!readFrameNumber(item.substr(0, colon), &request.frame) || request.frame == 0) continue;
+    if (!readFrameNumber(item.substr(colon + 1), &screen) || screen > 31) continue;
+    request.screen = static_cast<int32_t>(screen);
+    requests.push_back(request);
   }
   return requests;
 }

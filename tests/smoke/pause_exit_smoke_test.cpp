@@ -11,14 +11,15 @@
 
 namespace {
 
-testing_support::ChildResult runKeep(const std::string& docs, const std::string& events, const std::string& captures) {
+testing_support::ChildResult runKeep(const std::string& docs, const std::string& events, const std::string& captures,
+                                     const std::string& openScreens = "") {
   testing_support::writeWholeFile(docs + "/events.txt", events);
   return testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow",
       {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024", "Height=768"},
       {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
        "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
-       "VELMORROW_CAPTURE=" + captures});
+       "VELMORROW_CAPTURE=" + captures, "VELMORROW_OPEN_SCREEN=" + openScreens});
 }
 
 TEST(PauseExitSmoke, EscapeOpensThePauseOverlayAndASecondEscapeClosesIt) {
@@ -57,6 +58,19 @@ TEST(PauseExitSmoke, TheExitScreenEndsTheProgramAfterItsTwentySeconds) {
   EXPECT_GT(b.pixelsOf(kPictureFrame, picture), 10000);
   EXPECT_TRUE(std::filesystem::exists(late)) << "still running 19 s after the close";
   EXPECT_FALSE(std::filesystem::exists(gone)) << "ended soon after 20 s";
+  testing_support::removeFolder(docs);
+}
+
+TEST(PauseExitSmoke, TheOpenScreenHookPushesTheExitScreenAtItsFrame) {
+  const std::string docs = testing_support::makeTempFolder("open-screen-smoke");
+  const std::string opened = docs + "/opened.png", ended = docs + "/ended.png";
+  const auto r = runKeep(docs, "30 key Escape down\n", "25:" + opened + ",40:" + ended, "20:31");
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels b(opened);
+  ASSERT_EQ(b.width(), 1024) << r.errorOutput;
+  const smoke::Region picture{256 / 1024.0, 128 / 768.0, 768 / 1024.0, 640 / 768.0};
+  EXPECT_GT(b.pixelsOf(0xC8A050, picture), 10000) << "the exit screen opened at frame 20";
+  EXPECT_FALSE(std::filesystem::exists(ended)) << "its Escape ended the run";
   testing_support::removeFolder(docs);
 }
 
