@@ -16,6 +16,7 @@
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/message_box_screen.h"
+#include "ui/parchment_screens.h"
 #include "ui/pause_screen.h"
 #include "ui/private_messages.h"
 #include "ui/progress_screen.h"
@@ -50,6 +51,9 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kTrayScreenId: return std::make_unique<TrayScreen>();
     case kExitScreen: return std::make_unique<ExitScreen>();
     case kPauseScreenId: return std::make_unique<PauseScreen>();
+    case kEnteringGameScreenId: return std::make_unique<EnteringGameScreen>();
+    case kParchmentChoiceScreenId: return std::make_unique<ParchmentChoiceScreen>();
+    case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
     // Screens of later features are plain screens until they land.
     default: return std::make_unique<Screen>();
   }

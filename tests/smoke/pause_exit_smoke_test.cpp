@@ -74,4 +74,20 @@ TEST(PauseExitSmoke, TheOpenScreenHookPushesTheExitScreenAtItsFrame) {
   testing_support::removeFolder(docs);
 }
 
+TEST(PauseExitSmoke, TheParchmentMessageReachedByTheHookShowsAndEscapeClosesIt) {
+  const std::string docs = testing_support::makeTempFolder("parchment-smoke");
+  const std::string opened = docs + "/opened.png", closed = docs + "/closed.png";
+  const auto r = runKeep(docs, "30 key Escape down\n31 key Escape up\n40 close\n41 key Escape down\n",
+                         "25:" + opened + ",35:" + closed, "20:21");
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels a(opened), b(closed);
+  ASSERT_EQ(a.width(), 1024) << r.errorOutput;
+  // The parchment's light inside at (0,0)-(512,570) in 1024 x 768 units.
+  const smoke::Region parchment{0.05, 0.05, 0.45, 0.65};
+  constexpr uint32_t kParchmentInside = 0xE8D8A8;
+  EXPECT_GT(a.pixelsOf(kParchmentInside, parchment), 50000);
+  EXPECT_EQ(b.pixelsOf(kParchmentInside, parchment), 0) << "Escape closed it";
+  testing_support::removeFolder(docs);
+}
+
 }  // namespace
