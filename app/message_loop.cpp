@@ -84,6 +84,9 @@ platform::HResult GameClient::runFrame() {
     render::gRenderer->screenshotRequested = 1;
     render::gRenderer->screenshotAsJpeg = jpeg ? 1 : 0;
   }
+  // Screens the run's environment opens, among them screens nothing in the game opens yet.
+  for (const platform::OpenScreenRequest& open : platform::openScreenRequests())
+    if (open.frame == frameCount) ui::gScreenManager().pushScreen(open.screen);
 
   // Both frequencies are read on the first frame and then every ten seconds
   // of frame time.

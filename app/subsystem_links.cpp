@@ -4,6 +4,7 @@
 #include "app/debug_overlay.h"
 #include "app/game_client.h"
 #include "app/game_input_seams.h"
+#include "app/game_pause_seams.h"
 #include "app/hud_map_room_view.h"
 #include "app/player_tooltip_subject.h"
 #include "audio/area_reverb.h"
@@ -103,6 +104,7 @@ void linkSubsystems() {
   installConsoleCommands();
   ui::setInputSeams(&gameInputSeams());
   ui::setHudMapSeams(&hudMapRoomView());
+  ui::setPauseSeams(&gamePauseSeams());
   flow::setScriptWorld(&flow::gameScriptWorld());
   flow::setScriptQuests(&flow::tableScriptQuests());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
@@ -116,6 +118,7 @@ void unlinkSubsystems() {
   units::setUnitScriptHooks(nullptr);
   flow::setScriptQuests(nullptr);
   flow::setScriptWorld(nullptr);
+  ui::setPauseSeams(nullptr);
   ui::setHudMapSeams(nullptr);
   ui::setInputSeams(nullptr);
   removeConsoleCommands();

@@ -33,7 +33,7 @@ double runGame(const std::string& folder, int frames, bool hideUnits) {
   const std::string docs = folder + "/docs", events = folder + "/events.txt";
   std::filesystem::remove_all(docs);
   std::filesystem::create_directories(docs);
-  std::ofstream(events) << frames << " close\n";
+  std::ofstream(events) << frames << " close\n" << frames + 1 << " key Escape down\n";
   std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
                                   "LP_NUM_THREADS=8",          "VELMORROW_NONINTERACTIVE=1",
                                   "XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_EVENTS=" + events};

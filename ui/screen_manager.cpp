@@ -13,11 +13,14 @@
 #include "ui/console_screen.h"
 #include "ui/dialog_screen.h"
 #include "ui/editor_screens.h"
+#include "ui/exit_screen.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/ip_address_screen.h"
 #include "ui/message_box_screen.h"
 #include "ui/network_screens.h"
+#include "ui/parchment_screens.h"
+#include "ui/pause_screen.h"
 #include "ui/private_messages.h"
 #include "ui/progress_screen.h"
 #include "ui/screen.h"
@@ -35,14 +38,11 @@ constexpr int32_t kConstructionOrder[kScreenCount] = {0,  1,  2,  3,  4,  5,  6,
 
 bool validId(int32_t id) { return id >= 0 && id < kScreenCount; }
 
-// The exit screen until it lands: opening it ends the program.
-class ExitStandInScreen final : public Screen {
- public:
-  void open() override {
-    Screen::open();
-    openExitScreen();
-  }
-};
+// Without an interface there is no exit screen to ask: the program ends now.
+void endProgramAtOnce() {
+  core::ExitAction = 2;
+  platform::win().postMessage(core::gMainWindow, kMsgEndProgram, 0, 0);
+}
 
 std::unique_ptr<Screen> makeScreen(int32_t id) {
   switch (id) {
@@ -60,7 +60,11 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kMessageBoxScreen: return std::make_unique<MessageBoxScreen>();
     case kProgressScreen: return std::make_unique<ProgressScreen>();
     case kTrayScreenId: return std::make_unique<TrayScreen>();
-    case kExitScreen: return std::make_unique<ExitStandInScreen>();
+    case kExitScreen: return std::make_unique<ExitScreen>();
+    case kPauseScreenId: return std::make_unique<PauseScreen>();
+    case kEnteringGameScreenId: return std::make_unique<EnteringGameScreen>();
+    case kParchmentChoiceScreenId: return std::make_unique<ParchmentChoiceScreen>();
+    case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
     // Screens of later features are plain screens until they land.
     default: return std::make_unique<Screen>();
   }
@@ -142,7 +146,7 @@ void ScreenManager::pushScreen(int32_t id) {
     // A close of the window must still end the program, interface or not.
     if (id == kExitScreen) {
       core::recordCallf("pushScreen %d", id);
-      openExitScreen();
+      endProgramAtOnce();
       return;
     }
     auto& log = core::gLog();
@@ -306,11 +310,6 @@ bool ScreenManager::drawScreens() {
     if (savedWireframe) r->setWireframe(true);
   }
   return true;
-}
-
-void openExitScreen() {
-  core::ExitAction = 2;
-  platform::win().postMessage(core::gMainWindow, kMsgEndProgram, 0, 0);
 }
 
 }  // namespace ui

@@ -90,10 +90,6 @@ class ScreenManager {
 
 ScreenManager& gScreenManager();
 
-// What the exit screen's stand-in does when it opens: what the real screen
-// does when its countdown runs out with no link chosen, ending the program.
-void openExitScreen();
-
 // Set by start-up and game start when EditorModeStart is set.
 extern bool editorMode;
 

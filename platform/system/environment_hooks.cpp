@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -20,6 +21,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::Console: return "VELMORROW_CONSOLE";
     case EnvironmentHook::OverlayTrace: return "VELMORROW_OVERLAY_TRACE";
     case EnvironmentHook::HideUnits: return "VELMORROW_HIDE_UNITS";
+    case EnvironmentHook::OpenScreen: return "VELMORROW_OPEN_SCREEN";
   }
   return "";
 }
@@ -76,11 +78,10 @@ bool readFrameNumber(const std::string& text, uint32_t* out) {
   return true;
 }
 
-}  // namespace
-
-std::vector<CaptureRequest> captureRequests() {
-  const std::string list = environmentHook(EnvironmentHook::Capture);
-  std::vector<CaptureRequest> requests;
+// The items <frame>:<rest> of a comma-separated list, the frame above 0.
+std::vector<std::pair<uint32_t, std::string>> framedItems(EnvironmentHook hook) {
+  const std::string list = environmentHook(hook);
+  std::vector<std::pair<uint32_t, std::string>> items;
   size_t at = 0;
   while (at < list.size()) {
     size_t end = list.find(',', at);
@@ -88,11 +89,27 @@ std::vector<CaptureRequest> captureRequests() {
     const std::string item = list.substr(at, end - at);
     at = end + 1;
     const size_t colon = item.find(':');
-    if (colon == std::string::npos || colon + 1 == item.size()) continue;
-    CaptureRequest request;
-    if (!readFrameNumber(item.substr(0, colon), &request.frame) || request.frame == 0) continue;
-    request.path = item.substr(colon + 1);
-    requests.push_back(std::move(request));
+    uint32_t frame = 0;
+    if (colon == std::string::npos || !readFrameNumber(item.substr(0, colon), &frame) || frame == 0) continue;
+    items.emplace_back(frame, item.substr(colon + 1));
+  }
+  return items;
+}
+
+}  // namespace
+
+std::vector<CaptureRequest> captureRequests() {
+  std::vector<CaptureRequest> requests;
+  for (auto& [frame, path] : framedItems(EnvironmentHook::Capture))
+    if (!path.empty()) requests.push_back({frame, std::move(path)});
+  return requests;
+}
+
+std::vector<OpenScreenRequest> openScreenRequests() {
+  std::vector<OpenScreenRequest> requests;
+  for (const auto& [frame, id] : framedItems(EnvironmentHook::OpenScreen)) {
+    uint32_t screen = 0;
+    if (readFrameNumber(id, &screen) && screen <= 31) requests.push_back({frame, static_cast<int32_t>(screen)});
   }
   return requests;
 }

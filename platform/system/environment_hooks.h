@@ -22,6 +22,7 @@ enum class EnvironmentHook {
   Console,         // VELMORROW_CONSOLE: a file of <frame> <console line> lines
   OverlayTrace,    // VELMORROW_OVERLAY_TRACE: the file every debug-overlay text is written to
   HideUnits,       // VELMORROW_HIDE_UNITS: the rooms draw no units
+  OpenScreen,      // VELMORROW_OPEN_SCREEN: <frame>:<screen id>,... screens pushed at those frames
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -43,6 +44,15 @@ struct CaptureRequest {
 // <frame>:<file.png> separated by commas. An item without a frame above 0,
 // its colon or a file is skipped.
 std::vector<CaptureRequest> captureRequests();
+struct OpenScreenRequest {
+  uint32_t frame = 0;
+  int32_t screen = 0;
+};
+// The screens VELMORROW_OPEN_SCREEN asks to be opened, in its order: items of
+// <frame>:<id> separated by commas, the frame above 0 and the id 0 to 31.
+// Other items are skipped.
+std::vector<OpenScreenRequest> openScreenRequests();
+
 // VELMORROW_FRAME_STEP in seconds: a finite number above 0, else 0 (off).
 float frameStepSeconds();
 // VELMORROW_SEED: true with the seed for a whole decimal number that fits in

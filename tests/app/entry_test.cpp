@@ -74,7 +74,8 @@ void printBoxes(const HeadlessSystem& s, const std::string& documents) {
 // `after` may print what the test wants to see. The window is closed by the
 // user before the first frame, so the loop ends at once.
 ChildResult runEntry(const Folders& f, const std::function<void(HeadlessSystem&)>& setup, const char* commandLine = "",
-                     const std::function<void(HeadlessSystem&)>& after = nullptr, const char* events = "1 close") {
+                     const std::function<void(HeadlessSystem&)>& after = nullptr,
+                     const char* events = "1 close\n1 key Escape down\n") {
   return testing_support::runInChild([&] {
     HeadlessSystem s;
     s.moduleFileName = platform::utf8ToUtf16(f.game + "/velmorrow");
@@ -122,7 +123,7 @@ TEST(EntryFunction, RunsStartUpInOrderAndExitsWithTheLoopsCode) {
 // made: start-up still completes, and the first frame ends the program.
 TEST(EntryFunction, WithoutADeviceTheFirstFrameEndsTheProgram) {
   Folders f;
-  const ChildResult r = runEntry(f, nullptr, "", nullptr, "5 close");
+  const ChildResult r = runEntry(f, nullptr, "", nullptr, "5 close\n5 key Escape down\n");
   EXPECT_EQ(r.exitCode, kFailed) << r.errorOutput;
   const std::string creationFailed = "Device creation failed resetting to defaults - exiting";
   const size_t failed = r.errorOutput.find(creationFailed);

@@ -618,7 +618,7 @@ struct LoopWorld : FrameWorld {
 }  // namespace
 
 TEST(MessageLoop, RunsFramesUntilTheScriptedCloseEndsItWithZero) {
-  LoopWorld w("3 close\n");
+  LoopWorld w("3 close\n3 key Escape down\n");
   EXPECT_EQ(w.game().runMessageLoop(), 0);
   EXPECT_EQ(w.game().frameCount, 2u) << "frames 1 and 2; the close came before frame 3";
   EXPECT_EQ(w.game().active, 1);
@@ -635,7 +635,7 @@ TEST(MessageLoop, RunsFramesUntilTheScriptedCloseEndsItWithZero) {
 TEST(MessageLoop, AcceleratorsAndCharactersGoThroughTheQueue) {
   LoopWorld w(
       "1 key alt down\n1 key return down\n1 key return up\n1 key alt up\n"
-      "2 key escape down\n2 key escape up\n3 close\n");
+      "2 key escape down\n2 key escape up\n3 close\n3 key Escape down\n");
   const int windowKey = core::gConfig().getConfigInt(cfg::kWindow);
   EXPECT_EQ(w.game().runMessageLoop(), 0);
   EXPECT_TRUE(contains(w.trace, "recreateDevice 0"));

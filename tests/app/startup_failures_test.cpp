@@ -127,7 +127,7 @@ ChildResult runEntry(const Folders& f, const EntryRun& run) {
     WatchingWindows windows;
     windows.system = &s;
     windows.exitAction = run.exitAction;
-    windows.setEventScript("1 close");
+    windows.setEventScript("1 close\n1 key Escape down\n");
     if (run.windows) run.windows(windows);
     windows.install();
     core::ExitAction = run.exitAction;

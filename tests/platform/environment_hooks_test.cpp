@@ -106,6 +106,26 @@ TEST(EnvironmentHooks, CaptureRequestsAreAListOfFramesAndFilesAndTheSingleFormSt
   }
 }
 
+TEST(EnvironmentHooks, OpenScreenItemsNeedAFrameAboveZeroAndAnIdOfAScreen) {
+  const struct {
+    const char* value;
+    std::vector<std::pair<uint32_t, int32_t>> requests;
+  } cases[] = {
+      {nullptr, {}},
+      {"", {}},
+      {"30:20", {{30, 20}}},
+      {"30:20,40:0,40:31", {{30, 20}, {40, 0}, {40, 31}}},
+      {"0:4,10:32,10:-1,x:4,10:,:4,10,10:4a,20:13", {{20, 13}}},
+      {",,50:22,", {{50, 22}}},
+  };
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_OPEN_SCREEN", c.value);
+    std::vector<std::pair<uint32_t, int32_t>> got;
+    for (const auto& r : platform::openScreenRequests()) got.emplace_back(r.frame, r.screen);
+    EXPECT_EQ(got, c.requests) << (c.value ? c.value : "(unset)");
+  }
+}
+
 TEST(EnvironmentHooks, AFrameStepIsAPositiveFiniteNumberOfSecondsElseOff) {
   const struct {
     const char* value;

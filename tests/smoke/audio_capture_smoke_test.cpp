@@ -66,8 +66,9 @@ TEST(AudioCaptureSmoke, TheExitDialogsCancelClickIsHeardAndNothingBeforeIt) {
     testing_support::removeFolder(docs);
     return std::make_pair(r.errorOutput, c);
   };
-  const auto [output, c] = capture("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
-  const auto [quietOutput, quiet] = capture("40 close\n");
+  const auto [output, c] =
+      capture("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n41 key Escape down\n");
+  const auto [quietOutput, quiet] = capture("40 close\n41 key Escape down\n");
   ASSERT_NE(output.find("dialog answered: Exit? [cancel]\n"), std::string::npos) << output;
   EXPECT_EQ(c.rate, 44100u);
   EXPECT_EQ(c.channels, 2u);
@@ -99,7 +100,7 @@ TEST(AudioCaptureSmoke, TheExitDialogsCancelClickIsHeardAndNothingBeforeIt) {
 
 TEST(AudioCaptureSmoke, TheAttractStartPlaysTheMainMenuMusic) {
   const std::string docs = testing_support::makeTempFolder("audio-music");
-  testing_support::writeWholeFile(docs + "/events.txt", "30 close\n");
+  testing_support::writeWholeFile(docs + "/events.txt", "30 close\n31 key Escape down\n");
   const std::string wav = docs + "/capture.wav";
   const auto r = testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600"},
@@ -123,7 +124,7 @@ TEST(AudioCaptureSmoke, TheAttractStartPlaysTheMainMenuMusic) {
 
 TEST(AudioCaptureSmoke, TheKeepPlaysItsCaveAmbience) {
   const std::string docs = testing_support::makeTempFolder("audio-keep");
-  testing_support::writeWholeFile(docs + "/events.txt", "40 close\n");
+  testing_support::writeWholeFile(docs + "/events.txt", "40 close\n41 key Escape down\n");
   const std::string wav = docs + "/capture.wav";
   const auto r = testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow",

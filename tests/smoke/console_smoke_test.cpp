@@ -16,7 +16,7 @@ TEST(ConsoleSmoke, BackQuoteOpensTheConsoleAndATypedLineShowsWithItsAnswer) {
   testing_support::writeWholeFile(docs + "/events.txt",
                                   "20 key OEM_3 down\n20 char `\n21 key OEM_3 up\n"
                                   "24 char n\n25 char o\n26 char p\n27 char e\n28 char (\n29 char )\n30 char 13\n"
-                                  "50 close\n");
+                                  "50 close\n51 key Escape down\n");
   const std::string before = docs + "/before.png", after = docs + "/after.png";
   const auto r = testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow",

@@ -15,7 +15,7 @@ TEST(DebugOverlaySmoke, TheUsersGameConShowsPageTwoOnEveryFrame) {
   const std::string docs = testing_support::makeTempFolder("overlay-smoke");
   std::filesystem::create_directories(docs + "/Velmorrow");
   testing_support::writeWholeFile(docs + "/Velmorrow/game.con", "doDisplayStats(2)\n");
-  testing_support::writeWholeFile(docs + "/events.txt", "40 close\n");
+  testing_support::writeWholeFile(docs + "/events.txt", "40 close\n41 key Escape down\n");
   const std::string trace = docs + "/overlay.txt";
   const auto r = testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=800", "Height=600"},

@@ -46,12 +46,12 @@ Lit changedPixels(const std::string& file, const std::string& reference, int lef
 
 TEST(DialogSmoke, TheExitQuestionIsDrawnOverTheGameAndAnsweredInTheNextFrame) {
   const std::string docs = testing_support::makeTempFolder("dialog-smoke");
-  testing_support::writeWholeFile(docs + "/events.txt",
-                                  "5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
+  testing_support::writeWholeFile(
+      docs + "/events.txt", "5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n41 key Escape down\n");
   // At 800 x 600 the panel spans (150, 200) to (650, 480); its text is drawn inside it.
   // Both runs take the same frame step and seed, so they build and light the
   // hall alike.
-  testing_support::writeWholeFile(docs + "/plain.txt", "40 close\n");
+  testing_support::writeWholeFile(docs + "/plain.txt", "40 close\n41 key Escape down\n");
   for (const int frame : {6, 7}) {
     SCOPED_TRACE(frame);
     const std::string png = docs + "/frame.png";

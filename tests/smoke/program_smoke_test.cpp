@@ -50,7 +50,7 @@ struct ScriptedRun {
 TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string program = programPath();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
-  ScriptedRun run("# the user closes the window during play\n30 close\n");
+  ScriptedRun run("# the user closes the window during play\n30 close\n31 key Escape down\n");
   const auto r = testing_support::runProgram(program, {"Window=1", "Width=800", "Height=600"}, run.environment());
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   // Once the log is open its lines go to the user folder, one a line, LF ends.
@@ -108,7 +108,7 @@ int litPixels(const std::string& file, int width, int height) {
 }
 
 TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
-  ScriptedRun run("60 close\n");
+  ScriptedRun run("60 close\n61 key Escape down\n");
   const std::string frame = run.docs + "/frame20.png";
   auto environment = run.environment();
   environment.push_back("VELMORROW_CAPTURE=20:" + frame);
@@ -139,7 +139,7 @@ TEST(ProgramSmoke, CreatesItsDeviceAndPresentsFramesOfTheClearColour) {
 
 TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
   // Minimised at frame 10, the game pauses; the banner is drawn every frame.
-  ScriptedRun run("10 minimize\n50 close\n");
+  ScriptedRun run("10 minimize\n50 close\n51 key Escape down\n");
   const std::string frame = run.docs + "/frame30.png";
   auto environment = run.environment();
   environment.push_back("VELMORROW_CAPTURE=30:" + frame);
@@ -192,7 +192,7 @@ TEST(ProgramSmoke, AMinimisedEditorStartSaysPausedInItsBanner) {
 }
 
 TEST(ProgramSmoke, SurvivesAForcedDeviceLossAndReset) {
-  ScriptedRun run("50 close\n");
+  ScriptedRun run("50 close\n51 key Escape down\n");
   const std::string frame = run.docs + "/frame30.png";
   auto environment = run.environment();
   environment.push_back("VELMORROW_DEVICE_LOSS=5");
@@ -209,7 +209,7 @@ TEST(ProgramSmoke, SurvivesAForcedDeviceLossAndReset) {
 }
 
 TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon) {
-  ScriptedRun run("40 close\n");
+  ScriptedRun run("40 close\n41 key Escape down\n");
   // The user folder's script runs after the game folder's; no command exists
   // yet, so its line is reported and start-up goes on.
   std::filesystem::create_directories(run.docs + "/Velmorrow");
@@ -249,7 +249,7 @@ TEST(ProgramSmoke, StartsTheAttractGameWithTenSeededChannelsAfterRunningGameCon)
 }
 
 TEST(ProgramSmoke, RunsOnPastTheScriptsInputUntilItsCloseAndReportsABadLineOnce) {
-  ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n60 close\n");
+  ScriptedRun run("5 move 10 10\n6 key NoSuchKey down\n7 char a\n60 close\n61 key Escape down\n");
   // A frame long after the last input is still presented: input alone never
   // ends the run.
   const std::string frame = run.docs + "/frame50.png";
@@ -265,7 +265,7 @@ TEST(ProgramSmoke, RunsOnPastTheScriptsInputUntilItsCloseAndReportsABadLineOnce)
 TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
   // Alt+F4 asks "Exit?" in the dialog screen; "no" (Cancel) keeps the game
   // running until the later close.
-  ScriptedRun run("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n");
+  ScriptedRun run("5 key alt down\n6 key f4 down\n7 key f4 up\n8 key alt up\n40 close\n41 key Escape down\n");
   auto environment = run.environment();
   environment.push_back("VELMORROW_BOX_ANSWERS=no");
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
@@ -276,7 +276,7 @@ TEST(ProgramSmoke, AltF4AsksAndAnswerNoKeepsPlaying) {
 
 TEST(ProgramSmoke, TheCommandLineWinsAndTheUsersSettingsAreKept) {
   const std::string docs = testing_support::makeTempFolder("smoke");
-  testing_support::writeWholeFile(docs + "/events.txt", "10 close\n");
+  testing_support::writeWholeFile(docs + "/events.txt", "10 close\n11 key Escape down\n");
   const std::vector<std::string> environment = {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1",
                                                 "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
                                                 "VELMORROW_EVENTS=" + docs + "/events.txt"};
@@ -403,7 +403,7 @@ TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
     if (ci && std::string(ci) == "true") FAIL() << "Xvfb is not available under CI=true";
     GTEST_SKIP() << "Xvfb is not available";
   }
-  ScriptedRun run("20 move 50 40\n21 mouse 50 40 left down\n22 mouse 50 40 left up\n30 close\n");
+  ScriptedRun run("20 move 50 40\n21 mouse 50 40 left down\n22 mouse 50 40 left up\n30 close\n31 key Escape down\n");
   auto environment = run.environment("x11");
   environment.push_back("DISPLAY=" + x.display());
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=800", "Height=600"}, environment);
@@ -421,7 +421,7 @@ TEST(ProgramSmoke, OpensItsWindowUnderXvfbAndClosesFromTheScript) {
 // of the start, the server's answers the next one.
 TEST(ProgramSmoke, TheMessageTraceShowsThePlayersUnitArrivingInTheNextPump) {
   const std::string program = programPath();
-  ScriptedRun run("20 close\n");
+  ScriptedRun run("20 close\n21 key Escape down\n");
   const std::string trace = run.docs + "/messages.txt";
   auto environment = run.environment();
   environment.push_back("VELMORROW_MESSAGE_TRACE=" + trace);
@@ -443,7 +443,7 @@ TEST(ProgramSmoke, TheMessageTraceShowsThePlayersUnitArrivingInTheNextPump) {
 }
 
 TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
-  ScriptedRun run("40 close\n");
+  ScriptedRun run("40 close\n41 key Escape down\n");
   const std::string frame = run.docs + "/frame20.png";
   auto environment = run.environment();
   environment.push_back("VELMORROW_CAPTURE=20:" + frame);
@@ -499,7 +499,7 @@ void expectScreenshots(const std::string& user, std::initializer_list<const char
 }  // namespace
 
 TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
-  ScriptedRun run("40 close\n");
+  ScriptedRun run("40 close\n41 key Escape down\n");
   auto environment = run.environment();
   environment.push_back("VELMORROW_SCREENSHOT=10,12:jpg,14,16:jpg");
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, environment);
@@ -514,7 +514,8 @@ TEST(ProgramSmoke, WritesNumberedScreenshotsOfTheBackBufferWhenAsked) {
 TEST(ProgramSmoke, PrintScreenTakesABitmapAndWithShiftAJpeg) {
   ScriptedRun run(
       "10 key PRINTSCREEN down\n11 key PRINTSCREEN up\n"
-      "14 key LSHIFT down\n15 key PRINTSCREEN down\n16 key PRINTSCREEN up\n17 key LSHIFT up\n30 close\n");
+      "14 key LSHIFT down\n15 key PRINTSCREEN down\n16 key PRINTSCREEN up\n17 key LSHIFT up\n30 close\n31 key Escape "
+      "down\n");
   const auto r = testing_support::runProgram(programPath(), {"Window=1", "Width=640", "Height=480"}, run.environment());
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   const std::string user = run.docs + "/Velmorrow/";
@@ -553,7 +554,7 @@ TEST(ProgramSmoke, AnErrorAfterStartUpShowsItsDialogUntilEscape) {
   // The hall's ceiling material is missing: the start reports it, and so does
   // the reload after the device loss at frame 5, over the running game.
   GameFolderWithout game("stoneceiling.tex");
-  const std::string events = "40 key escape down\n41 key escape up\n60 close\n";
+  const std::string events = "40 key escape down\n41 key escape up\n60 close\n61 key Escape down\n";
   auto run = [&](int captureFrame, ScriptedRun& scripted) {
     auto environment = scripted.environment();
     environment.push_back("VELMORROW_DEVICE_LOSS=5");
@@ -681,7 +682,7 @@ testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std:
 // and ceiling each lit. (Its grey walls under the blue ceiling are too dark
 // for the hue comparison of the hand-made locales.)
 TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
-  ScriptedRun run("200 close\n");
+  ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/crypt.png";
   const auto r = runLocaleCapture(run, "raskoCrypt", file);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -700,7 +701,7 @@ TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
 // colour below a dark rim (a full pool still covers its top 6%), and the
 // experience bar empty at the start.
 TEST(ProgramSmoke, TheHeadsUpDisplayShowsItsOrbsOverTheKeep) {
-  ScriptedRun run("200 close\n");
+  ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/hud.png";
   const auto r = runLocaleCapture(run, "wizardkeep", file);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -731,7 +732,7 @@ TEST(ProgramSmoke, TheHeadsUpDisplayShowsItsOrbsOverTheKeep) {
 
 // The dungeon laid out at start: its entry room drawn with no error logged.
 TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
-  ScriptedRun run("200 close\n");
+  ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/dungeon.png";
   const auto r = runLocaleCapture(run, "raskodungeon", file);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -748,7 +749,7 @@ TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
 TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
   for (const char* locale : {"oldmine", "blackkeep"}) {
     SCOPED_TRACE(locale);
-    ScriptedRun run("200 close\n");
+    ScriptedRun run("200 close\n201 key Escape down\n");
     const std::string file = run.docs + "/" + locale + ".png";
     const auto r = runLocaleCapture(run, locale, file);
     ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -765,7 +766,7 @@ TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
 // logged. Open to the sky, it has no ceiling to fill the top of the frame,
 // but its ground fills the bottom.
 TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
-  ScriptedRun run("200 close\n");
+  ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/forest.png";
   const auto r = runLocaleCapture(run, "raskoforest", file);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -785,7 +786,7 @@ TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
   const std::string game = testing_support::builtGameFolder();
   for (const LocaleFrame& c : kLocaleFrames) {
     SCOPED_TRACE(c.locale);
-    ScriptedRun run("200 close\n");
+    ScriptedRun run("200 close\n201 key Escape down\n");
     const std::string file = run.docs + "/" + c.locale + ".png";
     const auto r = runLocaleCapture(run, c.locale, file);
     ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -842,7 +843,7 @@ TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
 // The attract start, in the default third-person view, draws the main
 // menu's room around the player, who stands in the middle of the view.
 TEST(ProgramSmoke, TheAttractStartShowsTheMainMenuRoom) {
-  ScriptedRun run("200 close\n");
+  ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/attract.png";
   auto environment = run.environment();
   environment.push_back(kFrameStep);
@@ -866,7 +867,7 @@ TEST(ProgramSmoke, TheAttractStartShowsTheMainMenuRoom) {
 // (the top of its line at 0.8 of the height); the message fades in, holds
 // and fades out within 5.6 s of entering.
 TEST(ProgramSmoke, TheKeepsEntryTextShowsAtTheLowerCentreAndGoes) {
-  ScriptedRun run("130 close\n");
+  ScriptedRun run("130 close\n131 key Escape down\n");
   const std::string shown = run.docs + "/shown.png", gone = run.docs + "/gone.png";
   auto environment = run.environment();
   environment.push_back(kFrameStep);
@@ -893,7 +894,7 @@ TEST(ProgramSmoke, TheKeepsEntryTextShowsAtTheLowerCentreAndGoes) {
 // The console script drives the game as typed commands would: each pause
 // asks the server to flip the pause flag the client holds at that frame.
 TEST(ProgramSmoke, TheConsoleScriptSendsPauseTwice) {
-  ScriptedRun run("40 close\n");
+  ScriptedRun run("40 close\n41 key Escape down\n");
   const std::string console = run.docs + "/console.txt";
   testing_support::writeWholeFile(console, "# pause, then resume\n10 pause\n20 pause\n");
   const std::string trace = run.docs + "/messages.txt";
@@ -922,7 +923,7 @@ TEST(ProgramSmoke, TheConsoleScriptSendsPauseTwice) {
 
 // The map test asked for by the script takes its screenshot in the next frame.
 TEST(ProgramSmoke, TheConsoleScriptsMaptestTakesAScreenshot) {
-  ScriptedRun run("40 close\n");
+  ScriptedRun run("40 close\n41 key Escape down\n");
   const std::string console = run.docs + "/console.txt";
   testing_support::writeWholeFile(console, "20 maptest(0)\n");
   auto environment = run.environment();

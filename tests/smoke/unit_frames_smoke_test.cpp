@@ -56,7 +56,7 @@ struct Capture {
 testing_support::ChildResult capture(const Capture& run, const std::vector<std::string>& arguments, bool hidden,
                                      const std::string& file) {
   const std::string script = run.docs + "/events.txt";
-  testing_support::writeWholeFile(script, "200 close\n");
+  testing_support::writeWholeFile(script, "200 close\n201 key Escape down\n");
   std::vector<std::string> environment = {"XDG_DOCUMENTS_DIR=" + run.docs,
                                           "VELMORROW_NONINTERACTIVE=1",
                                           "SDL_VIDEODRIVER=offscreen",

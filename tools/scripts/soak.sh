@@ -18,7 +18,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '# attract mode until the user closes the window\n%s close\n' "$frames" >"$work/events.txt"
+# The close opens the exit screen; the Escape after it ends the program.
+printf '# attract mode until the user closes the window\n%s close\n%s key Escape down\n' "$frames" "$((frames + 1))" >"$work/events.txt"
 started=$SECONDS
 # Without EditorModeStart the game starts in attract mode.
 env XDG_DOCUMENTS_DIR="$work" VELMORROW_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
