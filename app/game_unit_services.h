@@ -37,6 +37,7 @@ class GameUnitServices : public units::UnitServices {
   void addHudAnnouncement(const char16_t* text) override;
   void clearSelectedUnitIf(int32_t id) override;
   uint32_t sellToShop(int32_t itemId) override;
+  bool takeFromShop(int32_t itemId) override;
   void noteHudUnit(int32_t id) override;
   bool frontEndScreenOpen() const override;
   bool roomPrepass() const override;
