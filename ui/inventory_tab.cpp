@@ -214,9 +214,23 @@ void drawItemSockets(const CharacterPanel& panel, const units::Unit& item, Contr
   }
 }
 
+void drawItemSlotIcons(const Screen& screen, uint16_t lo, uint16_t hi) {
+  if (!render::gRenderer) return;
+  const float white[4] = {1, 1, 1, screen.currentAlpha()};
+  for (uint16_t id = lo; id <= hi; ++id) {
+    const PictureControl* slot = dynamic_cast<const PictureControl*>(screen.findControl(id));
+    units::Unit* item = slot && !slot->hidden ? unitAt(slot->unit) : nullptr;
+    if (!item) continue;
+    render::TextureHandle icon = render::kNoTexture;
+    units::unitIconTexture(item, &icon);
+    drawControlQuad(slot->rect(), 0, nullptr, icon, 0, nullptr, 1.0f, 1.0f, white, false);
+  }
+}
+
 void drawInventoryOverlay(CharacterPanel& panel) {
   const units::Unit* player = panelPlayerUnit();
   if (!player) return;
+  drawItemSlotIcons(panel, units::kFirstSlotControl, units::kLastPackControl);
   if (render::gRenderer) {
     const auto drawCount = [&](int32_t control, long count) {
       const Control* c = panel.findControl(static_cast<uint16_t>(control));

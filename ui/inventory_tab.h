@@ -43,7 +43,9 @@ void refreshInventoryTab(Screen& panel, const units::Unit* player);
 bool inventoryPress(CharacterPanel& panel, uint32_t event, ControlPoint position);
 // The tooltip text of a control, empty for none; with the merchant's offer while the shop is open.
 std::u16string inventoryTooltipText(const Screen& panel, uint16_t controlId, bool shopOpen);
-// Stack counts, tooltips and sockets.
+// The icons of the units the item slots lo..hi hold.
+void drawItemSlotIcons(const Screen& screen, uint16_t lo, uint16_t hi);
+// Icons, stack counts, tooltips and sockets.
 void drawInventoryOverlay(CharacterPanel& panel);
 // The item's three socket squares left of the corner.
 void drawItemSockets(const CharacterPanel& panel, const units::Unit& item, ControlPoint corner);

@@ -236,6 +236,7 @@ bool ShopScreen::onMouse(uint32_t event, ControlPoint position) {
 
 bool ShopScreen::draw() {
   if (!Screen::draw()) return false;
+  drawItemSlotIcons(*this, 1, kShopSlotCount);
   if (hoverTime <= kTooltipDelay) return true;
   ControlPoint cursor;
   if (!interfaceCursor(&cursor)) return true;
