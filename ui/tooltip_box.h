@@ -1,6 +1,6 @@
 #pragma once
 // The item and stat tooltip box of the character panel and the shop: placed
-// below the cursor, measured in font 5, kept inside the screen.
+// below the cursor, measured in the tooltip font, kept inside the screen.
 #include <string>
 
 #include "render/renderer_types.h"
@@ -8,7 +8,8 @@
 
 namespace ui {
 
-constexpr int32_t kTooltipFont = 5;
+// The font cache holds fonts 0..3: the boxes use its small text font.
+constexpr int32_t kTooltipFont = 1;
 
 // The cursor in interface coordinates (client area, screen height offset); false when unknown.
 bool interfaceCursor(ControlPoint* out);

@@ -43,4 +43,25 @@ TEST(CharacterPanelSmoke, CAndIOpenBothPagesSpaceClosesTheNewerAndEscapeTheOther
   testing_support::removeFolder(docs);
 }
 
+// The script's test aid pushes the shop over the keep: its page on the left.
+TEST(CharacterPanelSmoke, ScreenLineShowsTheShop) {
+  const std::string docs = testing_support::makeTempFolder("shop-smoke");
+  testing_support::writeWholeFile(docs + "/events.txt", "20 screen 23\n60 close\n");
+  const std::string before = docs + "/before.png", shop = docs + "/shop.png";
+  const auto r = testing_support::runProgram(
+      testing_support::builtGameFolder() + "/velmorrow",
+      {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024", "Height=768"},
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_EVENTS=" + docs + "/events.txt",
+       "VELMORROW_CAPTURE=15:" + before + ",40:" + shop});
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels f0(before), f1(shop);
+  ASSERT_EQ(f1.width(), 1024) << r.errorOutput;
+  const auto greenish = [](const smoke::Rgb& c) { return c[1] > c[0] + 20 && c[1] > c[2] + 20; };
+  const smoke::Region page{0.03, 0.05, 0.45, 0.18};  // above the stock's rows
+  EXPECT_FALSE(greenish(f0.regionMean(page)));
+  EXPECT_TRUE(greenish(f1.regionMean(page))) << "the shop's page";
+  testing_support::removeFolder(docs);
+}
+
 }  // namespace

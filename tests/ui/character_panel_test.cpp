@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
+#include "core/console_commands.h"
+#include "platform/system/utf8.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_types.h"
 #include "tests/ui/player_fixture.h"
@@ -15,9 +18,6 @@
 #include "ui/inventory_tab.h"
 #include "ui/panel_client_seams.h"
 #include "ui/picture_control.h"
-#include "core/console.h"
-#include "core/console_commands.h"
-#include "platform/system/utf8.h"
 #include "ui/screen_console_commands.h"
 #include "ui/shop_screen.h"
 #include "units/inventory.h"
@@ -135,7 +135,7 @@ TEST_F(Panel, EachViewShowsOnlyItsOwnIdRange) {
     bool warrior;
     uint16_t lo, hi;
     uint8_t noTooltips;
-  } cases[] = {{14, true, 0, 55, 1},     {15, true, 169, 175, 0}, {16, true, 183, 227, 1}, {17, true, 56, 94, 1},
+  } cases[] = {{14, true, 0, 55, 1},    {15, true, 169, 175, 0}, {16, true, 183, 227, 1}, {17, true, 56, 94, 1},
                {17, false, 95, 121, 1}, {18, true, 122, 168, 1}, {19, false, 176, 182, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
@@ -293,10 +293,10 @@ TEST_F(Panel, TheSlotsShowTheContainersAndTheGold) {
 TEST_F(Panel, ALeftPressPicksUpPlacesStacksOrExchanges) {
   struct Case {
     const char* name;
-    int32_t heldKind;     // -1 nothing held
-    int32_t slotKind;     // -1 empty
+    int32_t heldKind;  // -1 nothing held
+    int32_t slotKind;  // -1 empty
     uint16_t control;
-    uint32_t stacked;     // alike potions already in the slot
+    uint32_t stacked;  // alike potions already in the slot
     std::vector<Message> expected;
   } cases[] = {
       {"empty, nothing held", -1, -1, 211, 0, {}},
