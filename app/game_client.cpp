@@ -2,6 +2,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game_flow_seams.h"
+#include "app/game_panel_seams.h"
 #include "app/game_skill_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
@@ -18,6 +19,7 @@
 #include "render/client_pass_flags.h"
 #include "ui/journal_screen.h"
 #include "ui/notice_record.h"
+#include "ui/panel_client_seams.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 #include "units/unit_services.h"
@@ -33,12 +35,14 @@ GameClient::GameClient()
     : unitServices_(std::make_unique<GameUnitServices>(*this)),
       worldSeams_(std::make_unique<GameWorldSeams>(*this)),
       flowSeams_(std::make_unique<GameFlowSeams>(*this)),
-      skillSeams_(std::make_unique<GameSkillSeams>(*this)) {
+      skillSeams_(std::make_unique<GameSkillSeams>(*this)),
+      panelSeams_(std::make_unique<GamePanelSeams>(*this)) {
   setPaused(true);
   units::setUnitServices(unitServices_.get());
   world::setWorldSeams(worldSeams_.get());
   flow::setGameClientSeams(flowSeams_.get());
   units::setSkillCastSeams(skillSeams_.get());
+  ui::setPanelClientSeams(panelSeams_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
@@ -50,6 +54,7 @@ GameClient::~GameClient() {
   if (&world::worldSeams() == worldSeams_.get()) world::setWorldSeams(nullptr);
   if (&flow::gameClientSeams() == flowSeams_.get()) flow::setGameClientSeams(nullptr);
   if (&units::skillCastSeams() == skillSeams_.get()) units::setSkillCastSeams(nullptr);
+  if (&ui::panelClientSeams() == panelSeams_.get()) ui::setPanelClientSeams(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }

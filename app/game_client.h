@@ -17,6 +17,9 @@ class UnitServices;
 namespace world {
 class WorldSeams;
 }
+namespace ui {
+class PanelClientSeams;
+}
 namespace flow {
 class GameClientSeams;
 }
@@ -152,6 +155,8 @@ class GameClient {
   std::unique_ptr<flow::GameClientSeams> flowSeams_;
   // What casting asks of this client.
   std::unique_ptr<units::SkillCastSeams> skillSeams_;
+  // What the character panel and the shop set of this client.
+  std::unique_ptr<ui::PanelClientSeams> panelSeams_;
 };
 
 extern GameClient* gGameClient;

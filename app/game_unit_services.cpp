@@ -78,6 +78,7 @@ void GameUnitServices::clearSelectedUnitIf(int32_t id) {
 }
 
 uint32_t GameUnitServices::sellToShop(int32_t itemId) { return ui::gShopScreen().addItemToShopStock(itemId); }
+bool GameUnitServices::takeFromShop(int32_t itemId) { return ui::gShopScreen().removeItemFromShopStock(itemId); }
 
 void GameUnitServices::noteHudUnit(int32_t id) { ui::gHudScreen().noteHudUnit(ui::kCompassNeedleReason, id); }
 

@@ -39,6 +39,7 @@ class GameUnitServices : public units::UnitServices {
   int32_t selectedUnitId() const override { return client_.selectedUnit; }
   void forgetMonsterLevels() override;
   uint32_t sellToShop(int32_t itemId) override;
+  bool takeFromShop(int32_t itemId) override;
   void noteHudUnit(int32_t id) override;
   bool frontEndScreenOpen() const override;
   bool roomPrepass() const override;

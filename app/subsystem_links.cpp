@@ -19,6 +19,7 @@
 #include "flow/weather_clock.h"
 #include "geometry/decor/pillar_visual.h"
 #include "geometry/surfaces/room_surface_entry.h"
+#include "platform/window/window_layer.h"
 #include "render/device_listeners.h"
 #include "render/ik_model.h"
 #include "render/particle_system.h"
@@ -110,9 +111,11 @@ void linkSubsystems() {
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
   audio::setSnowingCheck(&isSnowing);
   core::installDebugOverlayDrawer(&debugOverlay());
+  platform::win().setScriptScreenHandler([](int32_t id) { ui::gScreenManager().pushScreen(id); });
 }
 
 void unlinkSubsystems() {
+  platform::win().setScriptScreenHandler(nullptr);
   core::installDebugOverlayDrawer(nullptr);
   audio::setSnowingCheck(nullptr);
   units::setUnitScriptHooks(nullptr);

@@ -15,15 +15,19 @@
 #include "core/config_table.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/gdi/freetype_glyph_source.h"
+#include "platform/window/window_layer.h"
 #include "render/d3d9_renderer.h"
 #include "render/font_cache.h"
 #include "render/texture_manager.h"
 #include "tests/support/recording_device.h"
+#include "ui/character_panel.h"
 #include "ui/hud_screen.h"
 #include "ui/interface_clock.h"
 #include "ui/screen.h"
 #include "ui/screen_manager.h"
+#include "ui/shop_screen.h"
 #include "units/unit.h"
+#include "units/unit_kinds.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 
@@ -166,5 +170,63 @@ void hudUpdateAndDraw(benchmark::State& state) {
   units::setUnitServices(nullptr);
 }
 BENCHMARK(hudUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The character sheet and the inventory open side by side with one item's
+// tooltip under the cursor; and the shop with 42 stocked slots beside the
+// inventory. Target: under 0.2 ms a frame each.
+namespace {
+
+void panelFrames(benchmark::State& state, bool shop) {
+  InterfaceDevice screen1024;
+  auto* device = screen1024.device;
+  HudPlayerServices services;
+  units::setUnitServices(&services);
+  auto* player = new units::Unit(1, units::kPlayerKind, 136);
+  player->flags.hasInventory = 1;
+  units::gUnitTable().storeUnit(1, player);
+  for (int32_t i = 0; i < 8; ++i) {
+    auto* potion = new units::Unit(10 + i, 21, 50);
+    units::gUnitTable().storeUnit(static_cast<uint32_t>(10 + i), potion);
+    core::appendToIdArray(player->containers[12 + i], 10 + i);
+  }
+  auto* cabinet = new units::TradeCabinetUnit(2, 50, 1);
+  units::gUnitTable().storeUnit(2, cabinet);
+  for (int32_t i = 0; i < 42; ++i) {
+    auto* ware = new units::Unit(100 + i, 1, 5);
+    units::gUnitTable().storeUnit(static_cast<uint32_t>(100 + i), ware);
+    core::appendToArray(cabinet->stock, units::StockEntry{10, 100 + i});
+  }
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  ui::gShopScreen().merchantId = 2;
+  screens.pushScreen(shop ? ui::kShopScreenId : ui::kSheetScreen);
+  screens.pushScreen(ui::kInventoryScreen);
+  for (ui::Screen* s : screens.openScreens()) s->noFade = 1;
+  platform::win().setCursorPos(630, 550);  // over the first pack slot
+  int32_t status = 0;
+  screen1024.renderer.beginFrame(&status);
+  for (int i = 0; i < 10; ++i) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    for (ui::Screen* s : screens.openScreens()) s->update();
+    screens.drawScreens();
+  }
+  device->clearRecords();
+  for (auto _ : state) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    for (ui::Screen* s : screens.openScreens()) s->update();
+    benchmark::DoNotOptimize(screens.drawScreens());
+    device->clearRecords();
+  }
+  screens.destroyScreens();
+  units::gUnitTable().clearUnitTable();
+  units::setUnitServices(nullptr);
+}
+
+void sheetAndInventoryWithTooltip(benchmark::State& state) { panelFrames(state, false); }
+void shopWith42Slots(benchmark::State& state) { panelFrames(state, true); }
+BENCHMARK(sheetAndInventoryWithTooltip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(shopWith42Slots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/system/system_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/renderer_base.h"
+#include "ui/character_panel.h"
 #include "ui/console_screen.h"
 #include "ui/dialog_screen.h"
 #include "ui/editor_screens.h"
@@ -24,6 +25,7 @@
 #include "ui/private_messages.h"
 #include "ui/progress_screen.h"
 #include "ui/screen.h"
+#include "ui/shop_screen.h"
 #include "ui/tray_screen.h"
 
 namespace ui {
@@ -65,6 +67,17 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kEnteringGameScreenId: return std::make_unique<EnteringGameScreen>();
     case kParchmentChoiceScreenId: return std::make_unique<ParchmentChoiceScreen>();
     case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
+    case kShopScreenId: return std::make_unique<ShopScreen>();
+    case kSheetScreen:
+    case kQuestLogScreen:
+    case kInventoryScreen:
+    case kTalentsScreen:
+    case kMasteryScreen:
+    case kCalendarScreen: {
+      auto panel = std::make_unique<CharacterPanel>();
+      panel->setPanelScreenId(static_cast<uint32_t>(id));
+      return panel;
+    }
     // Screens of later features are plain screens until they land.
     default: return std::make_unique<Screen>();
   }

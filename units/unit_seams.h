@@ -117,3 +117,18 @@ void sellItemToMerchant(Unit& seller, int32_t itemId);
 void buyItemFromMerchant(Unit& buyer, int32_t itemId, int32_t price);
 
 }  // namespace units
+
+namespace units {
+
+// ---- what the shop asks of the merchants' prices and the trade cabinet ----
+// What a merchant pays for the item; 0 refuses it.
+uint32_t merchantSellPrice(const Unit* item);
+// The cabinet takes the item into its stock at its merchant price; answers
+// what it pays, 0 when it refuses (the item then stays out of the stock).
+uint32_t sellItemToCabinet(TradeCabinetUnit* cabinet, int32_t itemId);
+// False when the stock holds no such item.
+bool removeStockItem(TradeCabinetUnit* cabinet, int32_t itemId);
+// The price recorded with the item, 0 when it is not in the stock.
+uint32_t stockItemPrice(const TradeCabinetUnit* cabinet, int32_t itemId);
+
+}  // namespace units

@@ -113,6 +113,9 @@ bool parseLine(std::string_view line, ScriptEvent& e) {
   } else if (lowerEquals(kind, "wheel") && w.size() == 3) {
     e.kind = ScriptEvent::Kind::Wheel;
     if (!number(w[2], e.delta) || e.delta < -100 || e.delta > 100) return false;
+  } else if (lowerEquals(kind, "screen") && w.size() == 3) {
+    e.kind = ScriptEvent::Kind::Screen;
+    if (!number(w[2], e.screen) || e.screen < 0 || e.screen > 255) return false;
   } else {
     return false;
   }

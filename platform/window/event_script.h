@@ -1,7 +1,8 @@
 #pragma once
 // The VELMORROW_EVENTS script: user input keyed by frame number, one event a
 // line ("120 close", "10 key F1 down", "12 char a", "30 mouse 100 50 left
-// down", "40 move 200 80", "50 wheel -1", "60 minimize", "61 restore").
+// down", "40 move 200 80", "50 wheel -1", "60 minimize", "61 restore", and
+// the test aid "70 screen 23": the interface pushes that screen).
 // Lines starting with "#" are comments; a line that cannot be read is
 // reported once on standard error and skipped. Limits: frames 0 to 2^32 - 1,
 // coordinates in 16 signed bits, a wheel line at most 100 notches either way,
@@ -16,7 +17,7 @@
 namespace platform {
 
 struct ScriptEvent {
-  enum class Kind { Close, Key, Char, Mouse, Move, Wheel, Minimize, Restore };
+  enum class Kind { Close, Key, Char, Mouse, Move, Wheel, Minimize, Restore, Screen };
   uint32_t frame = 0;
   Kind kind = Kind::Close;
   const KeyTranslation* key = nullptr;  // Key
@@ -26,6 +27,7 @@ struct ScriptEvent {
   int32_t x = 0, y = 0;                 // Mouse, Move: client coordinates
   int button = 0;                       // Mouse: 0 left, 1 right, 2 middle, 3 x1, 4 x2
   int32_t delta = 0;                    // Wheel: notches, positive away from the user
+  int32_t screen = 0;                   // Screen: the interface screen's id
 };
 
 class EventScript {

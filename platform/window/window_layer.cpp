@@ -832,6 +832,9 @@ void WindowLayer::playScript(uint32_t frame) {
       case ScriptEvent::Kind::Wheel: inputWheel(target, e.delta); break;
       case ScriptEvent::Kind::Minimize: inputMinimized(target); break;
       case ScriptEvent::Kind::Restore: inputRestored(target); break;
+      case ScriptEvent::Kind::Screen:
+        if (scriptScreenHandler_) scriptScreenHandler_(e.screen);
+        break;
     }
   }
 }

@@ -142,6 +142,8 @@ class WindowLayer {
   // Cursor, in screen coordinates.
   bool getCursorPos(Point* out) const;
   bool setCursorPos(int32_t x, int32_t y);
+  // What a script's "screen <id>" line calls; null ignores those lines.
+  void setScriptScreenHandler(void (*handler)(int32_t screenId)) { scriptScreenHandler_ = handler; }
   bool clipCursor(const Rect* rect);  // null frees the cursor
   bool getClipCursor(Rect* out) const;
   CursorHandle setCursor(CursorHandle cursor);  // the previous cursor; null hides it
@@ -271,6 +273,7 @@ class WindowLayer {
   std::vector<Registration> registrations_;
   uintptr_t nextRegistrationId_ = 0x20000;
   EventScript script_;
+  void (*scriptScreenHandler_)(int32_t) = nullptr;
   bool scriptLoaded_ = false;
   uint32_t frame_ = 1;
   bool framePlayed_ = false;

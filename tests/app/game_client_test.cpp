@@ -14,7 +14,10 @@
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "ui/message_list.h"
+#include "ui/shop_screen.h"
 #include "units/unit.h"
+#include "units/unit_kinds.h"
+#include "units/unit_seams.h"
 #include "units/unit_services.h"
 #include "world/drawing/room_view.h"
 #include "world/seams/world_seams.h"
@@ -280,11 +283,15 @@ TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
   w.client.playerUnits[0] = 0;
   w.units[0].flags.hasInventory = 1;  // gold is kept only by units with an inventory
   w.client.sellPendingItem();
-  EXPECT_EQ(w.client.pendingItem, 2) << "refused by the merchant";
-  ui::gShopScreen().standInPrice = 25;
+  EXPECT_EQ(w.client.pendingItem, 2) << "no merchant behind the shop";
+  app_test::TableUnits::make(9, new units::TradeCabinetUnit(9, 50, 1));
+  ui::gShopScreen().merchantId = 9;
+  w.units[2].spawn.level = 5;
   w.client.sellPendingItem();
   EXPECT_EQ(w.client.pendingItem, -1);
-  EXPECT_EQ(w.units[0].gold, 25u);
+  EXPECT_EQ(w.units[0].gold, units::merchantSellPrice(&w.units[2]));
+  EXPECT_GT(w.units[0].gold, 0u);
+  ui::gShopScreen().merchantId = -1;
   w.trace.clear();
   w.client.sellPendingItem();
   EXPECT_TRUE(w.trace.empty()) << "nothing pending";

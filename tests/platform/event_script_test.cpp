@@ -62,6 +62,10 @@ TEST(EventScript, NumbersAreTakenUpToTheirLimitsAndRefusedPastThem) {
       {"1 move 3x 4", false},
       {"1 wheel", false},
       {"1 wheel 1 2", false},
+      {"1 screen 23", true},
+      {"1 screen -1", false},
+      {"1 screen 256", false},
+      {"1 screen", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(played(c.line).size(), c.accepted ? 1u : 0u) << c.line;
@@ -76,6 +80,9 @@ TEST(EventScript, AcceptedNumbersArriveUnchanged) {
   };
   EXPECT_EQ(one("1 wheel -100").delta, -100);
   EXPECT_EQ(one("1 wheel +7").delta, 7);
+  const ScriptEvent shop = one("3 screen 23");
+  EXPECT_EQ(shop.kind, ScriptEvent::Kind::Screen);
+  EXPECT_EQ(shop.screen, 23);
   const ScriptEvent m = one("9 mouse 32767 -32768 x2 double");
   EXPECT_EQ(m.frame, 9u);
   EXPECT_EQ(m.x, 32767);

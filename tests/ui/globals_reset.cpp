@@ -6,6 +6,7 @@
 #include "ui/interface_clock.h"
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
+#include "ui/panel_client_seams.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 
@@ -14,7 +15,8 @@ const testing_support::GlobalReset reset([] {
   ui::gScreenManager() = ui::ScreenManager();
   ui::gInputMap() = ui::InputMap();
   ui::setInputSeams(nullptr);
-  ui::gShopScreen().standInPrice = 0;
+  ui::gShopScreen().merchantId = -1;
+  ui::setPanelClientSeams(nullptr);
   ui::resetHudStandby();
   ui::editorMode = false;
   ui::gInterfaceClock() = ui::InterfaceClock();
