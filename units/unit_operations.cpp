@@ -66,10 +66,6 @@ void placeUnit(Unit* unit, const float position[3], int32_t settle, int32_t mode
 }
 
 float criticalHitChance(const Unit& unit) { return unit.current.criticalHitChance; }
-void startLootGenerator() { core::recordCall("startLootGenerator"); }
-void resetLootGenerator() { core::recordCall("resetLootGenerator"); }
-void startHeldItemRegistry() { core::recordCall("startHeldItemRegistry"); }
-void resetHeldItemRegistry() { core::recordCall("resetHeldItemRegistry"); }
 void clearMerchantRestockList() { core::recordCall("clearMerchantRestockList"); }
 
 }  // namespace units
