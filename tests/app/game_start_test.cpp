@@ -465,7 +465,6 @@ TEST(GameReset, EmptiesEveryGlobal) {
                            "onGameResetLevelKinds",
                            "releaseScreenManagerSound",
                            "clearUnitTable",
-                           "clearMerchantRestockList",
                            "clearPropModelRegistry",
                            "deleted first",
                            "deleted second",
