@@ -67,21 +67,29 @@ uint32_t lootTier(uint32_t level) {
 LootGenerator::LootGenerator() { restoreDefaults(); }
 
 void LootGenerator::restoreDefaults() {
-  uniform = [] { return core::gRandomChannels().randomUniform(core::kRandomItems); };
-  randomInt = [](int32_t lo, int32_t hi) { return core::gRandomChannels().randomInt(core::kRandomItems, lo, hi); };
+  uniform = nullptr;
+  randomInt = nullptr;
   create = defaultCreate;
   kindOfUnitType = defaultKind;
   std::fill(std::begin(hadGold_), std::end(hadGold_), uint8_t{0});
 }
 
+float LootGenerator::drawUniform() {
+  return uniform ? uniform() : core::gRandomChannels().randomUniform(core::kRandomItems);
+}
+
+int32_t LootGenerator::drawInt(int32_t lo, int32_t hi) {
+  return randomInt ? randomInt(lo, hi) : core::gRandomChannels().randomInt(core::kRandomItems, lo, hi);
+}
+
 int32_t LootGenerator::pickAffix(AffixGroupId id, bool mandatory, uint32_t tier) {
   const AffixGroup group = affixGroup(id);
-  if (!mandatory && uniform() < 0.3f) return -1;
+  if (!mandatory && drawUniform() < 0.3f) return -1;
   for (int tries = 0; tries < 5; ++tries) {
-    const AffixRow& row = group.rows[randomInt(0, static_cast<int32_t>(group.count) - 1)];
+    const AffixRow& row = group.rows[drawInt(0, static_cast<int32_t>(group.count) - 1)];
     const float c = row.chances[tier];
     if (!accepted(c)) continue;
-    if (uniform() < c && (row.affixId != -1 || !mandatory)) return row.affixId;
+    if (drawUniform() < c && (row.affixId != -1 || !mandatory)) return row.affixId;
   }
   return mandatory ? group.rows[1].affixId : -1;
 }
@@ -89,7 +97,7 @@ int32_t LootGenerator::pickAffix(AffixGroupId id, bool mandatory, uint32_t tier)
 void LootGenerator::sizeAffix(AffixGroupId id, uint32_t level, LootSpec& spec) {
   const uint32_t tier = lootTier(level);
   const AffixGroup group = affixGroup(id);
-  const float u = uniform();
+  const float u = drawUniform();
   float sum = 0.0f;
   for (uint32_t i = 0; i < group.count; ++i) {
     sum += group.rows[i].chances[tier];
@@ -103,9 +111,9 @@ void LootGenerator::sizeAffix(AffixGroupId id, uint32_t level, LootSpec& spec) {
 
 int32_t LootGenerator::chooseType(uint32_t tier, int32_t first, int32_t count) {
   for (int tries = 0; tries < 10; ++tries) {
-    const int32_t type = first + randomInt(0, count - 1);
+    const int32_t type = first + drawInt(0, count - 1);
     const float c = lootItemTypeChances(static_cast<uint32_t>(type))[tier];
-    if (accepted(c) && uniform() <= c) return type;
+    if (accepted(c) && drawUniform() <= c) return type;
   }
   return first;
 }
@@ -199,20 +207,20 @@ void LootGenerator::rollLoot(uint32_t levelA, uint32_t levelB, uint32_t kind, Lo
   const uint32_t tier = lootTier(l);
   if (spec.category == -1) {
     for (int tries = 0; tries < 10 && spec.category == -1; ++tries) {
-      const uint32_t row = std::min(static_cast<uint32_t>(30.0f * uniform()), kLootCategoryCount - 1);
+      const uint32_t row = std::min(static_cast<uint32_t>(30.0f * drawUniform()), kLootCategoryCount - 1);
       const float c = lootCategoryChances(row)[tier];
-      if (accepted(c) && uniform() <= c) spec.category = static_cast<int32_t>(row);
+      if (accepted(c) && drawUniform() <= c) spec.category = static_cast<int32_t>(row);
     }
     if (spec.category == -1) {
-      const float u = uniform();
+      const float u = drawUniform();
       spec.category = u < 0.5f ? 21 : (u < 0.8f ? 23 : 22);
     }
   }
   spec.level = l;
   if (kind < kDropSourceKindCount) {
     const float spread = dropSourceRow(kind).levelSpread;
-    const float r1 = std::min(uniform(), 0.5f);
-    const float r2 = uniform();
+    const float r1 = std::min(drawUniform(), 0.5f);
+    const float r2 = drawUniform();
     const float base = static_cast<float>(l);
     float level = raisesOnly(kind) || r2 > 0.5f ? base + r1 * spread : base - r1 * spread;
     if (level < 1.0f) level = 1.0f;
@@ -270,10 +278,10 @@ void LootGenerator::rollLoot(uint32_t levelA, uint32_t levelB, uint32_t kind, Lo
 uint32_t LootGenerator::goldAmount(uint32_t levelA, uint32_t levelB, uint32_t kind) {
   if (kind == 1 || kind == 6 || kind >= kDropSourceKindCount) return 0;
   const float base = static_cast<float>(lootLevel(levelA, levelB, kind)) * dropSourceRow(kind).goldFactor;
-  const float r1 = uniform();
-  const float r2 = std::min(uniform(), 0.5f);
+  const float r1 = drawUniform();
+  const float r2 = std::min(drawUniform(), 0.5f);
   const auto amount = static_cast<uint32_t>(r1 <= 0.5f ? base - r2 * base : base + r2 * base);
-  return uniform() <= 0.98f ? amount : 2 * amount;
+  return drawUniform() <= 0.98f ? amount : 2 * amount;
 }
 
 int32_t LootGenerator::spawnLootItem(int32_t dungeon, int32_t room, const core::Vector3& position,
@@ -283,7 +291,7 @@ int32_t LootGenerator::spawnLootItem(int32_t dungeon, int32_t room, const core::
   const int32_t* a = spec.affixes;
   if (identifiable(spec.category)) {
     if (a[0] != -1 || a[2] != -1 || a[6] != -1) c.unidentified = 1;
-    else if (a[1] != -1 || a[3] != -1 || a[4] != -1) c.unidentified = uniform() < 0.7f ? 1 : 0;
+    else if (a[1] != -1 || a[3] != -1 || a[4] != -1) c.unidentified = drawUniform() < 0.7f ? 1 : 0;
   }
   core::RandomChannels& rc = core::gRandomChannels();
   const float yaw = rc.randomFloat(core::kRandomUnit, -kPi, kPi);
@@ -301,19 +309,19 @@ int32_t LootGenerator::spawnLootItem(int32_t dungeon, int32_t room, const core::
 void LootGenerator::dropLoot(int32_t dungeon, int32_t room, uint32_t levelA, uint32_t levelB,
                              const core::Vector3& position, uint32_t kind) {
   if (kind >= kDropSourceKindCount) return;
-  if ((kind == 3 || kind == 8 || kind == 9) && uniform() < 0.2f) return;
+  if ((kind == 3 || kind == 8 || kind == 9) && drawUniform() < 0.2f) return;
   const DropSourceRow& row = dropSourceRow(kind);
   int32_t items = 0;
   for (int tries = 0; tries < 20; ++tries) {
-    const int32_t i = randomInt(0, 4);
-    if (uniform() < row.countWeights[i]) {
+    const int32_t i = drawInt(0, 4);
+    if (drawUniform() < row.countWeights[i]) {
       items = i;
       break;
     }
   }
   int32_t piles = 0;
   if (kind != 1) {
-    piles = randomInt(0, static_cast<int32_t>(row.mostPiles));
+    piles = drawInt(0, static_cast<int32_t>(row.mostPiles));
     if (piles == 0 && !hadGold_[kind]) piles = 1;
     hadGold_[kind] = piles > 0 ? 1 : 0;
   }
@@ -324,11 +332,11 @@ void LootGenerator::dropLoot(int32_t dungeon, int32_t room, uint32_t levelA, uin
     LootSpec spec;
     int32_t bonus = -1;
     if (!health) {
-      if (uniform() < 0.2f) health = true, bonus = 21;
+      if (drawUniform() < 0.2f) health = true, bonus = 21;
     } else if (!stamina) {
-      if (uniform() < 0.1f) stamina = true, bonus = 23;
+      if (drawUniform() < 0.1f) stamina = true, bonus = 23;
     } else if (!mana) {
-      if (uniform() < 0.1f) mana = true, bonus = 22;
+      if (drawUniform() < 0.1f) mana = true, bonus = 22;
     }
     if (bonus != -1) {
       spec.category = bonus;
@@ -356,11 +364,11 @@ int32_t LootGenerator::spawnItemOfType(int32_t dungeon, int32_t room, uint32_t l
   switch (unitTypeId) {
     case 431: spec.category = 29; break;
     case 432: spec.category = 20; break;
-    case 433: spec.category = kWeaponGroup[randomInt(0, 8)]; break;
+    case 433: spec.category = kWeaponGroup[drawInt(0, 8)]; break;
     case 434: spec.category = 26; break;
     case 435: spec.category = 25, spec.unitType = 83; break;
     case 436: spec.category = 25, spec.unitType = 84; break;
-    case 437: spec.category = kArmourGroup[randomInt(0, 4)]; break;
+    case 437: spec.category = kArmourGroup[drawInt(0, 4)]; break;
     case 438: spec.category = 25; break;
     case 439: spec.category = 1; break;
     case 440: spec.category = 10; break;
@@ -382,9 +390,9 @@ int32_t LootGenerator::stockMerchantItem(int32_t cabinetId, uint32_t level, int3
   LootSpec spec;
   switch (groupId) {
     case 432: spec.category = 20; break;
-    case 433: spec.category = kStockWeaponGroup[randomInt(0, 6)]; break;
+    case 433: spec.category = kStockWeaponGroup[drawInt(0, 6)]; break;
     case 434: spec.category = 26; break;
-    case 437: spec.category = kArmourGroup[randomInt(0, 4)]; break;
+    case 437: spec.category = kArmourGroup[drawInt(0, 4)]; break;
     case 438: spec.category = 25; break;
     case 439: spec.category = 1; break;
     case 440: spec.category = 10; break;

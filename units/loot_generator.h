@@ -49,7 +49,8 @@ class LootGenerator {
   LootGenerator(const LootGenerator&) = delete;
   LootGenerator& operator=(const LootGenerator&) = delete;
 
-  // The draws, the factory and the unit-kind lookup; tests replace them.
+  // The draws (empty: the Items channel), the factory and the unit-kind
+  // lookup; tests replace them.
   std::function<float()> uniform;
   std::function<int32_t(int32_t, int32_t)> randomInt;
   std::function<int32_t(const LootCreation&)> create;
@@ -82,6 +83,8 @@ class LootGenerator {
   bool hadGold(uint32_t kind) const { return hadGold_[kind] != 0; }
 
  private:
+  float drawUniform();
+  int32_t drawInt(int32_t lo, int32_t hi);
   void sizeAffix(AffixGroupId group, uint32_t level, LootSpec& spec);
   int32_t chooseType(uint32_t tier, int32_t first, int32_t count);
   void weaponAffixes(uint32_t tier, LootSpec& spec, bool mandatory, AffixGroupId fourth);
