@@ -36,8 +36,21 @@ int32_t defaultKind(int32_t unitTypeId) {
   return static_cast<int32_t>(kind);
 }
 
+bool hasTypeRecord(int32_t id) {
+  const auto& types = database::gDatabase().unitTypes;
+  return id >= 0 && static_cast<uint32_t>(id) < types.count && types.items[id];
+}
+
+void logNoType(int32_t unitTypeId);
+
 int32_t defaultCreate(const LootCreation& c) {
   const LootSpec& s = c.spec;
+  // Loot of a type the data lacks is skipped here, so a game with partial
+  // data runs on without the factory's database error for each item.
+  if (!hasTypeRecord(s.unitType)) {
+    logNoType(s.unitType);
+    return -1;
+  }
   const core::Vector3 scale{1.0f, 1.0f, 1.0f};
   const core::Vector3 zero{};
   return gUnitTable().requestCreateUnit(
@@ -47,6 +60,11 @@ int32_t defaultCreate(const LootCreation& c) {
 }
 
 void logNoType(int32_t unitTypeId) {
+  static bool logged[database::kUnitTypeIdCount + 1] = {};
+  const int32_t slot =
+      unitTypeId >= 0 && unitTypeId < database::kUnitTypeIdCount ? unitTypeId : database::kUnitTypeIdCount;
+  if (logged[slot]) return;
+  logged[slot] = true;
   core::Log& log = core::gLog();
   log.selectLog(0);
   log.logWrite(u"Loot: unit type %ld has no record; no item is made", static_cast<long>(unitTypeId));
