@@ -173,6 +173,7 @@ TEST_F(AiHandlers, DeathHandsBackStolenItemsAndDropsLoot) {
   // the run's first drop of kind 9 still gives one pile.
   std::vector<units::LootCreation> made;
   units::LootGenerator& loot = units::gLootGenerator();
+  loot.restoreDefaults();  // the had-gold flags of earlier deaths in this process
   loot.uniform = [] { return 0.5f; };
   loot.randomInt = [](int32_t lo, int32_t) { return lo; };
   loot.create = [&made](const units::LootCreation& c) {
