@@ -68,7 +68,7 @@ void dropDeathLoot(Unit& unit) {
   if (isUnitKind(unit, UnitKind::kContainer)) {
     HeldItemRecord held;
     while (takeHeldItem(s.placementId, held)) {
-      spawnItemOfType(s.dungeonIndex, s.roomIndex, held.level, held.flags, s.position, held.unitTypeId);
+      spawnItemOfType(s.dungeonIndex, s.roomIndex, held.itemLevel, held.flags, s.position, held.itemUnitType);
     }
   }
   returnStolenItems(unit);

@@ -5,6 +5,7 @@
 
 #include "core/matrix_math.h"
 #include "render/light_set.h"
+#include "units/held_items.h"
 #include "units/unit.h"
 #include "units/unit_drawing.h"
 #include "units/unit_drawing_seams.h"
@@ -114,6 +115,14 @@ class TableWorldUnits final : public world::WorldUnits {
   }
   Shape shapeOf(const Unit& unit) const override {
     return {unit.spawn.unitTypeId, unit.motion.height, unit.motion.halfHeight, unit.bounds.mainLocalBox};
+  }
+  int32_t playerLevel() const override {
+    const Unit* player = gUnitTable().unitAt(unitServices().localPlayerId());
+    return player ? player->current.level : -1;
+  }
+  int32_t nextHeldItemId() override { return static_cast<int32_t>(units::nextHeldItemId()); }
+  void addHeldItem(int32_t holderId, int32_t unitTypeId, int32_t level, int32_t flags) override {
+    units::addHeldItem(holderId, unitTypeId, level, flags);
   }
 };
 

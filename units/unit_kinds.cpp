@@ -1,5 +1,7 @@
 #include "units/unit_kinds.h"
 
+#include "units/merchant_cabinet.h"
+#include "units/merchant_restock.h"
 #include "units/unit_table.h"
 
 namespace units {
@@ -46,11 +48,14 @@ bool DoorUnit::initUnit(const CreationRecord& record) {
 PropUnit::~PropUnit() { releaseEffectInstance(fire); }
 
 // The stock items are units of their own: they go with the cabinet.
+TradeCabinetUnit::TradeCabinetUnit(int32_t unitId, int32_t baseKind, int32_t unitTypeId)
+    : PropUnit(unitId, baseKind, unitTypeId) {
+  addMerchant(unitId);
+}
+
 TradeCabinetUnit::~TradeCabinetUnit() {
-  for (uint32_t i = 0; i < stock.count; ++i) {
-    int32_t id = stock.items[i].itemId;
-    gUnitTable().releaseUnit(id);
-  }
+  removeMerchant(unitId);
+  releaseStock(*this);
   core::freeArrayStorage(stock);
 }
 

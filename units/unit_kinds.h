@@ -265,7 +265,8 @@ struct StockEntry {
 // A merchant's wares.
 class TradeCabinetUnit : public PropUnit {
  public:
-  using PropUnit::PropUnit;
+  // Each cabinet has a restock record from construction to destruction.
+  TradeCabinetUnit(int32_t unitId, int32_t baseKind, int32_t unitTypeId);
   ~TradeCabinetUnit() override;
   const char* className() const override { return "TradeCabinetUnit"; }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/call_trace.h"
 #include "core/text_helpers.h"
 #include "database/dbase.h"
 #include "units/effect_pool.h"
@@ -52,8 +51,6 @@ void unitIconTexture(Unit* unit, render::TextureHandle* out) {
   *out = unit->item.iconTexture;
 }
 
-void updateMerchantRestock() { core::recordCall("updateMerchantRestock"); }
-
 void setUnitDisplayName(Unit* unit, const char16_t* name) {
   if (unit) unit->setUnitDisplayName(name);
 }
@@ -66,10 +63,5 @@ void placeUnit(Unit* unit, const float position[3], int32_t settle, int32_t mode
 }
 
 float criticalHitChance(const Unit& unit) { return unit.current.criticalHitChance; }
-void startLootGenerator() { core::recordCall("startLootGenerator"); }
-void resetLootGenerator() { core::recordCall("resetLootGenerator"); }
-void startHeldItemRegistry() { core::recordCall("startHeldItemRegistry"); }
-void resetHeldItemRegistry() { core::recordCall("resetHeldItemRegistry"); }
-void clearMerchantRestockList() { core::recordCall("clearMerchantRestockList"); }
 
 }  // namespace units

@@ -21,10 +21,6 @@
 
 namespace units {
 
-void addStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
-  if (cabinet) core::appendToArray(cabinet->stock, StockEntry{0, itemId});
-}
-
 // Sounds are not held by any unit yet; scripts go to the installed hooks.
 void forgetEffectSource(Unit&, core::IdArray&, int32_t) {}
 void releaseAudibleSet(int32_t& id) { audio::releaseAudibleSet(id); }

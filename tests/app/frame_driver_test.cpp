@@ -179,7 +179,6 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "tickVitalsAndEffects 1",
                                              "updateLifeState 1",
                                              "updateUnitAmbientAudible 1 0",
-                                             "updateMerchantRestock",
                                              "renderFrame 1",
                                              "resetShaderBinding interface=0",
                                              "setDepthEnabled 0",

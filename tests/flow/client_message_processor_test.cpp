@@ -8,6 +8,7 @@
 #include "flow/game_client_seams.h"
 #include "tests/flow/message_world.h"
 #include "units/command_history.h"
+#include "units/merchant_restock.h"
 #include "units/skill_use_record.h"
 #include "units/unit.h"
 #include "units/unit_seams.h"
@@ -123,7 +124,6 @@ TEST_F(ClientMessageProcessor, EachTypeRunsItsOperationWithItsArguments) {
       {85, {"drinkManaPotion unit=3", "playUiSound 2"}},
       {106, {"sellItemToMerchant unit=5 item=6"}},
       {107, {"buyItemFromMerchant unit=5 item=6 price=7"}},
-      {119, {"clearMerchantRestockList"}},
       {120, {"releaseSelectedUnit"}},
   };
   // The attacks, the groups, creation, placement, the room rows and the
@@ -145,7 +145,6 @@ TEST_F(ClientMessageProcessor, RowsWhoseUnitIsMissingChangeNothing) {
   const std::map<int, Calls> expected = {{37, {"setPaused paused=1"}},
                                          {62, {"dropPendingItem"}},
                                          {78, {"sellPendingItem"}},
-                                         {119, {"clearMerchantRestockList"}},
                                          {120, {"releaseSelectedUnit"}}};
   for (int type = 37; type <= 122; ++type) {
     if ((type >= 86 && type <= 101) || (type >= 71 && type <= 75)) continue;
@@ -155,6 +154,9 @@ TEST_F(ClientMessageProcessor, RowsWhoseUnitIsMissingChangeNothing) {
         << "type " << type;
   }
   EXPECT_EQ(units::gCommandHistory().next, 0u) << "no player, no movement command";
+  units::addMerchant(4);
+  apply({numbered(119, kMissing)});
+  EXPECT_EQ(units::gMerchantRestockList().count(), 0u) << "row 119 empties the restock list";
   EXPECT_EQ(apply({Answer(72).word(16, kMissing).word(24, 50), Answer(75).word(16, kMissing)}), Calls{});
 }
 

@@ -650,3 +650,24 @@ TEST_F(UnitprobeTest, DrawingAndSoundLinesShowLightsBodyTexturesAndTheAmbient) {
 }
 
 }  // namespace
+
+// Held records come back first registered first; the first drop of a kind
+// in a run always has a gold pile, made through the factory at the pump.
+TEST_F(UnitprobeTest, LootLinesTierHeldPriceAndADrop) {
+  const auto result =
+      run("tier 5\ntier 6\ntier 61\n"
+          "held next\nheld next\n"
+          "held add 1000 17 5 0\nheld add 1001 432 7 7\nheld add 1000 99 6 0\n"
+          "held take 1000\nheld take 1000\nheld take 1000\n"
+          "held reset\nheld next\nheld take 1001\n"
+          "price 999\n"
+          "seed 5\nloot 4 10 10\npump\nprint\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+  const std::string& out = result.output;
+  EXPECT_NE(out.find("tier=0\ntier=1\ntier=12\nheld next=1000\nheld next=1001\n"
+                     "held id=1000 type=17 level=5 flags=0\nheld id=1000 type=99 level=6 flags=0\nheld none\n"
+                     "held next=1000\nheld none\nprice=0 sell=0\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("class=GoldUnit kind=31 type=119 level=1"), std::string::npos) << out;
+}

@@ -3,6 +3,7 @@
 #include "units/ai_handlers.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/random_channels.h"
 #include "database/dbase.h"
@@ -11,6 +12,7 @@
 #include "units/ai_machine.h"
 #include "units/ai_state.h"
 #include "units/effect_kinds.h"
+#include "units/loot_generator.h"
 #include "units/unit_seams.h"
 #include "world/portals/portal.h"
 
@@ -167,6 +169,17 @@ TEST_F(AiHandlers, DeathHandsBackStolenItemsAndDropsLoot) {
   core::appendToIdArray(thief.containers[12], 10);
   core::appendToIdArray(thief.containers[15], 11);
   thief.animation.duration = 1.5f;
+  // Draws fixed at 0.5 and the low end: not an empty death, no item, and
+  // the run's first drop of kind 9 still gives one pile.
+  std::vector<units::LootCreation> made;
+  units::LootGenerator& loot = units::gLootGenerator();
+  loot.restoreDefaults();  // the had-gold flags of earlier deaths in this process
+  loot.uniform = [] { return 0.5f; };
+  loot.randomInt = [](int32_t lo, int32_t) { return lo; };
+  loot.create = [&made](const units::LootCreation& c) {
+    made.push_back(c);
+    return 0;
+  };
   units::enterDeath(thief);
   EXPECT_EQ(thief.ai.aiState, state(AiState::Death));
   EXPECT_FLOAT_EQ(thief.ai.behaviorTimer, 1.5f);
@@ -180,8 +193,13 @@ TEST_F(AiHandlers, DeathHandsBackStolenItemsAndDropsLoot) {
   EXPECT_EQ(thief.containers[12].count + thief.containers[15].count, 0u);
   EXPECT_EQ(ai_.messages, (std::vector<std::string>{"You found your stolen items", "You found your stolen items"}));
   EXPECT_EQ(thief.markers.textures[0], render::kNoTexture) << "the stolen-item icon goes";
-  // The loot stand-in records what it was asked: dungeon, room, both levels, source 9.
-  EXPECT_TRUE(traced("dropLoot 0 0 6 4 9"));
+  // Gold of the larger level 6 at factor 2, halved by the 0.5 draws.
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].spec.unitType, units::kGoldUnitType);
+  EXPECT_EQ(made[0].spec.stackCount, 6u);
+  EXPECT_EQ(made[0].dungeon, 0);
+  EXPECT_EQ(made[0].room, 0);
+  made.clear();
 
   Unit& bolt = make(3, 46, 0, {1.0f, 0.5f, 1.0f});
   bolt.item.faction = 2;
@@ -189,7 +207,7 @@ TEST_F(AiHandlers, DeathHandsBackStolenItemsAndDropsLoot) {
   units::enterDeath(bolt);
   EXPECT_FLOAT_EQ(bolt.ai.behaviorTimer, 0.0f);
   EXPECT_EQ(bolt.flags.visible, 0);
-  EXPECT_FALSE(traced("dropLoot -1 0 6 1 9")) << "projectiles drop nothing";
+  EXPECT_TRUE(made.empty()) << "projectiles drop nothing";
 }
 
 TEST_F(AiHandlers, DeadBodiesSinkInTheirLastFiveSecondsAndDecayReleases) {

@@ -1,6 +1,8 @@
 // units' globals as a fresh process has them.
 #include "tests/support/headless_world.h"
 #include "units/command_history.h"
+#include "units/held_items.h"
+#include "units/loot_generator.h"
 #include "units/unit_client_slots.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
@@ -11,5 +13,7 @@ const testing_support::GlobalReset reset([] {
   units::setUnitClientSlots(nullptr);
   units::setUnitServices(nullptr);
   units::gCommandHistory() = units::CommandHistory{};
+  units::gHeldItemRegistry().reset();
+  units::gLootGenerator().restoreDefaults();
 });
 }  // namespace

@@ -22,6 +22,9 @@
 //   xp <id> <n> | spend <id> attribute|talent|mastery <id> | player <id>
 //   skillrange <id> <skill> | weaponskill <id> <skill> | quick <id> <slot>
 //   drink <id> health|mana | swapsets <id>
+//   tier <level> | held next|add <id> <type> <level> <flags>|take <id>|reset
+//   price <id> | loot <kind> <A> <B> | spawnitem <level> <kind> <id>
+// tick also counts the merchants' restocks down after the unit passes.
 // Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
 // holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
@@ -95,6 +98,7 @@
 #include "render/texture_record.h"
 #include "render/visual_manager.h"
 #include "tools/unitprobe/inventory_commands.h"
+#include "tools/unitprobe/loot_commands.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
 #include "units/effect_texts.h"
@@ -739,7 +743,10 @@ int main(int argc, char** argv) {
         services.step = std::min(dt, 0.07f);
       }
       if (ok && command == "tick") {
-        for (int32_t i = 0; i < frames; ++i) tickUnits(table);
+        for (int32_t i = 0; i < frames; ++i) {
+          tickUnits(table);
+          units::updateMerchantRestock();
+        }
       } else if (ok) {
         for (int32_t i = 0; i < frames; ++i) {
           // The swinger strikes whenever its attack timer has run out.
@@ -876,7 +883,7 @@ int main(int argc, char** argv) {
         std::printf("effect handle=%d\n", handle);
         units::addEffectToUnit(*unit, handle);
       }
-    } else if (!unitprobe::runInventoryCommand(command, in, ok)) {
+    } else if (!unitprobe::runInventoryCommand(command, in, ok) && !unitprobe::runLootCommand(command, in, ok)) {
       ok = false;
     }
     std::fflush(stdout);
