@@ -21,7 +21,7 @@ TEST(CharacterPanelSmoke, CAndIOpenBothPagesSpaceClosesTheNewerAndEscapeTheOther
                                   "24 key I down\n24 char i\n25 key I up\n"
                                   "70 key SPACE down\n70 char 32\n71 key SPACE up\n"
                                   "110 key ESCAPE down\n111 key ESCAPE up\n"
-                                  "160 close\n");
+                                  "160 close\n161 key Escape down\n");
   const std::string before = docs + "/before.png", both = docs + "/both.png", sheet = docs + "/sheet.png",
                     none = docs + "/none.png";
   const auto r = testing_support::runProgram(
@@ -46,7 +46,7 @@ TEST(CharacterPanelSmoke, CAndIOpenBothPagesSpaceClosesTheNewerAndEscapeTheOther
 // The script's test aid pushes the shop over the keep: its page on the left.
 TEST(CharacterPanelSmoke, ScreenLineShowsTheShop) {
   const std::string docs = testing_support::makeTempFolder("shop-smoke");
-  testing_support::writeWholeFile(docs + "/events.txt", "20 screen 23\n60 close\n");
+  testing_support::writeWholeFile(docs + "/events.txt", "20 screen 23\n60 close\n61 key Escape down\n");
   const std::string before = docs + "/before.png", shop = docs + "/shop.png";
   const auto r = testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow",
