@@ -43,8 +43,6 @@ bool DoorUnit::initUnit(const CreationRecord& record) {
   return true;
 }
 
-PropUnit::~PropUnit() { releaseEffectInstance(fire); }
-
 // The stock items are units of their own: they go with the cabinet.
 TradeCabinetUnit::~TradeCabinetUnit() {
   for (uint32_t i = 0; i < stock.count; ++i) {

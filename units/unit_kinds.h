@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/ptr_array.h"
+#include "units/prop_units.h"
 #include "units/unit.h"
 
 namespace units {
@@ -240,21 +241,6 @@ class LeverUnit : public Unit {
   int32_t controlled[2] = {kNoUnit, kNoUnit};
   int32_t state = 0;  // 0 still, 1 pulling, 2 returning
   float animationTime = 0.0f;
-};
-
-class PropUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~PropUnit() override;
-  const char* className() const override { return "PropUnit"; }
-
-  core::Color4 lightColour{1.0f, 1.0f, 1.0f, 1.0f};
-  int32_t torchState = 0;  // 0 burning, 1 going out, 2 out
-  float burnOutTimer = 5.0f;
-  int32_t flameBox = -1;  // -2: looked up, the model has none
-  EffectInstance* fire = nullptr;
-  uint8_t reserved[20] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                          255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 };
 
 struct StockEntry {

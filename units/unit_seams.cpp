@@ -86,5 +86,4 @@ void openDoor(Unit& u) {
 void openContainer(Unit& u, int32_t openerId) {
   core::recordCallf("openContainer unit=%d opener=%d", u.unitId, openerId);
 }
-void extinguishTorch(Unit& u) { core::recordCallf("extinguishTorch unit=%d", u.unitId); }
 }  // namespace units
