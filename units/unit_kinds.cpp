@@ -38,11 +38,6 @@ ProjectileUnit::~ProjectileUnit() { render::releaseTexture(&halo); }
 BlastUnit::~BlastUnit() { render::releaseTexture(&flare); }
 ContainerUnit::~ContainerUnit() { releaseEffectInstance(particles); }
 
-bool DoorUnit::initUnit(const CreationRecord& record) {
-  Unit::initUnit(record);
-  return true;
-}
-
 // The stock items are units of their own: they go with the cabinet.
 TradeCabinetUnit::~TradeCabinetUnit() {
   for (uint32_t i = 0; i < stock.count; ++i) {

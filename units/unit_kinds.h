@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/ptr_array.h"
+#include "units/door_units.h"
 #include "units/prop_units.h"
 #include "units/unit.h"
 
@@ -197,50 +198,6 @@ class ContainerUnit : public Unit {
   float openingTime = 0.0f;
   EffectInstance* particles = nullptr;
   int32_t waitingOpener = kNoUnit;
-};
-
-class DoorUnit : public Unit {
- public:
-  using Unit::Unit;
-  bool initUnit(const CreationRecord& record) override;
-  const char* className() const override { return "DoorUnit"; }
-
-  uint8_t locked = 0;
-  uint8_t open = 0;
-  uint8_t keyLocked = 0;
-  uint8_t animationStarted = 0;
-  int32_t portalIndex = -1;
-  int32_t state = 0;  // 0 still, 2 opening, 4 closing
-  uint8_t reserved[24] = {};
-  float reservedFloat = 0.0f;
-  core::Vector3 referencePoint{0.0f, 0.0f, 1.0f};
-  float animationTime = 0.0f;
-};
-
-class VerticalDoorUnit : public Unit {
- public:
-  using Unit::Unit;
-  const char* className() const override { return "VerticalDoorUnit"; }
-
-  uint8_t started = 0;
-  int32_t state = 0;  // 0 still, 1 unlocking, 2 rising, 3 locking, 4 lowering
-  float time = 0.0f;
-  float lowestHeight = 0.0f;
-  float highestHeight = 0.0f;
-  float travelTime = 0.0f;
-  float unlockTime = 0.0f;
-  float direction = 1.0f;
-};
-
-class LeverUnit : public Unit {
- public:
-  using Unit::Unit;
-  const char* className() const override { return "LeverUnit"; }
-
-  uint8_t animationStarted = 0;
-  int32_t controlled[2] = {kNoUnit, kNoUnit};
-  int32_t state = 0;  // 0 still, 1 pulling, 2 returning
-  float animationTime = 0.0f;
 };
 
 struct StockEntry {
