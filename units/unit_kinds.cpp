@@ -1,5 +1,7 @@
 #include "units/unit_kinds.h"
 
+#include "platform/d3dx/d3dx_math.h"
+#include "units/unit_services.h"
 #include "units/unit_table.h"
 
 namespace units {
@@ -21,18 +23,25 @@ bool VerminUnit::initUnit(const CreationRecord& record) {
 
 DragonUnit::~DragonUnit() { releaseEffectInstance(attachedEffect); }
 
-// Nothing attaches an effect to a dragon, so the effect pass has nothing to draw.
-bool DragonUnit::drawUnit(const float* matrix, int32_t mode) { return Unit::drawUnit(matrix, mode); }
+// In the effect pass only the attached effect draws, turned with the dragon.
+bool DragonUnit::drawUnit(const float* matrix, int32_t mode) {
+  if (!unitServices().effectPass()) return Unit::drawUnit(matrix, mode);
+  if (!attachedEffect) return true;
+  namespace d3dx = platform::d3dx;
+  d3dx::Matrix m;
+  d3dx::matrixRotationY(&m, spawn.rotation.y);
+  m.m[3][0] = spawn.position.x;
+  m.m[3][1] = spawn.position.y;
+  m.m[3][2] = spawn.position.z;
+  attachedEffect->draw(&m.m[0][0]);
+  return true;
+}
 
 bool DragonUnit::initUnit(const CreationRecord& record) {
   Unit::initUnit(record);
   return true;
 }
 
-ShrineUnit::~ShrineUnit() { releaseEffectInstance(particles); }
-SingleShotShrineUnit::~SingleShotShrineUnit() { releaseEffectInstance(particles); }
-PoolUnit::~PoolUnit() { releaseEffectInstance(particles); }
-ForgeUnit::~ForgeUnit() { releaseEffectInstance(particles); }
 TrapUnit::~TrapUnit() { releaseEffectInstance(particles); }
 ProjectileUnit::~ProjectileUnit() { render::releaseTexture(&halo); }
 BlastUnit::~BlastUnit() { render::releaseTexture(&flare); }

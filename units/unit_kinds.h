@@ -9,6 +9,7 @@
 #include "core/ptr_array.h"
 #include "units/door_units.h"
 #include "units/prop_units.h"
+#include "units/shrine_units.h"
 #include "units/unit.h"
 
 namespace units {
@@ -90,51 +91,6 @@ class CharacterUnit : public Unit {
  public:
   using Unit::Unit;
   const char* className() const override { return "CharacterUnit"; }
-};
-
-class ShrineUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~ShrineUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "ShrineUnit"; }
-
-  EffectInstance* particles = nullptr;
-  float rechargeTimer = 0.0f;
-};
-
-class SingleShotShrineUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~SingleShotShrineUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "SingleShotShrineUnit"; }
-
-  EffectInstance* particles = nullptr;
-  uint8_t charged = 1;
-};
-
-class PoolUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~PoolUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "PoolUnit"; }
-
-  EffectInstance* particles = nullptr;
-  int32_t charges = 3;
-  float rechargeTimer = 0.0f;
-  float particleLift = 2.5f;
-};
-
-class ForgeUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~ForgeUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "ForgeUnit"; }
-
-  EffectInstance* particles = nullptr;
 };
 
 class TrapUnit : public Unit {
