@@ -22,6 +22,8 @@
 //   xp <id> <n> | spend <id> attribute|talent|mastery <id> | player <id>
 //   skillrange <id> <skill> | weaponskill <id> <skill> | quick <id> <slot>
 //   drink <id> health|mana | swapsets <id>
+//   use <user> <object> | door <id> open|close|toggle|lock [key] | lever <id>
+//   gate <id> | extinguish <id> | doorblock <id> | vitals <id> health|stamina|mana <v>
 // Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
 // holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
@@ -94,6 +96,7 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/visual_manager.h"
+#include "tools/unitprobe/fixture_commands.h"
 #include "tools/unitprobe/inventory_commands.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
@@ -355,7 +358,7 @@ bool showUnit(units::Unit& unit) {
     std::printf("explode triggered=%d started=%d time=%.4f\n", casket->triggered, casket->started,
                 casket->animationTime);
   } else {
-    return false;
+    return unitprobe::showFixture(unit);
   }
   return true;
 }
@@ -876,7 +879,7 @@ int main(int argc, char** argv) {
         std::printf("effect handle=%d\n", handle);
         units::addEffectToUnit(*unit, handle);
       }
-    } else if (!unitprobe::runInventoryCommand(command, in, ok)) {
+    } else if (!unitprobe::runInventoryCommand(command, in, ok) && !unitprobe::runFixtureCommand(command, in, ok)) {
       ok = false;
     }
     std::fflush(stdout);
