@@ -3,6 +3,7 @@
 #include "core/call_trace.h"
 #include "render/extent_box.h"
 #include "render/visual.h"
+#include "units/tagged_box.h"
 #include "units/unit_operations.h"
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
@@ -17,7 +18,6 @@ constexpr int32_t kTorchType = 242;
 constexpr int32_t kStandingTorchType = 243;
 constexpr int32_t kParticleKind = 3;
 constexpr int32_t kFlameBoxTag = 24;
-constexpr int32_t kNoFlameBox = -2;
 constexpr int32_t kUseSound = 1;
 constexpr float kBurnOutTime = 5.0f;
 constexpr float kFadePerSecond = 0.2f;
@@ -94,20 +94,7 @@ void PropUnit::addUnitLight(render::LightSet* lights, const float* matrix, const
 bool PropUnit::drawUnit(const float* matrix, int32_t mode) {
   if (!isTorch() || !unitServices().effectPass()) return Unit::drawUnit(matrix, mode);
   if (torchState == kOut || !fire) return true;
-  render::Visual* model = unitVisual(false);
-  render::ExtentBoxList* boxes = model ? model->visualExtentBoxes() : nullptr;
-  if (!boxes || boxes->count == 0) return true;
-  if (flameBox == -1) {
-    flameBox = kNoFlameBox;
-    for (uint32_t i = 0; i < boxes->count; ++i) {
-      if (boxes->items[i].tag == kFlameBoxTag) {
-        flameBox = static_cast<int32_t>(i);
-        break;
-      }
-    }
-  }
-  const render::ExtentBox* flame =
-      flameBox >= 0 ? render::extentBoxAt(*boxes, static_cast<uint32_t>(flameBox)) : nullptr;
+  const render::ExtentBox* flame = taggedExtentBox(*this, kFlameBoxTag, flameBox);
   if (!flame) return true;
   platform::d3dx::Matrix m = worldMatrix;
   m.m[3][1] += (flame->min[1] + flame->max[1]) * 0.5f - motion.halfHeight;
