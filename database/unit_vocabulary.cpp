@@ -550,6 +550,21 @@ constexpr VocabularyWord kUnitSpellWords[] = {
     {u"SkeletonSnowCasterBolt", 127},
     {u"SkeletonDesertCasterBolt", 128},
     {u"SummonSmallEye", 309},
+    // What the pools and shrines cast.
+    {u"PoolRefillHealth", 133},
+    {u"PoolRefillMana", 134},
+    {u"PoolRefillStamina", 135},
+    {u"PoolRefillRejuvenation", 136},
+    {u"ShrineResistFire", 137},
+    {u"ShrineResistCold", 138},
+    {u"ShrineResistPoison", 139},
+    {u"ShrineResistLightning", 140},
+    {u"ShrineResistMagic", 141},
+    {u"ShrineImprovedDefense", 142},
+    {u"ShrineImprovedAttack", 143},
+    {u"ShrineImprovedTalents", 144},
+    {u"ShrineImprovedMasteries", 145},
+    {u"ShrineImprovedXPGain", 146},
 };
 constexpr Vocabulary kUnitSpell{kUnitSpellWords, -1, 1104};
 

@@ -6,6 +6,7 @@
 #include "render/renderer_base.h"
 #include "render/texture_manager.h"
 #include "render/visual.h"
+#include "units/tagged_box.h"
 #include "units/unit_kinds.h"
 #include "units/unit_operations.h"
 #include "units/unit_services.h"
@@ -15,7 +16,6 @@ namespace units {
 namespace {
 
 constexpr int32_t kFlameBoxTag = 24;
-constexpr int32_t kNoFlameBox = -2;
 constexpr int32_t kParticleKind = 3;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int32_t kFireballType = 128;
@@ -74,20 +74,8 @@ bool TrapUnit::drawUnit(const float* matrix, int32_t mode) {
     releaseEffectInstance(particles);
   }
   if (!unitServices().effectPass()) return Unit::drawUnit(matrix, mode);
-  render::Visual* model = unitVisual(false);
-  render::ExtentBoxList* boxes = model ? model->visualExtentBoxes() : nullptr;
-  if (!particles || !boxes || boxes->count == 0) return true;
-  if (flameBox == -1) {
-    flameBox = kNoFlameBox;
-    for (uint32_t i = 0; i < boxes->count; ++i) {
-      if (boxes->items[i].tag == kFlameBoxTag) {
-        flameBox = static_cast<int32_t>(i);
-        break;
-      }
-    }
-  }
-  const render::ExtentBox* flame =
-      flameBox >= 0 ? render::extentBoxAt(*boxes, static_cast<uint32_t>(flameBox)) : nullptr;
+  if (!particles) return true;
+  const render::ExtentBox* flame = taggedExtentBox(*this, kFlameBoxTag, flameBox);
   if (!flame) return true;
   platform::d3dx::Matrix m = worldMatrix;
   // The flame stands on the unit's position, not on its model's feet.

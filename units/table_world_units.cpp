@@ -11,6 +11,7 @@
 #include "units/unit_drawing_seams.h"
 #include "units/unit_kinds.h"
 #include "units/unit_physics.h"
+#include "units/unit_seams.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/seams/world_units.h"
@@ -43,17 +44,19 @@ class TableWorldUnits final : public world::WorldUnits {
   }
   void voxelCell(const Unit& unit, int32_t out[3]) const override { std::copy_n(unit.voxelCell, 3, out); }
   void setVoxelCell(Unit& unit, const int32_t cell[3]) override { std::copy_n(cell, 3, unit.voxelCell); }
-  void setDoorPortal(Unit& door, int32_t portalId) override { door.doorPortalId = portalId; }
+  void setDoorPortal(Unit& door, int32_t portalId) override {
+    door.doorPortalId = portalId;
+    if (auto* d = dynamic_cast<DoorUnit*>(&door)) d->portalIndex = portalId;
+  }
+  void placeDoor(Unit& door, const world::WallSegment* placement, const core::Vector3& point) override {
+    if (auto* d = dynamic_cast<DoorUnit*>(&door)) units::placeDoor(*d, placement, point);
+  }
   bool isDoor(const Unit& unit) const override { return unit.baseKind == kDoorKind; }
   bool doorLocked(const Unit& door) const override {
     const auto* d = dynamic_cast<const DoorUnit*>(&door);
     return d && d->locked;
   }
-  // Until doors move, opening one only starts its opening state.
-  void openDoor(Unit& door) override {
-    auto* d = dynamic_cast<DoorUnit*>(&door);
-    if (d && !d->locked && !d->open && d->state == 0) d->state = 2;
-  }
+  void openDoor(Unit& door) override { units::openDoor(door); }
   void releaseRenderData(Unit& unit, bool keep) override { unit.unloadUnitResources(keep); }
   void moveUnitToDungeon(Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
                          int32_t roomId) override {

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "core/ptr_array.h"
+#include "units/door_units.h"
+#include "units/prop_units.h"
+#include "units/shrine_units.h"
 #include "units/unit.h"
 
 namespace units {
@@ -90,51 +93,6 @@ class CharacterUnit : public Unit {
   const char* className() const override { return "CharacterUnit"; }
 };
 
-class ShrineUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~ShrineUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "ShrineUnit"; }
-
-  EffectInstance* particles = nullptr;
-  float rechargeTimer = 0.0f;
-};
-
-class SingleShotShrineUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~SingleShotShrineUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "SingleShotShrineUnit"; }
-
-  EffectInstance* particles = nullptr;
-  uint8_t charged = 1;
-};
-
-class PoolUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~PoolUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "PoolUnit"; }
-
-  EffectInstance* particles = nullptr;
-  int32_t charges = 3;
-  float rechargeTimer = 0.0f;
-  float particleLift = 2.5f;
-};
-
-class ForgeUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~ForgeUnit() override;
-  bool hasAttachedEffects() const override { return true; }
-  const char* className() const override { return "ForgeUnit"; }
-
-  EffectInstance* particles = nullptr;
-};
-
 class TrapUnit : public Unit {
  public:
   using Unit::Unit;
@@ -196,65 +154,6 @@ class ContainerUnit : public Unit {
   float openingTime = 0.0f;
   EffectInstance* particles = nullptr;
   int32_t waitingOpener = kNoUnit;
-};
-
-class DoorUnit : public Unit {
- public:
-  using Unit::Unit;
-  bool initUnit(const CreationRecord& record) override;
-  const char* className() const override { return "DoorUnit"; }
-
-  uint8_t locked = 0;
-  uint8_t open = 0;
-  uint8_t keyLocked = 0;
-  uint8_t animationStarted = 0;
-  int32_t portalIndex = -1;
-  int32_t state = 0;  // 0 still, 2 opening, 4 closing
-  uint8_t reserved[24] = {};
-  float reservedFloat = 0.0f;
-  core::Vector3 referencePoint{0.0f, 0.0f, 1.0f};
-  float animationTime = 0.0f;
-};
-
-class VerticalDoorUnit : public Unit {
- public:
-  using Unit::Unit;
-  const char* className() const override { return "VerticalDoorUnit"; }
-
-  uint8_t started = 0;
-  int32_t state = 0;  // 0 still, 1 unlocking, 2 rising, 3 locking, 4 lowering
-  float time = 0.0f;
-  float lowestHeight = 0.0f;
-  float highestHeight = 0.0f;
-  float travelTime = 0.0f;
-  float unlockTime = 0.0f;
-  float direction = 1.0f;
-};
-
-class LeverUnit : public Unit {
- public:
-  using Unit::Unit;
-  const char* className() const override { return "LeverUnit"; }
-
-  uint8_t animationStarted = 0;
-  int32_t controlled[2] = {kNoUnit, kNoUnit};
-  int32_t state = 0;  // 0 still, 1 pulling, 2 returning
-  float animationTime = 0.0f;
-};
-
-class PropUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~PropUnit() override;
-  const char* className() const override { return "PropUnit"; }
-
-  core::Color4 lightColour{1.0f, 1.0f, 1.0f, 1.0f};
-  int32_t torchState = 0;  // 0 burning, 1 going out, 2 out
-  float burnOutTimer = 5.0f;
-  int32_t flameBox = -1;  // -2: looked up, the model has none
-  EffectInstance* fire = nullptr;
-  uint8_t reserved[20] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                          255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 };
 
 struct StockEntry {

@@ -68,17 +68,9 @@ void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
 // then each is recorded. The inventory's, the experience's and the
 // gold's are in units/inventory*.cpp and units/experience.cpp.
 
-void pullLever(Unit& u) { core::recordCallf("pullLever unit=%d", u.unitId); }
-void operateVerticalDoor(Unit& u) { core::recordCallf("operateVerticalDoor unit=%d", u.unitId); }
-void closeDoor(Unit& u) { core::recordCallf("closeDoor unit=%d", u.unitId); }
-void openDoor(Unit& u) {
-  core::recordCallf("openDoor unit=%d", u.unitId);
-  world::worldUnits().openDoor(u);
-}
 void openContainer(Unit& u, int32_t openerId) {
   core::recordCallf("openContainer unit=%d opener=%d", u.unitId, openerId);
 }
-void extinguishTorch(Unit& u) { core::recordCallf("extinguishTorch unit=%d", u.unitId); }
 }  // namespace units
 
 namespace units {

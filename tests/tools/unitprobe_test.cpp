@@ -340,7 +340,8 @@ TEST_F(UnitprobeTest, StatsFollowTheEffectsAUnitIsGiven) {
   EXPECT_EQ(field(handed[4], "kind"), "5");
   ASSERT_EQ(handed.size(), 7u) << "three handles, two listed, one listed, the fourth handle";
   EXPECT_EQ(field(handed[5], "kind"), "5");
-  EXPECT_EQ(handed[6], "effect handle=4");
+  // The shrine's own spell took a handle when it was made.
+  EXPECT_EQ(handed[6], "effect handle=5");
 
   EXPECT_EQ(field(stats[2], "life"), "74/104");
   EXPECT_EQ(field(stats[2], "resist"), "18,-2,-2,-2,-2");
@@ -671,3 +672,58 @@ TEST_F(UnitprobeTest, LootLinesTierHeldPriceAndADrop) {
       << out;
   EXPECT_NE(out.find("class=GoldUnit kind=31 type=119 level=1"), std::string::npos) << out;
 }
+namespace {
+
+TEST_F(UnitprobeTest, FixturesAreUsedOperatedAndShown) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "create kPoolRefillHealth at 8 0 8\n"
+          "create kShrineIdentify at 10 0 8\n"
+          "create kGateVertical at 12 0 12\n"
+          "create kSquareDoor at 14 0 12\n"
+          "create kTorch at 2 1 2\n"
+          "pump\n"
+          "vitals 1 health 1\n"
+          "use 1 2\n"
+          "show 2\n"
+          "vitals 1 health 1000\n"
+          "use 1 2\n"
+          "use 1 3\n"
+          "use 1 3\n"
+          "show 3\n"
+          "gate 4\n"
+          "tick 6 0.1\n"
+          "show 4\n"
+          "door 5 lock key\n"
+          "door 5 open\n"
+          "show 5\n"
+          "doorblock 5\n"
+          "extinguish 6\n"
+          "tick 11 0.5\n"
+          "show 6\n"
+          "vitals 1 luck 3\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errorOutput.find("line 26 not understood"), std::string::npos) << "no such pool";
+  const std::vector<std::string> pool = linesOf(result.output, "pool");
+  ASSERT_EQ(pool.size(), 1u) << result.output;
+  EXPECT_EQ(field(pool[0], "charges"), "2");
+  EXPECT_EQ(linesOf(result.output, "message"),
+            (std::vector<std::string>{"message You are fully healed!", "message Your health is already full",
+                                      "message Your items have been identified"}));
+  EXPECT_EQ(linesOf(result.output, "identify"), std::vector<std::string>{"identify charged=0"});
+  const std::vector<std::string> gate = linesOf(result.output, "gate");
+  ASSERT_EQ(gate.size(), 1u);
+  EXPECT_EQ(field(gate[0], "state"), "2") << "unlocked after 0.5 s, now rising";
+  const std::vector<std::string> door = linesOf(result.output, "door");
+  ASSERT_EQ(door.size(), 1u);
+  EXPECT_EQ(field(door[0], "locked"), "1");
+  EXPECT_EQ(field(door[0], "state"), "0");
+  const std::vector<std::string> prop = linesOf(result.output, "prop");
+  ASSERT_EQ(prop.size(), 1u);
+  EXPECT_EQ(field(prop[0], "torch"), "2");
+  EXPECT_EQ(field(prop[0], "light"), "0.0000,0.0000,0.0000,0.0000");
+  // The block: locked, open, key-locked, started, then the portal index -1.
+  EXPECT_NE(result.output.find("\n01000100ffffffff00000000"), std::string::npos) << result.output;
+}
+
+}  // namespace

@@ -130,7 +130,9 @@ TEST_F(UnitFactory, KindsOutsideTheTableBuildNothing) {
 TEST_F(UnitFactory, DestroyingAKindReleasesWhatItOwnsOnce) {
   int effects = 0;
   const int32_t shrine = make(typeOfKind(41));
-  static_cast<units::ShrineUnit&>(unit(shrine)).particles = new CountedEffect(&effects);
+  auto& shrineUnit = static_cast<units::ShrineUnit&>(unit(shrine));
+  units::releaseEffectInstance(shrineUnit.particles);  // its own from its creation
+  shrineUnit.particles = new CountedEffect(&effects);
   const int32_t dragon = make(441);
   auto& dragonUnit = static_cast<units::DragonUnit&>(unit(dragon));
   EXPECT_FALSE(dragonUnit.hasAttachedEffects()) << "nothing is attached at first";

@@ -25,6 +25,8 @@
 //   tier <level> | held next|add <id> <type> <level> <flags>|take <id>|reset
 //   price <id> | loot <kind> <A> <B> | spawnitem <level> <kind> <id>
 // tick also counts the merchants' restocks down after the unit passes.
+//   use <user> <object> | door <id> open|close|toggle|lock [key] | lever <id>
+//   gate <id> | extinguish <id> | doorblock <id> | vitals <id> health|stamina|mana <v>
 // Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
 // holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
@@ -97,6 +99,7 @@
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
 #include "render/visual_manager.h"
+#include "tools/unitprobe/fixture_commands.h"
 #include "tools/unitprobe/inventory_commands.h"
 #include "tools/unitprobe/loot_commands.h"
 #include "units/command_history.h"
@@ -359,7 +362,7 @@ bool showUnit(units::Unit& unit) {
     std::printf("explode triggered=%d started=%d time=%.4f\n", casket->triggered, casket->started,
                 casket->animationTime);
   } else {
-    return false;
+    return unitprobe::showFixture(unit);
   }
   return true;
 }
@@ -883,7 +886,8 @@ int main(int argc, char** argv) {
         std::printf("effect handle=%d\n", handle);
         units::addEffectToUnit(*unit, handle);
       }
-    } else if (!unitprobe::runInventoryCommand(command, in, ok) && !unitprobe::runLootCommand(command, in, ok)) {
+    } else if (!unitprobe::runInventoryCommand(command, in, ok) && !unitprobe::runLootCommand(command, in, ok) &&
+               !unitprobe::runFixtureCommand(command, in, ok)) {
       ok = false;
     }
     std::fflush(stdout);
