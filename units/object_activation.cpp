@@ -2,8 +2,12 @@
 
 #include "core/call_trace.h"
 #include "database/unit_vocabulary.h"
+#include "units/door_units.h"
+#include "units/merchant_cabinet.h"
+#include "units/shrine_units.h"
 #include "units/unit.h"
 #include "units/unit_client_slots.h"
+#include "units/unit_kinds.h"
 #include "units/unit_predicates.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
@@ -88,11 +92,25 @@ void useItem(const Unit& unit) {
 }  // namespace
 
 ObjectUseSeams::~ObjectUseSeams() = default;
-DoorState ObjectUseSeams::doorState(const Unit&) const { return {}; }
-void ObjectUseSeams::openTradeCabinet(Unit& cabinet) { core::recordCallf("openTradeCabinet %d", cabinet.unitId); }
-void ObjectUseSeams::useShrine(Unit& shrine) { core::recordCallf("useShrine %d", shrine.unitId); }
-void ObjectUseSeams::useIdentifyShrine(Unit& shrine) { core::recordCallf("useIdentifyShrine %d", shrine.unitId); }
-void ObjectUseSeams::usePool(Unit& pool) { core::recordCallf("usePool %d", pool.unitId); }
+// The doors, cabinets, shrines and pools of the unit kinds; a unit of
+// another class does nothing.
+DoorState ObjectUseSeams::doorState(const Unit& door) const {
+  const auto* d = dynamic_cast<const DoorUnit*>(&door);
+  if (!d) return {};
+  return {d->locked != 0, d->open != 0, d->state != 0};
+}
+void ObjectUseSeams::openTradeCabinet(Unit& cabinet) {
+  if (auto* c = dynamic_cast<TradeCabinetUnit*>(&cabinet)) units::openTradeCabinet(*c);
+}
+void ObjectUseSeams::useShrine(Unit& shrine) {
+  if (auto* s = dynamic_cast<ShrineUnit*>(&shrine)) units::useShrine(*s);
+}
+void ObjectUseSeams::useIdentifyShrine(Unit& shrine) {
+  if (auto* s = dynamic_cast<SingleShotShrineUnit*>(&shrine)) units::useIdentifyShrine(*s);
+}
+void ObjectUseSeams::usePool(Unit& pool) {
+  if (auto* p = dynamic_cast<PoolUnit*>(&pool)) units::usePool(*p);
+}
 
 ObjectUseSeams& objectUseSeams() { return *gSeams; }
 void setObjectUseSeams(ObjectUseSeams* seams) { gSeams = seams ? seams : &gDefaultSeams; }

@@ -19,9 +19,8 @@ struct DoorState {
   bool moving = false;
 };
 
-// What the props, shrines and the trade cabinet provide once they exist.
-// The defaults stand in until then: each shrine, pool and cabinet use is
-// recorded, and every door reads as closed, idle and unlocked.
+// What the doors, shrines, pools and the trade cabinet do when used; tests
+// install their own.
 class ObjectUseSeams {
  public:
   virtual ~ObjectUseSeams();

@@ -10,6 +10,7 @@
 #include "render/visual.h"
 #include "render/visual_manager.h"
 #include "tests/units/stats_world.h"
+#include "units/object_activation.h"
 #include "units/shrine_units.h"
 #include "units/skill_cast_seams.h"
 
@@ -114,6 +115,16 @@ TEST_F(ShrineUnits, AFreshShrineIsReadyAfterItsFirstUpdateAndThenRecharges) {
   EXPECT_EQ(shrine.particles->intensity(), 0.0f) << "recharging: no particles";
   useShrine(shrine);
   EXPECT_EQ(seams_.casts.size(), 1u);
+}
+
+TEST_F(ShrineUnits, ThePlayerUsingAShrineCastsItsBuffOnThePlayer) {
+  auto& shrine = place<ShrineUnit>(1, kShrineKind, 219);
+  tick(shrine, 1);
+  services_.player = user_->unitId;
+  units::activateObject(1);
+  ASSERT_EQ(seams_.casts.size(), 1u) << "activation reaches the shrine's own use";
+  EXPECT_EQ(seams_.casts[0].skill, 137);
+  EXPECT_EQ(seams_.casts[0].target, user_->unitId);
 }
 
 TEST_F(ShrineUnits, PoolsRefuseAFullPoolWithTheirText) {
