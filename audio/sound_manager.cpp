@@ -319,7 +319,12 @@ void SoundManager::playAllSounds() {
 }
 
 void SoundManager::shutdownSoundManager() {
-  // The owners of the sounds release them; only the tables go here.
+  // An ambient set still held (its owner never reset) goes with its sounds.
+  for (uint32_t k = 0; k < ambientSets.count; ++k) {
+    int32_t id = static_cast<int32_t>(k);
+    if (ambientSets.items[k]) releaseAmbientSet(id);
+  }
+  // The owners of the other sounds release them; only the tables go here.
   core::freeArrayStorage(sounds);
   core::freeArrayStorage(ambientSets);
   streaming.count = 0;
