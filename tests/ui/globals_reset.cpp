@@ -1,5 +1,7 @@
 // ui's globals as a fresh process has them.
+#include "core/ptr_array.h"
 #include "tests/support/headless_world.h"
+#include "ui/help_texts.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/input_seams.h"
@@ -23,5 +25,9 @@ const testing_support::GlobalReset reset([] {
   ui::clearMessages();
   ui::clearNotices();
   ui::setNoticeDrawer(nullptr);
+  // A game started without a reset keeps its help entries.
+  auto& help = ui::gHelpTexts();
+  for (uint32_t i = 0; i < help.count; ++i) delete help.items[i];
+  core::freeArrayStorage(help);
 });
 }  // namespace
