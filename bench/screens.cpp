@@ -23,6 +23,8 @@
 #include "ui/character_panel.h"
 #include "ui/hud_screen.h"
 #include "ui/interface_clock.h"
+#include "ui/options_screen.h"
+#include "ui/pause_screen.h"
 #include "ui/screen.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
@@ -228,5 +230,60 @@ void sheetAndInventoryWithTooltip(benchmark::State& state) { panelFrames(state, 
 void shopWith42Slots(benchmark::State& state) { panelFrames(state, true); }
 BENCHMARK(sheetAndInventoryWithTooltip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(shopWith42Slots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- Options screen ------------------------------------------------------
+// Opening the options screen (its 138 controls made at the first open): the
+// adapter's 288 display modes (24 sizes at six rates in two formats) listed
+// into the resolution and refresh choices and every group set from the
+// settings; target under 2 ms. Then its frames with the veil and every
+// control drawn; target under 0.2 ms CPU a frame.
+namespace {
+
+void addOptionsModes(InterfaceDevice& device) {
+  auto& modes = device.d3d->script().adapters[0].modes;
+  modes.clear();
+  for (uint32_t format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
+    for (uint32_t k = 0; k < 24; ++k)
+      for (uint32_t rate : {60u, 70u, 72u, 75u, 85u, 100u}) modes.push_back({640 + 40 * k, 480 + 30 * k, rate, format});
+  core::gConfig().setConfigInt(cfg::kAdapter, 0);
+}
+
+void openOptionsScreen(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  addOptionsModes(screen1024);
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  ui::Screen* options = screens.screenById(ui::kOptionsScreenId);
+  for (auto _ : state) {
+    screens.pushScreen(ui::kOptionsScreenId);
+    screens.popScreen(ui::kOptionsScreenId, true);
+  }
+  state.counters["controls"] = static_cast<double>(options->controls.size());
+  state.counters["modes"] = static_cast<double>(dynamic_cast<ui::OptionsScreen*>(options)->displayModes.count);
+  screens.destroyScreens();
+}
+BENCHMARK(openOptionsScreen)->Unit(benchmark::kMicrosecond);
+
+void drawOptionsScreen(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  addOptionsModes(screen1024);
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  screens.pushScreen(ui::kOptionsScreenId);
+  int32_t status = 0;
+  screen1024.renderer.beginFrame(&status);
+  ui::advanceInterfaceClock(1.0f / 60.0f);
+  screens.drawScreens();  // the first frame fills the glyph atlas
+  screen1024.device->clearRecords();
+  for (auto _ : state) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    benchmark::DoNotOptimize(screens.drawScreens());
+    screen1024.device->clearRecords();
+  }
+  screens.destroyScreens();
+}
+BENCHMARK(drawOptionsScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

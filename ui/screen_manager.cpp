@@ -20,8 +20,10 @@
 #include "ui/ip_address_screen.h"
 #include "ui/message_box_screen.h"
 #include "ui/network_screens.h"
+#include "ui/options_screen.h"
 #include "ui/parchment_screens.h"
 #include "ui/pause_screen.h"
+#include "ui/pet_choice_screen.h"
 #include "ui/private_messages.h"
 #include "ui/progress_screen.h"
 #include "ui/screen.h"
@@ -64,9 +66,11 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kTrayScreenId: return std::make_unique<TrayScreen>();
     case kExitScreen: return std::make_unique<ExitScreen>();
     case kPauseScreenId: return std::make_unique<PauseScreen>();
+    case kOptionsScreenId: return std::make_unique<OptionsScreen>();
     case kEnteringGameScreenId: return std::make_unique<EnteringGameScreen>();
     case kParchmentChoiceScreenId: return std::make_unique<ParchmentChoiceScreen>();
     case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
+    case kPetChoiceScreenId: return std::make_unique<PetChoiceScreen>();
     case kShopScreenId: return std::make_unique<ShopScreen>();
     case kSheetScreen:
     case kQuestLogScreen:

@@ -90,4 +90,46 @@ TEST(PauseExitSmoke, TheParchmentMessageReachedByTheHookShowsAndEscapeClosesIt) 
   testing_support::removeFolder(docs);
 }
 
+TEST(PauseExitSmoke, ThePetChoiceReachedByTheHookClosesOnTheReleaseAfterAChoice) {
+  const std::string docs = testing_support::makeTempFolder("pet-smoke");
+  const std::string opened = docs + "/opened.png", chosen = docs + "/chosen.png";
+  // Its fades take 24 frames each; the fire button's middle is at (370, 275).
+  const auto r = runKeep(docs,
+                         "55 mouse 370 275 left down\n56 mouse 370 275 left up\n"
+                         "120 close\n121 key Escape down\n",
+                         "50:" + opened + ",100:" + chosen, "20:22");
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels a(opened), b(chosen);
+  ASSERT_EQ(a.width(), 1024) << r.errorOutput;
+  const smoke::Region cold{50 / 1024.0, 30 / 768.0, 250 / 1024.0, 230 / 768.0};
+  const smoke::Region fire{270 / 1024.0, 30 / 768.0, 470 / 1024.0, 230 / 768.0};
+  constexpr uint32_t kColdPet = 0x60A0E0, kFirePet = 0xE06020;
+  EXPECT_GT(a.pixelsOf(kColdPet, cold), 20000) << "the cold companion's picture";
+  EXPECT_GT(a.pixelsOf(kFirePet, fire), 20000) << "the fire companion's picture";
+  EXPECT_EQ(b.pixelsOf(kFirePet, fire), 0) << "closed by the release after the choice";
+  testing_support::removeFolder(docs);
+}
+
+TEST(PauseExitSmoke, TheOptionsScreenReachedByTheHookWritesTheUsersSettings) {
+  const std::string docs = testing_support::makeTempFolder("options-smoke");
+  const std::string opened = docs + "/opened.png", applied = docs + "/applied.png";
+  // Music off (the radio at (660, 130)), then Apply Changes at (913, 728).
+  const auto r = runKeep(docs,
+                         "30 mouse 660 130 left down\n31 mouse 660 130 left up\n"
+                         "40 mouse 913 728 left down\n41 mouse 913 728 left up\n"
+                         "60 close\n61 key Escape down\n",
+                         "25:" + opened + ",50:" + applied, "20:2");
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels a(opened), b(applied);
+  ASSERT_EQ(a.width(), 1024) << r.errorOutput;
+  // The brightest brightness step, the last of the row of squares.
+  const smoke::Region brightest{544 / 1024.0, 510 / 768.0, 576 / 1024.0, 542 / 768.0};
+  constexpr uint32_t kBrightestStep = 0xDFDFDF;
+  EXPECT_GT(a.pixelsOf(kBrightestStep, brightest), 500);
+  EXPECT_EQ(b.pixelsOf(kBrightestStep, brightest), 0) << "Apply closed the screen";
+  const std::string cfg = testing_support::readWholeFile(docs + "/Velmorrow/game.cfg");
+  EXPECT_NE(cfg.find("MusicVolume=0\n"), std::string::npos) << cfg;
+  testing_support::removeFolder(docs);
+}
+
 }  // namespace

@@ -242,6 +242,7 @@ TEST_F(ScreenManagerTest, CursorAndMouseLookFollowTheOpenScreens) {
   hud->wantsCursor = 0;
   Screen* menu = m.screenById(2);
   menu->mouseLookPassThrough = 0;
+  menu->noFade = 0;  // so that its close below takes a fade
   struct Case {
     int32_t thirdPerson;
     bool hudOpen, menuOpen;
