@@ -3,6 +3,7 @@
 #include "app/console_command_table.h"
 #include "app/debug_overlay.h"
 #include "app/game_client.h"
+#include "app/game_creation_seams.h"
 #include "app/game_input_seams.h"
 #include "app/game_pause_seams.h"
 #include "app/hud_map_room_view.h"
@@ -106,6 +107,7 @@ void linkSubsystems() {
   ui::setInputSeams(&gameInputSeams());
   ui::setHudMapSeams(&hudMapRoomView());
   ui::setPauseSeams(&gamePauseSeams());
+  ui::setCharacterCreationSeams(&gameCreationSeams());
   flow::setScriptWorld(&flow::gameScriptWorld());
   flow::setScriptQuests(&flow::tableScriptQuests());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
@@ -121,6 +123,7 @@ void unlinkSubsystems() {
   units::setUnitScriptHooks(nullptr);
   flow::setScriptQuests(nullptr);
   flow::setScriptWorld(nullptr);
+  ui::setCharacterCreationSeams(nullptr);
   ui::setPauseSeams(nullptr);
   ui::setHudMapSeams(nullptr);
   ui::setInputSeams(nullptr);

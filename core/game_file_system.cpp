@@ -140,20 +140,25 @@ constexpr const char16_t* kReservedNames[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",
                                               u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
                                               u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
 
-void refuseCharacterName(const char16_t* name) {
+void refuseCharacterName(const char16_t* name) { core::showErrorBox(u"%s", characterNameRefusal(name).c_str()); }
+
+}  // namespace
+
+std::u16string characterNameRefusal(const char16_t* name) {
   // Shown with its control characters made visible and cut to a readable length.
   char16_t shown[81];
   size_t n = 0;
   for (const char16_t* p = name ? name : u""; *p && n < 80; ++p) shown[n++] = (*p < 0x20 || *p == 0x7F) ? u'?' : *p;
   shown[n] = 0;
-  core::showErrorBox(
-      u"Error - the name <%s> cannot be used for a save game.\nA character name must have 1 to %ld characters, must "
-      u"not begin with a dot or be a device name, and must not hold \"..\", control characters or any of "
+  char16_t text[512];
+  formatString(
+      text, 512,
+      u"Error - the name <%s> cannot be used for a save game.\nA character name must have 1 to %ld characters, "
+      u"must not begin with a dot or be a device name, and must not hold \"..\", control characters or any of "
       u"/ \\ : * ? \" < > |",
       shown, static_cast<int32_t>(kMaxCharacterNameLength));
+  return text;
 }
-
-}  // namespace
 
 bool isAcceptableCharacterName(const char16_t* name) {
   if (!name || !*name || name[0] == u'.') return false;

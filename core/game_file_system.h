@@ -61,6 +61,8 @@ inline constexpr size_t kMaxCharacterNameLength = 64;
 // separators, drive or wildcard characters, no control characters, no "..",
 // no leading dot, and none of the reserved device names.
 bool isAcceptableCharacterName(const char16_t* name);
+// The text a refused name is reported with.
+std::u16string characterNameRefusal(const char16_t* name);
 
 // Where a data file's bytes are, for loaders that read through other
 // libraries. Taken from the file system's pool and given back when done.

@@ -10,6 +10,7 @@
 #include "platform/system/system_layer.h"
 #include "platform/window/window_layer.h"
 #include "render/renderer_base.h"
+#include "ui/character_creation_screen.h"
 #include "ui/character_panel.h"
 #include "ui/console_screen.h"
 #include "ui/dialog_screen.h"
@@ -18,6 +19,7 @@
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/ip_address_screen.h"
+#include "ui/main_menu_screen.h"
 #include "ui/message_box_screen.h"
 #include "ui/network_screens.h"
 #include "ui/options_screen.h"
@@ -50,6 +52,8 @@ void endProgramAtOnce() {
 
 std::unique_ptr<Screen> makeScreen(int32_t id) {
   switch (id) {
+    case kMainMenuScreenId: return std::make_unique<MainMenuScreen>();
+    case kCharacterCreationScreenId: return std::make_unique<CharacterCreationScreen>();
     case kHudScreen: return std::make_unique<HudScreen>();
     case kConsoleScreenId: return std::make_unique<ConsoleScreen>();
     case kMultiplayerMenuScreen: return std::make_unique<MultiplayerMenuScreen>();
