@@ -18,6 +18,7 @@
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/ip_address_screen.h"
+#include "ui/load_game_screen.h"
 #include "ui/message_box_screen.h"
 #include "ui/network_screens.h"
 #include "ui/parchment_screens.h"
@@ -68,6 +69,7 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kParchmentChoiceScreenId: return std::make_unique<ParchmentChoiceScreen>();
     case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
     case kShopScreenId: return std::make_unique<ShopScreen>();
+    case kLoadGameScreenId: return std::make_unique<LoadGameScreen>();
     case kSheetScreen:
     case kQuestLogScreen:
     case kInventoryScreen:
