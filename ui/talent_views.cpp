@@ -129,9 +129,11 @@ bool talentViewPress(CharacterPanel& panel, ControlPoint position) {
   if ((tree->mastery ? player->skills.masteryPoints : player->skills.talentPoints) == 0) return true;
   units::UnitClientSlots* client = units::unitClientSlots();
   if (tree->mastery) {
-    if (units::canBuyMastery(*player, entry->spellId) && client)
-      client->sendValueCommand(kMsgSpendMasteryPoint, player->unitId, entry->spellId);
-    audio::playUiSound(audio::kUiButtonPush);
+    // A refused mastery is silent; the unit has said why.
+    if (units::canBuyMastery(*player, entry->spellId)) {
+      if (client) client->sendValueCommand(kMsgSpendMasteryPoint, player->unitId, entry->spellId);
+      audio::playUiSound(audio::kUiButtonPush);
+    }
   } else {
     audio::playUiSound(audio::kUiButtonPush);
     if (units::canBuyTalent(*player, entry->spellId) && client)
@@ -140,13 +142,8 @@ bool talentViewPress(CharacterPanel& panel, ControlPoint position) {
   return true;
 }
 
-ControlRect talentTooltipRect(const char16_t* text, ControlPoint cursor) {
-  const render::TextRect in{cursor.x, cursor.y + 40, cursor.x + 400, cursor.y + 60};
-  render::TextRect m = in;
-  if (!render::gFontCache().measureText(in, 1, kTooltipFont, text, &m, false)) m = in;
-  ControlRect box{m.left - 5, m.top - 5, m.right + 5, m.bottom + 10};
-  const core::ConfigTable& config = core::gConfig();
-  const int32_t width = config.getConfigInt(cfg::kWidth), height = config.getConfigInt(cfg::kHeight);
+ControlRect placeTalentTooltip(const ControlRect& measured, int32_t width, int32_t height) {
+  ControlRect box{measured.left - 5, measured.top - 5, measured.right + 5, measured.bottom + 10};
   if (box.right > width) {
     const int32_t d = box.right - (width - 2);
     box.left -= d;
@@ -159,6 +156,15 @@ ControlRect talentTooltipRect(const char16_t* text, ControlPoint cursor) {
   }
   if (box.right - box.left > width / 2) box.left = box.right - width / 2;
   return box;
+}
+
+ControlRect talentTooltipRect(const char16_t* text, ControlPoint cursor) {
+  const render::TextRect in{cursor.x, cursor.y + 40, cursor.x + 400, cursor.y + 60};
+  render::TextRect m = in;
+  if (!render::gFontCache().measureText(in, 1, kTooltipFont, text, &m, false)) m = in;
+  const core::ConfigTable& config = core::gConfig();
+  return placeTalentTooltip({m.left, m.top, m.right, m.bottom}, config.getConfigInt(cfg::kWidth),
+                            config.getConfigInt(cfg::kHeight));
 }
 
 void drawTalentTooltips(CharacterPanel& panel) {

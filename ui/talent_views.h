@@ -43,6 +43,9 @@ void setUpTalentControls(CharacterPanel& panel);
 void refreshTalentView(CharacterPanel& panel, const units::Unit* player);
 // A left press; false lets it fall through to the panel.
 bool talentViewPress(CharacterPanel& panel, ControlPoint position);
+// The measured text grown by 5 (10 at the bottom), moved to end 2 inside the
+// screen, and no wider than half of it (the left edge moves).
+ControlRect placeTalentTooltip(const ControlRect& measured, int32_t width, int32_t height);
 // The box of a talent or mastery tooltip at the cursor, inside the configured screen.
 ControlRect talentTooltipRect(const char16_t* text, ControlPoint cursor);
 void drawTalentTooltips(CharacterPanel& panel);
