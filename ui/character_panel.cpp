@@ -109,7 +109,7 @@ bool CharacterPanel::draw() {
   if (!Screen::draw()) return false;
   if (ownScreenId == kSheetScreen) drawCharacterSheetTooltips(*this);
   else if (ownScreenId == kInventoryScreen) drawInventoryOverlay(*this);
-  else drawTalentTooltips(*this);
+  else if (showsTalentTree()) drawTalentTooltips(*this);
   return true;
 }
 
@@ -135,7 +135,7 @@ bool CharacterPanel::onMouse(uint32_t event, ControlPoint position) {
     bool handled = false;
     if (ownScreenId == kSheetScreen && event == 0) handled = characterSheetPress(*this, position);
     else if (ownScreenId == kInventoryScreen) handled = inventoryPress(*this, event, position);
-    else if (event == 0) handled = talentViewPress(*this, position);
+    else if (showsTalentTree() && event == 0) handled = talentViewPress(*this, position);
     if (handled) return true;
     Control* background = viewBackground();
     if (background && background->hitTest(position, true)) return true;
@@ -172,7 +172,7 @@ void CharacterPanel::update() {
   Screen::update();
   if (ownScreenId == kSheetScreen) refreshCharacterSheet(*this, panelPlayerUnit());
   else if (ownScreenId == kInventoryScreen) refreshInventoryTab(*this, panelPlayerUnit());
-  else refreshTalentView(*this, panelPlayerUnit());
+  else if (showsTalentTree()) refreshTalentView(*this, panelPlayerUnit());
 }
 
 }  // namespace ui
