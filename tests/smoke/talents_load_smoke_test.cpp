@@ -1,5 +1,5 @@
-// The real program: in the keep t and m open the talents and masteries
-// pages; the load screen, pushed by the script's test aid, lists the
+// The real program: in the keep t, m, q and j open the talents, masteries,
+// quest log and calendar pages; the load screen, pushed by the script's test aid, lists the
 // hand-written saves of the user folder and reports the damaged ones.
 #include <gtest/gtest.h>
 
@@ -44,6 +44,28 @@ TEST(TalentsLoadSmoke, TAndMOpenTheTalentsAndMasteriesPages) {
   const smoke::Rgb grey = f1.regionMean({560.0 / 1024, 250.0 / 768, 600.0 / 1024, 280.0 / 768});
   const smoke::Rgb red = f1.regionMean(page);
   EXPECT_LT(grey[0] - grey[2], (red[0] - red[2]) / 2) << "the grey overlay dulls the page's red";
+  testing_support::removeFolder(docs);
+}
+
+// The quest log's sample page is tan on the left, the calendar's teal on the right.
+TEST(TalentsLoadSmoke, QAndJOpenTheQuestLogAndTheCalendar) {
+  const std::string docs = testing_support::makeTempFolder("quests-smoke");
+  const std::string quests = docs + "/quests.png", calendar = docs + "/calendar.png";
+  const auto r = runInKeep(docs,
+                           "20 key Q down\n20 char q\n21 key Q up\n"
+                           "70 key J down\n70 char j\n71 key J up\n"
+                           "120 close\n121 key Escape down\n",
+                           "60:" + quests + ",110:" + calendar);  // past each page's fade
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels f1(quests), f2(calendar);
+  ASSERT_EQ(f1.width(), 1024) << r.errorOutput;
+  const smoke::Region left{0.03, 0.3, 0.35, 0.7}, right{0.55, 0.02, 0.98, 0.12};
+  const auto tan = [](const smoke::Rgb& c) { return c[0] > c[2] + 40 && c[1] > c[2] + 20; };
+  const auto teal = [](const smoke::Rgb& c) { return c[2] > c[0] + 40 && c[1] > c[0] + 30; };
+  EXPECT_TRUE(tan(f1.regionMean(left))) << "q: the quest log";
+  EXPECT_FALSE(teal(f1.regionMean(right)));
+  EXPECT_TRUE(teal(f2.regionMean(right))) << "j: the calendar";
+  EXPECT_TRUE(tan(f2.regionMean(left))) << "the quest log stays beside it";
   testing_support::removeFolder(docs);
 }
 
