@@ -143,17 +143,8 @@ bool talentViewPress(CharacterPanel& panel, ControlPoint position) {
 }
 
 ControlRect placeTalentTooltip(const ControlRect& measured, int32_t width, int32_t height) {
-  ControlRect box{measured.left - 5, measured.top - 5, measured.right + 5, measured.bottom + 10};
-  if (box.right > width) {
-    const int32_t d = box.right - (width - 2);
-    box.left -= d;
-    box.right -= d;
-  }
-  if (box.bottom > height) {
-    const int32_t d = box.bottom - (height - 2);
-    box.top -= d;
-    box.bottom -= d;
-  }
+  ControlRect box =
+      moveBoxInside({measured.left - 5, measured.top - 5, measured.right + 5, measured.bottom + 10}, width, height);
   if (box.right - box.left > width / 2) box.left = box.right - width / 2;
   return box;
 }
