@@ -190,6 +190,13 @@ TEST_F(LoadScreen, AClickSelectsAndPlayLoadsWithAFadeBeforeTheWorldMap) {
   press(s, 17);
   EXPECT_EQ(loader.loaded.size(), 1u) << "nothing while the screen fades out";
   EXPECT_EQ(s.nextScreen, kWorldMapScreenId);
+  EXPECT_FALSE(m.isScreenOpen(kWorldMapScreenId));
+  for (int frame = 0; frame < 30; ++frame) {
+    tick(0.1f);
+    s.draw();
+  }
+  EXPECT_FALSE(m.isScreenOpen(kLoadGameScreenId));
+  EXPECT_TRUE(m.isScreenOpen(kWorldMapScreenId)) << "the world map once the fade is over";
 }
 
 TEST_F(LoadScreen, ADoubleClickOnEntryThreesTextLoadsItAtOnce) {
