@@ -3,6 +3,7 @@
 #include "app/frame_clock.h"
 #include "app/game_flow_seams.h"
 #include "app/game_panel_seams.h"
+#include "app/game_save_loader.h"
 #include "app/game_skill_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
@@ -36,13 +37,15 @@ GameClient::GameClient()
       worldSeams_(std::make_unique<GameWorldSeams>(*this)),
       flowSeams_(std::make_unique<GameFlowSeams>(*this)),
       skillSeams_(std::make_unique<GameSkillSeams>(*this)),
-      panelSeams_(std::make_unique<GamePanelSeams>(*this)) {
+      panelSeams_(std::make_unique<GamePanelSeams>(*this)),
+      saveLoader_(std::make_unique<GameSaveLoader>(*this)) {
   setPaused(true);
   units::setUnitServices(unitServices_.get());
   world::setWorldSeams(worldSeams_.get());
   flow::setGameClientSeams(flowSeams_.get());
   units::setSkillCastSeams(skillSeams_.get());
   ui::setPanelClientSeams(panelSeams_.get());
+  ui::setSavedGameLoader(saveLoader_.get());
   render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
@@ -55,6 +58,7 @@ GameClient::~GameClient() {
   if (&flow::gameClientSeams() == flowSeams_.get()) flow::setGameClientSeams(nullptr);
   if (&units::skillCastSeams() == skillSeams_.get()) units::setSkillCastSeams(nullptr);
   if (&ui::panelClientSeams() == panelSeams_.get()) ui::setPanelClientSeams(nullptr);
+  if (&ui::savedGameLoader() == saveLoader_.get()) ui::setSavedGameLoader(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }

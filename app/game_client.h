@@ -19,7 +19,8 @@ class WorldSeams;
 }
 namespace ui {
 class PanelClientSeams;
-}
+class SavedGameLoader;
+}  // namespace ui
 namespace flow {
 class GameClientSeams;
 }
@@ -157,6 +158,8 @@ class GameClient {
   std::unique_ptr<units::SkillCastSeams> skillSeams_;
   // What the character panel and the shop set of this client.
   std::unique_ptr<ui::PanelClientSeams> panelSeams_;
+  // What the load screen asks of this client.
+  std::unique_ptr<ui::SavedGameLoader> saveLoader_;
 };
 
 extern GameClient* gGameClient;

@@ -7,14 +7,21 @@
 // view), on the same device. Target: under 0.15 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/counting_renderer.h"
 #include "core/config_table.h"
+#include "core/game_file_system.h"
+#include "database/dbase.h"
+#include "database/spell_record.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/gdi/freetype_glyph_source.h"
+#include "platform/system/headless_system.h"
+#include "platform/system/utf8.h"
 #include "platform/window/window_layer.h"
 #include "render/d3d9_renderer.h"
 #include "render/font_cache.h"
@@ -23,6 +30,7 @@
 #include "ui/character_panel.h"
 #include "ui/hud_screen.h"
 #include "ui/interface_clock.h"
+#include "ui/load_game_screen.h"
 #include "ui/options_screen.h"
 #include "ui/pause_screen.h"
 #include "ui/screen.h"
@@ -285,5 +293,87 @@ void drawOptionsScreen(benchmark::State& state) {
   screens.destroyScreens();
 }
 BENCHMARK(drawOptionsScreen)->Unit(benchmark::kMicrosecond);
+// The warrior's talents view open over the keep with every talent's record,
+// two points to spend and the cursor over an icon: its refresh and draw.
+// Target: under 0.1 ms a frame. The load screen opened over nine saves of
+// the user folder, every head read and the eight entries filled. Target:
+// under 5 ms an open.
+namespace {
+
+void talentsRefreshAndDraw(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  auto* device = screen1024.device;
+  HudPlayerServices services;
+  units::setUnitServices(&services);
+  auto* player = new units::Unit(1, units::kPlayerKind, 136);
+  player->spawn.level = 3;
+  player->skills.talentPoints = 2;
+  units::gUnitTable().storeUnit(1, player);
+  for (int32_t id = 21; id <= 37; ++id) {
+    auto* spell = new database::SpellRecord;
+    spell->id = id;
+    spell->minimumLevel = 1 + id % 4;
+    core::setPtrArrayAt(database::gDatabase().spells, static_cast<uint32_t>(id), spell);
+  }
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  screens.pushScreen(ui::kTalentsScreen);
+  ui::Screen& view = *screens.screenById(ui::kTalentsScreen);
+  view.noFade = 1;
+  platform::win().setCursorPos(580, 180);  // over the first icon, before the tooltip's delay
+  int32_t status = 0;
+  screen1024.renderer.beginFrame(&status);
+  view.update();
+  screens.drawScreens();
+  device->clearRecords();
+  for (auto _ : state) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    view.hoverTime = 0.0f;
+    view.update();
+    benchmark::DoNotOptimize(screens.drawScreens());
+    device->clearRecords();
+  }
+  screens.destroyScreens();
+  database::gDatabase().freeDatabase();
+  units::gUnitTable().clearUnitTable();
+  units::setUnitServices(nullptr);
+}
+BENCHMARK(talentsRefreshAndDraw)->Unit(benchmark::kMicrosecond);
+
+void loadScreenOverNineSaves(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmorrow-bench-saves";
+  std::filesystem::create_directories(folder / "Velmorrow");
+  const char* classes[] = {"warrior", "wizard", "rogue", "cleric"};
+  for (int i = 0; i < 9; ++i) {
+    std::ofstream(folder / "Velmorrow" / ("Hero" + std::to_string(i) + ".velmorrow"))
+        << "version=2\nplayerName=<72,101,114,111," << 48 + i << ",>\nplayerClass=" << classes[i % 4]
+        << "\nlevelBase=" << i + 1 << "\n";
+  }
+  platform::HeadlessSystem system;
+  system.moduleFileName = platform::utf8ToUtf16(folder.string() + "/velmorrow");
+  system.documentsFolder = platform::utf8ToUtf16(folder.string());
+  system.install();
+  core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  render::TextureManager textures;
+  render::installTextureManager(&textures);
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  auto* load = dynamic_cast<ui::LoadGameScreen*>(screens.screenById(ui::kLoadGameScreenId));
+  uint32_t listed = 0;
+  for (auto _ : state) {
+    screens.pushScreen(ui::kLoadGameScreenId);
+    listed = load->saveNames.count;
+    state.PauseTiming();
+    screens.popScreen(ui::kLoadGameScreenId, true);
+    state.ResumeTiming();
+  }
+  state.counters["saves"] = listed;
+  if (listed != 9) state.SkipWithError("the nine saves were not all listed");
+  screens.destroyScreens();
+  textures.destroyAllTextures();
+  render::installTextureManager(nullptr);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(loadScreenOverNineSaves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ui/picture_control.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
+#include "ui/talent_views.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
@@ -88,6 +89,7 @@ bool CharacterPanel::create() {
     if (PictureControl* p = asPicture(findControl(mark))) p->notDrawn = 1;
   setUpCharacterSheetControls(*this);
   setUpInventoryControls(*this);
+  setUpTalentControls(*this);
   if (socketTexture == render::kNoTexture) socketTexture = render::acquireTexture(u"ui-socket.tex");
   return true;
 }
@@ -107,6 +109,7 @@ bool CharacterPanel::draw() {
   if (!Screen::draw()) return false;
   if (ownScreenId == kSheetScreen) drawCharacterSheetTooltips(*this);
   else if (ownScreenId == kInventoryScreen) drawInventoryOverlay(*this);
+  else if (showsTalentTree()) drawTalentTooltips(*this);
   return true;
 }
 
@@ -132,6 +135,7 @@ bool CharacterPanel::onMouse(uint32_t event, ControlPoint position) {
     bool handled = false;
     if (ownScreenId == kSheetScreen && event == 0) handled = characterSheetPress(*this, position);
     else if (ownScreenId == kInventoryScreen) handled = inventoryPress(*this, event, position);
+    else if (showsTalentTree() && event == 0) handled = talentViewPress(*this, position);
     if (handled) return true;
     Control* background = viewBackground();
     if (background && background->hitTest(position, true)) return true;
@@ -168,6 +172,7 @@ void CharacterPanel::update() {
   Screen::update();
   if (ownScreenId == kSheetScreen) refreshCharacterSheet(*this, panelPlayerUnit());
   else if (ownScreenId == kInventoryScreen) refreshInventoryTab(*this, panelPlayerUnit());
+  else if (showsTalentTree()) refreshTalentView(*this, panelPlayerUnit());
 }
 
 }  // namespace ui

@@ -58,6 +58,7 @@ class CharacterPanel : public Screen {
   void showControlRange(int32_t lo, int32_t hi);
   // The view closes itself.
   void closeView();
+  bool showsTalentTree() const { return ownScreenId == kTalentsScreen || ownScreenId == kMasteryScreen; }
 
   uint32_t ownScreenId = kSheetScreen;
   uint8_t questNewText = 0;

@@ -19,6 +19,7 @@
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
 #include "ui/ip_address_screen.h"
+#include "ui/load_game_screen.h"
 #include "ui/main_menu_screen.h"
 #include "ui/message_box_screen.h"
 #include "ui/network_screens.h"
@@ -76,6 +77,7 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
     case kPetChoiceScreenId: return std::make_unique<PetChoiceScreen>();
     case kShopScreenId: return std::make_unique<ShopScreen>();
+    case kLoadGameScreenId: return std::make_unique<LoadGameScreen>();
     case kSheetScreen:
     case kQuestLogScreen:
     case kInventoryScreen:

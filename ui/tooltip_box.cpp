@@ -23,9 +23,12 @@ ControlRect tooltipBoxRect(const char16_t* text, ControlPoint cursor, int32_t wr
   const render::TextRect in{cursor.x, cursor.y + 40, wrapRight, cursor.y + 60};
   render::TextRect m = in;
   if (!render::gFontCache().measureText(in, 1, kTooltipFont, text, &m, false)) m = in;
-  ControlRect box{m.left - 2, m.top - 2, m.right + 2, m.bottom + 2};
   const core::ConfigTable& config = core::gConfig();
-  const int32_t width = config.getConfigInt(cfg::kWidth), height = config.getConfigInt(cfg::kHeight);
+  return moveBoxInside({m.left - 2, m.top - 2, m.right + 2, m.bottom + 2}, config.getConfigInt(cfg::kWidth),
+                       config.getConfigInt(cfg::kHeight));
+}
+
+ControlRect moveBoxInside(ControlRect box, int32_t width, int32_t height) {
   if (box.right > width) {
     const int32_t d = box.right - (width - 2);
     box.left -= d;

@@ -16,6 +16,8 @@ bool interfaceCursor(ControlPoint* out);
 // The box for the text at the cursor, wrapped at wrapRight, grown by 2 and
 // moved to end 2 inside the configured Width and Height.
 ControlRect tooltipBoxRect(const char16_t* text, ControlPoint cursor, int32_t wrapRight);
+// A box past the right or bottom edge moved back to end 2 inside it.
+ControlRect moveBoxInside(ControlRect box, int32_t width, int32_t height);
 // White text over the texture tinted by the colour.
 void drawTooltipBox(const ControlRect& box, const char16_t* text, render::TextureHandle texture, const float* tint);
 

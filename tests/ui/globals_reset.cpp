@@ -6,6 +6,7 @@
 #include "ui/input_map.h"
 #include "ui/input_seams.h"
 #include "ui/interface_clock.h"
+#include "ui/load_game_screen.h"
 #include "ui/message_list.h"
 #include "ui/notice_list.h"
 #include "ui/panel_client_seams.h"
@@ -19,6 +20,7 @@ const testing_support::GlobalReset reset([] {
   ui::setInputSeams(nullptr);
   ui::gShopScreen().merchantId = -1;
   ui::setPanelClientSeams(nullptr);
+  ui::setSavedGameLoader(nullptr);
   ui::resetHudStandby();
   ui::editorMode = false;
   ui::gInterfaceClock() = ui::InterfaceClock();
