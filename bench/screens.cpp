@@ -293,6 +293,9 @@ void drawOptionsScreen(benchmark::State& state) {
   screens.destroyScreens();
 }
 BENCHMARK(drawOptionsScreen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
 // The warrior's talents view open over the keep with every talent's record,
 // two points to spend and the cursor over an icon: its refresh and draw.
 // Target: under 0.1 ms a frame. The load screen opened over nine saves of
