@@ -3,6 +3,7 @@
 #include "app/frame_clock.h"
 #include "app/game_flow_seams.h"
 #include "app/game_panel_seams.h"
+#include "app/game_shop_screens.h"
 #include "app/game_skill_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
@@ -43,6 +44,7 @@ GameClient::GameClient()
   flow::setGameClientSeams(flowSeams_.get());
   units::setSkillCastSeams(skillSeams_.get());
   ui::setPanelClientSeams(panelSeams_.get());
+  units::setShopScreens(&gameShopScreens());
   render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
@@ -55,6 +57,7 @@ GameClient::~GameClient() {
   if (&flow::gameClientSeams() == flowSeams_.get()) flow::setGameClientSeams(nullptr);
   if (&units::skillCastSeams() == skillSeams_.get()) units::setSkillCastSeams(nullptr);
   if (&ui::panelClientSeams() == panelSeams_.get()) ui::setPanelClientSeams(nullptr);
+  if (&units::shopScreens() == &gameShopScreens()) units::setShopScreens(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }

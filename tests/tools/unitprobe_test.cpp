@@ -252,8 +252,13 @@ TEST_F(UnitprobeTest, SentAnswersRunAtThePumpAndShowTheirCalls) {
   // The swing and the attack act on the unit and record no call.
   // The potion's own spell (a kind-51 record of its type) goes out with
   // the first pump and arrives with the second.
+  // The open plays the container's warning and counts it destroyed, whose
+  // death opens it again for its last attacker: already opening, nothing.
   EXPECT_EQ(calls,
             "call openContainer unit=1 opener=2\n"
+            "call playUnitAudible 1 2 0\n"
+            "call updateLifeState 1\n"
+            "call openContainer unit=1 opener=-1\n"
             "call applyItemSkill caster=2 source=2 user=2 target=-1 dungeon=1 room=0 skill=129 level=1 "
             "position=0,0,0 direction=0,0,1\n"
             "call applyCastSkill caster=1 source=1 user=1 target=2 dungeon=0 room=0 skill=30 level=4 "
