@@ -731,4 +731,54 @@ TEST_F(UnitprobeTest, FixturesAreUsedOperatedAndShown) {
   EXPECT_NE(result.output.find("\n01000100ffffffff00000000"), std::string::npos) << result.output;
 }
 
+// The reward chest opens for its player through the open message (twice:
+// the second changes nothing) and goes, the crate breaks in smoke,
+// and the cabinet's restock fills its stock with identified wares.
+TEST_F(UnitprobeTest, ContainersOpenAndTheCabinetRestocks) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "create kChestTreasure at 8 0 8\n"
+          "create kCrate at 10 0 8\n"
+          "create kTradeCabinet at 12 0 12\n"
+          "pump\n"
+          "local 1\n"
+          "seed 3\n"
+          "show 2\n"
+          "send 58 28 2 1\n"
+          "send 58 28 2 1\n"
+          "pump\n"
+          "show 2\n"
+          "open 3 1\n"
+          "show 3\n"
+          "tick 20 0.5\n"
+          "pump\n"
+          "flush\n"
+          "show 2\n"
+          "restock 4\n"
+          "pump\n"
+          "stock 4\n"
+          "show 4\n"
+          "print\n");
+  ASSERT_EQ(result.exitCode, 1) << "the opened chest is gone";
+  EXPECT_NE(result.errorOutput.find("line 18 not understood"), std::string::npos) << result.errorOutput;
+  EXPECT_EQ(linesOf(result.output, "container"),
+            (std::vector<std::string>{"container state=0 inert=0 opening=0.0000 particles=treasure.prt",
+                                      "container state=1 inert=0 opening=0.0000 particles=treasure.prt",
+                                      "container state=1 inert=0 opening=0.0000 particles=smoke.prt"}));
+  EXPECT_EQ(linesOf(result.output, "message"), std::vector<std::string>{"message Your reward is at hand!"});
+  const std::vector<std::string> wares = linesOf(result.output, "ware");
+  EXPECT_GE(wares.size(), 22u);
+  EXPECT_LE(wares.size(), 47u);
+  for (const std::string& w : wares) {
+    EXPECT_EQ(field(w, "identified"), "1") << w;
+    EXPECT_NE(field(w, "price"), "0") << w;
+  }
+  const std::vector<std::string> cabinet = linesOf(result.output, "cabinet");
+  ASSERT_EQ(cabinet.size(), 1u);
+  EXPECT_EQ(field(cabinet[0], "open"), "0");
+  EXPECT_EQ(field(cabinet[0], "paused"), "0");
+  // The chest and the crate gave up loot: the first drop of each kind has gold.
+  EXPECT_NE(result.output.find("class=GoldUnit"), std::string::npos);
+}
+
 }  // namespace
