@@ -4,6 +4,7 @@
 #include "app/game_flow_seams.h"
 #include "app/game_panel_seams.h"
 #include "app/game_save_loader.h"
+#include "app/game_shop_screens.h"
 #include "app/game_skill_seams.h"
 #include "app/game_unit_services.h"
 #include "app/game_world_seams.h"
@@ -46,6 +47,7 @@ GameClient::GameClient()
   units::setSkillCastSeams(skillSeams_.get());
   ui::setPanelClientSeams(panelSeams_.get());
   ui::setSavedGameLoader(saveLoader_.get());
+  units::setShopScreens(&gameShopScreens());
   render::setClientPassFlags({&roomPrepass, &drawingInterface, &gameTime});
   flow::setMessageClock({&playerUnits[0], &gameTime, &frameCount});
 }
@@ -59,6 +61,7 @@ GameClient::~GameClient() {
   if (&units::skillCastSeams() == skillSeams_.get()) units::setSkillCastSeams(nullptr);
   if (&ui::panelClientSeams() == panelSeams_.get()) ui::setPanelClientSeams(nullptr);
   if (&ui::savedGameLoader() == saveLoader_.get()) ui::setSavedGameLoader(nullptr);
+  if (&units::shopScreens() == &gameShopScreens()) units::setShopScreens(nullptr);
 }
 
 units::Unit* GameClient::localPlayerUnit() const { return units::gUnitTable().unitAt(playerUnits[0]); }

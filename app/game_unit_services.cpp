@@ -4,6 +4,7 @@
 #include "audio/sound_manager.h"
 #include "ui/hud_screen.h"
 #include "ui/input_map.h"
+#include "ui/journal_screen.h"
 #include "ui/message_list.h"
 #include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
@@ -98,6 +99,8 @@ void GameUnitServices::cursorAtScreenEdge(bool* left, bool* right) const {
 int32_t GameUnitServices::unitUnderCursor() const { return client_.hoverUnit; }
 bool GameUnitServices::inventoryScreenOpen() const { return ui::gScreenManager().isScreenOpen(kInventoryScreen); }
 void GameUnitServices::requestLevelMove(int32_t kind, int32_t argument) { client_.requestLevelMove(kind, argument); }
+void GameUnitServices::setQuestComplete() { ui::gHudScreen().questComplete = 1; }
+void GameUnitServices::addJournalEntry(const char16_t* text) { ui::addJournalEntry(text); }
 
 void GameUnitServices::placeListener(const core::Vector3& position, const core::Vector3& front,
                                      const core::Vector3& top) {

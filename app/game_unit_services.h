@@ -48,6 +48,9 @@ class GameUnitServices : public units::UnitServices {
   int32_t unitUnderCursor() const override;
   bool inventoryScreenOpen() const override;
   void requestLevelMove(int32_t kind, int32_t argument) override;
+  // The heads-up display's flag and the journal's quest log.
+  void setQuestComplete() override;
+  void addJournalEntry(const char16_t* text) override;
   void placeListener(const core::Vector3& position, const core::Vector3& front, const core::Vector3& top) override;
 
  private:

@@ -19,6 +19,7 @@
 #include "units/inventory.h"
 #include "units/inventory_use.h"
 #include "units/item_names.h"
+#include "units/merchant_prices.h"
 #include "units/unit.h"
 #include "units/unit_client_slots.h"
 #include "units/unit_operations.h"
@@ -194,7 +195,7 @@ std::u16string inventoryTooltipText(const Screen& panel, uint16_t controlId, boo
   units::describeItem(*item, description, std::size(description), false);
   std::u16string text = description;
   if (withShop) {
-    const uint32_t price = units::merchantSellPrice(item);
+    const uint32_t price = units::merchantSellPrice(item->unitId);
     text += price == 0 ? u"\nCannot be sold" : number("\n<color:1,1,0>Price : %ld gold</color>", price);
   }
   return text;

@@ -15,6 +15,7 @@
 #include "ui/tooltip_box.h"
 #include "units/inventory_gold.h"
 #include "units/item_names.h"
+#include "units/merchant_cabinet.h"
 #include "units/unit.h"
 #include "units/unit_client_slots.h"
 #include "units/unit_kinds.h"
@@ -120,14 +121,19 @@ units::TradeCabinetUnit* ShopScreen::cabinet() const {
 }
 
 uint32_t ShopScreen::addItemToShopStock(int32_t itemId) {
-  const uint32_t price = units::sellItemToCabinet(cabinet(), itemId);
+  units::TradeCabinetUnit* shop = cabinet();
+  const int32_t paid = shop ? units::sellItemToCabinet(*shop, itemId) : 0;
+  const uint32_t price = paid > 0 ? static_cast<uint32_t>(paid) : 0u;
   if (units::Unit* item = unitAt(itemId)) item->spawn.identified = 1;
   refreshShopSlots();
   return price;
 }
 
 bool ShopScreen::removeItemFromShopStock(int32_t itemId) {
-  const bool removed = units::removeStockItem(cabinet(), itemId);
+  units::TradeCabinetUnit* shop = cabinet();
+  const uint32_t before = shop ? shop->stock.count : 0;
+  if (shop) units::removeStockItem(*shop, itemId);
+  const bool removed = shop && shop->stock.count < before;
   refreshShopSlots();
   return removed;
 }
@@ -146,7 +152,10 @@ void ShopScreen::refreshShopSlots() {
   }
 }
 
-uint32_t ShopScreen::shopPrice(int32_t itemId) const { return units::stockItemPrice(cabinet(), itemId); }
+uint32_t ShopScreen::shopPrice(int32_t itemId) const {
+  const units::TradeCabinetUnit* shown = cabinet();
+  return shown ? units::stockItemPrice(*shown, itemId) : 0;
+}
 
 std::u16string ShopScreen::stockTooltipText(uint16_t controlId, uint32_t gold) const {
   if (controlId < 1 || controlId > kShopSlotCount) return {};
@@ -176,6 +185,8 @@ void ShopScreen::beginClose() {
 
 void ShopScreen::closed() {
   Screen::closed();
+  // However the shop closes, the cabinet's restock countdown runs again.
+  if (units::TradeCabinetUnit* shop = cabinet()) units::closeTradeCabinet(*shop);
   merchantId = -1;
 }
 

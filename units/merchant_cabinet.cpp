@@ -116,6 +116,17 @@ void restockTradeCabinet(TradeCabinetUnit& cabinet) {
   }
 }
 
+void TradeCabinetUnit::unloadUnitResources(bool keepSounds) {
+  PropUnit::unloadUnitResources(keepSounds);
+  if (isRestockDue(unitId)) {
+    releaseStock(*this);
+    return;
+  }
+  for (uint32_t i = 0; i < stock.count; ++i) {
+    if (Unit* ware = gUnitTable().unitAt(stock.items[i].itemId)) ware->unloadUnitResources(keepSounds);
+  }
+}
+
 // The restock list names cabinets by unit; anything else is left alone.
 void restockTradeCabinet(Unit& cabinet) {
   if (auto* trade = dynamic_cast<TradeCabinetUnit*>(&cabinet)) restockTradeCabinet(*trade);

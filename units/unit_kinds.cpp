@@ -47,7 +47,6 @@ bool DragonUnit::initUnit(const CreationRecord& record) {
 TrapUnit::~TrapUnit() { releaseEffectInstance(particles); }
 ProjectileUnit::~ProjectileUnit() { render::releaseTexture(&halo); }
 BlastUnit::~BlastUnit() { render::releaseTexture(&flare); }
-ContainerUnit::~ContainerUnit() { releaseEffectInstance(particles); }
 
 // The stock items are units of their own: they go with the cabinet.
 TradeCabinetUnit::TradeCabinetUnit(int32_t unitId, int32_t baseKind, int32_t unitTypeId)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/ptr_array.h"
+#include "units/container_units.h"
 #include "units/door_units.h"
 #include "units/prop_units.h"
 #include "units/shrine_units.h"
@@ -141,21 +142,6 @@ class ExplodeUnit : public Unit {
   float animationTime = 0.0f;
 };
 
-class ContainerUnit : public Unit {
- public:
-  using Unit::Unit;
-  ~ContainerUnit() override;
-  const char* className() const override { return "ContainerUnit"; }
-
-  int32_t hasOpenAnimation = 0;
-  int32_t state = 0;  // 0 still, 1 opening
-  uint8_t inert = 1;
-  uint8_t animationStarted = 0;
-  float openingTime = 0.0f;
-  EffectInstance* particles = nullptr;
-  int32_t waitingOpener = kNoUnit;
-};
-
 struct StockEntry {
   uint32_t price;
   int32_t itemId;
@@ -167,6 +153,8 @@ class TradeCabinetUnit : public PropUnit {
   // Each cabinet has a restock record from construction to destruction.
   TradeCabinetUnit(int32_t unitId, int32_t baseKind, int32_t unitTypeId);
   ~TradeCabinetUnit() override;
+  // A due restock replaces the stock anyway: it goes instead of unloading.
+  void unloadUnitResources(bool keepSounds = false) override;
   const char* className() const override { return "TradeCabinetUnit"; }
 
   uint32_t open = 0;

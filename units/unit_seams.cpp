@@ -1,7 +1,5 @@
 #include "units/unit_seams.h"
 
-#include <algorithm>
-
 #include "audio/audible_set.h"
 #include "core/call_trace.h"
 #include "database/dbase.h"
@@ -63,48 +61,5 @@ void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t 
   emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));
 }
 void playUiSound(int32_t sound) { core::recordCallf("playUiSound %d", sound); }
-
-// The processor's other operations land with combat and objects; until
-// then each is recorded. The inventory's, the experience's and the
-// gold's are in units/inventory*.cpp and units/experience.cpp.
-
-void openContainer(Unit& u, int32_t openerId) {
-  core::recordCallf("openContainer unit=%d opener=%d", u.unitId, openerId);
-}
-}  // namespace units
-
-namespace units {
-
-// Until the merchant prices land: a flat price by the item's level; the
-// cabinet asks four times what it pays.
-uint32_t merchantSellPrice(const Unit* item) {
-  if (!item) return 0;
-  return 5u * static_cast<uint32_t>(std::max(1, item->spawn.level));
-}
-
-uint32_t sellItemToCabinet(TradeCabinetUnit* cabinet, int32_t itemId) {
-  const uint32_t price = merchantSellPrice(gUnitTable().unitAt(itemId));
-  if (!cabinet || !price) return 0;
-  core::appendToArray(cabinet->stock, StockEntry{4 * price, itemId});
-  return price;
-}
-
-bool removeStockItem(TradeCabinetUnit* cabinet, int32_t itemId) {
-  if (!cabinet) return false;
-  auto& stock = cabinet->stock;
-  for (uint32_t i = 0; i < stock.count; ++i) {
-    if (stock.items[i].itemId != itemId) continue;
-    core::removeArrayAt(stock, i);
-    return true;
-  }
-  return false;
-}
-
-uint32_t stockItemPrice(const TradeCabinetUnit* cabinet, int32_t itemId) {
-  if (!cabinet) return 0;
-  for (uint32_t i = 0; i < cabinet->stock.count; ++i)
-    if (cabinet->stock.items[i].itemId == itemId) return cabinet->stock.items[i].price;
-  return 0;
-}
 
 }  // namespace units

@@ -93,6 +93,7 @@ void operateVerticalDoor(Unit& door);
 void closeDoor(Unit& door);
 // Starts a closed, still door opening (the world's door step).
 void openDoor(Unit& door);
+// In units/container_units.cpp.
 void openContainer(Unit& container, int32_t openerId);
 void extinguishTorch(Unit& torch);
 void pickUpGold(Unit& player, int32_t goldId);
@@ -115,20 +116,5 @@ bool applyCastSkill(const SkillUseRecord& use);
 bool applyItemSkill(const SkillUseRecord& use);
 void sellItemToMerchant(Unit& seller, int32_t itemId);
 void buyItemFromMerchant(Unit& buyer, int32_t itemId, int32_t price);
-
-}  // namespace units
-
-namespace units {
-
-// ---- what the shop asks of the merchants' prices and the trade cabinet ----
-// What a merchant pays for the item; 0 refuses it.
-uint32_t merchantSellPrice(const Unit* item);
-// The cabinet takes the item into its stock at its merchant price; answers
-// what it pays, 0 when it refuses (the item then stays out of the stock).
-uint32_t sellItemToCabinet(TradeCabinetUnit* cabinet, int32_t itemId);
-// False when the stock holds no such item.
-bool removeStockItem(TradeCabinetUnit* cabinet, int32_t itemId);
-// The price recorded with the item, 0 when it is not in the stock.
-uint32_t stockItemPrice(const TradeCabinetUnit* cabinet, int32_t itemId);
 
 }  // namespace units

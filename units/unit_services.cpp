@@ -48,6 +48,8 @@ int32_t UnitServices::unitUnderCursor() const { return -1; }
 void UnitServices::placeListener(const core::Vector3&, const core::Vector3&, const core::Vector3&) {}
 bool UnitServices::inventoryScreenOpen() const { return false; }
 void UnitServices::requestLevelMove(int32_t, int32_t) {}
+void UnitServices::setQuestComplete() {}
+void UnitServices::addJournalEntry(const char16_t*) {}
 
 UnitServices& unitServices() { return *gServices; }
 void setUnitServices(UnitServices* services) { gServices = services ? services : &gDefaultServices; }

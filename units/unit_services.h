@@ -88,6 +88,9 @@ class UnitServices {
   virtual bool inventoryScreenOpen() const;
   // A level transition was used: the frame driver moves between levels.
   virtual void requestLevelMove(int32_t kind, int32_t argument);
+  // ---- what the quest reward chest asks of the heads-up display and the journal ----
+  virtual void setQuestComplete();
+  virtual void addJournalEntry(const char16_t* text);
 };
 
 UnitServices& unitServices();

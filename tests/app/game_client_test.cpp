@@ -286,15 +286,20 @@ TEST(GameClient, TakingAndSellingTheItemOnTheCursor) {
   EXPECT_EQ(w.client.pendingItem, 2) << "no merchant behind the shop";
   app_test::TableUnits::make(9, new units::TradeCabinetUnit(9, 50, 1));
   ui::gShopScreen().merchantId = 9;
+  // A sword type: 10 gold and 3 a level above 1, of which the cabinet pays 45 %.
+  auto* swordType = new database::UnitTypeRecord;
+  swordType->baseunittype = database::UnitKind::kSword;
+  core::setPtrArrayAt(database::gDatabase().unitTypes, 400u, swordType);
+  w.units[2].spawn.unitTypeId = 400;
   w.units[2].spawn.level = 5;
   w.client.sellPendingItem();
   EXPECT_EQ(w.client.pendingItem, -1);
-  EXPECT_EQ(w.units[0].gold, units::merchantSellPrice(&w.units[2]));
-  EXPECT_GT(w.units[0].gold, 0u);
+  EXPECT_EQ(w.units[0].gold, 9u) << "0.45 x 22";
   ui::gShopScreen().merchantId = -1;
   w.trace.clear();
   w.client.sellPendingItem();
   EXPECT_TRUE(w.trace.empty()) << "nothing pending";
+  database::gDatabase().freeDatabase();
 }
 
 TEST(GameClient, PreenModeKeepsTheShadowSetting) {

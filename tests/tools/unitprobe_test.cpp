@@ -252,8 +252,13 @@ TEST_F(UnitprobeTest, SentAnswersRunAtThePumpAndShowTheirCalls) {
   // The swing and the attack act on the unit and record no call.
   // The potion's own spell (a kind-51 record of its type) goes out with
   // the first pump and arrives with the second.
+  // The open plays the container's warning and counts it destroyed, whose
+  // death opens it again for its last attacker: already opening, nothing.
   EXPECT_EQ(calls,
             "call openContainer unit=1 opener=2\n"
+            "call playUnitAudible 1 2 0\n"
+            "call updateLifeState 1\n"
+            "call openContainer unit=1 opener=-1\n"
             "call applyItemSkill caster=2 source=2 user=2 target=-1 dungeon=1 room=0 skill=129 level=1 "
             "position=0,0,0 direction=0,0,1\n"
             "call applyCastSkill caster=1 source=1 user=1 target=2 dungeon=0 room=0 skill=30 level=4 "
@@ -724,6 +729,56 @@ TEST_F(UnitprobeTest, FixturesAreUsedOperatedAndShown) {
   EXPECT_EQ(field(prop[0], "light"), "0.0000,0.0000,0.0000,0.0000");
   // The block: locked, open, key-locked, started, then the portal index -1.
   EXPECT_NE(result.output.find("\n01000100ffffffff00000000"), std::string::npos) << result.output;
+}
+
+// The reward chest opens for its player through the open message (twice:
+// the second changes nothing) and goes, the crate breaks in smoke,
+// and the cabinet's restock fills its stock with identified wares.
+TEST_F(UnitprobeTest, ContainersOpenAndTheCabinetRestocks) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 5\n"
+          "create kChestTreasure at 8 0 8\n"
+          "create kCrate at 10 0 8\n"
+          "create kTradeCabinet at 12 0 12\n"
+          "pump\n"
+          "local 1\n"
+          "seed 3\n"
+          "show 2\n"
+          "send 58 28 2 1\n"
+          "send 58 28 2 1\n"
+          "pump\n"
+          "show 2\n"
+          "open 3 1\n"
+          "show 3\n"
+          "tick 20 0.5\n"
+          "pump\n"
+          "flush\n"
+          "show 2\n"
+          "restock 4\n"
+          "pump\n"
+          "stock 4\n"
+          "show 4\n"
+          "print\n");
+  ASSERT_EQ(result.exitCode, 1) << "the opened chest is gone";
+  EXPECT_NE(result.errorOutput.find("line 18 not understood"), std::string::npos) << result.errorOutput;
+  EXPECT_EQ(linesOf(result.output, "container"),
+            (std::vector<std::string>{"container state=0 inert=0 opening=0.0000 particles=treasure.prt",
+                                      "container state=1 inert=0 opening=0.0000 particles=treasure.prt",
+                                      "container state=1 inert=0 opening=0.0000 particles=smoke.prt"}));
+  EXPECT_EQ(linesOf(result.output, "message"), std::vector<std::string>{"message Your reward is at hand!"});
+  const std::vector<std::string> wares = linesOf(result.output, "ware");
+  EXPECT_GE(wares.size(), 22u);
+  EXPECT_LE(wares.size(), 47u);
+  for (const std::string& w : wares) {
+    EXPECT_EQ(field(w, "identified"), "1") << w;
+    EXPECT_NE(field(w, "price"), "0") << w;
+  }
+  const std::vector<std::string> cabinet = linesOf(result.output, "cabinet");
+  ASSERT_EQ(cabinet.size(), 1u);
+  EXPECT_EQ(field(cabinet[0], "open"), "0");
+  EXPECT_EQ(field(cabinet[0], "paused"), "0");
+  // The chest and the crate gave up loot: the first drop of each kind has gold.
+  EXPECT_NE(result.output.find("class=GoldUnit"), std::string::npos);
 }
 
 }  // namespace

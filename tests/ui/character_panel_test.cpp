@@ -10,6 +10,8 @@
 
 #include "core/console.h"
 #include "core/console_commands.h"
+#include "database/dbase.h"
+#include "database/unit_type_record.h"
 #include "platform/system/utf8.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_types.h"
@@ -30,6 +32,8 @@ namespace {
 using namespace ui;
 
 constexpr int32_t kSword = 1, kHelm = 15, kPotion = 21, kGem = 27, kGold = 31;
+// An item type the merchants price: kind 1 asks 10 gold and 3 a level above 1.
+constexpr int32_t kPricedType = 400;
 
 struct Message {
   uint32_t type;
@@ -84,6 +88,12 @@ struct Panel : ui_test::PlayerFixture {
     core::clearConsoleCommands();
     setPanelClientSeams(nullptr);
     PlayerFixture::TearDown();
+    database::gDatabase().freeDatabase();
+  }
+  static void addPricedType() {
+    auto* type = new database::UnitTypeRecord;
+    type->baseunittype = static_cast<database::UnitKind>(kSword);
+    core::setPtrArrayAt(database::gDatabase().unitTypes, static_cast<uint32_t>(kPricedType), type);
   }
   CharacterPanel& view(int32_t id) { return *characterPanel(id); }
   void run(const char16_t* line) {
@@ -399,7 +409,8 @@ TEST_F(Panel, TheNoDropMarkerFollowsTheSlotUnderTheHeldItem) {
 }
 
 TEST_F(Panel, TheItemTooltipCarriesTheMerchantsOfferWhileTheShopIsOpen) {
-  const int32_t sword = item(6, kSword);
+  addPricedType();
+  const int32_t sword = item(6, kSword, kPricedType);
   units::gUnitTable().unitAt(sword)->displayName = u"100% %s %n";
   run(u"doDisplayInventory()");
   CharacterPanel& inventory = view(kInventoryScreen);
@@ -409,8 +420,9 @@ TEST_F(Panel, TheItemTooltipCarriesTheMerchantsOfferWhileTheShopIsOpen) {
   const std::u16string offer = inventoryTooltipText(inventory, 204, true);
   EXPECT_EQ(offer.substr(0, plain.size()), plain);
   const std::u16string line = offer.substr(plain.size());
-  EXPECT_EQ(line.rfind(u"\n<color:1,1,0>Price : ", 0), 0u) << std::string(line.begin(), line.end());
-  EXPECT_EQ(line.substr(line.size() - 13), u" gold</color>");
+  EXPECT_EQ(line, u"\n<color:1,1,0>Price : 4 gold</color>") << "45 % of 10" << std::string(line.begin(), line.end());
+  units::gUnitTable().unitAt(sword)->spawn.unitTypeId = 5;  // no record: no price
+  EXPECT_EQ(inventoryTooltipText(inventory, 204, true).substr(plain.size()), u"\nCannot be sold");
 }
 
 struct Shop : Panel {
@@ -464,11 +476,13 @@ TEST_F(Shop, ShowsTheFirst42EntriesAndEmptiesForUnknownUnits) {
 }
 
 TEST_F(Shop, ASaleIsStockedAtTheCabinetsPriceAndARefusedOneStaysOut) {
+  addPricedType();
   openShop();
-  const int32_t sword = loose(kSword);
+  const int32_t sword = loose(kSword, kPricedType);
   units::gUnitTable().unitAt(sword)->spawn.identified = 0;
   const uint32_t paid = shop->addItemToShopStock(sword);
-  EXPECT_EQ(paid, units::merchantSellPrice(units::gUnitTable().unitAt(sword)));
+  EXPECT_EQ(paid, 3u) << "45 % of the unidentified 8";
+  EXPECT_EQ(shop->shopPrice(sword), 8u) << "priced as it came in";
   EXPECT_TRUE(units::gUnitTable().unitAt(sword)->spawn.identified);
   EXPECT_EQ(asPicture(shop->findControl(1))->unit, sword);
   EXPECT_TRUE(shop->removeItemFromShopStock(sword));

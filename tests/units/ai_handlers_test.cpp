@@ -38,6 +38,11 @@ class AiHandlers : public AiWorld {
     core::gRandomChannels().initRandomChannel(core::kRandomUnit, 7, 0, 0);
     core::gRandomChannels().initRandomChannel(core::kRandomTerrain, 11, 0, 0);
   }
+  // A test's loot factory must not outlive the locals it writes to.
+  void TearDown() override {
+    units::gLootGenerator().restoreDefaults();
+    AiWorld::TearDown();
+  }
   // A flier: its fly drive is at least its foot drive.
   static void makeFlier(Unit& u) { u.motion.driveForces[3] = u.motion.driveForces[0]; }
   // Rooms 1 and 2 joined by door 5 at room 1's far wall (z = 10).

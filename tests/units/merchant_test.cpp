@@ -202,6 +202,24 @@ TEST_F(Merchant, RestockReplacesTheStockGroupByGroupAroundThePlayersLevel) {
   EXPECT_GE(last, 8) << "at least the wands come last but rings";
 }
 
+TEST_F(Merchant, UnloadingKeepsTheStockUnlessARestockIsDue) {
+  TradeCabinetUnit& shop = cabinet(40);
+  units::Unit& sword = ware(10, 0, 5, true);
+  sword.spawn.holderId = 40;
+  units::addStockItem(&shop, 10);
+  units::gMerchantRestockList().update(0.1f, [](int32_t) {});  // restocked; 420 s to go
+  sword.animation.visualLoaded = 1;
+  shop.unloadUnitResources();
+  ASSERT_EQ(shop.stock.count, 1u);
+  EXPECT_EQ(sword.animation.visualLoaded, 0) << "the ware unloads with its cabinet";
+
+  // While the countdown stands below 0 the restock is due: the stock goes.
+  units::gMerchantRestockList().update(500.0f, [&shop](int32_t) { shop.unloadUnitResources(); });
+  EXPECT_EQ(shop.stock.count, 0u);
+  const core::IdArray& pending = units::gUnitTable().pending;
+  EXPECT_NE(std::find(pending.items, pending.items + pending.count, 10), pending.items + pending.count) << "released";
+}
+
 TEST_F(Merchant, RestockWithoutAPlayerUsesLevelOne) {
   std::vector<units::LootCreation> made;
   units::gLootGenerator().create = [&made](const units::LootCreation& c) {

@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "units/door_units.h"
+#include "units/merchant_cabinet.h"
+#include "units/merchant_restock.h"
 #include "units/prop_units.h"
 #include "units/shrine_units.h"
 #include "units/unit.h"
+#include "units/unit_kinds.h"
 #include "units/unit_seams.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
@@ -73,6 +76,25 @@ bool setVital(units::Unit& unit, const std::string& pool, float value) {
   return true;
 }
 
+void printStock(const units::TradeCabinetUnit& cabinet) {
+  for (uint32_t i = 0; i < cabinet.stock.count; ++i) {
+    const units::StockEntry& ware = cabinet.stock.items[i];
+    const units::Unit* item = units::gUnitTable().unitAt(ware.itemId);
+    std::printf("ware %d type=%d level=%d price=%u identified=%d\n", ware.itemId, item ? item->spawn.unitTypeId : -1,
+                item ? item->spawn.level : 0, ware.price, item ? item->spawn.identified : 0);
+  }
+}
+
+double restockSeconds(int32_t cabinetId) {
+  const units::MerchantRestockRecord* record = units::gMerchantRestockList().find(cabinetId);
+  return record ? d(record->secondsLeft) : 0.0;
+}
+
+int restockPaused(int32_t cabinetId) {
+  const units::MerchantRestockRecord* record = units::gMerchantRestockList().find(cabinetId);
+  return record ? record->paused : 0;
+}
+
 int portalOpen(int32_t portalIndex) {
   const world::Portal* p = world::portalAt(world::gDungeonRegistry().current(), portalIndex);
   return p ? p->open : -1;
@@ -108,6 +130,16 @@ bool runFixtureCommand(const std::string& command, std::istringstream& in, bool&
       for (uint8_t b : block) std::printf("%02x", b);
       std::printf("\n");
     }
+  } else if (command == "open") {
+    units::Unit* container = readUnit(in);
+    int32_t opener = -1;
+    ok = container && (in >> opener);
+    if (ok) units::openContainer(*container, opener);
+  } else if (command == "restock" || command == "stock") {
+    auto* cabinet = dynamic_cast<units::TradeCabinetUnit*>(readUnit(in));
+    ok = cabinet != nullptr;
+    if (ok && command == "restock") units::restockTradeCabinet(*cabinet);
+    if (ok && command == "stock") printStock(*cabinet);
   } else if (command == "vitals") {
     units::Unit* unit = readUnit(in);
     std::string pool;
@@ -135,6 +167,9 @@ bool showFixture(units::Unit& unit) {
   } else if (auto* lever = dynamic_cast<units::LeverUnit*>(&unit)) {
     std::printf("lever state=%d time=%.4f controls=%d,%d\n", lever->state, d(lever->animationTime),
                 lever->controlled[0], lever->controlled[1]);
+  } else if (auto* cabinet = dynamic_cast<units::TradeCabinetUnit*>(&unit)) {
+    std::printf("cabinet open=%u seconds=%.4f paused=%d\n", cabinet->open, restockSeconds(cabinet->unitId),
+                restockPaused(cabinet->unitId));
   } else if (auto* prop = dynamic_cast<units::PropUnit*>(&unit)) {
     const core::Color4& light = prop->unitLightBlock();
     const core::BoundingBox& box = prop->bounds.mainLocalBox;

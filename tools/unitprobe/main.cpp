@@ -27,6 +27,7 @@
 // tick also counts the merchants' restocks down after the unit passes.
 //   use <user> <object> | door <id> open|close|toggle|lock [key] | lever <id>
 //   gate <id> | extinguish <id> | doorblock <id> | vitals <id> health|stamina|mana <v>
+//   open <container> <opener> | restock <cabinet> | stock <cabinet>
 // Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
 // holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
@@ -358,6 +359,9 @@ bool showUnit(units::Unit& unit) {
     std::printf("projectile halo=%s\n", textureName(projectile->halo).c_str());
   } else if (auto* blast = dynamic_cast<units::BlastUnit*>(&unit)) {
     std::printf("blast flare=%s\n", textureName(blast->flare).c_str());
+  } else if (auto* container = dynamic_cast<units::ContainerUnit*>(&unit)) {
+    std::printf("container state=%d inert=%d opening=%.4f particles=%s\n", container->state, container->inert,
+                static_cast<double>(container->openingTime), effectFileName(container->particles).c_str());
   } else if (auto* casket = dynamic_cast<units::ExplodeUnit*>(&unit)) {
     std::printf("explode triggered=%d started=%d time=%.4f\n", casket->triggered, casket->started,
                 casket->animationTime);
