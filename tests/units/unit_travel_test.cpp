@@ -131,7 +131,7 @@ TEST_F(UnitTravel, ThePlayerGoesToBAndComesBackToWhereItLeftA) {
 }
 
 TEST_F(UnitTravel, AMissingDestinationOrRoomLeavesThePlayerOrFallsBackToTheStartPoint) {
-  units::moveUnitToDungeon(*player_, aIndex_, 9, 1);
+  units::moveUnitToDungeon(*player_, aIndex_, bIndex_ + 7, 1);  // no such instance
   units::moveUnitToDungeon(*player_, aIndex_, bIndex_, 5);
   EXPECT_EQ(player_->spawn.dungeonIndex, aIndex_);
   EXPECT_EQ(player_->spawn.roomIndex, 0);
