@@ -8,6 +8,7 @@
 #include "ui/hud_screen.h"
 #include "ui/message_list.h"
 #include "units/unit_table.h"
+#include "units/unit_travel.h"
 #include "world/seams/world_seams.h"
 
 namespace app {
@@ -49,6 +50,9 @@ class GameWorldSeams : public world::WorldSeams {
     flow::outdoorAmbientColor(roomType, climate, out);
   }
   void requestLocaleSwitch(const char16_t* localeName) override { client_.requestLocaleSwitch(localeName); }
+  void refreshUnitAudible(int32_t unitId) override {
+    if (units::Unit* unit = units::gUnitTable().unitAt(unitId)) units::refreshUnitAudible(*unit);
+  }
 
  private:
   GameClient& client_;

@@ -1,6 +1,5 @@
 #include "app/save_game.h"
 
-#include "app/game_client.h"
 #include "core/error_report.h"
 #include "core/file_stream.h"
 #include "core/game_file_system.h"
@@ -69,9 +68,5 @@ bool loadGame(const char16_t* name, units::Unit* player) {
   if (failure) core::showErrorBox(failure, name);
   return failure == nullptr;
 }
-
-void saveGameCommand(const char16_t* name) { saveGame(name, gGameClient ? gGameClient->localPlayerUnit() : nullptr); }
-
-void loadGameCommand(const char16_t* name) { loadGame(name, gGameClient ? gGameClient->localPlayerUnit() : nullptr); }
 
 }  // namespace app

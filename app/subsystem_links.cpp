@@ -7,6 +7,7 @@
 #include "app/game_input_seams.h"
 #include "app/game_pause_seams.h"
 #include "app/hud_map_room_view.h"
+#include "app/player_data_hud.h"
 #include "app/player_tooltip_subject.h"
 #include "audio/area_reverb.h"
 #include "core/debug_stats.h"
@@ -111,6 +112,7 @@ void linkSubsystems() {
   flow::setScriptWorld(&flow::gameScriptWorld());
   flow::setScriptQuests(&flow::tableScriptQuests());
   units::setUnitScriptHooks(&flow::worldFileScriptHooks());
+  units::setPlayerDataHud(&gamePlayerDataHud());
   audio::setSnowingCheck(&isSnowing);
   core::installDebugOverlayDrawer(&debugOverlay());
   platform::win().setScriptScreenHandler([](int32_t id) { ui::gScreenManager().pushScreen(id); });
@@ -120,6 +122,7 @@ void unlinkSubsystems() {
   platform::win().setScriptScreenHandler(nullptr);
   core::installDebugOverlayDrawer(nullptr);
   audio::setSnowingCheck(nullptr);
+  units::setPlayerDataHud(nullptr);
   units::setUnitScriptHooks(nullptr);
   flow::setScriptQuests(nullptr);
   flow::setScriptWorld(nullptr);

@@ -425,25 +425,40 @@ void TextureManager::clearTextureManager() {
 }
 
 bool TextureManager::writeTextureListChunk(core::FileStream* stream) {
-  return stream && stream->beginFileChunk(kTextureListChunkId, 1) && stream->endFileChunk(kTextureListChunkId);
+  if (!stream || !stream->beginFileChunk(kTextureListChunkId, 1)) return false;
+  uint32_t live = 0;
+  for (uint32_t i = 0; i < records_.count; ++i) live += records_.items[i] != nullptr;
+  bool ok = stream->writeFileStreamU32(live);
+  for (uint32_t i = 0; i < records_.count && ok; ++i) {
+    if (const TextureRecord* record = records_.items[i]) ok = writeTextureName(stream, record);
+  }
+  return stream->endFileChunk(kTextureListChunkId) && ok;
 }
 
+// The names are read and dropped: the live records are not the file's to
+// change. Nothing is read past the chunk's end, and the stream is left there.
 bool TextureManager::readTextureListChunk(core::FileStream* stream) {
   if (!stream) return false;
-  records_.count = 0;
   uint16_t id = 0, version = 0;
-  uint32_t position = 0, count = 0;
-  if (!stream->readFileChunkHeader(&id, &version, &position) || id != kTextureListChunkId || version > 1) return false;
-  if (!stream->readFileStreamU32(&count)) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t length = 0;
-    if (!stream->readFileStreamU32(&length) || length > kMaxChunkNameUnits) return false;
-    for (uint32_t u = 0; u < length; ++u) {
-      uint16_t unit = 0;
-      if (!stream->readFileStreamU16(&unit)) return false;
+  uint32_t end = 0, count = 0;
+  const uint32_t start = stream->fileStreamTell();
+  if (!stream->readFileChunkHeader(&id, &version, &end) || id != kTextureListChunkId || version > 1) return false;
+  if (end < start + 8) return false;
+  const auto fits = [&](uint64_t bytes) { return stream->fileStreamTell() + bytes <= end; };
+  // A chunk with no count holds no names.
+  if (fits(4)) {
+    if (!stream->readFileStreamU32(&count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t length = 0;
+      if (!fits(4) || !stream->readFileStreamU32(&length) || length > kMaxChunkNameUnits) return false;
+      if (!fits(uint64_t{length} * 2)) return false;
+      for (uint32_t u = 0; u < length; ++u) {
+        uint16_t unit = 0;
+        if (!stream->readFileStreamU16(&unit)) return false;
+      }
     }
   }
-  return true;
+  return stream->fileStreamTell() == end || stream->seekFileStreamTo(end);
 }
 
 bool TextureManager::writeTextureName(core::FileStream* stream, const TextureRecord* record) {

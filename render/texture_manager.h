@@ -52,7 +52,8 @@ class TextureManager {
   // Destroys every record still alive, the default texture's too (a test's own manager).
   void destroyAllTextures();
 
-  // The texture list chunk ('MT', version 1): written empty, read and discarded.
+  // The texture list chunk ('MT', version 1): the count and names of the live
+  // records; reading checks and skips them.
   bool writeTextureListChunk(core::FileStream* stream);
   bool readTextureListChunk(core::FileStream* stream);
   bool writeTextureName(core::FileStream* stream, const TextureRecord* record);

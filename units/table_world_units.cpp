@@ -14,6 +14,7 @@
 #include "units/unit_seams.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
+#include "units/unit_travel.h"
 #include "world/seams/world_units.h"
 
 namespace units {
@@ -58,10 +59,9 @@ class TableWorldUnits final : public world::WorldUnits {
   }
   void openDoor(Unit& door) override { units::openDoor(door); }
   void releaseRenderData(Unit& unit, bool keep) override { unit.unloadUnitResources(keep); }
-  void moveUnitToDungeon(Unit& unit, int32_t unitId, int32_t fromInstance, int32_t toInstance,
-                         int32_t roomId) override {
-    WorldUnits::moveUnitToDungeon(unit, unitId, fromInstance, toInstance, roomId);
-    unit.spawn.dungeonIndex = toInstance;
+  void moveUnitToDungeon(Unit& unit, int32_t, int32_t fromInstance, int32_t toInstance, int32_t roomId) override {
+    units::moveUnitToDungeon(unit, fromInstance, toInstance, roomId);
+    units::refreshUnitAudible(unit);
   }
   int32_t requestCreateUnit(const world::UnitRequest& r) override {
     return gUnitTable().requestCreateUnit(

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/save_game.h"
 #include "core/game_file_system.h"
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "tests/support/child_process.h"
 #include "ui/message_list.h"
 #include "ui/shop_screen.h"
 #include "units/unit.h"
@@ -229,11 +232,24 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     ClientWorld w;
     w.client.playerUnits[0] = 2;
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
-    std::ofstream(w.userFolder + "Anna.velmorrow") << "saved";
+    // A save of a level-4 wizard named Anna, written by the game's own writer.
+    units::Unit& unit = w.units[2];
+    unit.spawn.unitTypeId = 137;
+    unit.spawn.level = 4;
+    unit.setUnitDisplayName(u"Anna");
+    ASSERT_TRUE(app::saveGame(u"Anna", &unit));
+    unit.spawn.unitTypeId = 136;
+    unit.spawn.level = 1;
+    unit.displayName.clear();
+    w.trace.clear();
     w.client.setResumeSave(u"Anna", 7);
     w.client.setUpPlayerUnit();
-    EXPECT_EQ(w.trace, (std::vector<std::string>{"readPlayerData", "readJournal"}))
-        << "the save is read; no items, no name, no adventure chosen";
+    EXPECT_EQ(unit.displayName, u"Anna") << "the save is read";
+    EXPECT_EQ(unit.spawn.unitTypeId, 137);
+    EXPECT_EQ(unit.spawn.level, 4);
+    EXPECT_TRUE(std::none_of(w.trace.begin(), w.trace.end(), [](const std::string& t) {
+      return t.rfind("addJournalEntry", 0) == 0;
+    })) << "no adventure chosen";
     EXPECT_TRUE(w.boxTexts().empty());
     EXPECT_EQ(w.client.resumeSaveSet, 0);
     EXPECT_EQ(w.client.resumeLevel, 1);
@@ -247,10 +263,13 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     w.units[3].displayName = u"Bruno";
     w.units[3].flags.selectable = 1;  // the save is named by the player's shown name
     w.units[3].spawn.level = 6;
+    w.units[3].spawn.unitTypeId = 138;
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     w.client.saveCurrentGame();
-    EXPECT_EQ(w.trace, (std::vector<std::string>{"writePlayerData", "writeJournal"}));
     EXPECT_TRUE(core::gGameFileSystem().savedGameExists(u"Bruno"));
+    EXPECT_EQ(testing_support::readWholeFile(w.userFolder + "Bruno.velmorrow")
+                  .rfind("version=2\nplayerName=<66,114,117,110,111,>\nplayerClass=Rogue\nlevelBase=6\n", 0),
+              0u);
     EXPECT_EQ(w.client.resumeSaveSet, 1);
     EXPECT_EQ(w.client.resumeLevel, 6);
     EXPECT_EQ(std::u16string(w.client.resumeSaveName), u"Bruno");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,12 +91,42 @@ TEST_F(SaveGameTest, WritesThePartsAndKeepsTheQuestLogForTheNextSave) {
   EXPECT_EQ(saved("Bob.velmorrow"), "player 4\nquest Find the ring\nquest Slay the rat\n");
   EXPECT_TRUE(boxTexts().empty());
 
-  // The owners' operations: the quest log is never cleared by a save.
+  // The owners' operations: the player's record leads the file.
   app::setSaveGameParts(nullptr);
-  trace.clear();
+  player.spawn.unitTypeId = 136;
+  player.setUnitDisplayName(u"Bo");
   EXPECT_TRUE(app::saveGame(u"Bob", &player));
-  EXPECT_EQ(trace, (std::vector<std::string>{"writePlayerData", "writeJournal"}));
+  EXPECT_EQ(saved("Bob.velmorrow").rfind("version=2\nplayerName=<66,111,>\nplayerClass=Warrior\n", 0), 0u);
   EXPECT_EQ(userFiles(), std::vector<std::string>{"Bob.velmorrow"});
+}
+
+TEST_F(SaveGameTest, ARefusedClassOrAKilledSaveLeavesTheOldSaveWhole) {
+  const std::string old = "version=2\nold save\n";
+  std::ofstream(userFolder + "Bob.velmorrow", std::ios::binary) << old;
+  app::setSaveGameParts(nullptr);
+  player.spawn.unitTypeId = 35;  // no player class
+  EXPECT_FALSE(app::saveGame(u"Bob", &player));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error - Failed to save player data to save game 'Bob'"});
+  EXPECT_EQ(saved("Bob.velmorrow"), old);
+  EXPECT_EQ(userFiles(), std::vector<std::string>{"Bob.velmorrow"});
+
+  // The process dies after the record, while the journal is being written.
+  static const app::SaveGameParts kDying = {FakeParts::writePlayer, FakeParts::readPlayer,
+                                            [](core::FileStream& s) {
+                                              s.printFileStream(u"quest half");
+                                              s.flushFileStream();
+                                              std::raise(SIGKILL);
+                                              return true;
+                                            },
+                                            FakeParts::readJournal};
+  const testing_support::ChildResult child = testing_support::runInChild([] {
+    app::setSaveGameParts(&kDying);
+    units::Unit someone;
+    app::saveGame(u"Bob", &someone);
+    return 0;
+  });
+  EXPECT_EQ(child.signal, SIGKILL);
+  EXPECT_EQ(saved("Bob.velmorrow"), old) << "the killed save replaced nothing";
 }
 
 TEST_F(SaveGameTest, AFailedPartLeavesTheOldSaveByteForByte) {

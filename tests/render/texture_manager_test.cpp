@@ -10,6 +10,7 @@
 
 #include "core/config_table.h"
 #include "core/file_stream.h"
+#include "platform/system/utf8.h"
 #include "render/texture_record.h"
 #include "tests/render/drawing_fixture.h"
 #include "tools/ddsmake/dds_writer.h"
@@ -361,33 +362,62 @@ TEST_F(TextureManagerTest, DamagedAndOddSizedFilesAreHandledByTheLoader) {
   EXPECT_EQ(odd->squareCells, 1) << "8 / 2 == 4 / 1";
 }
 
-TEST_F(TextureManagerTest, TheTextureListChunkIsWrittenEmptyAndItsNamesAreReadAndDropped) {
+TEST_F(TextureManagerTest, TheTextureListChunkHoldsTheLiveNamesAndReadsBackWithinItself) {
   const std::string path = game + "/chunk.bin";
   auto* stream = new core::FileStream();
   stream->initLooseFileStream(std::fopen(path.c_str(), "w+b"));
+  const TextureHandle one = manager.acquireTexture(u"one.tex", 0, 0);
+  TextureHandle gone = manager.acquireTexture(u"gone.tex", 0, 0);
+  const TextureHandle two = manager.acquireTexture(u"second.tex", 0, 0);
+  manager.releaseTexture(&gone);
+  const uint32_t recordsBefore = manager.records().count;
   ASSERT_TRUE(manager.writeTextureListChunk(stream));
-  EXPECT_EQ(stream->fileStreamTell(), 8u) << "a header and nothing else";
-  // Entries as writeTextureName writes them, after a count.
-  ASSERT_TRUE(stream->writeFileStreamU32(2));
-  TextureRecord* one = manager.textureAt(manager.acquireTexture(u"one.tex", 0, 0));
-  TextureRecord* two = manager.textureAt(manager.acquireTexture(u"second.tex", 0, 0));
-  ASSERT_TRUE(manager.writeTextureName(stream, one));
-  ASSERT_TRUE(manager.writeTextureName(stream, two));
   const uint32_t end = stream->fileStreamTell();
-  EXPECT_EQ(end, 8u + 4 + (4 + 7 * 2) + (4 + 10 * 2));
+  EXPECT_EQ(end, 8u + 4 + (4 + 7 * 2) + (4 + 10 * 2)) << "the released record is not written";
+  ASSERT_TRUE(stream->writeFileStreamU32(0xABCD1234u));  // what follows the chunk
+  stream->seekFileStreamTo(0);
+  uint8_t bytes[16] = {};
+  ASSERT_TRUE(stream->readFileStreamBlock(bytes, sizeof bytes));
+  EXPECT_EQ(bytes[4], end) << "the header names the chunk's end";
+  EXPECT_EQ(bytes[8], 2u) << "the count of live records";
+  EXPECT_EQ(bytes[12], 7u) << "the first name's length";
+
   stream->seekFileStreamTo(0);
   EXPECT_TRUE(manager.readTextureListChunk(stream));
   EXPECT_EQ(stream->fileStreamTell(), end);
-  EXPECT_EQ(manager.records().count, 0u) << "reading empties the handle table";
+  uint32_t after = 0;
+  ASSERT_TRUE(stream->readFileStreamU32(&after));
+  EXPECT_EQ(after, 0xABCD1234u);
+  EXPECT_EQ(manager.records().count, recordsBefore) << "reading leaves the handle table alone";
+  ASSERT_NE(manager.textureAt(one), nullptr);
+  EXPECT_EQ(platform::utf16ToUtf8(manager.textureAt(one)->name), "one.tex");
+  ASSERT_NE(manager.textureAt(two), nullptr);
 
-  // A name longer than 1,023 units is refused.
-  stream->seekFileStreamTo(12);
-  stream->writeFileStreamU32(1024);
-  stream->seekFileStreamTo(0);
-  EXPECT_FALSE(manager.readTextureListChunk(stream));
+  struct Case {
+    const char* what;
+    uint32_t at;  // where the word is patched
+    uint32_t value;
+  };
+  const Case refusals[] = {
+      {"a name longer than 1,023 units", 12, 1024},
+      {"a count past the chunk's end", 8, 3},
+      {"a name past the chunk's end", 12, 20},
+      {"an end before the header's own", 4, 4},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.what);
+    uint32_t saved = 0;
+    stream->seekFileStreamTo(c.at);
+    ASSERT_TRUE(stream->readFileStreamU32(&saved));
+    stream->seekFileStreamTo(c.at);
+    stream->writeFileStreamU32(c.value);
+    stream->seekFileStreamTo(0);
+    EXPECT_FALSE(manager.readTextureListChunk(stream));
+    EXPECT_LE(stream->fileStreamTell(), end) << "nothing read past the chunk";
+    stream->seekFileStreamTo(c.at);
+    stream->writeFileStreamU32(saved);
+  }
   stream->closeFileStream();
-  delete one;
-  delete two;
 }
 
 }  // namespace

@@ -617,6 +617,40 @@ TEST_F(UnitprobeTest, ItemsArePickedUpNamedAndTheWarriorLevels) {
             "gold=40 quick=1\ncontainer 3 items=2\ncontainer 12 items=3\ncontainer 13 items=4\n");
 }
 
+// Saving, loading and moving between instances: the save goes to the probe's
+// user folder under the display name, the sword comes back as a new unit in
+// the hand, and the warrior returns from the second instance where it left.
+TEST_F(UnitprobeTest, TheWarriorIsSavedLoadedAndMovedBetweenInstances) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0 6\n"
+          "create kSwordBasic\n"
+          "pump\n"
+          "local 1\n"
+          "pickup 1 2\n"
+          "rename 1 Bo\n"
+          "instance 16 8 16\n"
+          "movedungeon 1 1 2 0\n"
+          "movedungeon 1 2 1 0\n"
+          "movedungeon 1 1 7 0\n"
+          "save 1\n"
+          "save 1 ../x\n"
+          "load 1 Bo\n"
+          "load 1 Nobody\n"
+          "pump\n"
+          "inventory 1\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+  EXPECT_EQ(linesStarting(result.output, {"instance=", "moved ", "saved ", "loaded ", "container "}),
+            "instance=2 room=0\n"
+            "moved 1 dungeon=2 room=0 at=8,0,8\n"
+            "moved 1 dungeon=1 room=0 at=5,0.1,6\n"
+            "moved 1 dungeon=1 room=0 at=5,0.1,6\n"
+            "saved Bo ok\nsaved ../x failed\nloaded Bo ok\nloaded Nobody failed\n"
+            "container 6 items=3\n");
+  const std::string saved = testing_support::readWholeFile(folder_ + "/unitprobe/Velmorrow/Bo.velmorrow");
+  EXPECT_EQ(saved.rfind("version=2\nplayerName=<66,111,>\nplayerClass=Warrior\nlevelBase=1\n", 0), 0u) << saved;
+  EXPECT_NE(result.errorOutput.find("Error - Failed to open save game 'Nobody'"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -28,6 +28,12 @@
 //   use <user> <object> | door <id> open|close|toggle|lock [key] | lever <id>
 //   gate <id> | extinguish <id> | doorblock <id> | vitals <id> health|stamina|mana <v>
 //   open <container> <opener> | restock <cabinet> | stock <cabinet>
+//   rename <id> <name> | save <id> [name] | load <id> <name>
+//   instance <x> <y> <z> | movedungeon <id> <from> <to> <room>
+// save writes "saved <name> ok|failed" (the display name unless named), load
+// "loaded <name> ok|failed", both in the probe's user folder; instance adds a
+// second instance with one box room ("instance=<index> room=<id>");
+// movedungeon writes "moved <id> dungeon= room= at=x,y,z".
 // Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
 // holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
@@ -103,6 +109,7 @@
 #include "tools/unitprobe/fixture_commands.h"
 #include "tools/unitprobe/inventory_commands.h"
 #include "tools/unitprobe/loot_commands.h"
+#include "tools/unitprobe/save_commands.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
 #include "units/effect_texts.h"
@@ -891,7 +898,7 @@ int main(int argc, char** argv) {
         units::addEffectToUnit(*unit, handle);
       }
     } else if (!unitprobe::runInventoryCommand(command, in, ok) && !unitprobe::runLootCommand(command, in, ok) &&
-               !unitprobe::runFixtureCommand(command, in, ok)) {
+               !unitprobe::runFixtureCommand(command, in, ok) && !unitprobe::runSaveCommand(command, in, ok)) {
       ok = false;
     }
     std::fflush(stdout);
