@@ -2,6 +2,8 @@
 // listener, the goal steering's spring and travel, the pursuit of a click's
 // target and the use of objects by their kind.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/config_ids.h"
 #include "database/unit_vocabulary.h"
@@ -477,6 +479,78 @@ TEST_F(PlayerControl, AKnockedOutPlayerSinksToTheFloorAndDoesNotSteer) {
   units::steerFirstPerson(u);
   EXPECT_NEAR(u.motion.halfHeight, -0.15f, 1e-6f);
   EXPECT_FLOAT_EQ(u.motion.quarterHeight, 1.8f * 0.125f);
+}
+
+struct RecordingUseSeams : units::ObjectUseSeams {
+  std::vector<std::string> used;
+  void openTradeCabinet(Unit& u) override { used.push_back("cabinet " + std::to_string(u.unitId)); }
+  void useShrine(Unit& u) override { used.push_back("shrine " + std::to_string(u.spawn.targetUnitId)); }
+  void useIdentifyShrine(Unit& u) override { used.push_back("identify " + std::to_string(u.spawn.targetUnitId)); }
+  void usePool(Unit& u) override { used.push_back("pool " + std::to_string(u.spawn.targetUnitId)); }
+};
+
+TEST_F(PlayerControl, CabinetsShrinesPoolsTorchesAndDeadMonstersByTheirRules) {
+  using database::UnitKind;
+  RecordingUseSeams seams;
+  units::setObjectUseSeams(&seams);
+  const struct {
+    const char* name;
+    int32_t kind;
+    int32_t type;
+    std::string used;
+    std::vector<uint32_t> sent;
+  } cases[] = {
+      {"the trade cabinet", static_cast<int32_t>(UnitKind::kTradeCabinet), 396, "cabinet 5", {}},
+      {"a shrine, aimed at the player", static_cast<int32_t>(UnitKind::kShrine), 300, "shrine 1", {}},
+      {"an identify shrine", static_cast<int32_t>(UnitKind::kShrineSingleShot), 300, "identify 1", {}},
+      {"a pool", static_cast<int32_t>(UnitKind::kPool), 300, "pool 1", {}},
+      {"a lit torch goes out", static_cast<int32_t>(UnitKind::kFurniture), 300, "", {59}},
+      {"a dead monster is not taken", kMonsterKind, 300, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    units::gUnitTable().clearUnitTable();
+    client_.commands.clear();
+    seams.used.clear();
+    player();
+    Unit& target = make(5, c.kind, 0, {});
+    target.spawn.unitTypeId = c.type;
+    target.lighting.lightcaster = c.kind == static_cast<int32_t>(UnitKind::kFurniture) ? 1 : 0;
+    if (c.kind == kMonsterKind) {
+      target.item.faction = 2;
+      target.lifeState = units::kLifeDead;
+      target.flags.pickupable = 1;
+    }
+    units::activateObject(5);
+    EXPECT_EQ(seams.used.empty() ? std::string() : seams.used[0], c.used);
+    std::vector<uint32_t> sent;
+    for (const auto& command : client_.commands) sent.push_back(command.type);
+    EXPECT_EQ(sent, c.sent);
+  }
+  units::setObjectUseSeams(nullptr);
+}
+
+TEST_F(PlayerControl, EachLevelTransitionAsksForItsMove) {
+  using database::UnitKind;
+  const struct {
+    int32_t type;
+    std::array<int32_t, 2> move;
+  } cases[] = {{units::kDungeonExitType, {1, -1}},
+               {units::kDungeonNextLevelType, {2, -1}},
+               {units::kDungeonEntryType, {3, 5}},
+               {units::kCryptEntryType, {4, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    units::gUnitTable().clearUnitTable();
+    control_.levelMoves.clear();
+    client_.commands.clear();
+    Unit& exit = make(5, static_cast<int32_t>(UnitKind::kLevelTransition), 0, {});
+    exit.spawn.unitTypeId = c.type;
+    units::activateObject(5);
+    ASSERT_EQ(control_.levelMoves.size(), 1u);
+    EXPECT_EQ(control_.levelMoves[0], c.move);
+    EXPECT_TRUE(client_.commands.empty()) << "neither furniture nor an item: nothing is sent";
+  }
 }
 
 }  // namespace
