@@ -1,6 +1,6 @@
 // The gate hall and its neighbours drawn at 1024 x 768: the game itself,
-// started in the keep in the editor start with the first-person settings,
-// on the offscreen driver with eight rasteriser threads, run for two
+// started in the keep in the editor start and seen from the third-person
+// camera behind the player, on the offscreen driver with eight rasteriser threads, run for two
 // numbers of frames; the difference of the two run times over the
 // difference of the frame counts leaves out start-up and shut-down. The
 // view is whatever the game's camera gives at the player start. The aim:
@@ -47,9 +47,7 @@ double runGame(const std::string& folder, int frames, bool hideUnits) {
                                    "localeStart=wizardkeep",
                                    "Window=1",
                                    "Width=1024",
-                                   "Height=768",
-                                   "3rdPersonCamera=0",
-                                   "DebugCameraDistance=0"};
+                                   "Height=768"};
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

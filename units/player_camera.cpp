@@ -78,8 +78,6 @@ void updateFirstPersonCamera(Unit& unit) {
 void updatePlayerCamera(Unit* player) {
   core::recordCallf("updatePlayerCamera %d", player ? player->unitId : -1);
   if (!player || !isLocalPlayer(*player)) return;
-  // Until the tick keeps the distance (updateCameraDistance), the frame reads it.
-  player->motion.cameraDistance = static_cast<float>(core::gConfig().getConfigInt(cfg::kDebugCameraDistance));
   if (core::gConfig().getConfigInt(cfg::k3rdPersonCamera) == 0) {
     updateFirstPersonCamera(*player);
     return;

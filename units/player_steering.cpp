@@ -204,8 +204,7 @@ void pursueUnit(Unit& unit, Unit& target, int32_t skill, const Vector3& t, const
 
 void steerToGoal(Unit& unit) {
   if (unit.spawn.roomIndex < 0) return;
-  // Edge turning (turnCameraByEdge) waits for the frame captures: a headless
-  // run's cursor rests at the screen's corner and would turn the camera.
+  turnCameraByEdge(unit);
   if (isKnockedOutOrDead(unit)) return;
   UnitMotion& m = unit.motion;
   lookTowardLookPoint(unit);

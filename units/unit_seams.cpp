@@ -53,9 +53,8 @@ void attachQuestParticles(Unit& unit) { core::recordCallf("attachQuestParticles 
 
 int32_t selectedQuickItemSlot() { return unitServices().quickItemChoice(); }
 
-// The AI steering, camera and sound work land with their own code;
-// until then the update's calls are recorded and change nothing.
-void steerFirstPerson(Unit& unit) { core::recordCallf("steerFirstPerson %d", unit.unitId); }
+// The noise and sound work land with their own code; until then the
+// update's calls are recorded.
 void emitNoise(const core::Vector3& at, float strength, int32_t unitId, int32_t roomId) {
   core::recordCallf("emitNoise %d %d %.4f", unitId, roomId, strength);
   emitNoise(strength, at.x, at.y, at.z, static_cast<uint32_t>(unitId), static_cast<uint32_t>(roomId));

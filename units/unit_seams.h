@@ -67,8 +67,6 @@ void enterDead(Unit& unit);
 int32_t selectedQuickItemSlot();
 
 // ---- what the per-tick update asks of life, AI, camera and sounds ----
-// The player's first-person control.
-void steerFirstPerson(Unit& unit);
 // The AI's command for a unit not on the player's side.
 void computeSteering(Unit& unit);
 // A noise at the point that units in the room may hear.

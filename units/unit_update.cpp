@@ -1,6 +1,7 @@
 // The unit's per-tick update: vitals and life first, then, for a unit that
 // moves, its forces, its steering, its thrust and the integration.
 #include "core/config_table.h"
+#include "units/first_person_control.h"
 #include "units/player_animation.h"
 #include "units/player_camera.h"
 #include "units/player_steering.h"
@@ -48,8 +49,7 @@ bool Unit::updateUnit() {
   }
   const auto& config = core::gConfig();
   if (isLocalPlayer(*this)) {
-    // The camera distance step (updateCameraDistance) waits for the frame
-    // captures to move to the third-person view: it turns first person off.
+    updateCameraDistance(*this);
     if (flags.actionPending) pursueActionTarget(*this);
     if (config.getConfigInt(cfg::kAttractMode) != 0 || config.getConfigInt(cfg::kAutoRun) != 0) {
       steerToGoal(*this);

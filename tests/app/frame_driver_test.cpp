@@ -142,7 +142,6 @@ bool calledBefore(const std::vector<std::string>& trace, const std::string& firs
 
 TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   FrameWorld w;
-  core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   w.game().setPaused(false);
   w.renderer.drawStatsCategory = 3;
   w.game().noDropCursorTexture = 7;
@@ -153,12 +152,10 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
   // resources, AI for the lamp only), the update, the pair and environment
   // collisions (the lamp never moves), the lamp's sound, the aiming mark, the
   // pick finding nothing, the cursor.
-  // No screen is open: first-person mouse look takes the cursor back to the centre.
-  // The player's camera hands the first-person view at the default distance
-  // to the renderer: the eye 0.7 up, the view 9.75 back.
+  // The player's camera hands the third-person view to the renderer before
+  // the unit's first tick has set its distance: the eye 0.95 to the side.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
-                                             "centreCursor",
                                              "updateSoundManager",
                                              "tickMessages",
                                              "trimNotices",
@@ -168,22 +165,18 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
                                              "updateTriggerLists",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
-                                             "setViewMatrix eye-row (0 -0.7 9.75)",
+                                             "setViewMatrix eye-row (-0 -0 0.95)",
                                              "updateVisibleRooms",
                                              "loadUnitResources 0",
                                              "loadUnitResources 1",
                                              "updateUnitAi 1",
                                              "tickVitalsAndEffects 0",
                                              "updateLifeState 0",
-                                             "steerFirstPerson 0",
                                              "tickVitalsAndEffects 1",
                                              "updateLifeState 1",
                                              "updateUnitAmbientAudible 1 0",
                                              "renderFrame 1",
                                              "resetShaderBinding interface=0",
-                                             "setDepthEnabled 0",
-                                             "drawAimingMark",
-                                             "setDepthEnabled 1",
                                              "updateMessages",
                                              "drawNotices",
                                              "showHoverTargetName ",
@@ -208,26 +201,19 @@ TEST(FrameDriver, RunningFrameRunsEveryStepInOrder) {
 
 TEST(FrameDriver, PausedFrameSkipsTheSimulationButDrawsAndSaysPaused) {
   FrameWorld w;
-  core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   units::gNoiseList().count = 5;
   ASSERT_EQ(w.frame(0.5), S_OK);
-  // No screen is open: first-person mouse look takes the cursor back to the centre.
   const std::vector<std::string> expected = {"pollHeldKeys",
                                              "refreshCursorMode -1",
-                                             "centreCursor",
                                              "updateSoundManager",
                                              "updateWeatherClock",
                                              "updatePlayerCamera 0",
-                                             "setViewMatrix eye-row (0 -0.7 9.75)",
+                                             "setViewMatrix eye-row (-0 -0 0.95)",
                                              "updateVisibleRooms",
                                              "tickVitalsAndEffects 0",
                                              "updateLifeState 0",
-                                             "steerFirstPerson 0",
                                              "renderFrame 1",
                                              "resetShaderBinding interface=0",
-                                             "setDepthEnabled 0",
-                                             "drawAimingMark",
-                                             "setDepthEnabled 1",
                                              "updateMessages",
                                              "drawNotices",
                                              "showHoverTargetName ",

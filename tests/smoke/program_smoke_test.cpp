@@ -442,45 +442,6 @@ TEST(ProgramSmoke, TheMessageTraceShowsThePlayersUnitArrivingInTheNextPump) {
   EXPECT_NE(lines.find(" client type=104 size=28 "), std::string::npos) << "the think pass reports every frame";
 }
 
-TEST(ProgramSmoke, FirstPersonViewDrawsTheAimingMarkInTheScreenCentre) {
-  ScriptedRun run("40 close\n41 key Escape down\n");
-  const std::string frame = run.docs + "/frame20.png";
-  auto environment = run.environment();
-  environment.push_back("VELMORROW_CAPTURE=20:" + frame);
-  const auto r = testing_support::runProgram(
-      programPath(), {"Window=1", "Width=800", "Height=600", "EditorModeStart=1", "3rdPersonCamera=0"}, environment);
-  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_EQ(run.log().find("d3d error"), std::string::npos) << run.log();
-  int w = 0, h = 0, n = 0;
-  unsigned char* image = stbi_load(frame.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(image, nullptr) << r.errorOutput;
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
-  // The lit pixels: the reticle's cross, 32 pixels across, on the black clear colour.
-  int lit = 0, left = w, right = -1, top = h, bottom = -1;
-  // The heads-up display along the bottom sixth is left out.
-  const int aboveHud = h * 5 / 6;
-  for (int y = 0; y < aboveHud; ++y) {
-    if (inNoticeRows(y)) continue;
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* p = image + (static_cast<size_t>(y) * w + x) * 4;
-      if (p[0] < 48 && p[1] < 48 && p[2] < 48) continue;
-      ++lit;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  stbi_image_free(image);
-  ASSERT_GT(lit, 0) << "no aiming mark";
-  EXPECT_NEAR(right - left + 1, 32, 2);
-  EXPECT_NEAR(bottom - top + 1, 32, 2);
-  EXPECT_NEAR((left + right) / 2.0, 400, 1.5);
-  EXPECT_NEAR((top + bottom) / 2.0, 300, 1.5);
-  EXPECT_LT(lit, 32 * 32 / 2) << "a cross of thin lines, not a filled square";
-}
-
 namespace {
 
 // Each file is a picture of the 640 x 480 back buffer.
@@ -631,55 +592,51 @@ constexpr const char* kSeed = "VELMORROW_SEED=1";
 constexpr int kCaptureFrame = 150;
 constexpr uint32_t kClearColour = 0x000000;
 
-// The bands of a level first-person view from the player's start: the
-// ceiling at the top, the walls across the middle, the floor at the bottom,
-// its near rows at the very bottom and its far rows just below the walls.
-// The floor's bands keep between the heads-up display's two mouse-button
-// slots, where nothing of the display is drawn over it.
+// The regions of the third-person view from behind and above the player,
+// who stands in the middle of the frame: the floor just below the feet
+// (between the heads-up display's slots and clear of the body), the middle
+// of the frame across the room, and its top, farthest from the player.
 constexpr smoke::Region kTopBand{0.0, 0.0, 1.0, 0.15};
 constexpr smoke::Region kMiddleBand{0.0, 0.35, 1.0, 0.65};
-constexpr smoke::Region kBottomBand{0.37, 0.88, 0.67, 1.0};
-constexpr smoke::Region kNearFloor{0.37, 0.96, 0.67, 1.0};
-constexpr smoke::Region kFarFloor{0.37, 0.86, 0.67, 0.89};
+constexpr smoke::Region kAroundPlayer{0.4, 0.4, 0.6, 0.6};
+constexpr smoke::Region kFeetFloor{0.5, 0.58, 0.62, 0.66};
 
 struct LocaleFrame {
   const char* locale;
-  // The materials of the start room's floor, walls and ceiling.
+  // The materials of the start room's floor and walls.
   const char* floor;
   const char* wall;
-  const char* ceiling;
-  // The most of the frame the clear colour may take: a view through two
-  // openings may pass out of the rooms drawn.
+  // The most of the frame the clear colour may take: the view from above
+  // passes over the walls, out of the rooms drawn.
   double clearShare;
 };
 
 // One row a locale of the sample set.
 constexpr LocaleFrame kLocaleFrames[] = {
-    {"mainmenu", "stonefloor.tex", "stonewall.tex", "stoneceiling.tex", 0.0},
-    {"wizardkeep", "stonefloor.tex", "stonewall.tex", "stoneceiling.tex", 0.05},
-    {"annex", "timberfloor.tex", "timberwall.tex", "timberceiling.tex", 0.05},
+    {"mainmenu", "stonefloor.tex", "stonewall.tex", 0.3},
+    {"wizardkeep", "stonefloor.tex", "stonewall.tex", 0.4},
+    {"annex", "timberfloor.tex", "timberwall.tex", 0.55},
 };
 
 smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) { return frame.regionMean(band); }
 
-// The locale started in the editor, first person at the eye, seeded and
-// stepped, its frame captured to the file.
+// The locale started in the editor, seen from the third-person camera,
+// seeded and stepped, its frame captured to the file.
 testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std::string& locale,
                                               const std::string& file) {
   auto environment = run.environment();
   environment.push_back(kFrameStep);
   environment.push_back(kSeed);
   environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
-  return testing_support::runProgram(programPath(),
-                                     {"EditorModeStart=1", "localeStart=" + locale, "Window=1", "Width=1024",
-                                      "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
-                                     environment);
+  return testing_support::runProgram(
+      programPath(), {"EditorModeStart=1", "localeStart=" + locale, "Window=1", "Width=1024", "Height=768"},
+      environment);
 }
 
 }  // namespace
 
-// The crypt laid out at start: its entry room drawn whole, floor, walls
-// and ceiling each lit. (Its grey walls under the blue ceiling are too dark
+// The crypt laid out at start: its entry room drawn whole around the
+// player, lit. (Its grey walls under the blue ceiling are too dark
 // for the hue comparison of the hand-made locales.)
 TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
   ScriptedRun run("200 close\n201 key Escape down\n");
@@ -692,9 +649,10 @@ TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
   ASSERT_EQ(frame.height(), 768);
   EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
   EXPECT_GE(frame.distinctColours(), 32u);
-  for (const smoke::Region& band : {kBottomBand, kMiddleBand, kTopBand}) {
+  for (const smoke::Region& band : {kFeetFloor, kMiddleBand, kTopBand}) {
     EXPECT_GT(smoke::luminance(meanOf(frame, band)), 5.0) << "a band is black";
   }
+  EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0);
 }
 
 // The heads-up display over the keep: each orb filled with its pool's
@@ -745,9 +703,15 @@ TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
 }
 
 // The mine laid out whole and the stronghold's entry room built at start,
-// each drawn with no error logged.
+// each drawn with no error logged. The view from above passes over the
+// mine's corridor walls into the dark beyond.
 TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
-  for (const char* locale : {"oldmine", "blackkeep"}) {
+  const struct {
+    const char* locale;
+    double clearShare;
+  } cases[] = {{"oldmine", 0.4}, {"blackkeep", 0.05}};
+  for (const auto& c : cases) {
+    const char* locale = c.locale;
     SCOPED_TRACE(locale);
     ScriptedRun run("200 close\n201 key Escape down\n");
     const std::string file = run.docs + "/" + locale + ".png";
@@ -757,14 +721,14 @@ TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
     const smoke::FramePixels frame(file);
     ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
     ASSERT_EQ(frame.height(), 768);
-    EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
+    EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), c.clearShare);
+    EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0) << "the floor around the player";
     EXPECT_GE(frame.distinctColours(), 32u);
   }
 }
 
 // The forest laid out at start: its arrival room drawn with no error
-// logged. Open to the sky, it has no ceiling to fill the top of the frame,
-// but its ground fills the bottom.
+// logged. Open to the sky, its ground fills the whole view from above.
 TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
   ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/forest.png";
@@ -775,14 +739,15 @@ TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
   ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
   ASSERT_EQ(frame.height(), 768);
   EXPECT_GE(frame.distinctColours(), 32u);
-  const double ground = smoke::luminance(meanOf(frame, kBottomBand));
-  EXPECT_GT(ground, 5.0) << "the ground is black";
-  EXPECT_LT(smoke::luminance(meanOf(frame, kTopBand)), ground * 0.5) << "a ceiling closes the sky";
+  EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.01);
+  for (const smoke::Region& band : {kFeetFloor, kMiddleBand, kTopBand}) {
+    EXPECT_GT(smoke::luminance(meanOf(frame, band)), 40.0) << "the ground is dark";
+  }
 }
 
-// Each locale started in the editor, first person at the eye, drawn after
-// 8 s of game time: lit, textured floor, walls and ceiling.
-TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
+// Each locale started in the editor, seen from behind the player after 8 s
+// of game time: the start room drawn around the player, lit and textured.
+TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedAroundThePlayer) {
   const std::string game = testing_support::builtGameFolder();
   for (const LocaleFrame& c : kLocaleFrames) {
     SCOPED_TRACE(c.locale);
@@ -798,45 +763,27 @@ TEST(ProgramSmoke, EachLocaleDrawsItsStartRoomLitAndTexturedInFirstPerson) {
     const double pixels = 1024.0 * 768.0;
     EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / pixels, c.clearShare)
         << "the clear colour shows where no room surface was drawn";
+    EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0) << "the room's floor fills the view around the player";
     EXPECT_GE(frame.distinctColours(), 32u) << "textures and light give a spread of colours; a flat fill does not";
 
-    // Each band near its texture's hue once the light's colour, common to
-    // the bands, is divided out: a swapped, missing or untextured surface
-    // moves its band away.
-    const char* materials[3] = {c.floor, c.wall, c.ceiling};
-    const smoke::Region bands[3] = {kBottomBand, kMiddleBand, kTopBand};
-    const char* names[3] = {"floor (bottom band)", "walls (middle band)", "ceiling (top band)"};
-    smoke::Rgb texture[3], seen[3];
-    for (int b = 0; b < 3; ++b) {
-      std::string error;
-      ASSERT_TRUE(smoke::materialTextureMean(game, materials[b], &texture[b], &error)) << error;
-      seen[b] = meanOf(frame, bands[b]);
-    }
-    smoke::Rgb light{};
-    for (int ch = 0; ch < 3; ++ch) {
-      const double lit = seen[0][ch] + seen[1][ch] + seen[2][ch];
-      const double base = texture[0][ch] + texture[1][ch] + texture[2][ch];
-      light[ch] = base > 0.0 ? lit / base : 0.0;
-    }
-    for (int b = 0; b < 3; ++b) {
-      SCOPED_TRACE(names[b]);
-      ASSERT_GT(smoke::luminance(seen[b]), 0.0) << "the band is black";
-      smoke::Rgb unlit{};
-      for (int ch = 0; ch < 3; ++ch) unlit[ch] = light[ch] > 0.0 ? seen[b][ch] / light[ch] : 0.0;
-      const double own = smoke::chromaticityDistance(unlit, texture[b]);
-      EXPECT_LT(own, 0.05) << "seen " << seen[b][0] << " " << seen[b][1] << " " << seen[b][2];
-      // Where the textures' hues are told apart, the band is nearest its own.
-      for (int other = 0; other < 3; ++other) {
-        if (other == b || smoke::chromaticityDistance(texture[b], texture[other]) < 0.08) continue;
-        EXPECT_LT(own, smoke::chromaticityDistance(unlit, texture[other])) << names[other];
-      }
+    // The floor at the player's feet has its texture's hue rather than the
+    // walls': a swapped, missing or untextured floor moves it away.
+    smoke::Rgb floor{}, wall{};
+    std::string error;
+    ASSERT_TRUE(smoke::materialTextureMean(game, c.floor, &floor, &error)) << error;
+    ASSERT_TRUE(smoke::materialTextureMean(game, c.wall, &wall, &error)) << error;
+    const smoke::Rgb seen = meanOf(frame, kFeetFloor);
+    if (smoke::chromaticityDistance(floor, wall) >= 0.08) {
+      EXPECT_LT(smoke::chromaticityDistance(seen, floor), smoke::chromaticityDistance(seen, wall))
+          << "seen " << seen[0] << " " << seen[1] << " " << seen[2];
     }
 
     // The lights around the player: the floor at its feet is brighter than
-    // the floor far ahead.
-    const double nearFloor = smoke::luminance(meanOf(frame, kNearFloor));
-    const double farFloor = smoke::luminance(meanOf(frame, kFarFloor));
-    EXPECT_GT(nearFloor, farFloor * 1.1) << "near " << nearFloor << ", far " << farFloor;
+    // the top of the frame, farthest from it.
+    const double nearFloor = smoke::luminance(seen);
+    const double far = smoke::luminance(meanOf(frame, kTopBand));
+    EXPECT_GT(nearFloor, 40.0);
+    EXPECT_GT(nearFloor, far * 2.0) << "near " << nearFloor << ", far " << far;
   }
 }
 
@@ -859,7 +806,8 @@ TEST(ProgramSmoke, TheAttractStartShowsTheMainMenuRoom) {
   ASSERT_EQ(frame.height(), 768);
   const smoke::Region centre{0.4, 0.4, 0.6, 0.6};
   EXPECT_EQ(frame.pixelsOf(kClearColour, centre), 0) << "the room's floor fills the view around the player";
-  EXPECT_LT(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.25);
+  // The view from above passes over the walls into the dark beyond.
+  EXPECT_LT(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.3);
   EXPECT_GE(frame.distinctColours(), 32u);
 }
 
@@ -874,10 +822,9 @@ TEST(ProgramSmoke, TheKeepsEntryTextShowsAtTheLowerCentreAndGoes) {
   environment.push_back(kSeed);
   // 16 frames a second: 1.9 s and 7.5 s of the run.
   environment.push_back("VELMORROW_CAPTURE=30:" + shown + ",120:" + gone);
-  const auto r = testing_support::runProgram(programPath(),
-                                             {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024",
-                                              "Height=768", "3rdPersonCamera=0", "DebugCameraDistance=0"},
-                                             environment);
+  const auto r = testing_support::runProgram(
+      programPath(), {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024", "Height=768"},
+      environment);
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   const smoke::FramePixels during(shown), after(gone);
   ASSERT_EQ(during.width(), 1024) << r.errorOutput;

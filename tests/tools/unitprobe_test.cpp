@@ -816,3 +816,62 @@ TEST_F(UnitprobeTest, ContainersOpenAndTheCabinetRestocks) {
 }
 
 }  // namespace
+
+// The player's control lines: the camera before and after the tick keeps
+// its distance, a click's walk, object use by kind with what it sends and
+// the level move a dungeon exit asks for.
+TEST_F(UnitprobeTest, PlayerLinesShowTheCameraTheWalkAndObjectUse) {
+  const auto result =
+      run("create kPlayerWarrior at 5 0.9 5\n"
+          "create kChest at 8 0 5\n"
+          "create kDungeonExit at 10 0 10\n"
+          "pump\n"
+          "local 1\n"
+          "config DebugCameraDistance 30\n"
+          "camera 1\n"
+          "tick 1\n"
+          "camera 1\n"
+          "act 1 311 point 12 0 5\n"
+          "tick 1\n"
+          "steer 1\n"
+          "intent 1 3\n"
+          "mouse 1 10 20\n"
+          "trace on\n"
+          "activate 1 2\n"
+          "activate 1 3\n"
+          "activate 1 77\n"
+          "pump\n"
+          "act 1 311 unit 99\n"
+          "act 1 311 somewhere 1 2 3\n"
+          "anim 42\n");
+  EXPECT_EQ(result.exitCode, 1);
+  const std::vector<std::string> cameras = linesOf(result.output, "camera");
+  ASSERT_EQ(cameras.size(), 2u) << result.output;
+  EXPECT_EQ(field(cameras[0], "distance"), "0.0000") << "no tick has set it yet";
+  EXPECT_EQ(field(cameras[1], "distance"), "20.0000") << "the tick keeps it within 8 to 20";
+  EXPECT_EQ(field(cameras[1], "third"), "1");
+  const std::vector<float> eye = numbers(field(cameras[1], "eye"));
+  const std::vector<float> listener = numbers(field(cameras[1], "listener"));
+  ASSERT_EQ(eye.size(), 3u);
+  ASSERT_EQ(listener.size(), 3u);
+  EXPECT_NEAR(eye[0] - listener[0], 0.95f, 1e-3f) << "the listener stands at the unit, the eye beside and above";
+  EXPECT_NEAR(eye[1] - listener[1], 20.0f, 1e-3f);
+  EXPECT_NEAR(eye[2] - listener[2], -20.0f, 1e-3f);
+
+  const std::vector<std::string> steer = linesOf(result.output, "steer");
+  ASSERT_EQ(steer.size(), 1u);
+  EXPECT_EQ(numbers(field(steer[0], "goal"))[0], 12.0f) << steer[0];
+  EXPECT_EQ(field(steer[0], "hold"), "0") << "walking to a floor point";
+  EXPECT_EQ(field(steer[0], "pending"), "1");
+  EXPECT_EQ(field(steer[0], "target"), "-1");
+  EXPECT_GT(numbers(field(steer[0], "command"))[0], 0.5f) << "toward the point";
+
+  // The chest is opened with the player's id; the exit sends nothing and
+  // asks to go up; an id that names no unit does nothing.
+  EXPECT_EQ(linesOf(result.output, "sent"), std::vector<std::string>{"sent 58 2 1 0"}) << result.output;
+  EXPECT_EQ(linesOf(result.output, "levelmove"), std::vector<std::string>{"levelmove 1 -1"});
+  for (int line : {20, 21, 22}) {
+    EXPECT_NE(result.errorOutput.find("line " + std::to_string(line) + " not understood"), std::string::npos) << line;
+  }
+  EXPECT_EQ(result.errorOutput.find("line 19 not understood"), std::string::npos);
+}

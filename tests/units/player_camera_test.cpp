@@ -40,6 +40,11 @@ class PlayerCamera : public PhysicsWorld {
     core::gConfig().setConfigInt(cfg::k3rdPersonCamera, thirdPerson);
     core::gConfig().setConfigInt(cfg::kDebugCameraDistance, distance);
   }
+  // The view key, and the distance as the unit's tick left it.
+  static void view(Unit& u, int32_t thirdPerson, float distance) {
+    core::gConfig().setConfigInt(cfg::k3rdPersonCamera, thirdPerson);
+    u.motion.cameraDistance = distance;
+  }
   // Where the renderer's view carries the world point.
   core::Vector3 viewed(const core::Vector3& p) const {
     const auto& m = renderer_->viewMatrix.m;
@@ -73,9 +78,8 @@ TEST_F(PlayerCamera, TheThirdPersonEyeStandsBehindAndAboveAtTheConfiguredDistanc
     units::gUnitTable().clearUnitTable();
     Unit& u = player({2.0f, 0.0f, 3.0f});
     u.motion.cameraYaw = c.yaw;
-    configure(1, c.distance);
+    view(u, 1, static_cast<float>(c.distance));
     units::updatePlayerCamera(&u);
-    EXPECT_FLOAT_EQ(u.motion.cameraDistance, static_cast<float>(c.distance)) << "read from the setting";
     expectNear(units::thirdPersonEye(u), c.eye, "eye");
     // The view puts the eye at the origin and looks straight at the unit.
     expectNear(viewed(c.eye), {0.0f, 0.0f, 0.0f}, "eye in view");
@@ -88,11 +92,10 @@ TEST_F(PlayerCamera, TheThirdPersonEyeStandsBehindAndAboveAtTheConfiguredDistanc
 
 TEST_F(PlayerCamera, TheFirstPersonViewLooksAlongTheUnitFromItsEye) {
   Unit& u = player({1.0f, 2.0f, 3.0f});
-  configure(0, 0);
+  view(u, 0, 0.0f);
   // Facing +x: a quarter turn about the vertical axis.
   d3dx::matrixRotationY(&u.rotationMatrix, kPi / 2);
   units::updatePlayerCamera(&u);
-  EXPECT_FLOAT_EQ(u.motion.cameraDistance, 0.0f);
   const core::Vector3 eye{1.0f, 2.7f, 3.0f};
   expectNear(units::firstPersonEye(u), eye, "eye");
   // The eye is kept in the rotation matrix's translation row.
@@ -102,7 +105,7 @@ TEST_F(PlayerCamera, TheFirstPersonViewLooksAlongTheUnitFromItsEye) {
   expectNear(viewed({3.0f, 2.7f, 3.0f}), {0.0f, 0.0f, 1.75f}, "ahead");
   expectNear(viewed({1.0f, 3.7f, 3.0f}), {0.0f, 1.0f, -0.25f}, "above");
   // A set distance moves the camera back along the line of sight.
-  configure(0, 3);
+  view(u, 0, 3.0f);
   units::updatePlayerCamera(&u);
   expectNear(viewed({3.0f, 2.7f, 3.0f}), {0.0f, 0.0f, 4.75f}, "ahead, from 2.75 behind the eye");
 }
@@ -115,14 +118,14 @@ TEST_F(PlayerCamera, TheFirstPersonEyeMovesBackAlongTheHeadingAngles) {
 
 TEST_F(PlayerCamera, TheSettingPicksTheViewEachFrame) {
   Unit& u = player({0.0f, 0.0f, 0.0f});
-  configure(1, 10);
+  view(u, 1, 10.0f);
   units::updatePlayerCamera(&u);
   const float thirdPersonDepth = viewed({0.0f, 0.0f, 0.0f}).z;
   EXPECT_NEAR(thirdPersonDepth, std::sqrt(0.95f * 0.95f + 200.0f), 1e-4f);
-  configure(0, 0);
+  view(u, 0, 0.0f);
   units::updatePlayerCamera(&u);
   expectNear(viewed({0.0f, 0.7f, 1.0f}), {0.0f, 0.0f, 0.75f}, "first person, facing +z");
-  configure(1, 10);
+  view(u, 1, 10.0f);
   units::updatePlayerCamera(&u);
   EXPECT_NEAR(viewed({0.0f, 0.0f, 0.0f}).z, thirdPersonDepth, 1e-4f) << "and back";
 }
@@ -151,11 +154,15 @@ TEST_F(PlayerCamera, AnOrientationWithoutInverseKeepsTheViewItHad) {
   EXPECT_EQ(renderer_->viewMatrix, before);
 }
 
-TEST_F(PlayerCamera, WithoutARendererTheCameraStillFollowsTheSetting) {
-  render::gRenderer = nullptr;
+TEST_F(PlayerCamera, TheFrameLeavesTheDistanceToTheTick) {
   Unit& u = player({0.0f, 0.0f, 0.0f});
-  configure(1, 12);
+  configure(1, 15);
+  u.motion.cameraDistance = 12.0f;
   units::updatePlayerCamera(&u);
+  EXPECT_FLOAT_EQ(u.motion.cameraDistance, 12.0f) << "not rewritten from the setting";
+  EXPECT_NEAR(viewed({0.0f, 0.0f, 0.0f}).z, std::sqrt(0.95f * 0.95f + 288.0f), 1e-4f);
+  render::gRenderer = nullptr;
+  units::updatePlayerCamera(&u);  // no renderer: nothing to hand the view to
   EXPECT_FLOAT_EQ(u.motion.cameraDistance, 12.0f);
 }
 

@@ -2,12 +2,15 @@
 // listener, the goal steering's spring and travel, the pursuit of a click's
 // target and the use of objects by their kind.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/config_ids.h"
 #include "database/unit_vocabulary.h"
 #include "tests/units/physics_world.h"
 #include "tests/units/support/combat_client.h"
 #include "units/attack_skills.h"
+#include "units/first_person_control.h"
 #include "units/object_activation.h"
 #include "units/player_camera.h"
 #include "units/player_steering.h"
@@ -63,7 +66,7 @@ class PlayerControl : public PhysicsWorld {
   void TearDown() override {
     units::setUnitClientSlots(nullptr);
     auto& config = core::gConfig();
-    for (auto key : {cfg::kMouseSmoothing, cfg::kCameraRotateLeft, cfg::kCameraRotateRight}) {
+    for (auto key : {cfg::kMouseSmoothing, cfg::kCameraRotateLeft, cfg::kCameraRotateRight, cfg::kMouseSensitivity}) {
       config.resetConfigToDefault(key);
     }
     PhysicsWorld::TearDown();
@@ -338,6 +341,216 @@ TEST_F(PlayerControl, ALockedOrMovingDoorIgnoresThePlayer) {
     EXPECT_EQ(sent, c.sent) << c.state.locked << c.state.open << c.state.moving;
   }
   units::setObjectUseSeams(nullptr);
+}
+
+TEST_F(PlayerControl, ARangedAttackAtAPointFiresWithAFireableWeaponAndWalksWithout) {
+  addRoom(0, 20.0f, 4.0f, 20.0f);
+  for (bool fireable : {true, false}) {
+    SCOPED_TRACE(fireable);
+    units::gUnitTable().clearUnitTable();
+    client_.commands.clear();
+    Unit& u = player(0, {5.0f, 0.9f, 5.0f});
+    u.current.attackArc = kPi;
+    Unit& bow = item(9);
+    bow.stats.thrownAttack.base = fireable ? 4.0f : 0.0f;
+    core::appendToIdArray(u.containers[6], 9);
+    u.skills.selectedSkill = 312;
+    u.spawn.targetPoint = {13.0f, 1.0f, 5.0f};
+    u.setGoalPoint(u.spawn.position, true);
+    u.flags.actionPending = 1;
+    units::pursueActionTarget(u);
+    EXPECT_FLOAT_EQ(u.motion.lookPoint.x, 13.0f);
+    if (fireable) {
+      EXPECT_EQ(u.flags.actionPending, 0) << "fired from where it stands";
+      EXPECT_FLOAT_EQ(u.spawn.goalPoint.x, 5.0f);
+      EXPECT_EQ(client_.commands.size(), 1u);
+    } else {
+      EXPECT_EQ(u.flags.actionPending, 1) << "walks to the point instead";
+      EXPECT_FLOAT_EQ(u.spawn.goalPoint.x, 13.0f);
+      EXPECT_TRUE(client_.commands.empty());
+    }
+  }
+}
+
+TEST_F(PlayerControl, FirstPersonKeysWalkStrafeAndBrakeAlongTheHead) {
+  const struct {
+    const char* name;
+    uint16_t bits;
+    float yaw;
+    core::Vector3 velocity;
+    core::Vector3 command;
+    uint8_t steering;
+  } cases[] = {
+      {"forward, the head turned to +x", 1, kPi / 2, {}, {1.0f, 0.0f, 0.0f}, 1},
+      {"strafe right facing +z", 512, 0.0f, {}, {1.0f, 0.0f, 0.0f}, 1},
+      {"forward and strafe: one diagonal", 1 | 256, 0.0f, {}, {-0.70710678f, 0.0f, 0.70710678f}, 1},
+      {"backward from standing is slower", 2, 0.0f, {}, {0.0f, 0.0f, -0.4f}, 1},
+      {"no key brakes the motion along the body", 0, 0.0f, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, -1.0f}, 0},
+      {"no key brakes the motion across it",
+       0,
+       0.0f,
+       {0.05f, 0.0f, 0.0f},
+       {-0.05f * 0.5f * 100.0f / 0.05f / 320.0f, 0.0f, 0.0f},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    units::gUnitTable().clearUnitTable();
+    Unit& u = player();
+    u.timers.hitTimer = -1.0f;
+    u.motion.headHeading.y = c.yaw;
+    u.spawn.velocity = c.velocity;
+    u.intent.flags = c.bits;
+    units::steerFirstPerson(u);
+    EXPECT_NEAR(u.motion.command.x, c.command.x, 1e-5f);
+    EXPECT_NEAR(u.motion.command.y, c.command.y, 1e-5f);
+    EXPECT_NEAR(u.motion.command.z, c.command.z, 1e-5f);
+    EXPECT_EQ(u.flags.steering, c.steering);
+    EXPECT_EQ(u.intent.flags, 0) << "the frame of intent ends";
+    EXPECT_EQ(u.intent.previousFlags, c.bits);
+    EXPECT_FLOAT_EQ(u.motion.targetHeading.y, c.yaw);
+    EXPECT_FLOAT_EQ(u.ai.alertnessLevel, 1.0f);
+  }
+}
+
+TEST_F(PlayerControl, FirstPersonJumpsAreAtLeastHalfASecondApart) {
+  Unit& u = player();
+  u.timers.hitTimer = -1.0f;
+  u.ai.behaviorTimer = -0.01f;
+  u.intent.intendPanUp();
+  units::steerFirstPerson(u);
+  EXPECT_FLOAT_EQ(u.spawn.velocity.y, 8.0f);
+  EXPECT_EQ(u.motion.contactType, 3);
+  EXPECT_FLOAT_EQ(u.ai.behaviorTimer, 0.5f);
+  // Still on the ground but within the half second: no second jump.
+  u.ai.behaviorTimer = 0.45f;
+  u.intent.intendPanUp();
+  units::steerFirstPerson(u);
+  EXPECT_FLOAT_EQ(u.spawn.velocity.y, 8.0f);
+  // Flying high above the floor, past the half second: none either.
+  u.ai.behaviorTimer = -0.01f;
+  u.spawn.position.y = 3.0f;
+  u.intent.intendPanUp();
+  units::steerFirstPerson(u);
+  EXPECT_FLOAT_EQ(u.spawn.velocity.y, 8.0f);
+  // Back near the floor: it jumps again.
+  u.spawn.position.y = 0.95f;
+  u.intent.intendPanUp();
+  units::steerFirstPerson(u);
+  EXPECT_FLOAT_EQ(u.spawn.velocity.y, 16.0f);
+}
+
+TEST_F(PlayerControl, FirstPersonMouseTurnsTheHeadWithinItsPitchAndTheWheelMovesTheCamera) {
+  Unit& u = player();
+  core::gConfig().setConfigInt(cfg::kMouseSmoothing, 0);
+  core::gConfig().setConfigFloat(cfg::kMouseSensitivity, 0.0f);  // below the least: 1.0
+  u.intent.recordMouseMove(100, -1000);
+  u.motion.cameraDistance = 10.0f;
+  u.intent.addMouseWheel(1);
+  units::steerFirstPerson(u);
+  EXPECT_NEAR(u.motion.headHeading.y, 0.7f, 1e-5f);
+  EXPECT_FLOAT_EQ(u.motion.headHeading.x, 1.0833079f) << "the pitch is clamped";
+  EXPECT_NEAR(u.motion.cameraDistance, 9.0f, 1e-5f);
+  // The turn key past pi wraps the yaw once; a wheel toward the player
+  // below 5 gives 5.01.
+  u.motion.headHeading.y = kPi - 0.01f;
+  u.intent.intendTurnRight();
+  u.intent.intendLookDown();
+  u.motion.cameraDistance = 3.0f;
+  u.intent.addMouseWheel(-1);
+  units::steerFirstPerson(u);
+  EXPECT_NEAR(u.motion.headHeading.y, kPi - 0.01f + 1.125f * 0.05f - 2.0f * kPi, 1e-5f);
+  EXPECT_NEAR(u.motion.headHeading.x, 1.0833079f - 1.125f * 0.05f, 1e-5f);
+  EXPECT_FLOAT_EQ(u.motion.cameraDistance, 5.01f);
+}
+
+TEST_F(PlayerControl, AKnockedOutPlayerSinksToTheFloorAndDoesNotSteer) {
+  Unit& u = player();
+  u.timers.hitTimer = -1.0f;
+  u.lifeState = units::kLifeKnockedOut;
+  u.intent.intendForward();
+  for (int i = 0; i < 20; ++i) units::steerFirstPerson(u);
+  EXPECT_FLOAT_EQ(u.motion.halfHeight, -0.2f);
+  EXPECT_FLOAT_EQ(u.motion.quarterHeight, -0.2f);
+  EXPECT_FLOAT_EQ(u.motion.command.z, 0.0f);
+  EXPECT_EQ(u.flags.steering, 0);
+  // Up again, the eye rises back by the tick step.
+  u.lifeState = units::kLifeUp;
+  units::steerFirstPerson(u);
+  EXPECT_NEAR(u.motion.halfHeight, -0.15f, 1e-6f);
+  EXPECT_FLOAT_EQ(u.motion.quarterHeight, 1.8f * 0.125f);
+}
+
+struct RecordingUseSeams : units::ObjectUseSeams {
+  std::vector<std::string> used;
+  void openTradeCabinet(Unit& u) override { used.push_back("cabinet " + std::to_string(u.unitId)); }
+  void useShrine(Unit& u) override { used.push_back("shrine " + std::to_string(u.spawn.targetUnitId)); }
+  void useIdentifyShrine(Unit& u) override { used.push_back("identify " + std::to_string(u.spawn.targetUnitId)); }
+  void usePool(Unit& u) override { used.push_back("pool " + std::to_string(u.spawn.targetUnitId)); }
+};
+
+TEST_F(PlayerControl, CabinetsShrinesPoolsTorchesAndDeadMonstersByTheirRules) {
+  using database::UnitKind;
+  RecordingUseSeams seams;
+  units::setObjectUseSeams(&seams);
+  const struct {
+    const char* name;
+    int32_t kind;
+    int32_t type;
+    std::string used;
+    std::vector<uint32_t> sent;
+  } cases[] = {
+      {"the trade cabinet", static_cast<int32_t>(UnitKind::kTradeCabinet), 396, "cabinet 5", {}},
+      {"a shrine, aimed at the player", static_cast<int32_t>(UnitKind::kShrine), 300, "shrine 1", {}},
+      {"an identify shrine", static_cast<int32_t>(UnitKind::kShrineSingleShot), 300, "identify 1", {}},
+      {"a pool", static_cast<int32_t>(UnitKind::kPool), 300, "pool 1", {}},
+      {"a lit torch goes out", static_cast<int32_t>(UnitKind::kFurniture), 300, "", {59}},
+      {"a dead monster is not taken", kMonsterKind, 300, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    units::gUnitTable().clearUnitTable();
+    client_.commands.clear();
+    seams.used.clear();
+    player();
+    Unit& target = make(5, c.kind, 0, {});
+    target.spawn.unitTypeId = c.type;
+    target.lighting.lightcaster = c.kind == static_cast<int32_t>(UnitKind::kFurniture) ? 1 : 0;
+    if (c.kind == kMonsterKind) {
+      target.item.faction = 2;
+      target.lifeState = units::kLifeDead;
+      target.flags.pickupable = 1;
+    }
+    units::activateObject(5);
+    EXPECT_EQ(seams.used.empty() ? std::string() : seams.used[0], c.used);
+    std::vector<uint32_t> sent;
+    for (const auto& command : client_.commands) sent.push_back(command.type);
+    EXPECT_EQ(sent, c.sent);
+  }
+  units::setObjectUseSeams(nullptr);
+}
+
+TEST_F(PlayerControl, EachLevelTransitionAsksForItsMove) {
+  using database::UnitKind;
+  const struct {
+    int32_t type;
+    std::array<int32_t, 2> move;
+  } cases[] = {{units::kDungeonExitType, {1, -1}},
+               {units::kDungeonNextLevelType, {2, -1}},
+               {units::kDungeonEntryType, {3, 5}},
+               {units::kCryptEntryType, {4, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    units::gUnitTable().clearUnitTable();
+    control_.levelMoves.clear();
+    client_.commands.clear();
+    Unit& exit = make(5, static_cast<int32_t>(UnitKind::kLevelTransition), 0, {});
+    exit.spawn.unitTypeId = c.type;
+    units::activateObject(5);
+    ASSERT_EQ(control_.levelMoves.size(), 1u);
+    EXPECT_EQ(control_.levelMoves[0], c.move);
+    EXPECT_TRUE(client_.commands.empty()) << "neither furniture nor an item: nothing is sent";
+  }
 }
 
 }  // namespace

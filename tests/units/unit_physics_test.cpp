@@ -132,7 +132,7 @@ TEST_F(UnitPhysics, TheLocalPlayerWeighs125UnlessAutoRunning) {
   core::gConfig().setConfigInt(cfg::k3rdPersonCamera, 0);
   ASSERT_TRUE(player.updateUnit());
   EXPECT_FLOAT_EQ(player.motion.mass, 125.0f);
-  EXPECT_TRUE(traced("steerFirstPerson 1"));
+  EXPECT_EQ(core::gConfig().getConfigInt(cfg::k3rdPersonCamera), 1) << "the tick brings the third person back";
 
   Unit& runner = walker(2, kPlayerKind);
   services_.player = 2;
@@ -140,7 +140,6 @@ TEST_F(UnitPhysics, TheLocalPlayerWeighs125UnlessAutoRunning) {
   trace_.clear();
   ASSERT_TRUE(runner.updateUnit());
   EXPECT_FLOAT_EQ(runner.motion.mass, 100.0f);
-  EXPECT_FALSE(traced("steerFirstPerson 2"));
 }
 
 TEST_F(UnitPhysics, PlayerTimersRunDownWithoutALowerBound) {

@@ -34,6 +34,14 @@
 // "loaded <name> ok|failed", both in the probe's user folder; instance adds a
 // second instance with one box room ("instance=<index> room=<id>");
 // movedungeon writes "moved <id> dungeon= room= at=x,y,z".
+//   act <id> <skill> unit <target>|point <x y z> [inplace] | steer <id> | camera <id>
+//   activate <player> <target> | anim <id> | intent <id> <bits> | mouse <id> <x> <y>
+// act sets what a click sets; steer writes "steer goal= hold= look= command=
+// pending= target="; camera runs the player's camera and writes "camera
+// distance= yaw= third= eye= listener= front="; activate uses the object as
+// the player (then the local player's unit); anim writes "anim action=
+// animation= time= rate= length="; a level move asked for writes
+// "levelmove <kind> <argument>".
 // Announcements print "announce <text>".
 // The client and server answer at each pump, as in a frame. Units without a
 // holder, and items asked for into an inventory, are made in the probe's one room: a flat floor of 32 x 32 at
@@ -109,6 +117,7 @@
 #include "tools/unitprobe/fixture_commands.h"
 #include "tools/unitprobe/inventory_commands.h"
 #include "tools/unitprobe/loot_commands.h"
+#include "tools/unitprobe/player_commands.h"
 #include "tools/unitprobe/save_commands.h"
 #include "units/command_history.h"
 #include "units/effect_pool.h"
@@ -259,6 +268,11 @@ struct ProbeServices : units::UnitServices {
   void addHudAnnouncement(const char16_t* text) override {
     std::printf("announce %s\n", platform::utf16ToUtf8(text ? text : u"").c_str());
   }
+  unitprobe::ListenerPlace listener;
+  void placeListener(const core::Vector3& at, const core::Vector3& front, const core::Vector3&) override {
+    listener = {at, front};
+  }
+  void requestLevelMove(int32_t kind, int32_t argument) override { std::printf("levelmove %d %d\n", kind, argument); }
 };
 
 // An answer from a send line: type, size, then the values from offset 16.
@@ -898,7 +912,8 @@ int main(int argc, char** argv) {
         units::addEffectToUnit(*unit, handle);
       }
     } else if (!unitprobe::runInventoryCommand(command, in, ok) && !unitprobe::runLootCommand(command, in, ok) &&
-               !unitprobe::runFixtureCommand(command, in, ok) && !unitprobe::runSaveCommand(command, in, ok)) {
+               !unitprobe::runFixtureCommand(command, in, ok) && !unitprobe::runSaveCommand(command, in, ok) &&
+               !unitprobe::runPlayerCommand(command, in, ok, services.listener, services.player)) {
       ok = false;
     }
     std::fflush(stdout);
