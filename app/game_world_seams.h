@@ -9,6 +9,7 @@
 #include "ui/message_list.h"
 #include "units/unit_table.h"
 #include "world/seams/world_seams.h"
+#include "world/worldmap/world_map_data.h"
 
 namespace app {
 
@@ -49,6 +50,15 @@ class GameWorldSeams : public world::WorldSeams {
     flow::outdoorAmbientColor(roomType, climate, out);
   }
   void requestLocaleSwitch(const char16_t* localeName) override { client_.requestLocaleSwitch(localeName); }
+  // The site picked on the world map names the level and its reward.
+  bool chosenWorldMapSite(WorldMapSite& out) const override {
+    const world::WorldSite* site = world::gWorldMapData().chosen();
+    if (!site) return false;
+    out.title = site->placeName;
+    out.siteKind = site->siteKind;
+    out.rewardType = site->rewardGroup;
+    return true;
+  }
 
  private:
   GameClient& client_;

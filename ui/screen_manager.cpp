@@ -27,6 +27,7 @@
 #include "ui/screen.h"
 #include "ui/shop_screen.h"
 #include "ui/tray_screen.h"
+#include "ui/world_map_screen.h"
 
 namespace ui {
 
@@ -68,6 +69,7 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kParchmentChoiceScreenId: return std::make_unique<ParchmentChoiceScreen>();
     case kParchmentMessageScreenId: return std::make_unique<ParchmentMessageScreen>();
     case kShopScreenId: return std::make_unique<ShopScreen>();
+    case kWorldMapScreenId: return std::make_unique<WorldMapScreen>();
     case kSheetScreen:
     case kQuestLogScreen:
     case kInventoryScreen:
