@@ -54,13 +54,9 @@ const char16_t* drawWord(WordTableId id) {
   return t.words[core::gRandomChannels().randomInt(kChannel, 0, static_cast<int32_t>(t.count) - 1)];
 }
 
-struct KindChoice {
-  int32_t kind;
-  const char16_t* zone;
-};
+}  // namespace
 
-// The kind for a land colour and a uniform draw; none for other colours.
-KindChoice kindFor(uint32_t pixel, float r) {
+SiteKindChoice siteKindForDraw(uint32_t pixel, float r) {
   struct Row {
     uint32_t colour;
     int32_t kinds[3];
@@ -78,25 +74,17 @@ KindChoice kindFor(uint32_t pixel, float r) {
   return {-1, u""};
 }
 
+namespace {
+
 bool isSiteLand(uint32_t pixel) { return pixel == kPickWhite || pixel == kPickGreen || pixel == kPickYellow; }
 
-struct Reward {
-  float below;
-  int32_t group;
-  const char16_t* goal;
-};
-constexpr Reward kRewards[] = {{0.3f, 431, u"A great treasure"},
+constexpr RewardChoice kRewards[] = {{0.3f, 431, u"A great treasure"},
                                {0.5f, 432, u"A legendary ring"},
                                {0.75f, 433, u"A weapon of great power"},
                                {0.9f, 434, u"A powerful book of magic"},
                                {0.95f, 435, u"The gift of self mastery"},
                                {2.0f, 436, u"The prowess of great talent"}};
 
-const Reward& rewardFor(float r) {
-  for (const Reward& reward : kRewards)
-    if (r < reward.below) return reward;
-  return kRewards[std::size(kRewards) - 1];
-}
 
 template <class Same>
 bool anyListed(const WorldMapData& data, Same same) {
@@ -112,6 +100,12 @@ WordTableId nounTableFor(int32_t siteKind) {
 }
 
 }  // namespace
+
+const RewardChoice& rewardForDraw(float r) {
+  for (const RewardChoice& reward : kRewards)
+    if (r < reward.below) return reward;
+  return kRewards[std::size(kRewards) - 1];
+}
 
 WordTable wordTable(WordTableId id) { return id < kWordTableCount ? kTables[id] : WordTable{nullptr, 0}; }
 
@@ -163,9 +157,9 @@ void generateRandomWorld(WorldMapData& data) {
     site->y = y;
     site->u = width > 0 ? static_cast<float>(x) / static_cast<float>(width) : 0.0f;
     site->v = data.usableHeight > 0 ? static_cast<float>(y) / static_cast<float>(data.usableHeight) : 0.0f;
-    KindChoice choice{};
+    SiteKindChoice choice{};
     for (int32_t draw = 0; draw < kKindDraws; ++draw) {
-      choice = kindFor(pixel, random.randomUniform(kChannel));
+      choice = siteKindForDraw(pixel, random.randomUniform(kChannel));
       if (!anyListed(data, [&](const WorldSite& s) { return s.siteKind == choice.kind; })) break;
     }
     site->siteKind = choice.kind;
@@ -178,9 +172,9 @@ void generateRandomWorld(WorldMapData& data) {
 void buildStoryText(WorldMapData& data, WorldSite& site) {
   auto& random = core::gRandomChannels();
   site.state = kSiteTextsMade;
-  const Reward* reward = nullptr;
+  const RewardChoice* reward = nullptr;
   for (int32_t draw = 0; draw < kRewardDraws; ++draw) {
-    reward = &rewardFor(random.randomUniform(kChannel));
+    reward = &rewardForDraw(random.randomUniform(kChannel));
     if (!anyListed(data, [&](const WorldSite& s) { return s.rewardGroup == reward->group; })) break;
   }
   site.rewardGroup = reward->group;

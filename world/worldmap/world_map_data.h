@@ -57,6 +57,21 @@ void generateRandomWorld(WorldMapData& data);
 // The site's reward, goal, place name, location and story texts.
 void buildStoryText(WorldMapData& data, WorldSite& site);
 
+// The kind and zone kind a uniform draw gives on a mask pixel; -1 and ""
+// on a pixel where no site may stand.
+struct SiteKindChoice {
+  int32_t kind;
+  const char16_t* zone;
+};
+SiteKindChoice siteKindForDraw(uint32_t pixel, float r);
+// The reward group and goal text a uniform draw gives.
+struct RewardChoice {
+  float below;
+  int32_t group;
+  const char16_t* goal;
+};
+const RewardChoice& rewardForDraw(float r);
+
 // The site kind's location description ("A old forest" for none).
 const char16_t* siteKindDescription(int32_t siteKind);
 

@@ -250,13 +250,23 @@ bool readTexels(WorldMapWork& work, const char16_t* name, MapTexels& out) {
   return ok && out.width > 0 && out.height > 0 && out.texels.size() >= size_t{out.width} * out.height;
 }
 
+// Channel products of fractions of 255, worked in whole numbers so that a
+// factor of 255 gives the channel back exactly.
+uint32_t scaled(uint32_t c, uint32_t w, int shift) {
+  return (((c >> shift) & 0xFF) * ((w >> shift) & 0xFF) / 255u) << shift;
+}
+uint32_t blended(uint32_t c, uint32_t b, uint32_t alpha, int shift) {
+  const uint64_t product = uint64_t{(c >> shift) & 0xFF} * ((b >> shift) & 0xFF) * alpha * (255u - alpha);
+  return static_cast<uint32_t>(product / (255ull * 255ull * 255ull)) << shift;
+}
+
 void wash(Picture& pic, const MapTexels& t) {
   for (int32_t y = 0; y < pic.h; ++y) {
     for (int32_t x = 0; x < pic.w; ++x) {
       uint32_t& c = pic.at(x, y);
       if ((c >> 24) == 0) continue;
       const uint32_t w = t.texels[(static_cast<uint32_t>(y) % t.height) * t.width + static_cast<uint32_t>(x) % t.width];
-      c = pack(c >> 24, channel(c, 16) * channel(w, 16), channel(c, 8) * channel(w, 8), channel(c, 0) * channel(w, 0));
+      c = (c & 0xFF000000u) | scaled(c, w, 16) | scaled(c, w, 8) | scaled(c, w, 0);
     }
   }
 }
@@ -286,10 +296,7 @@ void background(Picture& pic, const MapTexels& t) {
       } else if (c == 0) {
         c = b | 0xFF000000u;
       } else if (alpha < 255) {
-        const float a = static_cast<float>(alpha) / 255.0f;
-        const float k = a * (1.0f - a);
-        c = pack(255, channel(c, 16) * channel(b, 16) * k, channel(c, 8) * channel(b, 8) * k,
-                 channel(c, 0) * channel(b, 0) * k);
+        c = 0xFF000000u | blended(c, b, alpha, 16) | blended(c, b, alpha, 8) | blended(c, b, alpha, 0);
       }
     }
   }
