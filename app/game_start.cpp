@@ -154,6 +154,10 @@ bool GameClient::completeLocalGameStart() {
     // Without a chosen site there is no locale to enter: the player is then
     // requested without a room rather than from a site that does not exist.
     if (const world::WorldSite* site = world::gWorldMapData().chosen()) {
+      auto& log = core::gLog();
+      log.selectLog(0);
+      log.logWrite(u"Entering %s for site %d: %s", site->zoneKind.c_str(), world::gWorldMapData().chosenSite,
+                   site->placeName.c_str());
       world::enterLocaleByName(site->zoneKind.c_str());
     }
     screens.pushScreen(kHudScreen);

@@ -7,6 +7,7 @@
 #include "core/call_trace.h"
 #include "core/config_ids.h"
 #include "core/config_table.h"
+#include "render/font_cache.h"
 #include "render/renderer_base.h"
 #include "render/texture_manager.h"
 #include "render/texture_record.h"
@@ -32,6 +33,7 @@ constexpr uint32_t kArgbFormat = 21;  // A8R8G8B8
 constexpr size_t kTooltipCapacity = 4096;
 constexpr int32_t kDaggerWidth = 16;
 constexpr int32_t kDaggerHeight = 32;
+constexpr int32_t kWrappedText = 4;
 
 constexpr char16_t kHelp[] = u"Mouse over a dagger to see the quest available. Click on the dagger to play";
 
@@ -148,8 +150,15 @@ bool WorldMapScreen::draw() {
   const int32_t index = siteAtPoint(cursor, width, height);
   if (index < 0) return true;
   const std::u16string text = siteTooltipText(*world::gWorldMapData().sites[static_cast<size_t>(index)]);
+  // Laid out over several lines: the story holds line breaks and wraps at 400 pixels.
+  const render::TextRect in{cursor.x, cursor.y + 40, cursor.x + 400, cursor.y + 60};
+  render::TextRect m = in;
+  if (!render::gFontCache().measureText(in, kWrappedText, kTooltipFont, text.c_str(), &m, false)) m = in;
+  ControlRect box{m.left - 2, m.top - 2, m.right + 2, m.bottom + 2};
+  if (box.right > width) box.left -= box.right - (width - 2), box.right = width - 2;
+  if (box.bottom > height) box.top -= box.bottom - (height - 2), box.bottom = height - 2;
   const float shade[4] = {0, 0, 0, 0.7f};
-  drawTooltipBox(tooltipBoxRect(text.c_str(), cursor, cursor.x + 400), text.c_str(), tooltipTexture, shade);
+  drawControlQuad(box, kWrappedText, text.c_str(), tooltipTexture, kTooltipFont, white, 1.0f, 1.0f, shade, false);
   return true;
 }
 
