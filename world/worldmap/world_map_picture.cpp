@@ -22,7 +22,8 @@ constexpr int32_t kSearchStep = 5;
 
 bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
-float drawRange(float lo, float hi) { return core::gRandomChannels().randomFloat(kChannel, lo, hi); }
+core::RandomChannels* gDraws = nullptr;  // the program's channels, fetched once a picture
+float drawRange(float lo, float hi) { return gDraws->randomFloat(kChannel, lo, hi); }
 int32_t drawInt(int32_t lo, int32_t hi) { return core::gRandomChannels().randomInt(kChannel, lo, hi); }
 
 // A (width + 1) x (height + 1) grid of floats, y counting rows.
@@ -47,10 +48,10 @@ void subdivide(Grid& g, NoiseRectQueue& queue, const NoiseRect& r) {
   g.at(r.x0, ym) = (drawRange(r.low, r.high) + 0.5f) * (c00 + c01);
   g.at(r.x1, ym) = (drawRange(r.low, r.high) + 0.5f) * (c10 + c11);
   const float low = r.low / 2.0f, high = r.high / 2.0f;
-  const NoiseRect quarters[4] = {{r.x0, r.y0, xm, ym, low, high, -1},
-                                 {xm, r.y0, r.x1, ym, low, high, -1},
-                                 {r.x0, ym, xm, r.y1, low, high, -1},
-                                 {xm, ym, r.x1, r.y1, low, high, -1}};
+  const NoiseRect quarters[4] = {{r.x0, r.y0, xm, ym, low, high},
+                                 {xm, r.y0, r.x1, ym, low, high},
+                                 {r.x0, ym, xm, r.y1, low, high},
+                                 {xm, ym, r.x1, r.y1, low, high}};
   for (const NoiseRect& q : quarters)
     if (q.x1 - q.x0 >= 2 && q.y1 - q.y0 >= 2) queue.push(q);
 }
@@ -64,7 +65,7 @@ void noiseField(Grid& g, Grid& scratch, NoiseRectQueue& queue, bool add) {
   target.at(0, g.h) = drawRange(-1.0f, 1.0f);
   target.at(g.w, g.h) = drawRange(-1.0f, 1.0f);
   queue.clear();
-  subdivide(target, queue, {0, 0, g.w, g.h, -1.0f, 1.0f, -1});
+  subdivide(target, queue, {0, 0, g.w, g.h, -1.0f, 1.0f});
   NoiseRect r;
   while (queue.pop(&r)) subdivide(target, queue, r);
   if (add)
@@ -304,42 +305,20 @@ void background(Picture& pic, const MapTexels& t) {
 
 }  // namespace
 
-void NoiseRectQueue::push(const NoiseRect& rect) {
-  if (free_ < 0) {
-    // A new block's records all go on the free list.
-    const int32_t base = static_cast<int32_t>(blocks_.size() * kNoiseRectBlock);
-    blocks_.push_back(std::make_unique<NoiseRect[]>(kNoiseRectBlock));
-    for (int32_t i = static_cast<int32_t>(kNoiseRectBlock) - 1; i >= 0; --i) {
-      at(base + i).next = free_;
-      free_ = base + i;
-    }
+NoiseRect* NoiseRectQueue::takeBlock() {
+  if (!spare_.empty()) {
+    NoiseRect* block = spare_.back();
+    spare_.pop_back();
+    return block;
   }
-  const int32_t index = free_;
-  free_ = at(index).next;
-  at(index) = rect;
-  at(index).next = -1;
-  if (tail_ >= 0) at(tail_).next = index;
-  else head_ = index;
-  tail_ = index;
-  ++used_;
-}
-
-bool NoiseRectQueue::pop(NoiseRect* out) {
-  if (head_ < 0) return false;
-  const int32_t index = head_;
-  *out = at(index);
-  head_ = at(index).next;
-  if (head_ < 0) tail_ = -1;
-  at(index).next = free_;
-  free_ = index;
-  --used_;
-  return true;
+  owned_.push_back(std::make_unique<NoiseRect[]>(kNoiseRectBlock));
+  return owned_.back().get();
 }
 
 void NoiseRectQueue::clear() {
-  NoiseRect r;
-  while (pop(&r)) {
-  }
+  for (NoiseRect* block : active_) spare_.push_back(block);
+  active_.clear();
+  headSlot_ = tailSlot_ = 0;
 }
 
 void initWorldMapData(WorldMapWork& work) {
@@ -385,6 +364,7 @@ void buildWorldMap(WorldMapWork& work, int32_t width, int32_t height, uint32_t* 
   work.stats.pixels = static_cast<uint32_t>(pic.count());
   work.icons.clear();
   if (!isPowerOfTwo(width) && !isPowerOfTwo(height)) return;
+  gDraws = &core::gRandomChannels();
 
   Grid field, scratch;
   field.reset(width, height);
@@ -409,6 +389,8 @@ void buildWorldMap(WorldMapWork& work, int32_t width, int32_t height, uint32_t* 
     shadeClass(pic, field, s.colour, s.lower, s.upper);
   }
 
+  work.stats.scratchBytes = (field.v.capacity() + scratch.v.capacity()) * sizeof(float) +
+                            work.queue.blockCount() * kNoiseRectBlock * sizeof(NoiseRect);
   MapTexels texels;
   for (const IconKind& kind : kIconKinds)
     if (readTexels(work, kind.texture, texels)) placeIcons(work, pic, kind, texels);

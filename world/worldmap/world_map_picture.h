@@ -3,6 +3,7 @@
 // mountains and forests, shaded by noise, dotted with icons, outlined,
 // washed and laid over a background. Every draw is on the World channel.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,13 +28,11 @@ enum MapIconKind : int32_t {
   kMapIconKindCount = 6
 };
 
-// One noise-subdivision rectangle; `next` links the queue.
+// One noise-subdivision rectangle.
 struct NoiseRect {
   int32_t x0, y0, x1, y1;
   float low, high;
-  int32_t next;
 };
-static_assert(sizeof(NoiseRect) == 28);
 inline constexpr uint32_t kNoiseRectBlock = 500;
 
 // Boxes run from x0, y0 up to x1, y1 exclusive.
@@ -51,20 +50,38 @@ struct MapTexels {
 // False (after reporting why) when the texture cannot be read.
 using MapTextureReader = std::function<bool(const char16_t* name, MapTexels& out)>;
 
-// The first-in, first-out queue of rectangles, taken from blocks of 500.
+// The first-in, first-out queue of rectangles, taken from blocks of 500;
+// a block emptied at the front is kept for the back.
 class NoiseRectQueue {
  public:
-  void push(const NoiseRect& rect);
-  bool pop(NoiseRect* out);
-  bool empty() const { return head_ < 0; }
-  size_t blockCount() const { return blocks_.size(); }
+  void push(const NoiseRect& rect) {
+    if (active_.empty() || tailSlot_ == kNoiseRectBlock) {
+      active_.push_back(takeBlock());
+      tailSlot_ = 0;
+    }
+    active_.back()[tailSlot_++] = rect;
+  }
+  bool pop(NoiseRect* out) {
+    if (empty()) return false;
+    *out = active_.front()[headSlot_++];
+    if (headSlot_ == kNoiseRectBlock || (active_.size() == 1 && headSlot_ == tailSlot_)) {
+      spare_.push_back(active_.front());
+      active_.pop_front();
+      headSlot_ = 0;
+      if (active_.empty()) tailSlot_ = 0;
+    }
+    return true;
+  }
+  bool empty() const { return active_.empty(); }
+  size_t blockCount() const { return owned_.size(); }
   void clear();
 
  private:
-  NoiseRect& at(int32_t index) { return blocks_[index / kNoiseRectBlock][index % kNoiseRectBlock]; }
-  std::vector<std::unique_ptr<NoiseRect[]>> blocks_;
-  int32_t head_ = -1, tail_ = -1, free_ = -1;
-  int32_t used_ = 0;
+  NoiseRect* takeBlock();
+  std::vector<std::unique_ptr<NoiseRect[]>> owned_;
+  std::deque<NoiseRect*> active_;
+  std::vector<NoiseRect*> spare_;
+  uint32_t headSlot_ = 0, tailSlot_ = 0;
 };
 
 // What the last picture came to.
@@ -72,6 +89,7 @@ struct WorldMapStats {
   uint32_t pixels = 0, land = 0, mountain = 0, forest = 0;
   int32_t offset = 0, mountainLimit = 0, forestLimit = 0;
   uint32_t icons[kMapIconKindCount] = {};
+  size_t scratchBytes = 0;  // the noise grids and the rectangle blocks at their largest
 };
 
 struct WorldMapWork {

@@ -191,14 +191,14 @@ TEST_F(WorldMapPictureTest, TheWashAndTheBackgroundOverTheSamePicture) {
 
 TEST(NoiseRectQueue, FirstInFirstOutOverBlocksThatAreReused) {
   world::NoiseRectQueue q;
-  for (int32_t i = 0; i < 1200; ++i) q.push({i, 0, 0, 0, 0.0f, 0.0f, -1});
+  for (int32_t i = 0; i < 1200; ++i) q.push({i, 0, 0, 0, 0.0f, 0.0f});
   EXPECT_EQ(q.blockCount(), 3u);
   world::NoiseRect r{};
   for (int32_t i = 0; i < 700; ++i) {
     ASSERT_TRUE(q.pop(&r));
     ASSERT_EQ(r.x0, i);
   }
-  for (int32_t i = 1200; i < 1900; ++i) q.push({i, 0, 0, 0, 0.0f, 0.0f, -1});
+  for (int32_t i = 1200; i < 1900; ++i) q.push({i, 0, 0, 0, 0.0f, 0.0f});
   EXPECT_EQ(q.blockCount(), 3u) << "freed records are taken first";
   for (int32_t i = 700; i < 1900; ++i) {
     ASSERT_TRUE(q.pop(&r));
