@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return usage();
     const std::string value = argv[++i];
     if (arg == "--game") game = value;
-    else if (arg == "--seed") seed = std::strtoll(value.c_str(), nullptr, 10);
+    else if (arg == "--seed" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+             value.size() <= 10)
+      seed = std::strtoll(value.c_str(), nullptr, 10);
     else if (arg == "--screen" && parseSize(value, &screenW, &screenH)) continue;
     else if (arg == "--size" && parseSize(value, &sizeW, &sizeH)) continue;
     else if (arg == "--picture") picture = value;
