@@ -44,7 +44,8 @@ void BM_GenerateSites(benchmark::State& state) {
   data.pickMask.height = 1024;
   data.pickMask.pixels = std::make_unique<uint32_t[]>(size_t{1024} * 1024);
   for (size_t i = 0; i < size_t{1024} * 1024; ++i)
-    data.pickMask.pixels[i] = (i / 1024) < 512 ? world::kPickWhite : ((i % 1024) < 512 ? world::kPickYellow : 0xFF000000u);
+    data.pickMask.pixels[i] =
+        (i / 1024) < 512 ? world::kPickWhite : ((i % 1024) < 512 ? world::kPickYellow : 0xFF000000u);
   data.usableHeight = 684;
   core::gRandomChannels().initRandomChannel(core::kRandomQuests, 7, 0, 0);
   for (auto _ : state) {

@@ -212,7 +212,8 @@ void refreshWorldMapTexture() {
   render::DeviceTextureId texture = -1;
   renderer.createDeviceTexture(&texture, kWorldMapPictureSize, kWorldMapPictureSize, kArgbFormat);
   if (texture < 0) return;
-  auto* pixels = static_cast<uint32_t*>(renderer.lockDeviceTexture(texture, kWorldMapPictureSize, kWorldMapPictureSize));
+  auto* pixels =
+      static_cast<uint32_t*>(renderer.lockDeviceTexture(texture, kWorldMapPictureSize, kWorldMapPictureSize));
   if (!pixels) {
     renderer.destroyDeviceTexture(texture);
     return;

@@ -27,8 +27,8 @@ testing_support::ChildResult runAttract(const std::string& docs, const std::stri
 
 // The tool's standard output for the seed on a 1024 x 768 screen.
 std::string toolOutput() {
-  const std::string command = std::string(WORLDMAP_PROGRAM) + " --game " + testing_support::builtGameFolder() +
-                              " --seed 1 --screen 1024x768";
+  const std::string command =
+      std::string(WORLDMAP_PROGRAM) + " --game " + testing_support::builtGameFolder() + " --seed 1 --screen 1024x768";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];

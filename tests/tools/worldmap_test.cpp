@@ -63,6 +63,46 @@ TEST_F(WorldmapToolTest, SitesOfASeedWithTheirBoxes) {
   EXPECT_NE(run("--seed 4 --screen 1024x768").lines, r.lines);
 }
 
+// Sites worked out apart from the game's code, by a separate rendition of
+// the channel's steps and the placement, kind, reward and word draws over
+// the built mask (white, green, yellow and black quarters).
+TEST_F(WorldmapToolTest, SeedsGiveTheirGoldenSites) {
+  struct Golden {
+    const char* seed;
+    std::vector<std::string> starts;
+  };
+  const Golden goldens[] = {
+      {"1",
+       {"site 0 x=161 y=148 u=0.157227 v=0.216374 kind=11 zone=raskoforest reward=433 place=\"Deep Weald of Lost "
+        "Souls\" "
+        "location=\"Location : A snowy forest and the dungeons below\" story=\"Undead were seen pillaging farmers in "
+        "the area.\\nThey plundered a great hoard.\" goal=\"A weapon of great power\"",
+        "site 1 x=881 y=494 ", "site 2 x=654 y=322 ", "site 3 x=207 y=499 ", "site 4 x=405 y=322 ",
+        "site 5 x=85 y=318 ",
+        "site 6 x=188 y=659 u=0.183594 v=0.96345 kind=18 zone=raskoforest reward=432 "
+        "place=\"Whispering Wilderness of Nightmares\"",
+        "site 7 x=853 y=159 ",
+        "site 8 x=789 y=362 u=0.770508 v=0.52924 kind=4 zone=raskoforest reward=432 "
+        "place=\"Mysterious Coppice of Nightmares\""}},
+      {"2",
+       {"site 0 x=289 y=601 u=0.282227 v=0.878655 kind=17 zone=raskoforest reward=431 place=\"Haunted Wasteland of "
+        "Death\"",
+        "site 1 x=933 y=212 u=0.911133 v=0.309942 kind=0 zone=raskodungeon reward=432 place=\"Haunted Lair of Doom\"",
+        "site 2 x=840 y=212 ", "site 3 x=471 y=613 ", "site 4 x=496 y=312 ", "site 5 x=898 y=291 ",
+        "site 6 x=21 y=157 ", "site 7 x=964 y=334 ",
+        "site 8 x=107 y=80 u=0.104492 v=0.116959 kind=11 zone=raskoforest reward=432 place=\"Cursed Glade of "
+        "Darkness\" location=\"Location : A snowy forest and the dungeons below\" story=\"Rogues were seen killing "
+        "and terrorizing the border lands.\\nThey murdered innocents and stole valuables.\""}},
+  };
+  for (const Golden& g : goldens) {
+    SCOPED_TRACE(g.seed);
+    const Run r = run(std::string("--seed ") + g.seed);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    ASSERT_EQ(r.lines.size(), g.starts.size() + 1);
+    for (size_t i = 0; i < g.starts.size(); ++i) EXPECT_EQ(r.lines[i + 1].substr(0, g.starts[i].size()), g.starts[i]);
+  }
+}
+
 TEST_F(WorldmapToolTest, ThePictureLineAndItsFile) {
   const std::string png = folder_ + "/map.png";
   const Run r = run("--seed 2 --picture '" + png + "' --size 256x256");

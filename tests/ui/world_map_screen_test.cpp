@@ -92,9 +92,8 @@ TEST_F(WorldMapScreenTest, DaggerBoxesIncludeBothEndsAndTheFirstSiteWins) {
   struct Case {
     int32_t x, y, site;
   };
-  for (const Case& c : {Case{512, 384, 0}, Case{528, 352, 0}, Case{520, 370, 0}, Case{529, 370, 1},
-                        Case{536, 384, 1}, Case{537, 384, -1}, Case{511, 370, -1}, Case{515, 351, -1},
-                        Case{515, 385, -1}})
+  for (const Case& c : {Case{512, 384, 0}, Case{528, 352, 0}, Case{520, 370, 0}, Case{529, 370, 1}, Case{536, 384, 1},
+                        Case{537, 384, -1}, Case{511, 370, -1}, Case{515, 351, -1}, Case{515, 385, -1}})
     EXPECT_EQ(siteAtPoint({c.x, c.y}, 1024, 768), c.site) << c.x << "," << c.y;
   // Another resolution scales the position, not the dagger.
   const ControlRect wide = siteDaggerBox(*data.sites[0], 1600, 1200);

@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
   }
   if (game.empty() || seed < 0 || seed > 0xFFFFFFFFll) return usage();
 
-  const std::string docs = (std::filesystem::temp_directory_path() / ("worldmap-" + std::to_string(::getpid()))).string();
+  const std::string docs =
+      (std::filesystem::temp_directory_path() / ("worldmap-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(docs);
   platform::HeadlessSystem system;
   system.moduleFileName = utf8ToUtf16(game + "/velmorrow");

@@ -15,19 +15,19 @@ constexpr int32_t kPositionTries = 100;
 constexpr int32_t kKindDraws = 51;
 constexpr int32_t kRewardDraws = 50;
 
-constexpr const char16_t* kAdjectiveWords[] = {u"Cursed",  u"Deadly",     u"Deep",  u"Forgotten", u"Haunted",
+constexpr const char16_t* kAdjectiveWords[] = {u"Cursed",   u"Deadly",     u"Deep",  u"Forgotten", u"Haunted",
                                                u"Infernal", u"Mysterious", u"Under", u"Wailing",   u"Whispering"};
-constexpr const char16_t* kDungeonNounWords[] = {u"Chamber", u"Chambers", u"Stronghold", u"Den",    u"Dungeon",
-                                                 u"Labyrinth", u"Lair",   u"Maze",       u"Realm",  u"Tomb",
-                                                 u"Tunnel",  u"Tunnels",  u"Vault",      u"Vaults"};
-constexpr const char16_t* kForestNounWords[] = {u"Forest", u"Glade", u"Field", u"Coppice", u"Grove",
-                                                u"Thicket", u"Weald", u"Wold", u"Chase",   u"Bosk",
-                                                u"Glen",   u"Valley", u"Dale"};
+constexpr const char16_t* kDungeonNounWords[] = {u"Chamber",   u"Chambers", u"Stronghold", u"Den",   u"Dungeon",
+                                                 u"Labyrinth", u"Lair",     u"Maze",       u"Realm", u"Tomb",
+                                                 u"Tunnel",    u"Tunnels",  u"Vault",      u"Vaults"};
+constexpr const char16_t* kForestNounWords[] = {u"Forest",  u"Glade",  u"Field", u"Coppice", u"Grove",
+                                                u"Thicket", u"Weald",  u"Wold",  u"Chase",   u"Bosk",
+                                                u"Glen",    u"Valley", u"Dale"};
 constexpr const char16_t* kDesertNounWords[] = {u"Oasis", u"Desert", u"Wilderness", u"Wasteland", u"Steppe", u"Basin"};
 constexpr const char16_t* kOfPhraseWords[] = {
-    u"of Chaos",       u"of Darkness",    u"of Death",     u"of Despair", u"of Doom",    u"of Eternal Night",
-    u"of Lost Souls",  u"of Nightmares",  u"of No Escape", u"of Secrets", u"of Shadows", u"of Suffering",
-    u"of The Wyrm",    u"of Woe"};
+    u"of Chaos",         u"of Darkness",   u"of Death",      u"of Despair",   u"of Doom",
+    u"of Eternal Night", u"of Lost Souls", u"of Nightmares", u"of No Escape", u"of Secrets",
+    u"of Shadows",       u"of Suffering",  u"of The Wyrm",   u"of Woe"};
 constexpr const char16_t* kVillainWords[] = {u"Monsters", u"Bandits", u"Schismatics", u"Terrible beasts", u"Brigands",
                                              u"Rogues",   u"Undead",  u"Raiders",     u"Evil sorcerers"};
 constexpr const char16_t* kTenseWords[] = {u"have been", u"were seen"};
@@ -62,9 +62,8 @@ SiteKindChoice siteKindForDraw(uint32_t pixel, float r) {
     int32_t kinds[3];
     float middle;
   };
-  static constexpr Row kRows[] = {{kPickWhite, {7, 10, 11}, 0.66f},
-                                  {kPickGreen, {0, 3, 4}, 0.67f},
-                                  {kPickYellow, {14, 17, 18}, 0.67f}};
+  static constexpr Row kRows[] = {
+      {kPickWhite, {7, 10, 11}, 0.66f}, {kPickGreen, {0, 3, 4}, 0.67f}, {kPickYellow, {14, 17, 18}, 0.67f}};
   for (const Row& row : kRows) {
     if (row.colour != pixel) continue;
     if (r < 0.33f) return {row.kinds[0], u"raskodungeon"};
@@ -78,13 +77,10 @@ namespace {
 
 bool isSiteLand(uint32_t pixel) { return pixel == kPickWhite || pixel == kPickGreen || pixel == kPickYellow; }
 
-constexpr RewardChoice kRewards[] = {{0.3f, 431, u"A great treasure"},
-                               {0.5f, 432, u"A legendary ring"},
-                               {0.75f, 433, u"A weapon of great power"},
-                               {0.9f, 434, u"A powerful book of magic"},
-                               {0.95f, 435, u"The gift of self mastery"},
-                               {2.0f, 436, u"The prowess of great talent"}};
-
+constexpr RewardChoice kRewards[] = {
+    {0.3f, 431, u"A great treasure"},          {0.5f, 432, u"A legendary ring"},
+    {0.75f, 433, u"A weapon of great power"},  {0.9f, 434, u"A powerful book of magic"},
+    {0.95f, 435, u"The gift of self mastery"}, {2.0f, 436, u"The prowess of great talent"}};
 
 template <class Same>
 bool anyListed(const WorldMapData& data, Same same) {

@@ -35,7 +35,9 @@ struct Grid {
     h = height;
     v.assign(static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1), 0.0f);
   }
-  float& at(int32_t x, int32_t y) { return v[static_cast<size_t>(y) * static_cast<size_t>(w + 1) + static_cast<size_t>(x)]; }
+  float& at(int32_t x, int32_t y) {
+    return v[static_cast<size_t>(y) * static_cast<size_t>(w + 1) + static_cast<size_t>(x)];
+  }
 };
 
 void subdivide(Grid& g, NoiseRectQueue& queue, const NoiseRect& r) {
@@ -182,12 +184,10 @@ struct IconKind {
   const char16_t* texture;
   int32_t kind, lo, hi, spacing;
 };
-constexpr IconKind kIconKinds[] = {{u"map-village.tex", kVillageIcon, 50, 60, 0},
-                                   {u"map-temple.tex", kTempleIcon, 5, 15, 200},
-                                   {u"map-fortress.tex", kFortressIcon, 20, 30, 200},
-                                   {u"map-ruin.tex", kRuinIcon, 10, 20, 100},
-                                   {u"map-site.tex", kSiteIcon, 5, 20, 100},
-                                   {u"map-port.tex", kPortIcon, 18, 30, 100}};
+constexpr IconKind kIconKinds[] = {
+    {u"map-village.tex", kVillageIcon, 50, 60, 0},     {u"map-temple.tex", kTempleIcon, 5, 15, 200},
+    {u"map-fortress.tex", kFortressIcon, 20, 30, 200}, {u"map-ruin.tex", kRuinIcon, 10, 20, 100},
+    {u"map-site.tex", kSiteIcon, 5, 20, 100},          {u"map-port.tex", kPortIcon, 18, 30, 100}};
 
 struct Box {
   int32_t x0, y0, x1, y1;

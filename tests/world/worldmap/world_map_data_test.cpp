@@ -71,13 +71,20 @@ TEST(WorldMapDraws, KindsAndRewardsAtTheirBounds) {
     const char16_t* zone;
   };
   const KindCase kinds[] = {
-      {world::kPickWhite, 0.0f, 7, u"raskodungeon"},    {world::kPickWhite, 0.3299f, 7, u"raskodungeon"},
-      {world::kPickWhite, 0.33f, 10, u"raskoforest"},   {world::kPickWhite, 0.6599f, 10, u"raskoforest"},
-      {world::kPickWhite, 0.66f, 11, u"raskoforest"},   {world::kPickGreen, 0.2f, 0, u"raskodungeon"},
-      {world::kPickGreen, 0.66f, 3, u"raskoforest"},    {world::kPickGreen, 0.67f, 4, u"raskoforest"},
-      {world::kPickYellow, 0.1f, 14, u"raskodungeon"},  {world::kPickYellow, 0.669f, 17, u"raskoforest"},
-      {world::kPickYellow, 0.99f, 18, u"raskoforest"},  {0xFF000000u, 0.5f, -1, u""},
-      {0xFFFF0000u, 0.1f, -1, u""},                     {0xFEFFFFFFu, 0.1f, -1, u""},
+      {world::kPickWhite, 0.0f, 7, u"raskodungeon"},
+      {world::kPickWhite, 0.3299f, 7, u"raskodungeon"},
+      {world::kPickWhite, 0.33f, 10, u"raskoforest"},
+      {world::kPickWhite, 0.6599f, 10, u"raskoforest"},
+      {world::kPickWhite, 0.66f, 11, u"raskoforest"},
+      {world::kPickGreen, 0.2f, 0, u"raskodungeon"},
+      {world::kPickGreen, 0.66f, 3, u"raskoforest"},
+      {world::kPickGreen, 0.67f, 4, u"raskoforest"},
+      {world::kPickYellow, 0.1f, 14, u"raskodungeon"},
+      {world::kPickYellow, 0.669f, 17, u"raskoforest"},
+      {world::kPickYellow, 0.99f, 18, u"raskoforest"},
+      {0xFF000000u, 0.5f, -1, u""},
+      {0xFFFF0000u, 0.1f, -1, u""},
+      {0xFEFFFFFFu, 0.1f, -1, u""},
   };
   for (const KindCase& c : kinds) {
     const world::SiteKindChoice got = world::siteKindForDraw(c.pixel, c.r);
@@ -90,11 +97,16 @@ TEST(WorldMapDraws, KindsAndRewardsAtTheirBounds) {
     const char16_t* goal;
   };
   const RewardCase rewards[] = {
-      {0.0f, 431, u"A great treasure"},          {0.2999f, 431, u"A great treasure"},
-      {0.3f, 432, u"A legendary ring"},          {0.4999f, 432, u"A legendary ring"},
-      {0.5f, 433, u"A weapon of great power"},   {0.75f, 434, u"A powerful book of magic"},
-      {0.8999f, 434, u"A powerful book of magic"}, {0.9f, 435, u"The gift of self mastery"},
-      {0.95f, 436, u"The prowess of great talent"}, {1.0f, 436, u"The prowess of great talent"},
+      {0.0f, 431, u"A great treasure"},
+      {0.2999f, 431, u"A great treasure"},
+      {0.3f, 432, u"A legendary ring"},
+      {0.4999f, 432, u"A legendary ring"},
+      {0.5f, 433, u"A weapon of great power"},
+      {0.75f, 434, u"A powerful book of magic"},
+      {0.8999f, 434, u"A powerful book of magic"},
+      {0.9f, 435, u"The gift of self mastery"},
+      {0.95f, 436, u"The prowess of great talent"},
+      {1.0f, 436, u"The prowess of great talent"},
   };
   for (const RewardCase& c : rewards) {
     EXPECT_EQ(world::rewardForDraw(c.r).group, c.group) << c.r;
@@ -129,13 +141,12 @@ TEST_F(WorldMapDataTest, SitesStandOnLandWithTheirPixelsKindsAndTexts) {
       EXPECT_EQ(site->zoneKind, dungeon ? u"raskodungeon" : u"raskoforest");
       EXPECT_GE(site->rewardGroup, 431);
       EXPECT_LE(site->rewardGroup, 436);
-      EXPECT_EQ(site->goalText, world::rewardForDraw(
-                                    site->rewardGroup == 431   ? 0.0f
-                                    : site->rewardGroup == 432 ? 0.3f
-                                    : site->rewardGroup == 433 ? 0.5f
-                                    : site->rewardGroup == 434 ? 0.75f
-                                    : site->rewardGroup == 435 ? 0.9f
-                                                               : 0.95f)
+      EXPECT_EQ(site->goalText, world::rewardForDraw(site->rewardGroup == 431   ? 0.0f
+                                                     : site->rewardGroup == 432 ? 0.3f
+                                                     : site->rewardGroup == 433 ? 0.5f
+                                                     : site->rewardGroup == 434 ? 0.75f
+                                                     : site->rewardGroup == 435 ? 0.9f
+                                                                                : 0.95f)
                                     .goal);
       expectPlaceFrom(*site, dungeon                                        ? world::kDungeonNouns
                              : site->siteKind == 17 || site->siteKind == 18 ? world::kDesertNouns

@@ -106,12 +106,13 @@ TEST_F(WorldMapPictureTest, LandMountainsAndIconsKeepTheirRules) {
       for (size_t j = i + 1; j < icons.size(); ++j)
         EXPECT_FALSE(world::boxesIntersect(a.x0, a.y0, a.x1, a.y1, icons[j])) << i << " and " << j;
       // The texels are copied over the box.
-      const uint32_t colour = t.byName.at(a.kind == world::kVillageIcon    ? u"map-village.tex"
-                                          : a.kind == world::kTempleIcon   ? u"map-temple.tex"
-                                          : a.kind == world::kFortressIcon ? u"map-fortress.tex"
-                                          : a.kind == world::kRuinIcon     ? u"map-ruin.tex"
-                                          : a.kind == world::kSiteIcon     ? u"map-site.tex"
-                                                                           : u"map-port.tex")
+      const uint32_t colour = t.byName
+                                  .at(a.kind == world::kVillageIcon    ? u"map-village.tex"
+                                      : a.kind == world::kTempleIcon   ? u"map-temple.tex"
+                                      : a.kind == world::kFortressIcon ? u"map-fortress.tex"
+                                      : a.kind == world::kRuinIcon     ? u"map-ruin.tex"
+                                      : a.kind == world::kSiteIcon     ? u"map-site.tex"
+                                                                       : u"map-port.tex")
                                   .texels[0];
       EXPECT_EQ(p.at(a.x0, a.y0), colour);
       EXPECT_EQ(p.at(a.x1 - 1, a.y1 - 1), colour);
@@ -154,8 +155,8 @@ TEST_F(WorldMapPictureTest, TheWashAndTheBackgroundOverTheSamePicture) {
     uint32_t (*expected)(uint32_t before);
   };
   const Case cases[] = {
-      {"a white wash and an opaque background: the sea takes the background, land stays", 0xFFFFFFFFu,
-       0xFF336699u, [](uint32_t b) { return b == 0 ? 0xFF336699u : b; }},
+      {"a white wash and an opaque background: the sea takes the background, land stays", 0xFFFFFFFFu, 0xFF336699u,
+       [](uint32_t b) { return b == 0 ? 0xFF336699u : b; }},
       {"a clear background blacks out everything", 0xFFFFFFFFu, 0x00FFFFFFu, [](uint32_t) { return kBlack; }},
       {"a half wash halves land, the outline stays black", 0xFF808080u, 0xFFFFFFFFu,
        [](uint32_t b) {
