@@ -126,8 +126,10 @@ const char16_t* siteKindDescription(int32_t siteKind) {
 }
 
 void loadWorldMapPickMask(WorldMapData& data) {
-  // The records go with the count: a count reset alone would lose them.
+  // The records go with the count: a count reset alone would lose them. The
+  // chosen index goes too, or it would name a site of the new world.
   data.sites.clear();
+  data.chosenSite = -1;
   if (data.pickMask.pixels) return;
   loadImageMap(data.pickMask, kEntityImage, kWorldMapPickMaskName);
   data.usableHeight = static_cast<int32_t>(static_cast<float>(data.pickMask.height) * kWorldMapUsableFraction);

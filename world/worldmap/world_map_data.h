@@ -50,7 +50,8 @@ struct WorldMapData {
 
 WorldMapData& gWorldMapData();
 
-// Drops the sites of the last visit and, the first time, loads the mask.
+// Drops the sites of the last visit (and the choice among them) and, the
+// first time, loads the mask.
 void loadWorldMapPickMask(WorldMapData& data);
 // Appends 8 to 12 new sites.
 void generateRandomWorld(WorldMapData& data);

@@ -221,8 +221,10 @@ TEST_F(WorldMapDataTest, ASecondVisitReplacesTheSites) {
   std::vector<std::pair<int32_t, int32_t>> first;
   for (const auto& s : data.sites) first.emplace_back(s->x, s->y);
   // The channel goes on: the next visit draws a new world in place of the old.
+  data.chosenSite = 3;
   world::loadWorldMapPickMask(data);
   EXPECT_TRUE(data.sites.empty());
+  EXPECT_EQ(data.chosenSite, -1) << "no site of the old world stays chosen";
   world::generateRandomWorld(data);
   ASSERT_GE(data.sites.size(), 8u);
   ASSERT_LE(data.sites.size(), 12u);
