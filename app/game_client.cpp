@@ -17,7 +17,6 @@
 #include "flow/local_client.h"
 #include "flow/local_server.h"
 #include "flow/message_clock.h"
-#include "flow/world_map_adventures.h"
 #include "render/client_pass_flags.h"
 #include "ui/journal_screen.h"
 #include "ui/notice_record.h"
@@ -28,6 +27,7 @@
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/rooms/room_units.h"
+#include "world/worldmap/world_map_data.h"
 
 namespace app {
 
@@ -177,10 +177,10 @@ void GameClient::setUpPlayerUnit() {
     giveStartingItems(playerClass);
     if (player) units::setUnitDisplayName(player, playerName);
   }
-  if (const flow::Adventure* a = flow::gWorldMapAdventures().chosenAdventure()) {
+  if (const world::WorldSite* site = world::gWorldMapData().chosen()) {
     char16_t intro[2048];
     core::formatString(intro, 2048, u"%s\n%s\n<color:1,1,0>Reward : %s hidden in a magical chest</color>",
-                       a->title.c_str(), a->text.c_str(), a->reward.c_str());
+                       site->placeName.c_str(), site->storyText.c_str(), site->goalText.c_str());
     ui::addJournalEntry(intro);
   }
 }

@@ -17,7 +17,6 @@
 #include "flow/stories.h"
 #include "flow/trigger_lists.h"
 #include "flow/weather_clock.h"
-#include "flow/world_map_adventures.h"
 #include "geometry/decor/decor_mesh_cache.h"
 #include "platform/system/environment_hooks.h"
 #include "platform/system/system_layer.h"
@@ -35,6 +34,7 @@
 #include "world/collision/room_heights.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/registry/wall_construction.h"
+#include "world/worldmap/world_map_data.h"
 
 namespace app {
 
@@ -151,11 +151,14 @@ bool GameClient::completeLocalGameStart() {
     world::enterLocaleByName(u"mainmenu");
     config.setConfigInt(cfg::kNoAI, 1);
   } else {
-    // Without a chosen adventure there is no locale to enter: the player is
-    // then requested without a room rather than from an adventure that does
-    // not exist.
-    if (const flow::Adventure* adventure = flow::gWorldMapAdventures().chosenAdventure()) {
-      world::enterLocaleByName(adventure->locale.c_str());
+    // Without a chosen site there is no locale to enter: the player is then
+    // requested without a room rather than from a site that does not exist.
+    if (const world::WorldSite* site = world::gWorldMapData().chosen()) {
+      auto& log = core::gLog();
+      log.selectLog(0);
+      log.logWrite(u"Entering %s for site %d: %s", site->zoneKind.c_str(), world::gWorldMapData().chosenSite,
+                   site->placeName.c_str());
+      world::enterLocaleByName(site->zoneKind.c_str());
     }
     screens.pushScreen(kHudScreen);
   }

@@ -10,6 +10,7 @@
 #include "units/unit_table.h"
 #include "units/unit_travel.h"
 #include "world/seams/world_seams.h"
+#include "world/worldmap/world_map_data.h"
 
 namespace app {
 
@@ -52,6 +53,15 @@ class GameWorldSeams : public world::WorldSeams {
   void requestLocaleSwitch(const char16_t* localeName) override { client_.requestLocaleSwitch(localeName); }
   void refreshUnitAudible(int32_t unitId) override {
     if (units::Unit* unit = units::gUnitTable().unitAt(unitId)) units::refreshUnitAudible(*unit);
+  }
+  // The site picked on the world map names the level and its reward.
+  bool chosenWorldMapSite(WorldMapSite& out) const override {
+    const world::WorldSite* site = world::gWorldMapData().chosen();
+    if (!site) return false;
+    out.title = site->placeName;
+    out.siteKind = site->siteKind;
+    out.rewardType = site->rewardGroup;
+    return true;
   }
 
  private:

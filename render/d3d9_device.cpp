@@ -511,7 +511,7 @@ void D3D9Renderer::releaseDeviceObjects(bool keepDevice) {
 
   playerBodyState = 0;
   releaseObject(playerBodyTexture);
-  playerBaseTexture = nullptr;
+  releaseObject(playerBaseTexture);
   releaseObject(mainTargetColour);
   releaseObject(mainTargetDepth);
   releaseObject(backBufferSurface);

@@ -223,7 +223,7 @@ class D3D9Renderer : public RendererBase {
   uint8_t softwareVertexProcessing = 0;
   int32_t playerBodyState = 0;
   platform::d3d9::Texture9* playerBodyTexture = nullptr;  // the system-memory work copy, owned
-  platform::d3d9::Texture9* playerBaseTexture = nullptr;  // the model's texture, owned by its entry
+  platform::d3d9::Texture9* playerBaseTexture = nullptr;  // the model's texture, one reference held
   TextureHandle minimapBlendTexture = -1;
 
   // ==== render-state cache, vertex declarations and device resources,

@@ -172,7 +172,9 @@ int32_t D3D9Renderer::releaseDeviceTextureEntry(DeviceTextureRecord* entry) {
 
 void D3D9Renderer::setPlayerBodyTexture(int32_t region, const char16_t* textureName) {
   if (!device) return logD3dFailure(D3dCallSite::NoDevice);
-  if (!playerBaseTexture) {
+  // The player's texture is looked up every time: a new game loads the
+  // model again, and the texture the work copy was made from is then gone.
+  {
     TextureHandle visual = -1;
     if (!gPlayerBodySource || !gPlayerBodySource(&visual)) {
       return logD3dFailureNote(D3dCallSite::PlayerMissing, u"can't find player");
@@ -185,22 +187,28 @@ void D3D9Renderer::setPlayerBodyTexture(int32_t region, const char16_t* textureN
     if (!entry || !entry->texture) {
       return logD3dFailureNote(D3dCallSite::PlayerTextureEntry, u"can't find player texture entry");
     }
-    d3d9::SurfaceDesc top{};
-    if (const HResult r = entry->texture->getLevelDesc(0, &top); FAILED(r)) {
-      return logD3dError(D3dCallSite::PlayerTextureEntry, r);
+    if (entry->texture != playerBaseTexture) {
+      d3d9::SurfaceDesc top{};
+      if (const HResult r = entry->texture->getLevelDesc(0, &top); FAILED(r)) {
+        return logD3dError(D3dCallSite::PlayerTextureEntry, r);
+      }
+      const uint32_t levels = entry->texture->getLevelCount();
+      const uint32_t usage = (deviceCaps.caps2 & d3d9::D3DCAPS2_DYNAMICTEXTURES) ? d3d9::D3DUSAGE_DYNAMIC : 0;
+      d3d9::Texture9* work = nullptr;
+      if (const HResult r = device->createTexture(top.width, top.height, levels, usage, top.format,
+                                                  d3d9::D3DPOOL_SYSTEMMEM, &work, nullptr);
+          FAILED(r) || !work) {
+        return logD3dTextureFailure(D3dCallSite::CreatePlayerWorkTexture, r, top.width, top.height, levels, top.format);
+      }
+      if (playerBodyTexture) playerBodyTexture->release();
+      playerBodyTexture = work;
+      // Held while the work copy is made from it, so that a replaced texture
+      // is told apart from the one the copy came from.
+      if (playerBaseTexture) playerBaseTexture->release();
+      playerBaseTexture = entry->texture;
+      playerBaseTexture->addRef();
+      copyTextureLevels(playerBaseTexture, playerBodyTexture);
     }
-    const uint32_t levels = entry->texture->getLevelCount();
-    const uint32_t usage = (deviceCaps.caps2 & d3d9::D3DCAPS2_DYNAMICTEXTURES) ? d3d9::D3DUSAGE_DYNAMIC : 0;
-    d3d9::Texture9* work = nullptr;
-    if (const HResult r = device->createTexture(top.width, top.height, levels, usage, top.format,
-                                                d3d9::D3DPOOL_SYSTEMMEM, &work, nullptr);
-        FAILED(r) || !work) {
-      return logD3dTextureFailure(D3dCallSite::CreatePlayerWorkTexture, r, top.width, top.height, levels, top.format);
-    }
-    if (playerBodyTexture) playerBodyTexture->release();
-    playerBodyTexture = work;
-    playerBaseTexture = entry->texture;
-    copyTextureLevels(playerBaseTexture, playerBodyTexture);
   }
   if (playerBodyTexture) playerBodyTexture->addDirtyRect(nullptr);
   const BodyRegion* area = nullptr;

@@ -21,8 +21,6 @@ void markInventorySelection(int32_t value) {
   gTrayScreen().scroll(value);
 }
 
-void refreshWorldMapTexture() { core::recordCall("refreshWorldMapTexture"); }
-
 void refreshRunWalkButton() {
   core::recordCall("refreshRunWalkButton");
   gHudScreen().updateRunWalkButton();

@@ -10,7 +10,7 @@ namespace ui {
 bool bindKey(const char16_t* contextName, const char16_t* keySpec, const char16_t* commandText, bool held);
 // Marks the item selection of the tray (screen 24).
 void markInventorySelection(int32_t value);
-// The world map screen (7) redraws its map picture.
+// The world map screen (7) draws a new map picture (ui/world_map_screen.cpp).
 void refreshWorldMapTexture();
 // The heads-up display's run/walk button shows playerRun again.
 void refreshRunWalkButton();

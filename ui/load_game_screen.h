@@ -7,11 +7,11 @@
 #include "core/ptr_array.h"
 #include "ui/pause_screen.h"
 #include "ui/screen.h"
+#include "ui/world_map_screen.h"
 
 namespace ui {
 
 constexpr int32_t kLoadGameScreenId = 6;
-constexpr int32_t kWorldMapScreenId = 7;
 constexpr uint32_t kLoadEntries = 8;
 
 // What the load screen asks of the game client. The default loads nothing;

@@ -32,6 +32,7 @@
 #include "ui/screen.h"
 #include "ui/shop_screen.h"
 #include "ui/tray_screen.h"
+#include "ui/world_map_screen.h"
 
 namespace ui {
 
@@ -78,6 +79,7 @@ std::unique_ptr<Screen> makeScreen(int32_t id) {
     case kPetChoiceScreenId: return std::make_unique<PetChoiceScreen>();
     case kShopScreenId: return std::make_unique<ShopScreen>();
     case kLoadGameScreenId: return std::make_unique<LoadGameScreen>();
+    case kWorldMapScreenId: return std::make_unique<WorldMapScreen>();
     case kSheetScreen:
     case kQuestLogScreen:
     case kInventoryScreen:

@@ -18,7 +18,6 @@
 #include "core/random_channels.h"
 #include "flow/local_client.h"
 #include "flow/local_server.h"
-#include "flow/world_map_adventures.h"
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
@@ -38,6 +37,7 @@
 #include "units/unit_client_slots.h"
 #include "units/unit_table.h"
 #include "world/instances/dungeon_instance.h"
+#include "world/worldmap/world_map_data.h"
 
 namespace app_test {
 

@@ -247,6 +247,10 @@ TEST(FrameDriver, WhatTheFrameLeavesOutAndHowItEnds) {
   } cases[] = {
       {"front-end screen open",
        [](FrameWorld&) {
+         // The world map's mask as if read already: the test folder has none.
+         auto& mask = world::gWorldMapData().pickMask;
+         mask.width = mask.height = 1;
+         mask.pixels = std::make_unique<uint32_t[]>(1);
          ui::gScreenManager().createScreens();
          ui::gScreenManager().pushScreen(7);
        },

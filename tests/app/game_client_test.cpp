@@ -217,9 +217,14 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     ClientWorld w;
     w.client.playerUnits[0] = 2;
     w.client.setPlayerClassAndName(app::kWizardClass, u"Mira");
-    auto& adventures = flow::gWorldMapAdventures();
-    adventures.adventures.push_back({u"The Deep", u"Go down.", u"A ring", u"deep"});
-    adventures.chosen = 0;
+    auto& map = world::gWorldMapData();
+    auto site = std::make_unique<world::WorldSite>();
+    site->placeName = u"The Deep";
+    site->locationText = u"Location : A dungeon";
+    site->storyText = u"Go down.";
+    site->goalText = u"A ring";
+    map.sites.push_back(std::move(site));
+    map.chosenSite = 0;
     w.client.setUpPlayerUnit();
     EXPECT_EQ(w.units[2].displayName, u"Mira");
     ASSERT_FALSE(w.trace.empty());

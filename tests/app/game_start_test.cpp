@@ -245,12 +245,16 @@ TEST(GameStart, TheStartVariantsChooseLocaleScreenAndPlayer) {
        ""},
       {"the chosen adventure",
        [](StartWorld& w) {
-         auto& map = flow::gWorldMapAdventures();
-         map.adventures = {{u"The Fen", u"Mist.", u"a lantern", u"fenmoor"}, {u"Ash", u"", u"", u"ashfall"}};
-         map.chosen = 1;
+         auto& map = world::gWorldMapData();
+         for (const char16_t* zone : {u"raskodungeon", u"raskoforest"}) {
+           auto site = std::make_unique<world::WorldSite>();
+           site->zoneKind = zone;
+           map.sites.push_back(std::move(site));
+         }
+         map.chosenSite = 1;
          w.game->setPlayerClassAndName(app::kWizardClass, u"Ysolde");
        },
-       {"enterLocaleByName ashfall", "pushScreen 3"},
+       {"enterLocaleByName raskoforest", "pushScreen 3"},
        {"closeAllScreens", "selectBackgroundSounds "},
        0,
        "requestPlaceUnit 1 1 137 -1 (0 0 0) 1 (0 0 1) (1 1 1) 0"},

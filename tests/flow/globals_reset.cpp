@@ -3,7 +3,6 @@
 #include "flow/local_client.h"
 #include "flow/local_server.h"
 #include "flow/weather_clock.h"
-#include "flow/world_map_adventures.h"
 #include "tests/support/headless_world.h"
 #include "units/noise_list.h"
 
@@ -13,7 +12,6 @@ const testing_support::GlobalReset reset([] {
   flow::gLocalServer = nullptr;
   flow::setGameClientSeams(nullptr);
   units::clearNoiseList();
-  flow::gWorldMapAdventures() = flow::WorldMapAdventures();
   flow::gWeatherClock() = flow::WeatherClock();
 });
 }  // namespace

@@ -124,6 +124,21 @@ TEST_F(PlayerBodyTest, WithoutAPlayerOrItsTextureNothingChanges) {
   expectPainted(0, 0, 0, 0, 0);
 }
 
+TEST_F(PlayerBodyTest, ANewGamesBodyTextureIsPaintedNotTheOneBeforeIt) {
+  makeBody(64);
+  writeTexture("armour", "", solid(16, 16, kItem), 0);
+  renderer->setPlayerBodyTexture(1, u"armour.tex");
+  // A game reset lets the model's texture go and the next game loads its own.
+  manager.releaseTexture(&gBodyHandle);
+  makeBody(128);
+  renderer->setPlayerBodyTexture(1, u"armour.tex");
+  // 0, 365, 512, 686 of 1024, rounded, on 128.
+  expectPainted(0, 0, 46, 64, 86);
+  SurfaceDesc work{};
+  renderer->playerBodyTexture->getLevelDesc(0, &work);
+  EXPECT_EQ(work.width, 128u) << "the work copy was made again from the new body";
+}
+
 // Copies between surfaces made for the test.
 struct SurfaceCopyTest : render_test::DeviceTextureFixture {
   Texture9* make(uint32_t w, uint32_t h, uint32_t format, uint32_t levels = 1) {
