@@ -5,6 +5,7 @@
 #include "ui/character_panel_layout.h"
 #include "ui/character_sheet.h"
 #include "ui/inventory_tab.h"
+#include "ui/journal_screen.h"
 #include "ui/panel_client_seams.h"
 #include "ui/picture_control.h"
 #include "ui/screen_manager.h"
@@ -88,6 +89,7 @@ bool CharacterPanel::create() {
     if (PictureControl* p = asPicture(findControl(mark))) p->notDrawn = 1;
   setUpCharacterSheetControls(*this);
   setUpInventoryControls(*this);
+  setUpJournalControls(*this);
   if (socketTexture == render::kNoTexture) socketTexture = render::acquireTexture(u"ui-socket.tex");
   return true;
 }
@@ -132,6 +134,8 @@ bool CharacterPanel::onMouse(uint32_t event, ControlPoint position) {
     bool handled = false;
     if (ownScreenId == kSheetScreen && event == 0) handled = characterSheetPress(*this, position);
     else if (ownScreenId == kInventoryScreen) handled = inventoryPress(*this, event, position);
+    else if ((ownScreenId == kQuestLogScreen || ownScreenId == kCalendarScreen) && event == 0)
+      handled = journalPress(*this, position);
     if (handled) return true;
     Control* background = viewBackground();
     if (background && background->hitTest(position, true)) return true;
@@ -168,6 +172,7 @@ void CharacterPanel::update() {
   Screen::update();
   if (ownScreenId == kSheetScreen) refreshCharacterSheet(*this, panelPlayerUnit());
   else if (ownScreenId == kInventoryScreen) refreshInventoryTab(*this, panelPlayerUnit());
+  else if (ownScreenId == kQuestLogScreen || ownScreenId == kCalendarScreen) refreshJournalLabel(*this);
 }
 
 }  // namespace ui

@@ -13,7 +13,9 @@
 #include "database/dbase.h"
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
+#include "ui/character_panel.h"
 #include "ui/message_list.h"
+#include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
@@ -213,6 +215,8 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     SCOPED_TRACE("a new character");
     ClientWorld w;
     w.client.playerUnits[0] = 2;
+    ASSERT_TRUE(ui::gScreenManager().createScreens());
+    w.trace.clear();
     w.client.setPlayerClassAndName(app::kWizardClass, u"Mira");
     auto& adventures = flow::gWorldMapAdventures();
     adventures.adventures.push_back({u"The Deep", u"Go down.", u"A ring", u"deep"});
@@ -221,8 +225,11 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     EXPECT_EQ(w.units[2].displayName, u"Mira");
     ASSERT_FALSE(w.trace.empty());
     EXPECT_EQ(w.trace.front(), "clearInventory 2");
-    EXPECT_EQ(w.trace.back(),
-              "addJournalEntry The Deep\nGo down.\n<color:1,1,0>Reward : A ring hidden in a magical chest</color>");
+    const ui::CharacterPanel* questLog = ui::characterPanel(ui::kQuestLogScreen);
+    ASSERT_EQ(questLog->questPages.size(), 1u);
+    EXPECT_EQ(questLog->questPages[0]->text,
+              u"The Deep\nGo down.\n<color:1,1,0>Reward : A ring hidden in a magical chest</color>");
+    ui::gScreenManager().destroyScreens();
   }
   {
     SCOPED_TRACE("a resumed save");
@@ -232,7 +239,7 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     std::ofstream(w.userFolder + "Anna.velmorrow") << "saved";
     w.client.setResumeSave(u"Anna", 7);
     w.client.setUpPlayerUnit();
-    EXPECT_EQ(w.trace, (std::vector<std::string>{"readPlayerData", "readJournal"}))
+    EXPECT_EQ(w.trace, (std::vector<std::string>{"readPlayerData"}))
         << "the save is read; no items, no name, no adventure chosen";
     EXPECT_TRUE(w.boxTexts().empty());
     EXPECT_EQ(w.client.resumeSaveSet, 0);
@@ -249,7 +256,7 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     w.units[3].spawn.level = 6;
     ASSERT_TRUE(core::gGameFileSystem().findUserFolder(u"Velmorrow"));
     w.client.saveCurrentGame();
-    EXPECT_EQ(w.trace, (std::vector<std::string>{"writePlayerData", "writeJournal"}));
+    EXPECT_EQ(w.trace, (std::vector<std::string>{"writePlayerData"}));
     EXPECT_TRUE(core::gGameFileSystem().savedGameExists(u"Bruno"));
     EXPECT_EQ(w.client.resumeSaveSet, 1);
     EXPECT_EQ(w.client.resumeLevel, 6);

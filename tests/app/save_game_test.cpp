@@ -15,6 +15,8 @@
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "tests/support/child_process.h"
+#include "ui/journal_screen.h"
+#include "ui/screen_manager.h"
 #include "units/unit.h"
 
 namespace {
@@ -90,12 +92,17 @@ TEST_F(SaveGameTest, WritesThePartsAndKeepsTheQuestLogForTheNextSave) {
   EXPECT_EQ(saved("Bob.velmorrow"), "player 4\nquest Find the ring\nquest Slay the rat\n");
   EXPECT_TRUE(boxTexts().empty());
 
-  // The owners' operations: the quest log is never cleared by a save.
+  // The owners' operations: the journal section ends the file, and a save
+  // leaves the quest log for the next one.
   app::setSaveGameParts(nullptr);
-  trace.clear();
+  ASSERT_TRUE(ui::gScreenManager().createScreens());
+  ui::addJournalEntry(u"Find the ring\n");
   EXPECT_TRUE(app::saveGame(u"Bob", &player));
-  EXPECT_EQ(trace, (std::vector<std::string>{"writePlayerData", "writeJournal"}));
+  EXPECT_TRUE(app::saveGame(u"Bob", &player));
+  const std::string file = saved("Bob.velmorrow");
+  EXPECT_TRUE(file.ends_with("JournalLength=0\nFind the ring\n")) << file;
   EXPECT_EQ(userFiles(), std::vector<std::string>{"Bob.velmorrow"});
+  ui::gScreenManager().destroyScreens();
 }
 
 TEST_F(SaveGameTest, AFailedPartLeavesTheOldSaveByteForByte) {

@@ -13,6 +13,7 @@
 #include "platform/window/window_types.h"
 #include "tests/ui/player_fixture.h"
 #include "ui/button.h"
+#include "ui/character_panel.h"
 #include "ui/hud_screen.h"
 #include "ui/picture_control.h"
 #include "ui/screen_console_commands.h"
@@ -154,8 +155,11 @@ TEST_F(HudPlayer, MarkersShowInPairsWhilePointsAreLeft) {
 
   core::gCallTrace = &trace;
   EXPECT_TRUE(click(348));
-  EXPECT_EQ(trace,
-            (std::vector<std::string>{"addJournalEntry <color:1,1,0>Quest completed</color>\n", "exitToMainMenu"}));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "exitToMainMenu");
+  const ui::CharacterPanel* questLog = ui::characterPanel(ui::kQuestLogScreen);
+  ASSERT_EQ(questLog->questPages.size(), 1u);
+  EXPECT_EQ(questLog->questPages[0]->text, u"<color:1,1,0>Quest completed</color>\n");
   // Opening the display again forgets the completed quest.
   hud->open();
   hud->update();
