@@ -49,6 +49,13 @@ int32_t measuredHeight(const Control& page, int32_t width, int32_t height, const
   return out.bottom - out.top;
 }
 
+// A text whose last character is a newline outside any tag.
+bool endsWithLineBreak(const std::u16string& text) {
+  if (text.empty() || text.back() != u'\n') return false;
+  const size_t open = text.rfind(u'<');
+  return open == std::u16string::npos || text.find(u'>', open) != std::u16string::npos;
+}
+
 void addPagedText(CharacterPanel& panel, const PagedView& view, const char16_t* text) {
   if (!text || !*text) return;
   if (!panel.create()) return;
@@ -65,8 +72,16 @@ void addPagedText(CharacterPanel& panel, const PagedView& view, const char16_t* 
     pages.back()->full = 1;
   if (pages.empty() || pages.back()->full) pages.push_back(std::make_unique<PanelPage>());
   PanelPage& last = *pages.back();
+  const bool endsLine = endsWithLineBreak(last.text);
   last.text += added;
-  const int32_t used = measuredHeight(*page, width, height, last.text);
+  int32_t used = 0;
+  // After a line break the layout starts afresh, so the page grows by the
+  // new text's lines: its height less the one row both measures count (a
+  // text with no glyph measures nothing and is measured with its page). Long
+  // logs would otherwise measure every page again with each entry.
+  const int32_t row = endsLine && h > 0 ? measuredHeight(*page, width, height, u"x") : 0;
+  if (row > 0) used = static_cast<int32_t>(last.usedHeight) + h - row;
+  else used = measuredHeight(*page, width, height, last.text);
   last.usedHeight = static_cast<uint32_t>(used > 0 ? used : 0);
   if (*view.index == pages.size() - 1) page->text = last.text;
 }

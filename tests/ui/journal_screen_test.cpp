@@ -151,6 +151,22 @@ TEST_F(Journal, APageIsFullOnceTheNextTextWouldReachItsHeight) {
   }
 }
 
+TEST_F(Journal, APagesUsedHeightIsItsWholeTextMeasured) {
+  CharacterPanel& log = open(kQuestLogScreen);
+  std::u16string words;
+  for (int i = 0; i < 60; ++i) words += u"word ";
+  const std::u16string texts[] = {u"short\n", words + u"\n", u"no newline", u" joined\n", u"<color:1,0,0>red</color>\n",
+                                  u"\n\n",    u"<color:1,",  u"1,0>x\n",    words};
+  for (const std::u16string& t : texts) {
+    addJournalEntry(t.c_str());
+    const PanelPage& last = *log.questPages.back();
+    render::TextRect out{};
+    ASSERT_TRUE(render::gFontCache().measureText({0, 0, 478, 630}, 4, 1, last.text.c_str(), &out, true));
+    EXPECT_EQ(last.usedHeight, static_cast<uint32_t>(out.bottom - out.top)) << std::string(t.begin(), t.end());
+  }
+  EXPECT_EQ(log.questPages.size(), 1u);
+}
+
 TEST_F(Journal, ATextTallerThanAPageGoesOnANewPageOfItsOwn) {
   CharacterPanel& log = open(kQuestLogScreen);
   const std::u16string tall = lines('t', 80);  // 810 pixels
