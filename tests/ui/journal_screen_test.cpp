@@ -214,20 +214,22 @@ TEST_F(Journal, TheSectionRoundTripsAsLinesAndAFailedWriteIsReported) {
   CharacterPanel& log = *characterPanel(kQuestLogScreen);
   const std::u16string intro = u"The Deep\nGo down.\n<color:1,1,0>Reward : A ring</color>";
   addJournalEntry(intro.c_str());
-  addJournalEntry(u"\nQuest completed\n\n");
+  addJournalEntry(u"\nQuest 100% completed %s\n\n");
   core::FileStream* out = stream(path("save.txt"), "wb");
   EXPECT_TRUE(writeJournal(*out));
   out->closeFileStream();
   EXPECT_EQ(testing_support::readWholeFile(path("save.txt")),
-            "JournalLength=0\nThe Deep\nGo down.\n<color:1,1,0>Reward : A ring</color>\nQuest completed\n\n");
-  EXPECT_EQ(pageTexts(log), (std::vector<std::u16string>{intro + u"\nQuest completed\n\n"})) << "writing keeps the log";
+            "JournalLength=0\nThe Deep\nGo down.\n<color:1,1,0>Reward : A ring</color>\nQuest 100% completed %s\n\n")
+      << "texts are written as they are, never as a format";
+  EXPECT_EQ(pageTexts(log), (std::vector<std::u16string>{intro + u"\nQuest 100% completed %s\n\n"}))
+      << "writing keeps the log";
 
   clearJournal();
   EXPECT_EQ(log.questNewText, 0);
   core::FileStream* in = stream(path("save.txt"), "rb");
   EXPECT_TRUE(readJournal(*in));
   in->closeFileStream();
-  EXPECT_EQ(pageTexts(log), (std::vector<std::u16string>{intro + u"\nQuest completed\n\n"}))
+  EXPECT_EQ(pageTexts(log), (std::vector<std::u16string>{intro + u"\nQuest 100% completed %s\n\n"}))
       << "the lines come back one by one and make the same text";
 
   struct Case {
