@@ -7,6 +7,8 @@
 // view), on the same device. Target: under 0.15 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "database/dbase.h"
 #include "database/spell_record.h"
 #include "platform/d3d9/recording_d3d9.h"
+#include "platform/gdi/fake_glyph_source.h"
 #include "platform/gdi/freetype_glyph_source.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
@@ -28,8 +31,13 @@
 #include "render/texture_manager.h"
 #include "tests/support/recording_device.h"
 #include "ui/character_panel.h"
+#include "ui/console_screen.h"
+#include "ui/editor_screens.h"
+#include "ui/help_texts.h"
 #include "ui/hud_screen.h"
 #include "ui/interface_clock.h"
+#include "ui/journal_screen.h"
+#include "ui/list_box.h"
 #include "ui/load_game_screen.h"
 #include "ui/options_screen.h"
 #include "ui/pause_screen.h"
@@ -82,11 +90,12 @@ struct InterfaceDevice {
   CountingRenderer renderer{d3d, device};
   platform::gdi::FreeTypeGlyphSource glyphSource;
 
-  InterfaceDevice() {
+  // The machine's fonts unless another glyph source is given.
+  explicit InterfaceDevice(platform::gdi::GlyphSource* source = nullptr) {
     render::gRenderer = &renderer;
     core::gConfig().setConfigInt(cfg::kWidth, 1024);
     core::gConfig().setConfigInt(cfg::kHeight, 768);
-    platform::gdi::installGlyphSource(&glyphSource);
+    platform::gdi::installGlyphSource(source ? source : &glyphSource);
     render::gFontCache().createFonts(&renderer);
   }
   ~InterfaceDevice() {
@@ -378,5 +387,133 @@ void loadScreenOverNineSaves(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(loadScreenOverNineSaves)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The quest log filled with 1,000 lines, each measured alone and with its
+// page, on the fake glyph source. Target: under 20 ms for the 1,000.
+namespace {
+
+void journalThousandLines(benchmark::State& state) {
+  platform::gdi::FakeGlyphSource glyphs;
+  InterfaceDevice screen1024(&glyphs);
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 1000; ++i)
+    lines.push_back(u"Entry " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                    u" of the quest log, found in the keep\n");
+  ui::CharacterPanel* log = ui::characterPanel(ui::kQuestLogScreen);
+  size_t pages = 0;
+  for (auto _ : state) {
+    ui::clearJournal();
+    for (const std::u16string& line : lines) ui::addJournalEntry(line.c_str());
+    pages = log->questPages.size();
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  screens.destroyScreens();
+}
+BENCHMARK(journalThousandLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The console open over 1,000 rows: a frame's update and draw. Target: under
+// 0.2 ms CPU a frame.
+namespace {
+
+void consoleWithThousandRows(benchmark::State& state) {
+  InterfaceDevice screen1024;
+  auto* device = screen1024.device;
+  auto& screens = ui::gScreenManager();
+  screens.createScreens();
+  screens.pushScreen(ui::kConsoleScreenId);
+  ui::Screen* console = screens.screenById(ui::kConsoleScreenId);
+  ui::ListBox* list = ui::asListBox(console->findControl(0));
+  if (!list) {
+    state.SkipWithError("the console has no list");
+    screens.destroyScreens();
+    return;
+  }
+  for (int i = 0; i < 1000; ++i) list->addItem(i % 2 ? u"Unknown command 'lookat'" : u"lookat 12 40 3");
+  int32_t status = 0;
+  screen1024.renderer.beginFrame(&status);
+  for (int i = 0; i < 3; ++i) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    console->update();
+    screens.drawScreens();
+  }
+  device->clearRecords();
+  for (auto _ : state) {
+    ui::advanceInterfaceClock(1.0f / 60.0f);
+    console->update();
+    benchmark::DoNotOptimize(screens.drawScreens());
+    device->clearRecords();
+  }
+  state.counters["rows"] = list->itemCount();
+  screens.destroyScreens();
+}
+BENCHMARK(consoleWithThousandRows)->Unit(benchmark::kMicrosecond);
+
+// The placement list built: its 71 sorted category buttons, then the 400
+// unit types of one category laid out in columns. Target: under 1 ms.
+void placementListBuild(benchmark::State& state) {
+  core::gConfig().setConfigInt(cfg::kWidth, 1024);
+  core::gConfig().setConfigInt(cfg::kHeight, 768);
+  auto& db = database::gDatabase();
+  for (int32_t id = 0; id < 400; ++id) {
+    auto* r = new database::UnitTypeRecord;
+    r->id = id;
+    r->sorttype = static_cast<database::SortType>(3);
+    core::setPtrArrayAt(db.unitTypes, static_cast<uint32_t>(id), r);
+  }
+  // The game keeps these loaded through its other screens; without a
+  // holder each build would load them afresh under new handles.
+  std::vector<render::TextureHandle> held;
+  for (const char16_t* name :
+       {u"ui-button.tex", u"debugbutton.tex", u"ui-staticbackground.tex", u"black.tex", u"transparentblack.tex"})
+    held.push_back(render::acquireTexture(name));
+  size_t controls = 0;
+  for (auto _ : state) {
+    ui::PlacementListScreen list;
+    list.create();
+    list.listUnitTypesInCategory(3);
+    controls = list.controls.size();
+    list.destroy();
+  }
+  state.counters["controls"] = static_cast<double>(controls);
+  for (render::TextureHandle& h : held) render::releaseTexture(&h);
+  db.freeDatabase();
+  render::gTextureManager().destroyAllTextures();
+}
+BENCHMARK(placementListBuild)->Unit(benchmark::kMicrosecond);
+
+// A help file of 1,000 entries read at game start. Target: under 5 ms.
+void helpFileThousandEntries(benchmark::State& state) {
+  char pattern[] = "/tmp/velmorrow-bench-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  std::filesystem::create_directories(folder + "/Help");
+  std::string text = "// hints for every dungeon\n";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "hint" + std::to_string(i);
+    text += "\"" + name + "\" = \"Walk up to the " + name + " and press the action key to use it.\" ;\n";
+  }
+  std::ofstream(folder + "/Help/_help.txt") << text;
+  platform::HeadlessSystem system;
+  system.moduleFileName = platform::utf8ToUtf16(folder + "/velmorrow");
+  system.documentsFolder = platform::utf8ToUtf16(folder);
+  system.install();
+  core::gGameFileSystem().findUserFolder(u"Velmorrow");
+  uint32_t entries = 0;
+  for (auto _ : state) {
+    ui::clearHelpTexts();
+    ui::loadHelpFile();
+    entries = ui::gHelpTexts().count;
+  }
+  state.counters["entries"] = entries;
+  if (entries != 1000) state.SkipWithError(("the help file did not load whole: " + std::to_string(entries)).c_str());
+  ui::clearHelpTexts();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(helpFileThousandEntries)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/game_file_system.h"
 #include "flow/script_file_reader.h"
 #include "flow/stories.h"
+#include "ui/journal_screen.h"
 
 namespace flow {
 
@@ -216,7 +217,11 @@ int32_t TableScriptQuests::questState(int32_t quest) {
 void TableScriptQuests::setQuestState(int32_t quest, int32_t state) {
   if (state > 0) flow::setQuestState(quest, static_cast<uint32_t>(state));
 }
-void TableScriptQuests::appendQuestTask(int32_t quest, const char16_t* text) { flow::appendQuestTask(quest, text); }
+void TableScriptQuests::appendQuestTask(int32_t quest, const char16_t* text) {
+  flow::appendQuestTask(quest, text);
+  ui::markQuestListChanged(quest);
+}
+void TableScriptQuests::addQuestToPanel(int32_t quest) { ui::addQuestToPanel(quest); }
 
 TableScriptQuests& tableScriptQuests() {
   static TableScriptQuests quests;

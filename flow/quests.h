@@ -58,7 +58,9 @@ class TableScriptQuests : public ScriptQuests {
   int32_t findStory(const char16_t* name) override;
   int32_t questState(int32_t quest) override;
   void setQuestState(int32_t quest, int32_t state) override;
+  // Also tells the quest log that its quests changed.
   void appendQuestTask(int32_t quest, const char16_t* text) override;
+  void addQuestToPanel(int32_t quest) override;
 };
 
 TableScriptQuests& tableScriptQuests();

@@ -11,6 +11,7 @@
 #include "render/renderer_base.h"
 #include "render/visual.h"
 #include "render/visual_manager.h"
+#include "ui/journal_screen.h"
 #include "ui/notice_list.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
@@ -402,7 +403,8 @@ void describeCalendar(char16_t* buffer, size_t size) {
     return;
   }
   notice(text.c_str());
-  clock.journalDate = text;
+  ui::clearJournalDateText();
+  ui::addJournalDateText(text.c_str());
 }
 
 void outdoorAmbientColorAt(int32_t zoneKind, int32_t climate, int32_t hour, float out[4]) {

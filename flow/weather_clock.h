@@ -32,8 +32,6 @@ struct WeatherClock {
   // The effects' strength: a stopped effect stays at 0 and is not drawn.
   float snowIntensity = 0.0f;
   float rainIntensity = 0.0f;
-  // The journal's date line, until the journal screen reads it.
-  std::u16string journalDate;
 };
 
 WeatherClock& gWeatherClock();

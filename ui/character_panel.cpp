@@ -5,6 +5,7 @@
 #include "ui/character_panel_layout.h"
 #include "ui/character_sheet.h"
 #include "ui/inventory_tab.h"
+#include "ui/journal_screen.h"
 #include "ui/panel_client_seams.h"
 #include "ui/picture_control.h"
 #include "ui/screen_manager.h"
@@ -90,6 +91,7 @@ bool CharacterPanel::create() {
   setUpCharacterSheetControls(*this);
   setUpInventoryControls(*this);
   setUpTalentControls(*this);
+  setUpJournalControls(*this);
   if (socketTexture == render::kNoTexture) socketTexture = render::acquireTexture(u"ui-socket.tex");
   return true;
 }
@@ -136,6 +138,8 @@ bool CharacterPanel::onMouse(uint32_t event, ControlPoint position) {
     if (ownScreenId == kSheetScreen && event == 0) handled = characterSheetPress(*this, position);
     else if (ownScreenId == kInventoryScreen) handled = inventoryPress(*this, event, position);
     else if (showsTalentTree() && event == 0) handled = talentViewPress(*this, position);
+    else if ((ownScreenId == kQuestLogScreen || ownScreenId == kCalendarScreen) && event == 0)
+      handled = journalPress(*this, position);
     if (handled) return true;
     Control* background = viewBackground();
     if (background && background->hitTest(position, true)) return true;
@@ -173,6 +177,7 @@ void CharacterPanel::update() {
   if (ownScreenId == kSheetScreen) refreshCharacterSheet(*this, panelPlayerUnit());
   else if (ownScreenId == kInventoryScreen) refreshInventoryTab(*this, panelPlayerUnit());
   else if (showsTalentTree()) refreshTalentView(*this, panelPlayerUnit());
+  else if (ownScreenId == kQuestLogScreen || ownScreenId == kCalendarScreen) refreshJournalLabel(*this);
 }
 
 }  // namespace ui

@@ -6,7 +6,8 @@ namespace ui {
 
 namespace {
 
-// The frame rows, then the sheet's, the inventory's and the talents views' own.
+// The frame rows, the quest log's and calendar's paging, then the sheet's,
+// the inventory's and the talents views' own.
 const LayoutRecord kPanelLayout[] = {
     {1, 9, 0, 0, 0, 518, 670, nullptr, nullptr},
     {2, 6, 0, 399, 617, 424, 640, u"Close", nullptr},
@@ -22,6 +23,12 @@ const LayoutRecord kPanelLayout[] = {
     {171, 6, 0, 20, 617, 43, 638, nullptr, u"Close"},
     {177, 9, 4, 506, 0, 1024, 670, nullptr, nullptr},
     {178, 6, 0, 532, 617, 555, 638, nullptr, u"Close"},
+    {172, 1, 0, 429, 630, 459, 650, nullptr, u"Previous Page"},
+    {173, 1, 0, 460, 630, 490, 650, nullptr, u"Next Page"},
+    {174, 7, 3, 162, 638, 315, 644, u"Page 1", nullptr},
+    {179, 1, 0, 941, 630, 971, 650, nullptr, u"Previous Page"},
+    {180, 1, 0, 972, 630, 1002, 650, nullptr, u"Next Page"},
+    {181, 7, 3, 674, 638, 827, 644, u"Page 1", nullptr},
     {3, 7, 3, 92, 18, 426, 98, nullptr, nullptr},
     {4, 7, 3, 89, 82, 416, 125, nullptr, nullptr},
     {5, 7, 3, 46, 145, 114, 151, u"Level", nullptr},

@@ -1,5 +1,9 @@
 #include "ui/help_texts.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "core/call_trace.h"
 #include "core/error_report.h"
 #include "core/game_file_system.h"
@@ -14,6 +18,14 @@ enum class HelpState { Name, Equals, Text, Skip };
 
 constexpr const char16_t* kInvalidLine = u"Error parsing _help.txt file.  Invalid line %ld";
 constexpr const char16_t* kExpectedEquals = u"Error parsing _help.txt file expected '='.  Invalid line %ld";
+
+// Folded as compareNoCase folds: ASCII letters only.
+std::u16string asciiFolded(std::u16string_view name) {
+  std::u16string out(name);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return out;
+}
 
 int32_t lineOf(const core::TextStream& stream) { return static_cast<int32_t>(stream.textLineNumber()); }
 
@@ -42,6 +54,9 @@ void loadHelpFile() {
   }
   stream->beginTokens(nullptr, 0);
   auto& table = gHelpTexts();
+  // The first entry of each name, as findHelpEntry finds it.
+  std::unordered_map<std::u16string, HelpEntry*> byName;
+  for (uint32_t i = 0; i < table.count; ++i) byName.emplace(asciiFolded(table.items[i]->name), table.items[i]);
   HelpState state = HelpState::Name;
   HelpEntry* current = nullptr;
   char16_t token[core::TextStream::kTokenUnits];
@@ -52,14 +67,15 @@ void loadHelpFile() {
     switch (state) {
       case HelpState::Name:
         if (quoted) {
-          const int32_t found = findHelpEntry(token);
-          if (found >= 0) {
-            current = table.items[found];
-          } else {
-            current = new HelpEntry();
-            current->name = token;
-            core::appendToPtrArray(table, current);
+          // Names are looked up by their folded spelling: a file of many
+          // entries would otherwise compare each name with all before it.
+          HelpEntry*& entry = byName[asciiFolded(token)];
+          if (!entry) {
+            entry = new HelpEntry();
+            entry->name = token;
+            core::appendToPtrArray(table, entry);
           }
+          current = entry;
           state = HelpState::Equals;
         } else {
           core::showErrorBox(kInvalidLine, lineOf(*stream));

@@ -12,6 +12,7 @@
 #include "render/font_cache.h"
 #include "render/renderer_base.h"
 #include "ui/button.h"
+#include "ui/character_panel.h"
 #include "ui/console_targets.h"
 #include "ui/hud_gauges.h"
 #include "ui/hud_items.h"
@@ -338,6 +339,8 @@ void HudScreen::updateMarkers(units::Unit& player) {
   showPair(findControl(331), findControl(335), player.skills.talentPoints > 0);
   showPair(findControl(332), findControl(336), player.skills.masteryPoints > 0);
   showPair(findControl(kTravelMarker), findControl(349), questComplete != 0);
+  const CharacterPanel* questLog = characterPanel(kQuestLogScreen);
+  showPair(findControl(329), findControl(333), questLog && questLog->questNewText);
 }
 
 void HudScreen::updateOrbs(units::Unit& player) {

@@ -16,7 +16,9 @@
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "tests/support/child_process.h"
+#include "ui/character_panel.h"
 #include "ui/message_list.h"
+#include "ui/screen_manager.h"
 #include "ui/shop_screen.h"
 #include "units/unit.h"
 #include "units/unit_kinds.h"
@@ -216,6 +218,8 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     SCOPED_TRACE("a new character");
     ClientWorld w;
     w.client.playerUnits[0] = 2;
+    ASSERT_TRUE(ui::gScreenManager().createScreens());
+    w.trace.clear();
     w.client.setPlayerClassAndName(app::kWizardClass, u"Mira");
     auto& map = world::gWorldMapData();
     auto site = std::make_unique<world::WorldSite>();
@@ -229,8 +233,11 @@ TEST(GameClient, SettingUpThePlayerUnit) {
     EXPECT_EQ(w.units[2].displayName, u"Mira");
     ASSERT_FALSE(w.trace.empty());
     EXPECT_EQ(w.trace.front(), "clearInventory 2");
-    EXPECT_EQ(w.trace.back(),
-              "addJournalEntry The Deep\nGo down.\n<color:1,1,0>Reward : A ring hidden in a magical chest</color>");
+    const ui::CharacterPanel* questLog = ui::characterPanel(ui::kQuestLogScreen);
+    ASSERT_EQ(questLog->questPages.size(), 1u);
+    EXPECT_EQ(questLog->questPages[0]->text,
+              u"The Deep\nGo down.\n<color:1,1,0>Reward : A ring hidden in a magical chest</color>");
+    ui::gScreenManager().destroyScreens();
   }
   {
     SCOPED_TRACE("a resumed save");

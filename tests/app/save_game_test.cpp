@@ -16,6 +16,8 @@
 #include "platform/system/utf8.h"
 #include "tests/app/app_world.h"
 #include "tests/support/child_process.h"
+#include "ui/journal_screen.h"
+#include "ui/screen_manager.h"
 #include "units/unit.h"
 
 namespace {
@@ -91,13 +93,20 @@ TEST_F(SaveGameTest, WritesThePartsAndKeepsTheQuestLogForTheNextSave) {
   EXPECT_EQ(saved("Bob.velmorrow"), "player 4\nquest Find the ring\nquest Slay the rat\n");
   EXPECT_TRUE(boxTexts().empty());
 
-  // The owners' operations: the player's record leads the file.
+  // The owners' operations: the player's record leads the file, the journal
+  // section ends it, and a save leaves the quest log for the next one.
   app::setSaveGameParts(nullptr);
   player.spawn.unitTypeId = 136;
   player.setUnitDisplayName(u"Bo");
+  ASSERT_TRUE(ui::gScreenManager().createScreens());
+  ui::addJournalEntry(u"Find the ring\n");
   EXPECT_TRUE(app::saveGame(u"Bob", &player));
-  EXPECT_EQ(saved("Bob.velmorrow").rfind("version=2\nplayerName=<66,111,>\nplayerClass=Warrior\n", 0), 0u);
+  EXPECT_TRUE(app::saveGame(u"Bob", &player));
+  const std::string file = saved("Bob.velmorrow");
+  EXPECT_EQ(file.rfind("version=2\nplayerName=<66,111,>\nplayerClass=Warrior\n", 0), 0u) << file;
+  EXPECT_TRUE(file.ends_with("JournalLength=0\nFind the ring\n")) << file;
   EXPECT_EQ(userFiles(), std::vector<std::string>{"Bob.velmorrow"});
+  ui::gScreenManager().destroyScreens();
 }
 
 TEST_F(SaveGameTest, ARefusedClassOrAKilledSaveLeavesTheOldSaveWhole) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flow/stories.h"
 #include "support/script_world.h"
+#include "ui/character_panel.h"
+#include "ui/screen_manager.h"
 
 namespace {
 
@@ -175,6 +178,29 @@ TEST_F(Quests, ScriptsReachQuestsByNameAndThisIsTheQuestItself) {
   EXPECT_EQ(run("isquestcompleted(a)"), 0) << "only state 4 is completed";
   run("questAppendTask(b, \"more\")");
   EXPECT_EQ(text(quest(u"b").task), "more");
+}
+
+TEST_F(Quests, CreatedAndExtendedQuestsReachTheQuestLog) {
+  load("quest a { }\nquest b { }\n");
+  auto panel = std::make_unique<ui::CharacterPanel>();
+  panel->setPanelScreenId(ui::kQuestLogScreen);
+  ui::CharacterPanel& log = *panel;
+  ui::gScreenManager().installScreen(ui::kQuestLogScreen, std::move(panel));
+  auto run = [this](const std::string& call) {
+    const std::vector<uint8_t> stream = bytes(compile(call) + "ffff");
+    flow::ScriptRunFlags flags;
+    flow::gScriptManager().runScript(flow::kNoQuest, -1, -1, stream.data(), static_cast<uint32_t>(stream.size()),
+                                     flags);
+  };
+  run("createQuest(b)");
+  ASSERT_EQ(log.questIds.count, 1u);
+  EXPECT_EQ(log.questIds.items[0], flow::questHandleByName(u"b"));
+  EXPECT_EQ(log.questNewText, 1);
+  log.questNewText = 0;
+  run("questAppendTask(a, \"more\")");
+  EXPECT_EQ(log.questNewText, 1);
+  EXPECT_EQ(log.questIds.count, 1u) << "a task only marks the log";
+  ui::gScreenManager().installScreen(ui::kQuestLogScreen, nullptr);
 }
 
 }  // namespace

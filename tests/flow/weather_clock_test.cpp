@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/random_channels.h"
 #include "platform/system/utf8.h"
+#include "ui/character_panel.h"
+#include "ui/journal_screen.h"
+#include "ui/screen_manager.h"
 
 namespace {
 
@@ -109,10 +113,17 @@ class WeatherClockRun : public testing::Test {
 };
 
 TEST_F(WeatherClockRun, TheGameStartsOnAnAutumnMorningAndItsFirstFrameTurnsTheHour) {
+  auto calendar = std::make_unique<ui::CharacterPanel>();
+  calendar->setPanelScreenId(ui::kCalendarScreen);
+  ui::CharacterPanel& page = *calendar;
+  ui::gScreenManager().installScreen(ui::kCalendarScreen, std::move(calendar));
+  ui::addJournalDateText(u"an older date");
   flow::startWeather();
   EXPECT_EQ(world_.notices, Lines{"Morning, first day of the new moon.  First month of autumn.  The 17th year of the "
                                   "Reign of Darkness"});
-  EXPECT_EQ(platform::utf16ToUtf8(clock().journalDate.c_str()), world_.notices.front());
+  ASSERT_EQ(page.calendarPages.size(), 1u) << "the calendar sentence replaces the page";
+  EXPECT_EQ(platform::utf16ToUtf8(page.calendarPages[0]->text.c_str()), world_.notices.front());
+  ui::gScreenManager().installScreen(ui::kCalendarScreen, nullptr);
   EXPECT_EQ(clock().threatSet, 1);
   EXPECT_EQ(clock().rainSet, 2);
   world_.delta = 0.016f;

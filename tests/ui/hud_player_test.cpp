@@ -13,9 +13,11 @@
 #include "platform/window/window_types.h"
 #include "tests/ui/player_fixture.h"
 #include "ui/button.h"
+#include "ui/character_panel.h"
 #include "ui/hud_screen.h"
 #include "ui/picture_control.h"
 #include "ui/screen_console_commands.h"
+#include "ui/screen_manager.h"
 
 namespace {
 
@@ -144,22 +146,31 @@ TEST_F(HudPlayer, KnockOutCoverGrowsAsTheTimerRunsDown) {
 
 TEST_F(HudPlayer, MarkersShowInPairsWhilePointsAreLeft) {
   hud->update();
-  for (uint16_t id : {330, 334, 331, 335, 332, 336, 348, 349}) EXPECT_TRUE(c(id).hidden) << id;
+  for (uint16_t id : {330, 334, 331, 335, 332, 336, 348, 349, 329, 333}) EXPECT_TRUE(c(id).hidden) << id;
   player->stats.attributePoints = 2;
   player->skills.masteryPoints = 1;
   hud->questComplete = 1;
   hud->update();
   for (uint16_t id : {330, 334, 332, 336, 348, 349}) EXPECT_FALSE(c(id).hidden) << id;
-  for (uint16_t id : {331, 335}) EXPECT_TRUE(c(id).hidden) << id;
+  for (uint16_t id : {331, 335, 329, 333}) EXPECT_TRUE(c(id).hidden) << id;
 
   core::gCallTrace = &trace;
   EXPECT_TRUE(click(348));
-  EXPECT_EQ(trace,
-            (std::vector<std::string>{"addJournalEntry <color:1,1,0>Quest completed</color>\n", "exitToMainMenu"}));
+  hud->update();
+  EXPECT_FALSE(c(329).hidden) << "the quest log has news";
+  EXPECT_FALSE(c(333).hidden);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "exitToMainMenu");
+  const ui::CharacterPanel* questLog = ui::characterPanel(ui::kQuestLogScreen);
+  ASSERT_EQ(questLog->questPages.size(), 1u);
+  EXPECT_EQ(questLog->questPages[0]->text, u"<color:1,1,0>Quest completed</color>\n");
   // Opening the display again forgets the completed quest.
   hud->open();
   hud->update();
   EXPECT_TRUE(c(348).hidden);
+  ui::gScreenManager().pushScreen(ui::kQuestLogScreen);
+  hud->update();
+  EXPECT_TRUE(c(329).hidden) << "opening the quest log reads the news";
 }
 
 TEST_F(HudPlayer, ThreeAnnouncementsAreShownOneAfterTheOtherForTenSecondsEach) {

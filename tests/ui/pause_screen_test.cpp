@@ -12,6 +12,7 @@
 #include "platform/system/utf8.h"
 #include "platform/window/window_types.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/character_panel.h"
 #include "ui/dialog_screen.h"
 #include "ui/input_map.h"
 #include "ui/screen_manager.h"
@@ -143,8 +144,9 @@ TEST_F(PauseScreenTest, SaveAndExitOkAbandonsTheQuestSavesAndRestartsBehindTheMa
   EXPECT_FALSE(game.toWorldMap);
   EXPECT_FALSE(game.resumeSave) << "the resume save is cleared after the save set it";
   EXPECT_FALSE(game.questActive);
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "addJournalEntry \n<color:1,0,0>Quest abandoned</color>\n"),
-            trace.end());
+  const CharacterPanel* questLog = characterPanel(kQuestLogScreen);
+  ASSERT_EQ(questLog->questPages.size(), 1u);
+  EXPECT_EQ(questLog->questPages[0]->text, u"\n<color:1,0,0>Quest abandoned</color>\n");
 }
 
 }  // namespace
