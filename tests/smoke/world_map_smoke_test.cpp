@@ -15,14 +15,15 @@
 
 namespace {
 
-testing_support::ChildResult runAttract(const std::string& docs, const std::string& events,
-                                        const std::string& captures) {
+testing_support::ChildResult runAttract(const std::string& docs, const std::string& events, const std::string& captures,
+                                        const std::string& console = "") {
   testing_support::writeWholeFile(docs + "/events.txt", events);
+  testing_support::writeWholeFile(docs + "/console.txt", console);
   return testing_support::runProgram(
       testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=1024", "Height=768"},
       {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
        "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
-       "VELMORROW_CAPTURE=" + captures, "VELMORROW_OPEN_SCREEN=20:7"});
+       "VELMORROW_CONSOLE=" + docs + "/console.txt", "VELMORROW_CAPTURE=" + captures, "VELMORROW_OPEN_SCREEN=20:7"});
 }
 
 // The tool's standard output for the seed on a 1024 x 768 screen.
@@ -57,19 +58,17 @@ TEST(WorldMapSmoke, TheMapShowsItsDaggersAndTheMapCommandDrawsThePicture) {
   ASSERT_GE(boxes.size(), 8u);
   const std::string docs = testing_support::makeTempFolder("worldmap-smoke");
   const std::string menu = docs + "/menu.png", map = docs + "/map.png", drawn = docs + "/drawn.png";
-  // Back-quote opens the console; "map" and Enter; back-quote closes it.
-  const auto r = runAttract(docs,
-                            "50 key OEM_3 down\n50 char `\n51 key OEM_3 up\n54 char m\n55 char a\n56 char p\n"
-                            "57 char 13\n58 key OEM_3 down\n58 char `\n59 key OEM_3 up\n"
-                            "90 close\n91 key Escape down\n",
-                            "15:" + menu + ",40:" + map + ",80:" + drawn);
+  // The console's "map" draws the picture; the map is open over the main menu.
+  const auto r =
+      runAttract(docs, "90 close\n91 key Escape down\n", "15:" + menu + ",40:" + map + ",80:" + drawn, "55 map\n");
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   const smoke::FramePixels before(menu), opened(map), after(drawn);
   ASSERT_EQ(opened.width(), 1024) << r.errorOutput;
   ASSERT_EQ(after.width(), 1024) << r.errorOutput;
-  // A red dagger stands in every box the tool gives for the seed, and in none before the map.
+  // A red dagger stands in every box the tool gives for the seed, and in none
+  // before the map (but where the main menu's logo, red itself, lies).
   for (const smoke::Region& box : boxes) {
-    EXPECT_FALSE(reddish(before.regionMean(box)));
+    if (box.top * 768 > 310) EXPECT_FALSE(reddish(before.regionMean(box)));
     EXPECT_TRUE(reddish(opened.regionMean(box))) << box.left * 1024 << "," << box.bottom * 768;
   }
   // The backdrop is blue; the generated picture is land and paper.
