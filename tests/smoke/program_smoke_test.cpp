@@ -665,10 +665,10 @@ smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) { 
 // The locale started in the editor, first person at the eye, seeded and
 // stepped, its frame captured to the file.
 testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std::string& locale,
-                                              const std::string& file) {
+                                              const std::string& file, const char* seed = kSeed) {
   auto environment = run.environment();
   environment.push_back(kFrameStep);
-  environment.push_back(kSeed);
+  environment.push_back(seed);
   environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
   return testing_support::runProgram(programPath(),
                                      {"EditorModeStart=1", "localeStart=" + locale, "Window=1", "Width=1024",
@@ -778,6 +778,39 @@ TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
   const double ground = smoke::luminance(meanOf(frame, kBottomBand));
   EXPECT_GT(ground, 5.0) << "the ground is black";
   EXPECT_LT(smoke::luminance(meanOf(frame, kTopBand)), ground * 0.5) << "a ceiling closes the sky";
+}
+
+// The second locale of each generator, with a culture, rooms and doorways
+// of its own: entered at start, its first room drawn lit with no error
+// logged. The seed puts the player's view into the room, not against a wall.
+TEST(ProgramSmoke, EachGeneratorsSecondLocaleIsBuiltAndDrawn) {
+  struct SecondLocale {
+    const char* locale;
+    const char* seed;
+    bool openSky;  // the sky is not drawn: the top of the frame may stay clear
+  };
+  const SecondLocale cases[] = {
+      {"deepcrypt", kSeed, false}, {"barreldungeon", kSeed, false},
+      {"greywoods", kSeed, true},  {"coppermine", "VELMORROW_SEED=2", false},
+      {"greykeep", kSeed, false},
+  };
+  for (const SecondLocale& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ScriptedRun run("200 close\n201 key Escape down\n");
+    const std::string file = run.docs + "/" + c.locale + ".png";
+    const auto r = runLocaleCapture(run, c.locale, file, c.seed);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+    const smoke::FramePixels frame(file);
+    ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+    ASSERT_EQ(frame.height(), 768);
+    EXPECT_GE(frame.distinctColours(), 32u);
+    const double clear = static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0);
+    EXPECT_LE(clear, c.openSky ? 0.75 : 0.05);
+    EXPECT_GT(smoke::luminance(meanOf(frame, kBottomBand)), 5.0) << "the floor is black";
+    EXPECT_GT(smoke::luminance(meanOf(frame, kMiddleBand)), c.openSky ? 2.0 : 5.0) << "the walls are black";
+    if (!c.openSky) EXPECT_GT(smoke::luminance(meanOf(frame, kTopBand)), 2.0) << "the ceiling is black";
+  }
 }
 
 // Each locale started in the editor, first person at the eye, drawn after
