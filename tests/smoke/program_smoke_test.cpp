@@ -623,10 +623,10 @@ smoke::Rgb meanOf(const smoke::FramePixels& frame, const smoke::Region& band) { 
 // The locale started in the editor, seen from the third-person camera,
 // seeded and stepped, its frame captured to the file.
 testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std::string& locale,
-                                              const std::string& file) {
+                                              const std::string& file, const char* seed = kSeed) {
   auto environment = run.environment();
   environment.push_back(kFrameStep);
-  environment.push_back(kSeed);
+  environment.push_back(seed);
   environment.push_back("VELMORROW_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + file);
   return testing_support::runProgram(
       programPath(), {"EditorModeStart=1", "localeStart=" + locale, "Window=1", "Width=1024", "Height=768"},
@@ -742,6 +742,37 @@ TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
   EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.01);
   for (const smoke::Region& band : {kFeetFloor, kMiddleBand, kTopBand}) {
     EXPECT_GT(smoke::luminance(meanOf(frame, band)), 40.0) << "the ground is dark";
+  }
+}
+
+// The second locale of each generator, with a culture, rooms and doorways
+// of its own: entered at start, its first room drawn lit around the player
+// with no error logged.
+TEST(ProgramSmoke, EachGeneratorsSecondLocaleIsBuiltAndDrawn) {
+  struct SecondLocale {
+    const char* locale;
+    const char* seed;
+    double clearShare;  // the view from above passes over the walls, out of the rooms drawn
+  };
+  const SecondLocale cases[] = {
+      {"deepcrypt", kSeed, 0.5},  {"barreldungeon", kSeed, 0.5},         {"greywoods", kSeed, 0.75},
+      {"coppermine", kSeed, 0.5}, {"greykeep", "VELMORROW_SEED=2", 0.5},
+  };
+  for (const SecondLocale& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ScriptedRun run("200 close\n201 key Escape down\n");
+    const std::string file = run.docs + "/" + c.locale + ".png";
+    const auto r = runLocaleCapture(run, c.locale, file, c.seed);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{}) << run.log();
+    const smoke::FramePixels frame(file);
+    ASSERT_EQ(frame.width(), 1024) << r.errorOutput;
+    ASSERT_EQ(frame.height(), 768);
+    EXPECT_GE(frame.distinctColours(), 32u);
+    EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), c.clearShare);
+    EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0) << "the room is drawn around the player";
+    EXPECT_GT(smoke::luminance(meanOf(frame, kFeetFloor)), 5.0) << "the floor is black";
+    EXPECT_GT(smoke::luminance(meanOf(frame, kMiddleBand)), 5.0) << "the room is black";
   }
 }
 

@@ -59,6 +59,7 @@
 #include "world/levels/level_description.h"
 #include "world/levels/level_generator.h"
 #include "world/levels/level_generator_factory.h"
+#include "world/levels/level_placement.h"
 #include "world/levels/mine_generator.h"
 #include "world/levels/outdoor_generator.h"
 #include "world/levels/stronghold_generator.h"
@@ -404,6 +405,13 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
               const bool last = level + 1 >= generator->levelCount;
               if (!last && waysDown == 0) failures.push_back(prefix + "no way down");
               if (last && waysDown > 0) failures.push_back(prefix + "a way down from the last level");
+              // The reward: a chest holding the site's item, or the site's
+              // own standing unit when the reward is one.
+              const auto rewards = std::count_if(run.units.begin(), run.units.end(), [&](const world::UnitRequest& r) {
+                return (r.unitTypeId == world::kChestTreasure && r.placementId >= 0) ||
+                       (rule.rewardType >= 0 && r.unitTypeId == rule.rewardType);
+              });
+              if (last && rewards == 0) failures.push_back(prefix + "no reward on the last level");
             }
             if (kind == world::LevelGeneratorKind::kOutdoor && rule.maxRooms == 0 && !rule.mainOnly) {
               const size_t n = result.rooms;
