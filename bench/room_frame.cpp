@@ -50,9 +50,12 @@ double runGame(const std::string& folder, int frames, const View& view, const st
   std::filesystem::remove_all(docs);
   std::filesystem::create_directories(docs);
   std::ofstream(events) << frames << " close\n" << frames + 1 << " key Escape down\n";
-  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-                                  "LP_NUM_THREADS=8",          "VELMORROW_NONINTERACTIVE=1",
-                                  "XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_EVENTS=" + events};
+  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=8",
+                                  "VELMORROW_NONINTERACTIVE=1", "XDG_DOCUMENTS_DIR=" + docs,
+                                  "VELMORROW_EVENTS=" + events,
+                                  // The same frames every run: the third-person camera settles
+                                  // by the game clock, and what it shows sets the cost.
+                                  "VELMORROW_SEED=1", "VELMORROW_FRAME_STEP=0.0625"};
   if (view.hideUnits) env.push_back("VELMORROW_HIDE_UNITS=1");
   if (!statsFile.empty()) env.push_back("VELMORROW_FRAME_STATS=" + statsFile);
   for (char** e = environ; *e; ++e) {
