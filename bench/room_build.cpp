@@ -4,8 +4,13 @@
 // every portal opened in turn timed from the request to the finished,
 // populated room, and the menu hall's entry timed as well. Reports the
 // median and the worst build of each definition in milliseconds. The aims:
-// a median of at most 2 ms and a worst of at most 8 ms.
+// a median of at most 2 ms and a worst of at most 8 ms. The worst build of
+// each definition is printed with its phases, so that an outlier can be
+// named: the plan, the finish (surfaces: walls, ceiling, floor; the rest of
+// the finish: trims, decorations, uploads), the placement of the
+// definition's units, and what the opening took besides.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -51,6 +56,11 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
       return;
     }
     std::map<std::string, std::vector<double>> times;
+    struct Worst {
+      double ms = -1.0;
+      world::RoomBuildStats stats;
+    };
+    std::map<std::string, Worst> worst;
     size_t problems = 0;
     for (auto _ : state) {
       for (uint32_t s = 1; s <= kStates; ++s) {
@@ -59,7 +69,12 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
         if (s == 1) {
           for (const std::string& line : walk.problems) std::fprintf(stderr, "problem: %s\n", line.c_str());
         }
-        for (const auto& [definition, seconds] : walk.buildTimes) times[definition].push_back(seconds * 1000.0);
+        for (size_t i = 0; i < walk.buildTimes.size(); ++i) {
+          const auto& [definition, seconds] = walk.buildTimes[i];
+          times[definition].push_back(seconds * 1000.0);
+          Worst& w = worst[definition];
+          if (seconds * 1000.0 > w.ms && i < walk.buildStats.size()) w = {seconds * 1000.0, walk.buildStats[i]};
+        }
         // The menu hall: its locale's one room, built on entry.
         const double start = secondsNow();
         world::enterLocaleByName(u"mainmenu");
@@ -73,6 +88,15 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
       state.counters[definition + " builds"] = static_cast<double>(ms.size());
     }
     state.counters["problems"] = static_cast<double>(problems);
+    std::printf("%-28s %8s %8s %8s %8s %8s %8s %8s %8s\n", "worst build (ms)", "total", "plan", "walls", "ceiling",
+                "floor", "finish+", "place", "other");
+    for (const auto& [definition, w] : worst) {
+      const world::RoomBuildStats& b = w.stats;
+      const double surfaces = b.wallsMs + b.ceilingMs + b.floorMs;
+      std::printf("%-28s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", definition.c_str(), w.ms, b.planMs,
+                  b.wallsMs, b.ceilingMs, b.floorMs, b.finishMs - surfaces, b.placementMs,
+                  w.ms - b.planMs - b.finishMs - b.placementMs);
+    }
   }
   std::filesystem::remove_all(docs);
 }

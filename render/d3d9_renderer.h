@@ -84,6 +84,7 @@ class D3D9Renderer : public RendererBase {
   int32_t shaderMode() override;
   void beginDepthPrepass() override;
   void beginColorPass() override;
+  void markFramePass(const char* name) override;
   DeviceTextureId loadDeviceTexture(core::DataFileRef** file, uint32_t mipLevels, uint32_t cellsAcross,
                                     uint32_t cellsDown, uint8_t* squareCells, float* averageColour,
                                     const char16_t* fallbackName, uint32_t environment, uint32_t* width,

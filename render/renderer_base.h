@@ -100,6 +100,8 @@ class RendererBase {
   virtual int32_t shaderMode() = 0;
   virtual void beginDepthPrepass() = 0;
   virtual void beginColorPass() = 0;
+  // Names the draws from here on in the device's frame counts, where it keeps them.
+  virtual void markFramePass(const char* /*name*/) {}
   virtual DeviceTextureId loadDeviceTexture(core::DataFileRef** file, uint32_t mipLevels, uint32_t cellsAcross,
                                             uint32_t cellsDown, uint8_t* squareCells, float* averageColour,
                                             const char16_t* fallbackName, uint32_t environment, uint32_t* width,

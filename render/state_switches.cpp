@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/config_table.h"
+#include "platform/d3d9/gl_d3d9.h"
 #include "render/d3d9_renderer.h"
 #include "render/d3d_error_log.h"
 
@@ -53,6 +54,8 @@ void D3D9Renderer::beginDepthPrepass() {
   savedLightingModel = config.getConfigInt(cfg::kLightingModel);
   config.setConfigInt(cfg::kLightingModel, 3);
 }
+
+void D3D9Renderer::markFramePass(const char* name) { platform::d3d9::markFramePass(name); }
 
 void D3D9Renderer::beginColorPass() {
   setDepthFunction(2);

@@ -23,6 +23,7 @@
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3d9/device_defaults.h"
 #include "platform/d3d9/gl_d3d9.h"
+#include "platform/d3d9/gl_frame_stats.h"
 #include "platform/system/environment_hooks.h"
 
 namespace platform::d3d9::gl {
@@ -494,6 +495,7 @@ class GlDevice final : public Device9 {
   void constantsWritten(uint32_t startRegister, uint32_t count);
   PixelStage pixelStage() const;
   void applyRenderStates();
+  void countDraw(uint32_t primitiveType, uint32_t primitiveCount);
   void applySampler(uint32_t stage);
   // Points the attributes at stream 0, or at an uploaded copy of vertices in
   // memory; false when the vertices the draw reads lie outside the buffer.
@@ -514,6 +516,28 @@ class GlDevice final : public Device9 {
   bool programDirty_ = true;       // stage states, textures or the vertex program changed
   bool renderStatesDirty_ = true;  // render states changed, or our own operations touched the masks
   std::array<bool, 2> samplerDirty_{true, true};
+  // What OpenGL holds of the render states and samplers, so that only
+  // changes are sent; known false sends everything.
+  struct GlStateShadow {
+    bool known = false;
+    bool depthTest = false, depthMask = false, cull = false, cullFaceSet = false, blend = false, stencil = false;
+    bool offset = false;
+    GLenum depthFunc = 0, frontFace = 0, polygonMode = 0, blendSource = 0, blendDestination = 0, blendEquation = 0;
+    GLenum stencilFunc = 0, stencilFail = 0, stencilDepthFail = 0, stencilPass = 0;
+    GLint stencilRef = 0;
+    GLuint stencilReadMask = 0, stencilWriteMask = 0;
+    uint32_t colorMask = 0;
+    float offsetSlope = 0.0f, offsetUnits = 0.0f;
+  };
+  struct SamplerShadow {
+    bool known = false;
+    GLint wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
+    float anisotropy = 0.0f, lodBias = 0.0f;
+    Color border = 0;
+  };
+  GlStateShadow appliedStates_;
+  std::array<SamplerShadow, 2> appliedSamplers_{};
+  GlFrameStats stats_;
   std::array<GLuint, 2> samplers_{};
   GLuint vertexUpload_ = 0, indexUpload_ = 0;
   uint32_t enabledAttributes_ = 0;

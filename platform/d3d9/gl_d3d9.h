@@ -53,6 +53,10 @@ bool loseDevice(Device9* device);
 // The attribute name of an element's usage, null for a usage not offered.
 const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
 
+// With VELMORROW_FRAME_STATS set, starts a new pass of the frame's counts
+// under this name; nothing otherwise.
+void markFramePass(const char* name);
+
 // Makes d3d9.dll's Direct3DCreate9 export of the system layer answer through
 // this layer (the installed backing, else this one). The program and the
 // tests call it once at start.

@@ -75,6 +75,7 @@ GlDevice::~GlDevice() {
 
 HResult GlDevice::initialise() {
   hooks_ = readFrameHooks();
+  stats_.open(environmentHook(EnvironmentHook::FrameStats));
   setContextAttributes();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) return D3DERR_NOTAVAILABLE;
@@ -262,6 +263,7 @@ bool GlDevice::bindSurface(GLenum target, GlSurface* surface, GLuint fbo) {
 // draw path expects it: the current targets bound, no scissor, every mask open.
 void GlDevice::restoreFixedState() {
   renderStatesDirty_ = true;  // the masks below are the draw path's too
+  appliedStates_.known = false;
   forgetDrawBindings();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -372,6 +374,7 @@ HResult GlDevice::present(const Rect*, const Rect*, WindowHandle, const void*) {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
   }
   const uint32_t frame = ++gPresentCount;
+  stats_.endFrame(frame, static_cast<uint64_t>(w) * static_cast<uint64_t>(h));
   for (const CaptureRequest& request : hooks_.captures) {
     if (request.frame == frame) capture(request.path.c_str());
   }
@@ -697,6 +700,7 @@ HResult GlDevice::getRenderTargetData(Surface9* renderTarget, Surface9* destinat
 HResult GlDevice::beginScene() {
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
+  setActiveFrameStats(&stats_);
   return D3D_OK;
 }
 
@@ -770,6 +774,7 @@ HResult GlDevice::setRenderState(uint32_t state, uint32_t value) {
   if (renderStates_[state] == value) return D3D_OK;
   renderStates_[state] = value;
   renderStatesDirty_ = true;
+  stats_.countState();
   if (state == D3DRS_ALPHATESTENABLE || state == D3DRS_ALPHAFUNC) programDirty_ = true;
   return D3D_OK;
 }
@@ -782,7 +787,9 @@ HResult GlDevice::getRenderState(uint32_t state, uint32_t* value) {
 
 HResult GlDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
   if (!validTextureStageState(stage, type)) return D3DERR_INVALIDCALL;
-  if (stageStates_[stage][type] != value) programDirty_ = true;
+  if (stageStates_[stage][type] == value) return D3D_OK;
+  programDirty_ = true;
+  stats_.countState();
   stageStates_[stage][type] = value;
   return D3D_OK;
 }
@@ -795,7 +802,9 @@ HResult GlDevice::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* 
 
 HResult GlDevice::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   if (!validSamplerState(sampler, type)) return D3DERR_INVALIDCALL;
-  if (type == D3DSAMP_SRGBTEXTURE && samplerStates_[sampler][type] != value) programDirty_ = true;
+  if (samplerStates_[sampler][type] == value) return D3D_OK;
+  if (type == D3DSAMP_SRGBTEXTURE) programDirty_ = true;
+  stats_.countState();
   samplerStates_[sampler][type] = value;
   if (sampler < samplerDirty_.size()) samplerDirty_[sampler] = true;
   return D3D_OK;
@@ -809,7 +818,12 @@ HResult GlDevice::getSamplerState(uint32_t sampler, uint32_t type, uint32_t* val
 
 HResult GlDevice::setTexture(uint32_t stage, BaseTexture9* texture) {
   if (stage >= kMaxSamplers || (texture && !ownsObject(texture))) return D3DERR_INVALIDCALL;
-  if (textures_[stage] != texture) programDirty_ = true;
+  if (textures_[stage] != texture) {
+    stats_.countState();
+    // The pixel stage tells only whether a stage has a texture.
+    auto named = [](BaseTexture9* t) { return t && static_cast<GlTexture*>(t)->name() != 0; };
+    if (!named(textures_[stage]) || !named(texture)) programDirty_ = true;
+  }
   bind(textures_[stage], texture);
   return D3D_OK;
 }
@@ -883,7 +897,10 @@ HResult GlDevice::getIndices(IndexBuffer9** out) {
 
 HResult GlDevice::setVertexShader(VertexShader9* shader) {
   if (shader && !ownsObject(shader)) return D3DERR_INVALIDCALL;
-  if (vertexShader_ != shader) programDirty_ = true;
+  if (vertexShader_ != shader) {
+    programDirty_ = true;
+    stats_.countState();
+  }
   bind(vertexShader_, shader);
   return D3D_OK;
 }

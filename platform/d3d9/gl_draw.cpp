@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/d3d9/gl_backing.h"
@@ -174,6 +175,9 @@ void GlDevice::destroyDrawPath() {
   currentProgram_ = nullptr;
   if (samplers_[0]) glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
   samplers_ = {};
+  appliedSamplers_ = {};
+  appliedStates_ = {};
+  stats_.forgetQueries();
   const GLuint uploads[] = {vertexUpload_, indexUpload_};
   glDeleteBuffers(2, uploads);
   vertexUpload_ = indexUpload_ = 0;
@@ -408,69 +412,136 @@ float floatOf(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 void GlDevice::applyRenderStates() {
   const RenderStateArray& rs = renderStates_;
-  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  glDepthFunc(compareFunction(rs[D3DRS_ZFUNC]));
-
+  GlStateShadow want;
+  want.depthTest = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  want.depthMask = rs[D3DRS_ZWRITEENABLE] != 0;
+  want.depthFunc = compareFunction(rs[D3DRS_ZFUNC]);
   // Targets keep the picture's orientation, so a triangle turns the same
   // way on screen in both: counter-clockwise culling culls what OpenGL,
   // with clockwise front faces, calls back faces.
-  if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_CW : GL_CCW);
-  }
+  want.cull = rs[D3DRS_CULLMODE] != D3DCULL_NONE;
+  want.frontFace = rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_CW : GL_CCW;
   const uint32_t fill = rs[D3DRS_FILLMODE];
-  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND]), blendFactor(rs[D3DRS_DESTBLEND]));
-  glBlendEquation(blendEquation(rs[D3DRS_BLENDOP]));
-  const uint32_t mask = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
-
-  if (rs[D3DRS_STENCILENABLE]) {
-    glEnable(GL_STENCIL_TEST);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  glStencilFunc(compareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                rs[D3DRS_STENCILMASK]);
-  glStencilOp(stencilOperation(rs[D3DRS_STENCILFAIL]), stencilOperation(rs[D3DRS_STENCILZFAIL]),
-              stencilOperation(rs[D3DRS_STENCILPASS]));
-  glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-
+  want.polygonMode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+  want.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  want.blendSource = blendFactor(rs[D3DRS_SRCBLEND]);
+  want.blendDestination = blendFactor(rs[D3DRS_DESTBLEND]);
+  want.blendEquation = blendEquation(rs[D3DRS_BLENDOP]);
+  want.colorMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+  want.stencil = rs[D3DRS_STENCILENABLE] != 0;
+  want.stencilFunc = compareFunction(rs[D3DRS_STENCILFUNC]);
+  want.stencilRef = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+  want.stencilReadMask = rs[D3DRS_STENCILMASK];
+  want.stencilFail = stencilOperation(rs[D3DRS_STENCILFAIL]);
+  want.stencilDepthFail = stencilOperation(rs[D3DRS_STENCILZFAIL]);
+  want.stencilPass = stencilOperation(rs[D3DRS_STENCILPASS]);
+  want.stencilWriteMask = rs[D3DRS_STENCILWRITEMASK];
   // Direct3D's bias is in depth units of 0 to 1; OpenGL's in steps of the
   // 24-bit depth buffer.
   const float bias = floatOf(rs[D3DRS_DEPTHBIAS]);
   const float slope = floatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-  if (bias != 0.0f || slope != 0.0f) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(slope, bias * 16777215.0f);
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_POLYGON_OFFSET_LINE);
+  want.offset = bias != 0.0f || slope != 0.0f;
+  want.offsetSlope = want.offset ? slope : 0.0f;
+  want.offsetUnits = want.offset ? bias * 16777215.0f : 0.0f;
+
+  // Only what differs from what OpenGL holds is sent; our own operations
+  // forget what it holds.
+  GlStateShadow& have = appliedStates_;
+  const bool all = !have.known;
+  uint32_t calls = 0;
+  auto toggle = [&calls](GLenum cap, bool on) {
+    if (on) {
+      glEnable(cap);
+    } else {
+      glDisable(cap);
+    }
+    ++calls;
+  };
+  if (all || want.depthTest != have.depthTest) toggle(GL_DEPTH_TEST, want.depthTest);
+  if (all || want.depthMask != have.depthMask) {
+    glDepthMask(want.depthMask ? GL_TRUE : GL_FALSE);
+    ++calls;
   }
-  glDisable(GL_SCISSOR_TEST);
+  if (all || want.depthFunc != have.depthFunc) {
+    glDepthFunc(want.depthFunc);
+    ++calls;
+  }
+  if (all || want.cull != have.cull) toggle(GL_CULL_FACE, want.cull);
+  if (want.cull && (all || !have.cullFaceSet)) {
+    glCullFace(GL_BACK);
+    have.cullFaceSet = true;
+    ++calls;
+  }
+  if (want.cull && (all || want.frontFace != have.frontFace)) {
+    glFrontFace(want.frontFace);
+    have.frontFace = want.frontFace;
+    ++calls;
+  }
+  if (all || want.polygonMode != have.polygonMode) {
+    glPolygonMode(GL_FRONT_AND_BACK, want.polygonMode);
+    ++calls;
+  }
+  if (all || want.blend != have.blend) toggle(GL_BLEND, want.blend);
+  if (all || want.blendSource != have.blendSource || want.blendDestination != have.blendDestination) {
+    glBlendFunc(want.blendSource, want.blendDestination);
+    ++calls;
+  }
+  if (all || want.blendEquation != have.blendEquation) {
+    glBlendEquation(want.blendEquation);
+    ++calls;
+  }
+  if (all || want.colorMask != have.colorMask) {
+    const uint32_t mask = want.colorMask;
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    ++calls;
+  }
+  if (all || want.stencil != have.stencil) toggle(GL_STENCIL_TEST, want.stencil);
+  if (all || want.stencilFunc != have.stencilFunc || want.stencilRef != have.stencilRef ||
+      want.stencilReadMask != have.stencilReadMask) {
+    glStencilFunc(want.stencilFunc, want.stencilRef, want.stencilReadMask);
+    ++calls;
+  }
+  if (all || want.stencilFail != have.stencilFail || want.stencilDepthFail != have.stencilDepthFail ||
+      want.stencilPass != have.stencilPass) {
+    glStencilOp(want.stencilFail, want.stencilDepthFail, want.stencilPass);
+    ++calls;
+  }
+  if (all || want.stencilWriteMask != have.stencilWriteMask) {
+    glStencilMask(want.stencilWriteMask);
+    ++calls;
+  }
+  if (all || want.offset != have.offset) {
+    toggle(GL_POLYGON_OFFSET_FILL, want.offset);
+    toggle(GL_POLYGON_OFFSET_LINE, want.offset);
+  }
+  if (want.offset && (all || want.offsetSlope != have.offsetSlope || want.offsetUnits != have.offsetUnits)) {
+    glPolygonOffset(want.offsetSlope, want.offsetUnits);
+    ++calls;
+  } else if (all) {
+    // What OpenGL holds is not known: the next bias is sent.
+    want.offsetSlope = std::numeric_limits<float>::quiet_NaN();
+  } else {
+    want.offsetSlope = have.offsetSlope;
+    want.offsetUnits = have.offsetUnits;
+  }
+  if (all) {
+    glDisable(GL_SCISSOR_TEST);
+    ++calls;
+  }
+  want.cullFaceSet = have.cullFaceSet;
+  if (!want.cull) want.frontFace = have.frontFace;
+  want.known = true;
+  have = want;
+  stats_.countGlCalls(calls);
   renderStatesDirty_ = false;
 }
 
 void GlDevice::applySampler(uint32_t stage) {
   const auto& ss = samplerStates_[stage];
   const GLuint s = samplers_[stage];
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(ss[D3DSAMP_ADDRESSU])));
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(ss[D3DSAMP_ADDRESSV])));
+  SamplerShadow want;
+  want.wrapS = static_cast<GLint>(addressMode(ss[D3DSAMP_ADDRESSU]));
+  want.wrapT = static_cast<GLint>(addressMode(ss[D3DSAMP_ADDRESSV]));
   const uint32_t minFilter = ss[D3DSAMP_MINFILTER], magFilter = ss[D3DSAMP_MAGFILTER], mip = ss[D3DSAMP_MIPFILTER];
   const bool linear = minFilter == D3DTEXF_LINEAR || minFilter == D3DTEXF_ANISOTROPIC;
   GLenum min = linear ? GL_LINEAR : GL_NEAREST;
@@ -478,21 +549,47 @@ void GlDevice::applySampler(uint32_t stage) {
   if (mip == D3DTEXF_LINEAR || mip == D3DTEXF_ANISOTROPIC) {
     min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, magFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+  want.minFilter = static_cast<GLint>(min);
+  want.magFilter = magFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR;
   // The maximum anisotropy counts only with an anisotropic filter, as in Direct3D.
   const bool anisotropic = minFilter == D3DTEXF_ANISOTROPIC || magFilter == D3DTEXF_ANISOTROPIC;
   const float anisotropy = anisotropic ? static_cast<float>(std::max(1u, ss[D3DSAMP_MAXANISOTROPY])) : 1.0f;
-  if (probe().maxAnisotropy > 1) {
-    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        std::min(anisotropy, static_cast<float>(probe().maxAnisotropy)));
+  want.anisotropy = std::min(anisotropy, static_cast<float>(std::max(1, probe().maxAnisotropy)));
+  want.lodBias = floatOf(ss[D3DSAMP_MIPMAPLODBIAS]);
+  want.border = ss[D3DSAMP_BORDERCOLOR];
+
+  // Sampler objects are ours alone: what they hold stays known.
+  SamplerShadow& have = appliedSamplers_[stage];
+  const bool all = !have.known;
+  uint32_t calls = 0;
+  auto set = [&](GLenum name, GLint value, GLint held) {
+    if (!all && value == held) return;
+    glSamplerParameteri(s, name, value);
+    ++calls;
+  };
+  set(GL_TEXTURE_WRAP_S, want.wrapS, have.wrapS);
+  set(GL_TEXTURE_WRAP_T, want.wrapT, have.wrapT);
+  set(GL_TEXTURE_MIN_FILTER, want.minFilter, have.minFilter);
+  set(GL_TEXTURE_MAG_FILTER, want.magFilter, have.magFilter);
+  if (probe().maxAnisotropy > 1 && (all || want.anisotropy != have.anisotropy)) {
+    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, want.anisotropy);
+    ++calls;
   }
-  glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, floatOf(ss[D3DSAMP_MIPMAPLODBIAS]));
-  const Color border = ss[D3DSAMP_BORDERCOLOR];
-  const GLfloat borderColour[4] = {
-      static_cast<GLfloat>((border >> 16) & 0xFF) / 255.0f, static_cast<GLfloat>((border >> 8) & 0xFF) / 255.0f,
-      static_cast<GLfloat>(border & 0xFF) / 255.0f, static_cast<GLfloat>(border >> 24) / 255.0f};
-  glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, borderColour);
+  if (all || want.lodBias != have.lodBias) {
+    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, want.lodBias);
+    ++calls;
+  }
+  if (all || want.border != have.border) {
+    const Color border = want.border;
+    const GLfloat borderColour[4] = {
+        static_cast<GLfloat>((border >> 16) & 0xFF) / 255.0f, static_cast<GLfloat>((border >> 8) & 0xFF) / 255.0f,
+        static_cast<GLfloat>(border & 0xFF) / 255.0f, static_cast<GLfloat>(border >> 24) / 255.0f};
+    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, borderColour);
+    ++calls;
+  }
+  want.known = true;
+  have = want;
+  stats_.countGlCalls(calls);
   samplerDirty_[stage] = false;
 }
 
@@ -695,6 +792,7 @@ HResult GlDevice::prepareDraw() {
   if (!samplers_[0]) {
     glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     for (GLuint s = 0; s < samplers_.size(); ++s) glBindSampler(s, samplers_[s]);
+    appliedSamplers_ = {};
   }
   for (uint32_t s = 0; s < samplers_.size(); ++s) {
     if (samplerDirty_[s]) applySampler(s);
@@ -810,10 +908,17 @@ GLenum primitiveMode(uint32_t type) {
 
 }  // namespace
 
+void GlDevice::countDraw(uint32_t primitiveType, uint32_t primitiveCount) {
+  const bool triangles =
+      primitiveType == D3DPT_TRIANGLELIST || primitiveType == D3DPT_TRIANGLESTRIP || primitiveType == D3DPT_TRIANGLEFAN;
+  stats_.countDraw(triangles ? primitiveCount : 0);
+}
+
 HResult GlDevice::drawPrimitive(uint32_t primitiveType, uint32_t startVertex, uint32_t primitiveCount) {
   const uint32_t count = verticesForPrimitives(primitiveType, primitiveCount);
   if (count == 0) return D3DERR_INVALIDCALL;
   if (const HResult r = prepareDraw(); FAILED(r)) return r;
+  countDraw(primitiveType, primitiveCount);
   if (!bindVertices(static_cast<uint64_t>(startVertex) + count, nullptr, 0)) return D3DERR_INVALIDCALL;
   glDrawArrays(primitiveMode(primitiveType), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
   return D3D_OK;
@@ -839,6 +944,7 @@ HResult GlDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVerte
     }
   }
   if (const HResult r = prepareDraw(); FAILED(r)) return r;
+  countDraw(primitiveType, primitiveCount);
   const uint64_t vertexEnd = static_cast<uint64_t>(baseVertexIndex) + minVertexIndex + numVertices;
   if (!bindVertices(vertexEnd, nullptr, 0)) return D3DERR_INVALIDCALL;
   const uint8_t* offset = nullptr;
@@ -862,6 +968,7 @@ HResult GlDevice::drawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCoun
   if (streams_[0].buffer) streams_[0].buffer->release();
   streams_[0] = {};
   if (const HResult r = prepareDraw(); FAILED(r)) return r;
+  countDraw(primitiveType, primitiveCount);
   if (!bindVertices(count, vertexData, stride)) return D3DERR_INVALIDCALL;
   glDrawArrays(primitiveMode(primitiveType), 0, static_cast<GLsizei>(count));
   return D3D_OK;

@@ -22,6 +22,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::OverlayTrace: return "VELMORROW_OVERLAY_TRACE";
     case EnvironmentHook::HideUnits: return "VELMORROW_HIDE_UNITS";
     case EnvironmentHook::OpenScreen: return "VELMORROW_OPEN_SCREEN";
+    case EnvironmentHook::FrameStats: return "VELMORROW_FRAME_STATS";
   }
   return "";
 }

@@ -23,6 +23,7 @@ enum class EnvironmentHook {
   OverlayTrace,    // VELMORROW_OVERLAY_TRACE: the file every debug-overlay text is written to
   HideUnits,       // VELMORROW_HIDE_UNITS: the rooms draw no units
   OpenScreen,      // VELMORROW_OPEN_SCREEN: <frame>:<screen id>,... screens pushed at those frames
+  FrameStats,      // VELMORROW_FRAME_STATS: the file each frame's draw counts are written to
 };
 
 const char* environmentHookName(EnvironmentHook hook);

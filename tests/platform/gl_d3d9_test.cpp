@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -668,3 +671,128 @@ TEST_F(GlFixture, AReferenceDeviceHoldsTexturesInMemoryWithoutAWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle of pre-transformed vertices at depth z, clockwise on screen.
+std::vector<ScreenVertex> rectAt(float l, float t, float r, float b, float z, uint32_t colour) {
+  std::vector<ScreenVertex> v;
+  appendRect(v, l, t, r, b, colour);
+  for (ScreenVertex& s : v) s.z = z;
+  return v;
+}
+
+}  // namespace
+
+// The stats hook counts each pass's draws and triangles, and its depth
+// complexity from the fragments that passed the depth test: a full and a
+// half rectangle at one depth shade 1.5 screens, a rectangle behind them none.
+TEST_F(GlFixture, TheFrameStatsHookCountsDrawsAndTheFragmentsThatPassTheDepthTest) {
+  const std::string folder = std::filesystem::temp_directory_path() / ("gl_stats_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/stats.txt";
+  setenv("VELMORROW_FRAME_STATS", file.c_str(), 1);
+  const HResult made = create();
+  unsetenv("VELMORROW_FRAME_STATS");
+  ASSERT_EQ(made, D3D_OK);
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->setFVF(kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+  const auto full = rectAt(0, 0, 64, 48, 0.5f, 0xFFFF0000), half = rectAt(0, 0, 32, 48, 0.5f, 0xFF00FF00);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, full.data(), sizeof(ScreenVertex)), D3D_OK);
+  // A clear between draws of one pass leaves its count whole.
+  const Rect corner{0, 0, 1, 1};
+  ASSERT_EQ(device->clear(1, &corner, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, half.data(), sizeof(ScreenVertex)), D3D_OK);
+  markFramePass("behind");
+  const auto behind = rectAt(0, 0, 64, 48, 0.9f, 0xFF0000FF);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, behind.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, behind.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+  const uint32_t frame = gl::presentCount() + 1;
+  ASSERT_EQ(device->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  auto figures = [](const std::string& line) {
+    // "<head> draws <d> triangles <t> states <s> glcalls <g> depth <c>"
+    std::map<std::string, double> out;
+    std::istringstream words(line.substr(line.find(" draws ") + 1));
+    std::string name;
+    double value = 0.0;
+    while (words >> name >> value) out[name] = value;
+    return out;
+  };
+  EXPECT_EQ(lines[0].rfind("frame " + std::to_string(frame) + " ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("pass frame start ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("pass behind ", 0), 0u) << lines[2];
+  const auto total = figures(lines[0]), first = figures(lines[1]), second = figures(lines[2]);
+  EXPECT_EQ(total.at("draws"), 4);
+  EXPECT_EQ(total.at("triangles"), 8);
+  // Edge pixels follow the pixel-centre rules: within a column or two.
+  EXPECT_NEAR(total.at("depth"), 1.5, 0.05);
+  EXPECT_EQ(first.at("draws"), 2);
+  EXPECT_NEAR(first.at("depth"), 1.5, 0.05);
+  EXPECT_EQ(first.at("states"), 1);  // the cull mode; the rest were the defaults
+  EXPECT_EQ(second.at("draws"), 2);
+  EXPECT_EQ(second.at("triangles"), 4);
+  EXPECT_NEAR(second.at("depth"), 0.0, 0.001);
+  std::filesystem::remove_all(folder);
+}
+
+// Only state changes reach OpenGL, and the device's own operations, which
+// open the masks, make the next draw send them again: a red-only colour
+// mask holds across a clear and a read-back, and a sampler filter set back
+// is applied again.
+TEST_F(GlFixture, RenderAndSamplerStatesHoldAcrossTheDevicesOwnOperations) {
+  ASSERT_EQ(create(), D3D_OK);
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->setFVF(kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_COLORWRITEENABLE, 1), D3D_OK);  // red only
+  const auto left = rectAt(0, 0, 32, 48, 0.0f, 0xFFFFFFFF), right = rectAt(32, 0, 64, 48, 0.0f, 0xFFFFFFFF);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, left.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+  EXPECT_EQ(rgb(readBackBuffer()[10 * 64 + 10]), 0xFF0000u);
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  const Rect corner{0, 0, 1, 1};
+  ASSERT_EQ(device->clear(1, &corner, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, right.data(), sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+  EXPECT_EQ(rgb(readBackBuffer()[10 * 64 + 50]), 0xFF0000u) << "the mask was lost to the clear";
+
+  // A 2 x 1 texture, black and white, stretched over the screen: point
+  // sampling gives black at a quarter across, linear a grey, point again black.
+  Texture9* texture = nullptr;
+  ASSERT_EQ(device->createTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  LockedRect locked;
+  ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), D3D_OK);
+  const uint32_t texels[2] = {0xFF000000, 0xFFFFFFFF};
+  std::memcpy(locked.bits, texels, sizeof texels);
+  ASSERT_EQ(texture->unlockRect(0), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_COLORWRITEENABLE, 0xF), D3D_OK);
+  ASSERT_EQ(device->setTexture(0, texture), D3D_OK);
+  ASSERT_EQ(device->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
+  ASSERT_EQ(device->setSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+  std::vector<uint32_t> seen;
+  for (uint32_t filter : {D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+    ASSERT_EQ(device->setSamplerState(0, D3DSAMP_MAGFILTER, filter), D3D_OK);
+    ASSERT_EQ(device->beginScene(), D3D_OK);
+    const auto screen = rectAt(0, 0, 64, 48, 0.0f, 0xFFFFFFFF);
+    ASSERT_EQ(device->drawPrimitiveUP(D3DPT_TRIANGLELIST, 2, screen.data(), sizeof(ScreenVertex)), D3D_OK);
+    ASSERT_EQ(device->endScene(), D3D_OK);
+    seen.push_back(rgb(readBackBuffer()[24 * 64 + 24]));
+  }
+  ASSERT_EQ(device->setTexture(0, nullptr), D3D_OK);
+  texture->release();
+  EXPECT_EQ(seen[0], 0u);
+  EXPECT_NE(seen[1], 0u);
+  EXPECT_NE(seen[1], 0xFFFFFFu);
+  EXPECT_EQ(seen[2], 0u);
+}

@@ -133,6 +133,7 @@ bool drawPlayerRoom(DungeonInstance& instance, Room& room) {
   if (model != 0 && model != 3) {
     if (configInt(cfg::kMaxShadowPasses) != 0) {
       renderer->beginRoomPrepass();
+      renderer->markFramePass("shadow prepass");
       setShadowPass(true);
       drawRoomSurfaces(instance, room, kIdentity);
       drawSealedPortals(instance, room);
@@ -144,6 +145,7 @@ bool drawPlayerRoom(DungeonInstance& instance, Room& room) {
     }
     if (configInt(cfg::kZOnlyPass) != 0) {
       renderer->beginDepthPrepass();
+      renderer->markFramePass("depth prepass");
       drawRoomSurfaces(instance, room, kIdentity);
       drawSealedPortals(instance, room);
       renderer->beginColorPass();
@@ -151,19 +153,25 @@ bool drawPlayerRoom(DungeonInstance& instance, Room& room) {
       renderer->setDepthFunction(kDepthLessEqual);
     }
     applyRoomFog(*renderer, room);
+    renderer->markFramePass("room");
     drawRoomSurfaces(instance, room, kIdentity);
     drawSealedPortals(instance, room);
     renderer->setDepthFunction(kDepthLessEqual);
+    renderer->markFramePass("beyond portals");
     drawRoomThroughPortals(instance, room, kIdentity);
+    renderer->markFramePass("after rooms");
     const AreaType* area = areaTypeOfFlags(room.plan.roomFlags);
     RoomLightingState& state = roomLightingState();
     state.areaClass = area ? area->areaClass : 0;
     const bool outdoors = room.curvedTerrain || (area && area->outdoor) || isOutdoorRoomType(area, room.plan.roomType);
     renderer->greyLevel = outdoors ? kOutdoorLightingFactor : kIndoorLightingFactor;
   } else {
+    renderer->markFramePass("room");
     drawRoomSurfaces(instance, room, kIdentity);
     drawSealedPortals(instance, room);
+    renderer->markFramePass("beyond portals");
     drawRoomThroughPortals(instance, room, kIdentity);
+    renderer->markFramePass("after rooms");
     renderer->setSceneLighting(nullptr, room.sceneColor, room.ambientColor, nullptr, nullptr);
   }
   return true;

@@ -2,6 +2,7 @@
 // the room behind a portal, the entry room, and the opening of a portal
 // whose far side is not built yet.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "core/random_channels.h"
@@ -114,6 +115,11 @@ int32_t DungeonInstance::createRoomBeyondPortal(Room* fromRoom, Portal* portal, 
   room->plan.terrainState = core::gRandomChannels().randomChannelState(core::kRandomTerrain);
 
   // 5.
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) {
+    return std::chrono::duration<float, std::milli>(Clock::now() - t).count();
+  };
+  auto start = Clock::now();
   ZoneRoomBuilder& builder = zoneRoomBuilder();
   if (!builder.instantiateRoom(*definition, room->plan, portal, portalIds, *room, fromRoom, exitOpenings, wallSegments,
                                cultureIndex)) {
@@ -121,15 +127,21 @@ int32_t DungeonInstance::createRoomBeyondPortal(Room* fromRoom, Portal* portal, 
     return -1;
   }
 
+  room->stats.planMs = since(start);
+
   // 6.
   if (fromRoom) giveUpOverlappedRoom(*this, *fromRoom, *room);
 
   // 7.
+  start = Clock::now();
   if (!finishRoom(*room, portalIds, exitOpenings, wallSegments, true)) {
     if (portal) sealPortal(*portal);
     return -1;
   }
+  room->stats.finishMs = since(start);
+  start = Clock::now();
   builder.populateRoomFromDefinition(*room);
+  room->stats.placementMs = since(start);
   return room->id();
 }
 

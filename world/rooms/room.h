@@ -102,7 +102,9 @@ struct RoomBuildStats {
   float ceilingMs = 0.0f;
   float floorMs = 0.0f;
   float neighbourMs = 0.0f;
-  float placementMs = 0.0f;
+  float placementMs = 0.0f;  // the definition's units placed
+  float planMs = 0.0f;       // the plan instantiated from the definition
+  float finishMs = 0.0f;     // the finish: surfaces, trims, uploads
   uint32_t extraValue = 0;
   float roomAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float averageLightLevel[4] = {0.0f, 0.0f, 0.0f, 1.0f};

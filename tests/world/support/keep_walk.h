@@ -97,6 +97,7 @@ struct KeepWalk {
   std::vector<std::string> problems;
   std::set<std::string> definitionsBuilt;                  // "zone/definition"
   std::vector<std::pair<std::string, double>> buildTimes;  // seconds per opening, by definition
+  std::vector<world::RoomBuildStats> buildStats;           // the room's own phase times, as buildTimes
   int openings = 0;
 };
 
@@ -201,6 +202,7 @@ class KeepWalkWorld {
         if (world::Room* room = instance->rooms[id].get()) {
           traceRoom(out, *instance, *room);
           out.buildTimes.push_back({definitionOf(*room), took});
+          out.buildStats.push_back(room->stats);
         }
       }
       lastRoom = static_cast<int32_t>(instance->rooms.size()) - 1;
