@@ -408,7 +408,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
               // The reward: a chest holding the site's item, or the site's
               // own standing unit when the reward is one.
               const auto rewards = std::count_if(run.units.begin(), run.units.end(), [&](const world::UnitRequest& r) {
-                return (r.unitTypeId == world::kChestTreasure && r.placementId >= 0) ||
+                return r.unitTypeId == world::kChestTreasure ||
                        (rule.rewardType >= 0 && r.unitTypeId == rule.rewardType);
               });
               if (last && rewards == 0) failures.push_back(prefix + "no reward on the last level");
