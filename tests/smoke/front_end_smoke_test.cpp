@@ -3,7 +3,9 @@
 // saves the new character in the user folder and goes on to the world map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/smoke/frame_pixels.h"
@@ -54,6 +56,56 @@ TEST(FrontEndSmoke, ANewCharacterIsMadeFromTheMainMenuAndSaved) {
   EXPECT_TRUE(testing_support::inThisOrder(log, {"Entering main game loop", "Shutting down"})) << log;
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;
   EXPECT_EQ(log.find("not opened"), std::string::npos) << log;
+  testing_support::removeFolder(docs);
+}
+
+// The whole front end in one run: a character made from the main menu, the
+// world map opened by Play with its daggers, and a press on the dagger the
+// worldmap tool gives for the run's seed starting the game at that site.
+TEST(FrontEndSmoke, ANewCharacterPicksASiteOnTheWorldMapAndEntersIt) {
+  std::string tool;
+  const std::string command =
+      std::string(WORLDMAP_PROGRAM) + " --game " + testing_support::builtGameFolder() + " --seed 1 --screen 1024x768";
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) tool.append(buffer, n);
+    ::pclose(pipe);
+  }
+  std::smatch m;
+  const std::regex site0(
+      R"re(site 0 x=\d+ y=\d+ u=\S+ v=\S+ kind=-?\d+ zone=(\S*) reward=\d+ place="([^"]*)".* box=(\d+)\.\.(\d+),(-?\d+)\.\.(-?\d+))re");
+  ASSERT_TRUE(std::regex_search(tool, m, site0)) << tool;
+  const std::string zone = m[1], place = m[2];
+  const int x = (std::stoi(m[3]) + std::stoi(m[4])) / 2, y = (std::stoi(m[5]) + std::stoi(m[6])) / 2;
+  const std::string point = std::to_string(x) + " " + std::to_string(y);
+
+  const std::string docs = testing_support::makeTempFolder("front-end-site-smoke");
+  const std::string map = docs + "/map.png", entered = docs + "/entered.png";
+  testing_support::writeWholeFile(docs + "/events.txt",
+                                  "30 mouse 512 440 left down\n31 mouse 512 440 left up\n"
+                                  "50 char T\n51 char e\n52 char s\n53 char t\n54 char e\n55 char r\n"
+                                  "60 mouse 315 290 left down\n61 mouse 315 290 left up\n"
+                                  "80 mouse 927 740 left down\n81 mouse 927 740 left up\n"
+                                  "118 move " +
+                                      point + "\n120 mouse " + point + " left down\n121 mouse " + point +
+                                      " left up\n250 close\n251 key Escape down\n");
+  const auto r = testing_support::runProgram(
+      testing_support::builtGameFolder() + "/velmorrow", {"Window=1", "Width=1024", "Height=768"},
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
+       "VELMORROW_CAPTURE=110:" + map + ",240:" + entered});
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  const smoke::FramePixels a(map), b(entered);
+  ASSERT_EQ(a.width(), 1024) << r.errorOutput;
+  ASSERT_EQ(b.width(), 1024) << r.errorOutput;
+  const smoke::Rgb dagger = a.regionMean({(x - 4) / 1024.0, (y - 10) / 768.0, (x + 4) / 1024.0, (y + 10) / 768.0});
+  EXPECT_GT(dagger[0], dagger[2] + 40.0) << "the site's dagger on the world map";
+  const std::string log = testing_support::readWholeFile(docs + "/Velmorrow/system0.txt");
+  EXPECT_NE(log.find("Entering " + zone + " for site 0: " + place), std::string::npos) << log;
+  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  // The life orb of the heads-up display: the game is in play.
+  const smoke::Rgb life = b.regionMean({8 / 1024.0, 690 / 768.0, 56 / 1024.0, 730 / 768.0});
+  EXPECT_GT(life[0], life[1] + 80.0) << "in play at the site";
   testing_support::removeFolder(docs);
 }
 
