@@ -50,12 +50,6 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-// Faults the landed generators still show; the check reports them, the
-// table below holds every other invariant.
-bool knownGeneratorFault(const std::string& line) {
-  return line.find(" overlap by ") != std::string::npos || line.find(" outside its room") != std::string::npos;
-}
-
 TEST_F(GeneratedLevelsTest, EveryGeneratorKeepsItsInvariantsOverSeeds) {
   struct Case {
     std::string locale, options;
@@ -80,10 +74,7 @@ TEST_F(GeneratedLevelsTest, EveryGeneratorKeepsItsInvariantsOverSeeds) {
       const Run r = run(args);
       EXPECT_EQ(r.errorOutput.find("error: "), std::string::npos) << r.errorOutput;
       ASSERT_FALSE(linesStarting(r.output, "room ").empty());
-      std::vector<std::string> failures;
-      for (const std::string& line : linesStarting(r.output, "check failed: "))
-        if (!knownGeneratorFault(line)) failures.push_back(line);
-      EXPECT_EQ(failures, std::vector<std::string>{});
+      EXPECT_EQ(linesStarting(r.output, "check failed: "), std::vector<std::string>{});
       const bool passed = !linesStarting(r.output, "check ok").empty();
       EXPECT_EQ(passed, r.exitCode == 0) << "check ok exactly when the exit code is 0";
       EXPECT_EQ(passed, linesStarting(r.output, "check failed: ").empty());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "world/instances/dungeon_instance.h"
+#include "world/population/columns.h"
 #include "world/portals/portal.h"
 #include "world/rooms/room.h"
 
@@ -71,7 +72,7 @@ struct Fixture {
     in.everyPortalOpened = everyPortalOpened;
     in.roomName = [](int32_t id) { return "R" + std::to_string(id); };
     in.portalName = [](int32_t id) { return "P" + std::to_string(id); };
-    in.knownUnitType = [](int32_t id) { return id == 7; };
+    in.knownUnitType = [](int32_t id) { return id == 7 || id == world::kPillar; };
     return levelgen::checkLevel(in);
   }
 };
@@ -104,7 +105,32 @@ TEST(LevelChecks, EachFaultIsNamed) {
       {"opening off its wall",
        [](Fixture& f) { f.portal->sides[0].innerFace.min.x = f.portal->sides[0].innerFace.max.x = 7.0f; },
        "side 0 opening off its wall"},
-      {"b overlaps a", [](Fixture& f) { f.origins[f.b->id()].x = 9.0f; }, "overlap by 1.000 x 10.000"},
+      {"b overlaps a",
+       [](Fixture& f) {
+         f.portal->sides[0].toFarRoom.m[3][0] = -9.0f;
+         f.portal->sides[1].toFarRoom.m[3][0] = 9.0f;
+       },
+       "overlap by 1.000 x 10.000"},
+      {"b's walls reach into a's",
+       [](Fixture& f) {
+         // The outer faces meet only 1 m beyond a's box; b starts at 10.
+         f.portal->sides[0].wallAcross = {1.0f, 0.0f, 0.0f};
+         f.portal->sides[1].wallAcross = {-1.0f, 0.0f, 0.0f};
+       },
+       "overlap by 1.000 x 10.000"},
+      {"a pillar past the panel grid",
+       [](Fixture& f) {
+         f.b->plan.box.max.x = 9.0f;
+         f.units[0].unitTypeId = world::kPillar;
+         f.units[0].position.x = 10.5f;
+       },
+       "outside its room"},
+      {"a request that is no column past the box",
+       [](Fixture& f) {
+         f.b->plan.box.max.x = 9.0f;
+         f.units[0].position.x = 10.0f;
+       },
+       "outside its room"},
       {"b cannot be reached", [](Fixture& f) { f.origins.erase(f.b->id()); }, "unreachable from the entry"},
       {"a request outside its room", [](Fixture& f) { f.units[0].position.z = 10.5f; }, "outside its room"},
       {"a request of no known type", [](Fixture& f) { f.units[0].unitTypeId = 8; }, "of unknown type 8"},
@@ -133,6 +159,22 @@ TEST(LevelChecks, WhatTheWalkOrTheGeneratorAllowsIsNoFault) {
   // Touching boxes are apart.
   Fixture touching;
   EXPECT_EQ(touching.check().overlaps + touching.check(false).overlaps, 0);
+  // Outer faces joined through two 0.5 m walls put b 1 m past a: on the grid
+  // the rooms touch, though the listing's origin says 11.
+  Fixture walled;
+  walled.portal->sides[0].toFarRoom.m[3][0] = -11.0f;
+  walled.portal->sides[1].toFarRoom.m[3][0] = 11.0f;
+  walled.portal->sides[0].wallAcross = {1.0f, 0.0f, 0.0f};
+  walled.portal->sides[1].wallAcross = {-1.0f, 0.0f, 0.0f};
+  walled.origins[walled.b->id()].x = 11.0f;
+  EXPECT_EQ(walled.check().failures, std::vector<std::string>{});
+  EXPECT_FLOAT_EQ(levelgen::gridOrigins(walled.instance, walled.a->id()).at(walled.b->id()).x, 10.0f);
+  // A room 4.5 panels long gets its fifth row of columns past the far wall.
+  Fixture columns;
+  columns.b->plan.box.max.x = 9.0f;
+  columns.units[0].unitTypeId = world::kPillar;
+  columns.units[0].position.x = 10.0f;
+  EXPECT_EQ(columns.check().failures, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <queue>
 
 #include "world/instances/dungeon_instance.h"
+#include "world/population/columns.h"
 
 namespace levelgen {
 
@@ -39,7 +41,59 @@ std::string sideOnItsWall(const world::PortalSide& side, const world::Room& room
   return {};
 }
 
+float wallThicknessOf(const world::Room& room, const world::PortalSide& side) {
+  if (side.wallIndex < 0 || side.wallIndex >= static_cast<int32_t>(room.wallSegments.count)) return 0.0f;
+  return room.wallSegments.items[side.wallIndex].thickness;
+}
+
+bool isColumnPiece(int32_t unitTypeId) {
+  switch (unitTypeId) {
+    case world::kPillar:
+    case world::kCrossbeam:
+    case world::kColumnCapital:
+    case world::kColumnBase:
+    case world::kIonicColumnCapital:
+    case world::kIonicColumnBase: return true;
+    default: return false;
+  }
+}
+
+// Columns stand on the room's panel grid, whose panel count is rounded to
+// the nearest: a room 4.5 panels long gets a fifth row of columns past its
+// far wall.
+float columnGridEnd(float length, float panel) {
+  if (panel <= 0.0f) return length;
+  return std::max(length, std::floor(length / panel + 0.5f) * panel);
+}
+
 }  // namespace
+
+std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& instance, int32_t entry) {
+  std::map<int32_t, core::Vector3> origins{{entry, {0.0f, 0.0f, 0.0f}}};
+  std::queue<int32_t> open;
+  open.push(entry);
+  while (!open.empty()) {
+    const int32_t id = open.front();
+    open.pop();
+    const world::Room* room = instance.roomAt(id);
+    if (!room) continue;
+    for (int32_t portalId : room->portalIds) {
+      const world::Portal* p = instance.portalAt(portalId);
+      const world::PortalSide* near = p ? world::nearPortalSide(p, id) : nullptr;
+      const world::PortalSide* far = p ? world::farPortalSide(p, id) : nullptr;
+      if (!near || !far || far->roomId < 0 || origins.count(far->roomId)) continue;
+      const world::Room* across = instance.roomAt(far->roomId);
+      if (!across) continue;
+      const core::Vector3& o = origins[id];
+      const float* t = near->toFarRoom.m[3];
+      const float walls = wallThicknessOf(*room, *near) + wallThicknessOf(*across, *far);
+      const core::Vector3& out = near->wallAcross;
+      origins[far->roomId] = {o.x - t[0] - out.x * walls, o.y - t[1], o.z - t[2] - out.z * walls};
+      open.push(far->roomId);
+    }
+  }
+  return origins;
+}
 
 LevelCheck checkLevel(const LevelCheckInput& in) {
   LevelCheck out;
@@ -78,12 +132,16 @@ LevelCheck checkLevel(const LevelCheckInput& in) {
     }
   }
 
+  // Kept-apart levels are held to the grid their rooms were cut from.
+  const std::map<int32_t, core::Vector3> onGrid =
+      in.roomsKeptApart ? gridOrigins(instance, in.entry) : std::map<int32_t, core::Vector3>{};
+  const std::map<int32_t, core::Vector3>& placed = in.roomsKeptApart ? onGrid : *in.origins;
   for (size_t i = 0; i < rooms.size(); ++i) {
-    const auto ai = in.origins->find(rooms[i]->id());
-    if (ai == in.origins->end()) continue;
+    const auto ai = placed.find(rooms[i]->id());
+    if (ai == placed.end()) continue;
     for (size_t j = i + 1; j < rooms.size(); ++j) {
-      const auto aj = in.origins->find(rooms[j]->id());
-      if (aj == in.origins->end()) continue;
+      const auto aj = placed.find(rooms[j]->id());
+      if (aj == placed.end()) continue;
       const core::BoundingBox& bi = rooms[i]->plan.box;
       const core::BoundingBox& bj = rooms[j]->plan.box;
       const float e = 0.01f;
@@ -118,8 +176,14 @@ LevelCheck checkLevel(const LevelCheckInput& in) {
     // Wall pieces stand in the wall, a little outside the floor's box.
     const float slack = 0.25f;
     const core::BoundingBox& b = room->plan.box;
-    if (r.position.x < b.min.x - slack || r.position.x > b.max.x + slack || r.position.z < b.min.z - slack ||
-        r.position.z > b.max.z + slack)
+    float maxX = b.max.x, maxZ = b.max.z;
+    if (isColumnPiece(r.unitTypeId) && room->wallSegments.count > 0) {
+      const float panel = room->wallSegments.items[0].panelWidth;
+      maxX = b.min.x + columnGridEnd(b.max.x - b.min.x, panel);
+      maxZ = b.min.z + columnGridEnd(b.max.z - b.min.z, panel);
+    }
+    if (r.position.x < b.min.x - slack || r.position.x > maxX + slack || r.position.z < b.min.z - slack ||
+        r.position.z > maxZ + slack)
       fail(name + " outside its room at " + std::to_string(r.position.x) + " " + std::to_string(r.position.z) +
            " box " + std::to_string(b.min.x) + " " + std::to_string(b.min.z) + " " + std::to_string(b.max.x) + " " +
            std::to_string(b.max.z));

@@ -41,6 +41,13 @@ struct LevelCheckInput {
 
 LevelCheck checkLevel(const LevelCheckInput& in);
 
+// Each room's origin in the entry room's frame as its cells lie on the
+// level's grid: breadth-first through the portals, less the two walls each
+// crossing passes. The portals themselves join outer faces, so every crossing
+// moves a room on by both walls' thickness and a loop of rooms does not close;
+// only this frame keeps rooms that touch on the grid from overlapping.
+std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& instance, int32_t entry);
+
 // Largest distance between the product of the two transforms and identity.
 float transformRoundTripError(const core::Matrix& there, const core::Matrix& back);
 
