@@ -4,44 +4,43 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/player_fixture.h"
+#include "tests/app/app_world.h"
 #include "ui/character_panel.h"
+#include "ui/screen_manager.h"
 #include "units/player_data_hud.h"
 
 namespace {
 
 using namespace ui;
 
-struct GameHud : ui_test::PlayerFixture {
-  // Builds the screens for a player of `builtAs`, notes the saved class and
-  // opens the talents view.
-  CharacterPanel& openTalents(int32_t builtAs, bool savedWarrior) {
-    player->spawn.unitTypeId = builtAs;
+constexpr uint16_t kWarriorPage = 57, kWizardPage = 96;
+
+struct TalentsWorld : app_test::AppWorld {
+  ScreenManager& m = gScreenManager();
+  CharacterPanel* view = nullptr;
+  TalentsWorld() {
     m.createScreens();
-    CharacterPanel& view = *characterPanel(kTalentsScreen);
-    view.create();
-    app::gamePlayerDataHud().noteWarriorClass(savedWarrior);
+    view = characterPanel(kTalentsScreen);
+    view->create();  // built with no player: the warrior tree
+  }
+  ~TalentsWorld() override { m.destroyScreens(); }
+  // Notes the class as the save reader does, then opens the view afresh.
+  bool showsWizardTree(bool savedWarrior) {
+    m.popScreen(kTalentsScreen, true);
+    EXPECT_FALSE(m.isScreenOpen(kTalentsScreen));
+    units::playerDataHud().noteWarriorClass(savedWarrior);
     m.pushScreen(kTalentsScreen);
-    view.update();
-    return view;
+    view->update();
+    EXPECT_NE(view->findControl(kWarriorPage)->hidden, view->findControl(kWizardPage)->hidden);
+    return !view->findControl(kWizardPage)->hidden;
   }
 };
 
-TEST_F(GameHud, TheSavedClassPicksTheTalentTree) {
-  struct Case {
-    const char* what;
-    int32_t builtAs;
-    bool savedWarrior;
-    uint16_t shown, hidden;
-  } cases[] = {{"warrior screens, wizard save", kWarriorType, false, 96, 57},
-               {"wizard screens, warrior save", kWizardType, true, 57, 96}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CharacterPanel& view = openTalents(c.builtAs, c.savedWarrior);
-    EXPECT_FALSE(view.findControl(c.shown)->hidden);
-    EXPECT_TRUE(view.findControl(c.hidden)->hidden);
-    m.destroyScreens();
-  }
+TEST(GamePlayerDataHud, TheSavedClassPicksTheTalentTreeOfBuiltScreens) {
+  TalentsWorld w;
+  EXPECT_TRUE(w.showsWizardTree(false));
+  EXPECT_FALSE(w.showsWizardTree(true));
+  EXPECT_TRUE(w.showsWizardTree(false));
 }
 
 }  // namespace
