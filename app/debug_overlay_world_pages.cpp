@@ -10,6 +10,7 @@
 #include "render/model.h"
 #include "render/renderer_base.h"
 #include "units/ai_state.h"
+#include "units/stat_displays.h"
 #include "units/unit.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/portals/portal_queries.h"
@@ -68,11 +69,19 @@ void lastAttackerText(OverlayLines& lines, int32_t attacker) {
   }
 }
 
-// The lines of the effects on a unit come with the effect texts; until
-// then nothing is drawn below the page.
-void drawActiveEffects(const units::Unit&, OverlayLines&) {}
-void drawStatSheet(const units::Unit&, OverlayLines&) {}
-void drawStatusFlags(const units::Unit&, OverlayLines&) {}
+// The unit's debug displays draw themselves from this line down, in their
+// own line spacing; the page goes on below their last line.
+void drawBelow(OverlayLines& lines, int32_t left, const units::Unit& unit,
+               void (*draw)(const units::Unit&, render::TextRect&)) {
+  render::TextRect rect{left, lines.top, lines.width, lines.top + lines.lineHeight};
+  draw(unit, rect);
+  lines.top = rect.top;
+}
+
+void drawSheetAndFlags(const units::Unit& unit, OverlayLines& lines, int32_t left) {
+  drawBelow(lines, left, unit, units::drawStatSheet);
+  drawBelow(lines, left, unit, units::drawStatusFlags);
+}
 
 }  // namespace
 
@@ -135,7 +144,7 @@ void drawPhysicsStatsScreen(OverlayLines& lines, const core::DebugStats& stats) 
     lines.putBuffer(210, false);
     lines.next();
   }
-  if (player) drawActiveEffects(*player, lines);
+  if (player) drawBelow(lines, 10, *player, units::drawActiveEffects);
 }
 
 void drawUnitStatsScreen(OverlayLines& lines, const core::DebugStats& stats) {
@@ -249,7 +258,7 @@ void drawUnitStatsScreen(OverlayLines& lines, const core::DebugStats& stats) {
     lines.next();
   }
   // The unit keeps no stuck flag yet: "STUCK OBSTRUCTION" never shows.
-  drawActiveEffects(*u, lines);
+  drawBelow(lines, left, *u, units::drawActiveEffects);
 }
 
 void drawCharacterStatsScreen(OverlayLines& lines, const core::DebugStats&) {
@@ -259,8 +268,7 @@ void drawCharacterStatsScreen(OverlayLines& lines, const core::DebugStats&) {
   lines.top = 10;
   lines.line(false, u"Character Stats FPS:%8.3f", delta == 0.0f ? 0.0 : 1.0 / d(delta));
   if (s.instance && s.player) {
-    drawStatSheet(*s.player, lines);
-    drawStatusFlags(*s.player, lines);
+    drawSheetAndFlags(*s.player, lines, 10);
   }
   const int32_t selected = client ? client->selectedUnit : -1;
   if (const units::Unit* u = overlayUnit(selected)) {
@@ -269,8 +277,7 @@ void drawCharacterStatsScreen(OverlayLines& lines, const core::DebugStats&) {
     overlayUnitName(u, name, 256);
     lines.put(lines.width - 300, false, u"Unit: %d %s", selected, name);
     lines.next();
-    drawStatSheet(*u, lines);
-    drawStatusFlags(*u, lines);
+    drawSheetAndFlags(*u, lines, lines.width - 300);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/player_data_hud.h"
 
+#include "ui/character_panel.h"
 #include "ui/hud_screen.h"
 
 namespace app {
@@ -14,6 +15,11 @@ class GamePlayerDataHud final : public units::PlayerDataHud {
     if (ui::hudPlayerUnit() != &unit) return;
     ui::gHudScreen().setPrimaryAttackSlot(primary);
     ui::gHudScreen().setSecondaryAttackSlot(secondary);
+  }
+  // The talents view picks its tree from this flag when it opens; screens
+  // built before the save was read would otherwise keep the old class.
+  void noteWarriorClass(bool warrior) override {
+    if (ui::CharacterPanel* talents = ui::characterPanel(ui::kTalentsScreen)) talents->warrior = warrior ? 1 : 0;
   }
 };
 

@@ -1,13 +1,13 @@
 #include "audio/volume_console_commands.h"
 
-#include "core/call_trace.h"
+#include "audio/sound_manager.h"
 #include "core/console_commands.h"
 
 namespace audio {
 
 namespace {
-void setSound(core::ConsoleParam* p, uint32_t) { setSoundMasterVolume(volumeOfStep(p[0].intValue)); }
-void setMusic(core::ConsoleParam* p, uint32_t) { setMusicMasterVolume(volumeOfStep(p[0].intValue)); }
+void setSound(core::ConsoleParam* p, uint32_t) { gSoundManager().setSoundMasterVolume(volumeOfStep(p[0].intValue)); }
+void setMusic(core::ConsoleParam* p, uint32_t) { gSoundManager().setMusicMasterVolume(volumeOfStep(p[0].intValue)); }
 
 constexpr uint32_t I = core::kConsoleInteger, E = core::kConsoleEnd;
 
@@ -18,9 +18,6 @@ const core::PlacedConsoleCommand kCommands[] = {
 }  // namespace
 
 float volumeOfStep(int n) { return n >= 0 && n <= 9 ? static_cast<float>(n) / 9.0f : 1.0f; }
-
-void setSoundMasterVolume(float volume) { core::recordCallf("setSoundMasterVolume %.4f", volume); }
-void setMusicMasterVolume(float volume) { core::recordCallf("setMusicMasterVolume %.4f", volume); }
 
 void registerVolumeConsoleCommands() { core::registerConsoleCommands(kCommands); }
 

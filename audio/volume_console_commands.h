@@ -5,8 +5,5 @@ namespace audio {
 void registerVolumeConsoleCommands();
 // n / 9 for n from 0 to 9; any other value gives the full volume.
 float volumeOfStep(int n);
-// The master volumes, from 0 to 1. Recorded until the sound manager lands.
-void setSoundMasterVolume(float volume);
-void setMusicMasterVolume(float volume);
 
 }  // namespace audio

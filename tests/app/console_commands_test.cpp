@@ -11,6 +11,7 @@
 #include "app/console_command_table.h"
 #include "app/game_client.h"
 #include "app/player_console_commands.h"
+#include "audio/sound_manager.h"
 #include "audio/volume_console_commands.h"
 #include "core/config_console_commands.h"
 #include "core/config_ids.h"
@@ -249,12 +250,16 @@ TEST(ConsoleCommands, StepsWrapAtTheirBounds) {
   w.run(u"setGamma(3)");
   EXPECT_EQ(w.config(cfg::kGammaLevel), 3);
 
-  for (const char16_t* line : {u"setSound(10)", u"setSound(-1)", u"setSound(0)", u"setSound(3)", u"setMusic(9)"}) {
-    w.run(line);
+  struct VolumeCase {
+    const char16_t* line;
+    float sound, music;
+  } volumes[] = {{u"setSound(3)", 3.0f / 9, 1.0f}, {u"setSound(10)", 1.0f, 1.0f},    {u"setSound(0)", 0.0f, 1.0f},
+                 {u"setSound(-1)", 1.0f, 1.0f},    {u"setMusic(2)", 1.0f, 2.0f / 9}, {u"setMusic(9)", 1.0f, 1.0f}};
+  for (const VolumeCase& v : volumes) {
+    w.run(v.line);
+    EXPECT_FLOAT_EQ(audio::gSoundManager().getSoundMasterVolume(), v.sound) << platform::utf16ToUtf8(v.line);
+    EXPECT_FLOAT_EQ(audio::gSoundManager().getMusicMasterVolume(), v.music) << platform::utf16ToUtf8(v.line);
   }
-  EXPECT_EQ(w.trace, (std::vector<std::string>{"setSoundMasterVolume 1.0000", "setSoundMasterVolume 1.0000",
-                                               "setSoundMasterVolume 0.0000", "setSoundMasterVolume 0.3333",
-                                               "setMusicMasterVolume 1.0000"}));
 
   w.run(u"timeMultiplier(0.001)");
   EXPECT_FLOAT_EQ(flow::gWeatherClock().timeScale, 1.0f);

@@ -346,3 +346,32 @@ TEST_F(DebugOverlayTest, TheAdapterPageDrawsItsThreeLinesBelowPageTwoInGreen) {
 }
 
 }  // namespace
+
+TEST_F(DebugOverlayTest, TheCharacterPageDrawsTheSheetsAndFlagsOfThePlayerAndTheSelection) {
+  instance();
+  units::Unit& player = TableUnits::make(0);
+  player.current.statusFlags[0] = 1;                // Poisoned
+  TableUnits::make(1).current.statusFlags[16] = 1;  // Held
+  app::gGameClient->playerUnits[0] = 0;
+  app::gGameClient->selectedUnit = 1;
+  trace.clear();
+  frame(7);
+  // The displays draw straight to the renderer: one text batch a line.
+  auto batchAt = [&](const std::string& text, int32_t left) -> int {
+    const std::string start = "drawTextBatch " + text + " (" + std::to_string(left) + " ";
+    for (size_t i = 0; i < trace.size(); ++i)
+      if (trace[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int32_t column = 1024 - 300;
+  for (int32_t left : {10, column}) {
+    SCOPED_TRACE(left);
+    const int sheet = batchAt("Stat             Base   Current", left);
+    ASSERT_GE(sheet, 0);
+    EXPECT_GT(batchAt("Resist Magic:          0.0", left), sheet) << "the sheet's last line";
+  }
+  EXPECT_GE(batchAt("Poisoned", 10), 0);
+  EXPECT_EQ(batchAt("Poisoned", column), -1);
+  EXPECT_GE(batchAt("Held", column), 0);
+  EXPECT_EQ(batchAt("Held", 10), -1);
+}
