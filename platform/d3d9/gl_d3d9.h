@@ -56,6 +56,9 @@ const char* vertexAttributeName(uint8_t usage, uint8_t usageIndex);
 // With VELMORROW_FRAME_STATS set, starts a new pass of the frame's counts
 // under this name; nothing otherwise.
 void markFramePass(const char* name);
+// What markFramePass calls: the frame counts set it while they run. Kept out
+// of the OpenGL files so that builds without the backing still link.
+void setFramePassHook(void (*hook)(const char* name));
 
 // Makes d3d9.dll's Direct3DCreate9 export of the system layer answer through
 // this layer (the installed backing, else this one). The program and the

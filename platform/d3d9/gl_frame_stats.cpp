@@ -2,22 +2,20 @@
 
 #include "platform/d3d9/gl_d3d9.h"
 
-namespace platform::d3d9 {
-
-void markFramePass(const char* name) {
-  if (gl::GlFrameStats* stats = gl::activeFrameStats()) stats->beginPass(name);
-}
-
-}  // namespace platform::d3d9
-
 namespace platform::d3d9::gl {
 
 namespace {
 GlFrameStats* gActive = nullptr;
+void markActivePass(const char* name) {
+  if (gActive) gActive->beginPass(name);
+}
 }  // namespace
 
 GlFrameStats* activeFrameStats() { return gActive; }
-void setActiveFrameStats(GlFrameStats* stats) { gActive = stats && stats->on() ? stats : nullptr; }
+void setActiveFrameStats(GlFrameStats* stats) {
+  gActive = stats && stats->on() ? stats : nullptr;
+  setFramePassHook(gActive ? &markActivePass : nullptr);
+}
 
 void GlFrameStats::open(const std::string& path) {
   if (path.empty() || file_) return;
@@ -25,7 +23,7 @@ void GlFrameStats::open(const std::string& path) {
 }
 
 GlFrameStats::~GlFrameStats() {
-  if (gActive == this) gActive = nullptr;
+  if (gActive == this) setActiveFrameStats(nullptr);
   if (file_) std::fclose(file_);
 }
 

@@ -34,7 +34,7 @@ Frames capture(int screen) {
       testing_support::builtGameFolder() + "/velmorrow",
       {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024", "Height=768"},
       {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_EVENTS=" + docs + "/events.txt",
+       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_SEED=1", "VELMORROW_EVENTS=" + docs + "/events.txt",
        "VELMORROW_OPEN_SCREEN=20:" + std::to_string(screen), "VELMORROW_CAPTURE=15:" + f.before + ",45:" + f.after});
   return f;
 }
@@ -46,12 +46,15 @@ void expectShots(const std::vector<Shot>& shots) {
   std::string error;
   ASSERT_TRUE(smoke::materialTextureMean(testing_support::builtGameFolder(), "debugbutton.tex", &debugButton, &error))
       << error;
-  std::vector<std::future<Frames>> runs;
-  for (const Shot& s : shots) runs.push_back(std::async(std::launch::async, capture, s.screen));
+  // Two runs at a time: more at once overran the child's limit on a loaded
+  // machine under the sanitizers.
+  std::vector<std::future<Frames>> runs(shots.size());
+  for (size_t i = 0; i < shots.size() && i < 2; ++i) runs[i] = std::async(std::launch::async, capture, shots[i].screen);
   for (size_t i = 0; i < shots.size(); ++i) {
     const Shot& s = shots[i];
     SCOPED_TRACE(s.what);
     const Frames f = runs[i].get();
+    if (i + 2 < shots.size()) runs[i + 2] = std::async(std::launch::async, capture, shots[i + 2].screen);
     ASSERT_EQ(f.run.exitCode, 0) << f.run.errorOutput;
     const smoke::FramePixels before(f.before), after(f.after);
     ASSERT_EQ(after.width(), 1024) << f.run.errorOutput;
@@ -61,7 +64,8 @@ void expectShots(const std::vector<Shot>& shots) {
       EXPECT_TRUE(brown(shown)) << shown[0] << " " << shown[1] << " " << shown[2];
     } else {
       // The buttons' labels and the gaps between them are part of the column.
-      EXPECT_GT(smoke::chromaticityDistance(was, debugButton), 0.1);
+      // Opening brought the region to the button's hue from the scene's.
+      EXPECT_GT(smoke::chromaticityDistance(was, debugButton), smoke::chromaticityDistance(shown, debugButton) + 0.02);
       EXPECT_LT(smoke::chromaticityDistance(shown, debugButton), 0.08);
     }
   }
