@@ -20,6 +20,12 @@ class SilentReporter : public core::ErrorReporter {
 
 }  // namespace
 
+// The quest table tells the quest log; the interface is not in this build.
+namespace ui {
+void addQuestToPanel(int32_t) {}
+void markQuestListChanged(int32_t) {}
+}  // namespace ui
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SilentReporter reporter;
   core::setErrorReporter(&reporter);
