@@ -52,10 +52,10 @@ TEST(TalentsLoadSmoke, QAndJOpenTheQuestLogAndTheCalendar) {
   const std::string docs = testing_support::makeTempFolder("quests-smoke");
   const std::string quests = docs + "/quests.png", calendar = docs + "/calendar.png";
   const auto r = runInKeep(docs,
-                           "20 key Q down\n20 char q\n21 key Q up\n"
-                           "70 key J down\n70 char j\n71 key J up\n"
-                           "120 close\n121 key Escape down\n",
-                           "60:" + quests + ",110:" + calendar);  // past each page's fade
+                           "10 key Q down\n10 char q\n11 key Q up\n"
+                           "40 key J down\n40 char j\n41 key J up\n"
+                           "70 close\n71 key Escape down\n",
+                           "35:" + quests + ",65:" + calendar);  // past each page's fade
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   const smoke::FramePixels f1(quests), f2(calendar);
   ASSERT_EQ(f1.width(), 1024) << r.errorOutput;
