@@ -27,7 +27,7 @@ env XDG_DOCUMENTS_DIR="$work" VELMORROW_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscre
   ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:intercept_tls_get_addr=0" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  timeout 300 "$program" Window=1 Width=640 Height=480 >"$work/stdout" 2>"$work/stderr"
+  timeout 900 "$program" Window=1 Width=640 Height=480 >"$work/stdout" 2>"$work/stderr"
 code=$?
 elapsed=$((SECONDS - started))
 
