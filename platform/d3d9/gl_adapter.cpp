@@ -103,6 +103,12 @@ Probe runProbe() {
         p.maxAnisotropy = std::max(1, static_cast<int>(a));
       }
     }
+    // Mesa's software rasterizers can spin for minutes on an anisotropic
+    // fetch across a degenerate derivative, and filter three times slower
+    // besides: they are offered linear filtering only.
+    if (p.renderer.find("llvmpipe") != std::string::npos || p.renderer.find("softpipe") != std::string::npos) {
+      p.maxAnisotropy = 1;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     p.ok = p.maxTextureSize > 0;

@@ -23,9 +23,11 @@ TEST(JournalSmoke, TheQuestLogAndTheCalendarPageOpenAsTheBooksTwoPages) {
   const std::string before = docs + "/before.png", quests = docs + "/quests.png", both = docs + "/both.png";
   const auto r = testing_support::runProgram(
       game + "/velmorrow", {"EditorModeStart=1", "localeStart=wizardkeep", "Window=1", "Width=1024", "Height=768"},
-      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_NONINTERACTIVE=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-       "VELMORROW_FRAME_STEP=0.0625", "VELMORROW_EVENTS=" + docs + "/events.txt",
-       "VELMORROW_CONSOLE=" + docs + "/console.txt",
+      // The seed walks the keep's monster to where the software rasterizer
+      // once spun forever on an anisotropic fetch.
+      {"XDG_DOCUMENTS_DIR=" + docs, "VELMORROW_SEED=33625940", "VELMORROW_NONINTERACTIVE=1",
+       "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "VELMORROW_FRAME_STEP=0.0625",
+       "VELMORROW_EVENTS=" + docs + "/events.txt", "VELMORROW_CONSOLE=" + docs + "/console.txt",
        "VELMORROW_CAPTURE=15:" + before + ",40:" + quests + ",80:" + both});
   ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
   const smoke::FramePixels f0(before), f1(quests), f2(both);
