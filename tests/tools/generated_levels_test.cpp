@@ -65,6 +65,8 @@ TEST_F(GeneratedLevelsTest, EveryGeneratorKeepsItsInvariantsOverSeeds) {
       {"oldmine", "--units", {2, 22}, false},
       {"blackkeep", "--open main --rooms 25 --units", {5, 19}, true},
       {"blackkeep", "--open main --rooms 25 --size-class 16", {6}, true},
+      // Doors as wide as the narrowest corridors' walls.
+      {"blackkeep", "--open main --units --size-class 1", {1, 7}, true},
   };
   for (const Case& c : cases) {
     for (uint32_t seed : c.seeds) {
@@ -80,6 +82,24 @@ TEST_F(GeneratedLevelsTest, EveryGeneratorKeepsItsInvariantsOverSeeds) {
       EXPECT_EQ(passed, linesStarting(r.output, "check failed: ").empty());
       EXPECT_EQ(!linesStarting(r.output, "overlaps ").empty(), c.printsOverlaps);
     }
+  }
+}
+
+TEST_F(GeneratedLevelsTest, TheStrongholdMainPathRunsThroughEveryLevelOverSeeds) {
+  for (uint32_t seed = 0; seed < 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Run r = run({"--locale", "blackkeep", "--seed", std::to_string(seed), "--open", "main", "--check"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(linesStarting(r.output, "check failed: "), std::vector<std::string>{});
+    // Every level the generator drew is walked to its end and counted.
+    const std::vector<std::string> level = linesStarting(r.output, "level ");
+    ASSERT_EQ(level.size(), 1u);
+    const std::vector<std::string> w = words(level[0]);
+    ASSERT_EQ(w.size(), 4u);
+    const size_t drawn = std::stoul(w[3]);
+    EXPECT_GE(drawn, 3u);
+    EXPECT_LE(drawn, 7u);
+    EXPECT_EQ(linesStarting(r.output, "main path level ").size(), drawn);
   }
 }
 
@@ -138,10 +158,21 @@ TEST_P(CatalogueRows, GiveTheSameListing) {
     if (expected.locale != GetParam()) continue;
     ++listed;
     SCOPED_TRACE(expected.locale + " seed " + std::to_string(expected.seed) + " " + expected.options);
-    const Run r = run(levelgen::rowArguments(expected));
-    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    // Checked as well; the check's closing lines are no part of the listing.
+    std::vector<std::string> arguments = levelgen::rowArguments(expected);
+    arguments.push_back("--check");
+    const Run r = run(arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput << r.output;
+    EXPECT_EQ(linesStarting(r.output, "check ok").size(), 1u);
+    std::string listing;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("overlaps ", 0) == 0 || line.rfind("main path level ", 0) == 0 || line.rfind("check ", 0) == 0)
+        continue;
+      listing += line + "\n";
+    }
     levelgen::CatalogueRow got = expected;
-    levelgen::summarizeListing(r.output, got);
+    levelgen::summarizeListing(listing, got);
     EXPECT_EQ(got.levels, expected.levels);
     EXPECT_EQ(got.rooms, expected.rooms);
     EXPECT_EQ(got.portals, expected.portals);

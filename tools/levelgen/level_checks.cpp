@@ -22,6 +22,10 @@ float transformRoundTripError(const core::Matrix& there, const core::Matrix& bac
   return worst;
 }
 
+bool outdoorChainLengthAllowed(size_t rooms, int32_t recordedLevel) {
+  return recordedLevel < 3 ? rooms == 2 : rooms >= 2 && rooms <= 4;
+}
+
 namespace {
 
 bool listsPortal(const world::Room& room, int32_t portalId) {

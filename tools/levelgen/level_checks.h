@@ -22,7 +22,7 @@ namespace levelgen {
 struct LevelCheck {
   std::vector<std::string> failures;
   int overlaps = 0;  // room boxes that overlap, for generators that do not keep rooms apart
-  size_t rooms = 0;  // room boxes that overlap, for generators that do not keep rooms apart
+  size_t rooms = 0;  // the level's rooms
 };
 
 struct LevelCheckInput {
@@ -47,6 +47,10 @@ LevelCheck checkLevel(const LevelCheckInput& in);
 // moves a room on by both walls' thickness and a loop of rooms does not close;
 // only this frame keeps rooms that touch on the grid from overlapping.
 std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& instance, int32_t entry);
+
+// The outdoor chain's length as it is laid out: two rooms while the player
+// level recorded with the resume save is below 3, else 2 to 4.
+bool outdoorChainLengthAllowed(size_t rooms, int32_t recordedLevel);
 
 // Largest distance between the product of the two transforms and identity.
 float transformRoundTripError(const core::Matrix& there, const core::Matrix& back);

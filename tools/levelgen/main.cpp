@@ -52,6 +52,7 @@
 #include "tools/levelgen/level_catalogue.h"
 #include "tools/levelgen/level_checks.h"
 #include "tools/levelgen/level_picture.h"
+#include "tools/levelgen/main_path_counts.h"
 #include "world/levels/area_connections.h"
 #include "world/levels/crypt_furnishing.h"
 #include "world/levels/crypt_generator.h"
@@ -64,6 +65,7 @@
 #include "world/levels/outdoor_generator.h"
 #include "world/levels/stronghold_generator.h"
 #include "world/registry/area_types.h"
+#include "world/seams/world_seams.h"
 
 namespace {
 
@@ -178,8 +180,9 @@ size_t roomCount(const world::DungeonInstance& instance) {
 }
 
 // Opens the portals that lead nowhere (with mainOnly the marked ones),
-// oldest first, until none is left or the instance has maxRooms rooms.
-void openPortals(world::DungeonInstance& instance, const OpenRule& rule) {
+// oldest first, until none is left or the instance has maxRooms rooms; each
+// opening is kept in crossings.
+void openPortals(world::DungeonInstance& instance, const OpenRule& rule, std::vector<levelgen::Crossing>& crossings) {
   for (int guard = 0; guard < 100000; ++guard) {
     if (rule.maxRooms > 0 && roomCount(instance) >= rule.maxRooms) return;
     world::Portal* next = nullptr;
@@ -191,7 +194,17 @@ void openPortals(world::DungeonInstance& instance, const OpenRule& rule) {
       break;
     }
     if (!next) return;
+    levelgen::Crossing crossing;
+    crossing.mainPath = next->mainPath != 0;
+    const size_t roomsBefore = instance.rooms.size();
     instance.openRoomBeyondPortal(next->sides[0].roomId, next->id);
+    crossing.mainPathCleared = crossing.mainPath && !next->mainPath;
+    if (const world::Room* entered = instance.roomAt(next->sides[1].roomId))
+      crossing.enteredType = entered->plan.roomType;
+    for (size_t id = roomsBefore; id < instance.rooms.size(); ++id) {
+      if (instance.rooms[id]) crossing.roomTypes.push_back(instance.rooms[id]->plan.roomType);
+    }
+    crossings.push_back(std::move(crossing));
     // A portal that still leads nowhere would be opened for ever.
     if (next->sides[1].roomId == -1 && !next->sealed) world::sealPortal(*next);
   }
@@ -371,12 +384,14 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         const world::LevelGeneratorKind kind = world::levelGeneratorKindOfFlags(area ? area->kindFlags : 0);
         std::vector<std::string> failures;
         std::vector<int> overlaps;
+        std::vector<std::pair<size_t, int>> mainPathCounts;  // a stronghold's complete levels
         levelgen::LevelPlan plan;
         if (rule.check && kind == world::LevelGeneratorKind::kCrypt &&
             (generator->levelCount < 3 || generator->levelCount > 5))
           failures.push_back("crypt of " + std::to_string(generator->levelCount) + " levels");
         for (int32_t level = 0; level < std::max(generator->levelCount, 1); ++level) {
-          openPortals(*instance, rule);
+          std::vector<levelgen::Crossing> crossings;
+          openPortals(*instance, rule, crossings);
           if (rule.check) {
             const auto origins = roomOrigins(*instance, entry);
             levelgen::LevelCheckInput in;
@@ -413,9 +428,21 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
               });
               if (last && rewards == 0) failures.push_back(prefix + "no reward on the last level");
             }
+            if (kind == world::LevelGeneratorKind::kStronghold) {
+              const auto levels = levelgen::mainPathLevels(crossings);
+              for (size_t k = 0; k < levels.size(); ++k) {
+                if (levels[k].complete) mainPathCounts.push_back({k, levels[k].count});
+              }
+              const int levelsWanted = rule.maxRooms == 0 ? generator->levelCount : -1;
+              for (const std::string& f : levelgen::checkStrongholdCrossings(crossings, levelsWanted))
+                failures.push_back(prefix + f);
+            }
             if (kind == world::LevelGeneratorKind::kOutdoor && rule.maxRooms == 0 && !rule.mainOnly) {
               const size_t n = result.rooms;
-              if (n < 2 || n > 4) failures.push_back(prefix + "outdoor chain of " + std::to_string(n) + " rooms");
+              const int32_t recorded = world::worldSeams().resumeLevel();
+              if (!levelgen::outdoorChainLengthAllowed(n, recorded))
+                failures.push_back(prefix + "outdoor chain of " + std::to_string(n) + " rooms at recorded level " +
+                                   std::to_string(recorded));
             }
           }
           if (!rule.picture.empty()) addToPlan(plan, run, level, entry, roomsBefore, portalsBefore);
@@ -439,6 +466,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
         }
         if (rule.check) {
           for (int n : overlaps) std::printf("overlaps %d\n", n);
+          for (const auto& [k, n] : mainPathCounts) std::printf("main path level %zu rooms %d\n", k, n);
           for (const std::string& f : failures) std::printf("check failed: %s\n", f.c_str());
           if (failures.empty()) std::printf("check ok\n");
           else exitCode = 1;

@@ -134,6 +134,12 @@ bool placeBesideDoor(Room& room, int32_t unitTypeId, uint32_t positionFlag, core
           : core::vectorProduct(core::vectorSum(core::vectorProduct(side.outerFace.max, d), core::scaledVector(d, s)),
                                 d);
   core::Vector3 p = core::vectorSum(along, core::vectorProduct(centreOf(side.innerFace), side.wallAcross));
+  // A door as wide as its wall, as in the narrowest corridors, leaves no
+  // wall beside it: the point would hang past the wall's end, outside the room.
+  const BoundingBox& box = room.plan.box;
+  if (p.x < -kOpeningEdge || p.x > box.max.x - box.min.x + kOpeningEdge || p.z < -kOpeningEdge ||
+      p.z > box.max.z - box.min.z + kOpeningEdge)
+    return false;
   p.y = type->preferedheight + side.ownBox.box.min.y;
   outPosition = p;
   spawnRoomUnit(room, unitTypeId, p, outRotation, kUnitScale, 0, 0, -1);

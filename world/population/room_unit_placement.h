@@ -29,7 +29,8 @@ bool placeAtRoomPosition(Room& room, int32_t unitTypeId, uint32_t roomPosition, 
 // In a free cell chosen by the type's placement and room position.
 bool placeAtFreeVoxel(Room& room, int32_t unitTypeId, core::Vector3& outPosition, core::Vector3& outRotation);
 // Beside one of the room's doors, on the side the flag names. Wide lintel
-// openings take nothing beside them.
+// openings take nothing beside them, nor does a door with no wall left on
+// that side inside the room.
 bool placeBesideDoor(Room& room, int32_t unitTypeId, uint32_t positionFlag, core::Vector3& outPosition,
                      core::Vector3& outRotation);
 // Where the placement editor's line from the eye meets the room, for the

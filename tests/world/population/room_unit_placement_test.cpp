@@ -149,6 +149,30 @@ TEST(RoomUnitPlacement, WideLintelOpeningsTakeNothingBesideThem) {
   }
 }
 
+TEST(RoomUnitPlacement, NothingStandsPastTheEndOfADoorsWall) {
+  // Doors overhanging the corners of the 10 m wall: the side facing the
+  // corner has no wall left, the other side does.
+  struct Case {
+    float x0;
+    uint32_t flag;
+    const char* position;  // empty: nothing placed
+  } cases[] = {
+      {-0.1f, world::kPositionOppositeMainDoor, ""},
+      {-0.1f, world::kPositionLeftSideOfDoor, "(2 0.7 6)"},
+      {8.5f, world::kPositionLeftSideOfDoor, ""},
+      {8.5f, world::kPositionOppositeMainDoor, "(8.1 0.7 6)"},
+  };
+  for (const Case& c : cases) {
+    PlacementWorld w;
+    w.addDoor(c.x0, 1.7f, 1);
+    Vector3 p, r;
+    const bool placed = world::placeBesideDoor(*w.room, kChair, c.flag, p, r);
+    EXPECT_EQ(placed, *c.position != 0) << c.x0 << " " << c.flag;
+    EXPECT_EQ(w.requests().size(), placed ? 1u : 0u);
+    if (placed) EXPECT_EQ(text(p), c.position);
+  }
+}
+
 TEST(RoomUnitPlacement, OneOfSeveralDoorsIsDrawn) {
   std::vector<std::string> seen;
   for (uint32_t k = 1; k <= 12; ++k) {
