@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -745,19 +746,43 @@ TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
   }
 }
 
+// The floor and wall materials of a generated locale's first room as its
+// generator chose them (by site kind, over the culture): levelgen builds the
+// room and lists what its surfaces took.
+bool startRoomMaterials(const std::string& locale, const std::string& docs, std::string* floor, std::string* wall) {
+  const std::string listing = docs + "/materials.txt";
+  const std::string command = std::string("exec '") + LEVELGEN_PROGRAM + "' --game '" +
+                              testing_support::builtGameFolder() + "' --locale '" + locale +
+                              "' --seed 1 --rooms 1 --materials > '" + listing + "'";
+  if (testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + docs}).exitCode != 0) return false;
+  std::istringstream in(testing_support::readWholeFile(listing));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string tag, room, floorTag, wallTag;
+    if (words >> tag >> room >> floorTag >> *floor >> wallTag >> *wall && tag == "materials" && room == "R0")
+      return true;
+  }
+  return false;
+}
+
 // The second locale of each generator, with a culture, rooms and doorways
 // of its own: entered at start, its first room drawn lit around the player
-// with no error logged.
+// with no error logged, its floor in its material's hue.
 TEST(ProgramSmoke, EachGeneratorsSecondLocaleIsBuiltAndDrawn) {
   struct SecondLocale {
     const char* locale;
     const char* seed;
     double clearShare;  // the view from above passes over the walls, out of the rooms drawn
+    bool floorInView;   // the floor at the player's feet shows its own hue
   };
+  // The forest's sunlight warms its sand past the sand's hue; in the mine a
+  // crossbeam lies over the player's feet.
   const SecondLocale cases[] = {
-      {"deepcrypt", kSeed, 0.5},  {"barreldungeon", kSeed, 0.5},         {"greywoods", kSeed, 0.75},
-      {"coppermine", kSeed, 0.5}, {"greykeep", "VELMORROW_SEED=2", 0.5},
+      {"deepcrypt", kSeed, 0.5, true},   {"barreldungeon", kSeed, 0.5, true},         {"greywoods", kSeed, 0.75, false},
+      {"coppermine", kSeed, 0.5, false}, {"greykeep", "VELMORROW_SEED=2", 0.5, true},
   };
+  namespace fs = std::filesystem;
+  const std::string game = testing_support::builtGameFolder();
   for (const SecondLocale& c : cases) {
     SCOPED_TRACE(c.locale);
     ScriptedRun run("200 close\n201 key Escape down\n");
@@ -773,6 +798,28 @@ TEST(ProgramSmoke, EachGeneratorsSecondLocaleIsBuiltAndDrawn) {
     EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0) << "the room is drawn around the player";
     EXPECT_GT(smoke::luminance(meanOf(frame, kFeetFloor)), 5.0) << "the floor is black";
     EXPECT_GT(smoke::luminance(meanOf(frame, kMiddleBand)), 5.0) << "the room is black";
+
+    if (!c.floorInView) continue;
+    // Nearer the floor material the generator chose than any floor material
+    // of the sample set whose hue differs from it: a room drawn with the
+    // culture's or another site's floor moves it away.
+    std::string floorName, wallName, error;
+    ASSERT_TRUE(startRoomMaterials(c.locale, run.docs, &floorName, &wallName));
+    smoke::Rgb floor{};
+    ASSERT_TRUE(smoke::materialTextureMean(game, floorName, &floor, &error)) << error;
+    const smoke::Rgb seen = meanOf(frame, kFeetFloor);
+    size_t rivals = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(game) / "materials")) {
+      const std::string name = entry.path().filename().string();
+      if (name == floorName || (name.find("floor") == std::string::npos && name.rfind("forest", 0) != 0)) continue;
+      smoke::Rgb other{};
+      if (!smoke::materialTextureMean(game, name, &other, &error)) continue;
+      if (smoke::chromaticityDistance(other, floor) < 0.08) continue;
+      ++rivals;
+      EXPECT_LT(smoke::chromaticityDistance(seen, floor), smoke::chromaticityDistance(seen, other))
+          << floorName << " against " << name << ": seen " << seen[0] << " " << seen[1] << " " << seen[2];
+    }
+    EXPECT_GT(rivals, 0u);
   }
 }
 

@@ -136,6 +136,22 @@ TEST_F(GeneratedLevelsTest, ThePictureIsTheSameForTheSameRun) {
   EXPECT_NE(unwritable.errorOutput.find("error: cannot write"), std::string::npos) << unwritable.errorOutput;
 }
 
+TEST_F(GeneratedLevelsTest, MaterialsAreListedAsTheRoomsTookThem) {
+  // The snowy site's textures, over whatever the culture gives.
+  const Run snowy = run({"--locale", "raskoCrypt", "--seed", "1", "--site", "9", "--rooms", "2", "--materials"});
+  ASSERT_EQ(snowy.exitCode, 0) << snowy.errorOutput;
+  const std::vector<std::string> listed = linesStarting(snowy.output, "materials ");
+  EXPECT_EQ(listed.size(), linesStarting(snowy.output, "room ").size());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0], "materials R0 floor Cryptfloorsnow.tex wall Cryptwallsnow.tex");
+  const Run forest = run({"--locale", "raskoforest", "--seed", "1", "--site", "3", "--rooms", "1", "--materials"});
+  EXPECT_EQ(linesStarting(forest.output, "materials "),
+            std::vector<std::string>{"materials R0 floor forestgrass.tex wall forestwall.tex"});
+  // Not asked for, not listed: the catalogue's listings stay as they were.
+  EXPECT_EQ(linesStarting(run({"--locale", "raskoCrypt", "--seed", "1", "--rooms", "2"}).output, "materials "),
+            std::vector<std::string>{});
+}
+
 TEST_F(GeneratedLevelsTest, TheOutdoorChainIsCheckedWholeOnly) {
   // Stopped early, the chain's open portals and its length are no fault.
   const Run part = run({"--locale", "raskoforest", "--seed", "4", "--rooms", "1", "--check"});

@@ -1,7 +1,8 @@
 // levelgen --game <folder> --area <word> | --flags <hex>
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
-// levelgen --game <folder> --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels]
+// levelgen --game <folder> --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--materials]
+// [--levels]
 //          [--open main|all] [--rooms <n>] [--size-class <c>] [--check] [--picture <file.png>]
 // levelgen --game <folder> --catalogue <file>
 //
@@ -13,7 +14,8 @@
 // recording device without surfaces, every random channel at the seed,
 // opens the portals that lead nowhere, oldest first, until none is left (an
 // outdoor area's chain of rooms comes out whole), and prints each level's
-// messages, rooms, portals and (with --units) the units asked for. Room and
+// messages, rooms, portals and (with --units) the units asked for, (with
+// --materials) each room's floor and wall textures as it took them. Room and
 // portal ids count from the run's first. A crypt level also prints its
 // layout grid's values, as does a mine's; --levels goes down through every
 // level. --open main opens only the portals marked as the main path, --open
@@ -46,6 +48,8 @@
 #include "platform/d3d9/recording_d3d9.h"
 #include "platform/system/headless_system.h"
 #include "platform/system/utf8.h"
+#include "render/texture_manager.h"
+#include "render/texture_record.h"
 #include "tests/support/recording_device.h"
 #include "tests/world/levels/recording_generator.h"
 #include "tests/world/support/keep_walk.h"
@@ -77,7 +81,8 @@ int usage() {
   std::fprintf(
       stderr,
       "usage: levelgen --game <folder> (--area <word> | --flags <hex> | --connections | --describe <file> |"
-      " --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--levels] [--open main|all] [--rooms <n>]"
+      " --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--materials] [--levels] [--open main|all]"
+      " [--rooms <n>]"
       " [--size-class <1|2|4|8|16>] [--check] [--picture <file.png>] | --catalogue <file>)\n");
   return 2;
 }
@@ -158,7 +163,14 @@ struct LocaleRun {
   std::vector<std::string> messages;
   std::vector<world::UnitRequest> units;
   bool withUnits = false;
+  bool withMaterials = false;
 };
+
+// The name a room surface's texture was acquired by; "-" for none.
+std::string textureName(render::TextureHandle handle) {
+  const render::TextureRecord* record = render::gTextureManager().textureAt(handle);
+  return record && record->name ? utf16ToUtf8(record->name) : std::string("-");
+}
 
 std::string roomName(const LocaleRun& run, int32_t id) { return "R" + std::to_string(id - run.firstRoom); }
 std::string portalName(const LocaleRun& run, int32_t id) { return "P" + std::to_string(id - run.firstPortal); }
@@ -263,6 +275,10 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
     std::printf("room %s type %d level %d size %.3f %.3f %.3f at %.3f %.3f %.3f portals %zu\n",
                 roomName(run, room->id()).c_str(), room->plan.roomType, generator.currentLevelIndex(),
                 b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z, o.x, o.y, o.z, room->portalIds.size());
+    if (run.withMaterials) {
+      std::printf("materials %s floor %s wall %s\n", roomName(run, room->id()).c_str(),
+                  textureName(room->plan.floorTexture).c_str(), textureName(room->plan.wallTexture).c_str());
+    }
   }
   if (run.withUnits) {
     for (const world::UnitRequest& r : run.units) {
@@ -313,8 +329,8 @@ void addToPlan(levelgen::LevelPlan& plan, const LocaleRun& run, int level, int32
   }
 }
 
-int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool allLevels,
-               const OpenRule& rule) {
+int walkLocale(const std::string& game, const std::string& locale, uint32_t seed, bool withUnits, bool withMaterials,
+               bool allLevels, const OpenRule& rule) {
   const std::string docs =
       (std::filesystem::temp_directory_path() / ("levelgen-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(docs);
@@ -331,6 +347,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
     world_testing::KeepWalkWorld walk(game, docs, direct3D, device, false);
     LocaleRun run;
     run.withUnits = withUnits;
+    run.withMaterials = withMaterials;
     walk.keepMessages(&run.messages);
     walk.keepUnitRequests(&run.units);
     if (rule.siteKind >= 0) {
@@ -538,7 +555,7 @@ int rewriteCatalogue(const std::string& game, const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string game, area, flags, describeFile, locale, seed, open, rooms, sizeClass, catalogue, site, picture;
-  bool connections = false, units = false, levels = false, check = false;
+  bool connections = false, units = false, materials = false, levels = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -562,6 +579,7 @@ int main(int argc, char** argv) {
     else if (a == "--check") check = true;
     else if (a == "--connections") connections = true;
     else if (a == "--units") units = true;
+    else if (a == "--materials") materials = true;
     else if (a == "--levels") levels = true;
     else ok = false;
     if (!ok) return usage();
@@ -635,7 +653,7 @@ int main(int argc, char** argv) {
         return usage();
       }
     }
-    return walkLocale(game, locale, static_cast<uint32_t>(value), units, levels, rule);
+    return walkLocale(game, locale, static_cast<uint32_t>(value), units, materials, levels, rule);
   }
   return usage();
 }
