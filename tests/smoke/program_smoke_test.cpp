@@ -634,11 +634,58 @@ testing_support::ChildResult runLocaleCapture(const ScriptedRun& run, const std:
       environment);
 }
 
+// The floor and wall materials of a generated locale's first room as its
+// generator chose them (by site kind, over the culture): levelgen builds the
+// room and lists what its surfaces took.
+bool startRoomMaterials(const std::string& locale, const std::string& docs, std::string* floor, std::string* wall) {
+  const std::string listing = docs + "/materials.txt";
+  const std::string command = std::string("exec '") + LEVELGEN_PROGRAM + "' --game '" +
+                              testing_support::builtGameFolder() + "' --locale '" + locale +
+                              "' --seed 1 --rooms 1 --materials > '" + listing + "'";
+  if (testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + docs}).exitCode != 0) return false;
+  std::istringstream in(testing_support::readWholeFile(listing));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string tag, room, floorTag, wallTag;
+    if (words >> tag >> room >> floorTag >> *floor >> wallTag >> *wall && tag == "materials" && room == "R0")
+      return true;
+  }
+  return false;
+}
+
+// The floor at the player's feet nearer the floor material the generator
+// chose than the room's wall material and any floor material of the sample
+// set whose hue differs from it: a floor drawn with another material, or
+// none, moves it away.
+void expectFloorInItsMaterialsHue(const smoke::FramePixels& frame, const std::string& locale, const std::string& docs) {
+  namespace fs = std::filesystem;
+  const std::string game = testing_support::builtGameFolder();
+  std::string floorName, wallName, error;
+  ASSERT_TRUE(startRoomMaterials(locale, docs, &floorName, &wallName));
+  smoke::Rgb floor{};
+  ASSERT_TRUE(smoke::materialTextureMean(game, floorName, &floor, &error)) << error;
+  const smoke::Rgb seen = meanOf(frame, kFeetFloor);
+  size_t rivals = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(game) / "materials")) {
+    const std::string name = entry.path().filename().string();
+    const bool aFloor = name.find("floor") != std::string::npos || name.rfind("forest", 0) == 0;
+    if (name == floorName || (!aFloor && name != wallName)) continue;
+    smoke::Rgb other{};
+    if (!smoke::materialTextureMean(game, name, &other, &error)) continue;
+    if (smoke::chromaticityDistance(other, floor) < 0.08) continue;
+    ++rivals;
+    EXPECT_LT(smoke::chromaticityDistance(seen, floor), smoke::chromaticityDistance(seen, other))
+        << floorName << " against " << name << ": seen " << seen[0] << " " << seen[1] << " " << seen[2];
+  }
+  EXPECT_GT(rivals, 0u);
+}
+
 }  // namespace
 
 // The crypt laid out at start: its entry room drawn whole around the
-// player, lit. (Its grey walls under the blue ceiling are too dark
-// for the hue comparison of the hand-made locales.)
+// player, lit, its floor in the hue of the crypt's own floor material. (Its
+// grey walls under the blue ceiling are too dark for the floor-against-wall
+// comparison of the hand-made locales.)
 TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
   ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/crypt.png";
@@ -654,6 +701,7 @@ TEST(ProgramSmoke, TheCryptLocaleIsLaidOutAndDrawn) {
     EXPECT_GT(smoke::luminance(meanOf(frame, band)), 5.0) << "a band is black";
   }
   EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0);
+  expectFloorInItsMaterialsHue(frame, "raskoCrypt", run.docs);
 }
 
 // The heads-up display over the keep: each orb filled with its pool's
@@ -689,7 +737,8 @@ TEST(ProgramSmoke, TheHeadsUpDisplayShowsItsOrbsOverTheKeep) {
   EXPECT_LT(bar[0] - bar[2], 60.0) << "the empty bar is grey, not the fill's yellow";
 }
 
-// The dungeon laid out at start: its entry room drawn with no error logged.
+// The dungeon laid out at start: its entry room drawn with no error logged,
+// its floor in its material's hue.
 TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
   ScriptedRun run("200 close\n201 key Escape down\n");
   const std::string file = run.docs + "/dungeon.png";
@@ -701,6 +750,7 @@ TEST(ProgramSmoke, TheDungeonLocaleIsLaidOutAndDrawn) {
   ASSERT_EQ(frame.height(), 768);
   EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), 0.05);
   EXPECT_GE(frame.distinctColours(), 32u);
+  expectFloorInItsMaterialsHue(frame, "raskodungeon", run.docs);
 }
 
 // The mine laid out whole and the stronghold's entry room built at start,
@@ -725,6 +775,7 @@ TEST(ProgramSmoke, TheMineAndStrongholdLocalesAreBuiltAndDrawn) {
     EXPECT_LE(static_cast<double>(frame.pixelsOf(kClearColour)) / (1024.0 * 768.0), c.clearShare);
     EXPECT_EQ(frame.pixelsOf(kClearColour, kAroundPlayer), 0) << "the floor around the player";
     EXPECT_GE(frame.distinctColours(), 32u);
+    expectFloorInItsMaterialsHue(frame, locale, run.docs);
   }
 }
 
@@ -746,25 +797,6 @@ TEST(ProgramSmoke, TheForestLocaleIsLaidOutAndDrawn) {
   }
 }
 
-// The floor and wall materials of a generated locale's first room as its
-// generator chose them (by site kind, over the culture): levelgen builds the
-// room and lists what its surfaces took.
-bool startRoomMaterials(const std::string& locale, const std::string& docs, std::string* floor, std::string* wall) {
-  const std::string listing = docs + "/materials.txt";
-  const std::string command = std::string("exec '") + LEVELGEN_PROGRAM + "' --game '" +
-                              testing_support::builtGameFolder() + "' --locale '" + locale +
-                              "' --seed 1 --rooms 1 --materials > '" + listing + "'";
-  if (testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + docs}).exitCode != 0) return false;
-  std::istringstream in(testing_support::readWholeFile(listing));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string tag, room, floorTag, wallTag;
-    if (words >> tag >> room >> floorTag >> *floor >> wallTag >> *wall && tag == "materials" && room == "R0")
-      return true;
-  }
-  return false;
-}
-
 // The second locale of each generator, with a culture, rooms and doorways
 // of its own: entered at start, its first room drawn lit around the player
 // with no error logged, its floor in its material's hue.
@@ -781,8 +813,6 @@ TEST(ProgramSmoke, EachGeneratorsSecondLocaleIsBuiltAndDrawn) {
       {"deepcrypt", kSeed, 0.5, true},   {"barreldungeon", kSeed, 0.5, true},         {"greywoods", kSeed, 0.75, false},
       {"coppermine", kSeed, 0.5, false}, {"greykeep", "VELMORROW_SEED=2", 0.5, true},
   };
-  namespace fs = std::filesystem;
-  const std::string game = testing_support::builtGameFolder();
   for (const SecondLocale& c : cases) {
     SCOPED_TRACE(c.locale);
     ScriptedRun run("200 close\n201 key Escape down\n");
@@ -799,27 +829,7 @@ TEST(ProgramSmoke, EachGeneratorsSecondLocaleIsBuiltAndDrawn) {
     EXPECT_GT(smoke::luminance(meanOf(frame, kFeetFloor)), 5.0) << "the floor is black";
     EXPECT_GT(smoke::luminance(meanOf(frame, kMiddleBand)), 5.0) << "the room is black";
 
-    if (!c.floorInView) continue;
-    // Nearer the floor material the generator chose than any floor material
-    // of the sample set whose hue differs from it: a room drawn with the
-    // culture's or another site's floor moves it away.
-    std::string floorName, wallName, error;
-    ASSERT_TRUE(startRoomMaterials(c.locale, run.docs, &floorName, &wallName));
-    smoke::Rgb floor{};
-    ASSERT_TRUE(smoke::materialTextureMean(game, floorName, &floor, &error)) << error;
-    const smoke::Rgb seen = meanOf(frame, kFeetFloor);
-    size_t rivals = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(game) / "materials")) {
-      const std::string name = entry.path().filename().string();
-      if (name == floorName || (name.find("floor") == std::string::npos && name.rfind("forest", 0) != 0)) continue;
-      smoke::Rgb other{};
-      if (!smoke::materialTextureMean(game, name, &other, &error)) continue;
-      if (smoke::chromaticityDistance(other, floor) < 0.08) continue;
-      ++rivals;
-      EXPECT_LT(smoke::chromaticityDistance(seen, floor), smoke::chromaticityDistance(seen, other))
-          << floorName << " against " << name << ": seen " << seen[0] << " " << seen[1] << " " << seen[2];
-    }
-    EXPECT_GT(rivals, 0u);
+    if (c.floorInView) expectFloorInItsMaterialsHue(frame, c.locale, run.docs);
   }
 }
 
