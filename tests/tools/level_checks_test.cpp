@@ -62,8 +62,9 @@ struct Fixture {
     units.push_back(r);
   }
 
-  levelgen::LevelCheck check(bool keptApart = true, bool everyPortalOpened = true) {
+  levelgen::LevelCheck check(bool keptApart = true, bool everyPortalOpened = true, size_t roomsEnd = SIZE_MAX) {
     levelgen::LevelCheckInput in;
+    in.roomsEnd = roomsEnd;
     in.instance = &instance;
     in.entry = a->id();
     in.origins = &origins;
@@ -153,6 +154,14 @@ TEST(LevelChecks, WhatTheWalkOrTheGeneratorAllowsIsNoFault) {
   const levelgen::LevelCheck loose = f.check(false);
   EXPECT_EQ(loose.failures, std::vector<std::string>{});
   EXPECT_EQ(loose.overlaps, 1) << "counted where rooms are not kept apart";
+  // Held to the rooms of one group only (a cluster's), b is left out.
+  Fixture group;
+  group.portal->sides[0].toFarRoom.m[3][0] = -9.0f;
+  group.portal->sides[1].toFarRoom.m[3][0] = 9.0f;
+  EXPECT_TRUE(names(group.check(), "overlap"));
+  const levelgen::LevelCheck first = group.check(true, true, static_cast<size_t>(group.b->id()));
+  EXPECT_EQ(first.failures, std::vector<std::string>{});
+  EXPECT_EQ(first.rooms, 1u);
   Fixture open;
   open.portal->sides[1].roomId = -1;
   EXPECT_EQ(open.check(true, false).failures, std::vector<std::string>{}) << "the walk stopped early";

@@ -105,7 +105,7 @@ LevelCheck checkLevel(const LevelCheckInput& in) {
   auto fail = [&](const std::string& what) { out.failures.push_back(what); };
 
   std::vector<const world::Room*> rooms;
-  for (size_t id = in.roomsBegin; id < instance.rooms.size(); ++id) {
+  for (size_t id = in.roomsBegin; id < std::min(instance.rooms.size(), in.roomsEnd); ++id) {
     const world::Room* room = instance.rooms[id].get();
     if (!room) continue;
     rooms.push_back(room);

@@ -29,6 +29,7 @@ struct LevelCheckInput {
   const world::DungeonInstance* instance = nullptr;
   int32_t entry = -1;
   size_t roomsBegin = 0, portalsBegin = 0;  // the level's rooms and portals: from here to the instance's end
+  size_t roomsEnd = SIZE_MAX;               // or the rooms up to here
   const std::map<int32_t, core::Vector3>* origins = nullptr;
   const std::vector<world::UnitRequest>* units = nullptr;
   bool roomsKeptApart = true;

@@ -25,10 +25,12 @@
 // map's chosen site, titled "SITE <kind>". --check holds each level to the generated-level invariants and
 // ends with "check ok", or a "check failed: <what>" line per failure and
 // exit code 1; generators that do not keep rooms apart print "overlaps <n>"
-// instead. --picture draws the plan from above: rooms outlined and
-// numbered, portals as ticks, a colour a level. --catalogue <file> lists every row of a level catalogue again
-// and rewrites its counts and digests. Every reported error goes to
-// standard error as "error: <text>" and makes the exit code 1.
+// instead, though a stronghold's cluster keeps its own rooms apart, and a
+// stronghold prints each level its main path completed as "main path level
+// <k> rooms <n>", counted as the generator counts toward its stairs. --picture draws the plan from above: rooms
+// outlined and numbered, portals as ticks, a colour a level. --catalogue <file> lists every row of a level catalogue
+// again and rewrites its counts and digests. Every reported error goes to standard error as "error: <text>" and makes
+// the exit code 1.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -216,6 +218,8 @@ void openPortals(world::DungeonInstance& instance, const OpenRule& rule, std::ve
     for (size_t id = roomsBefore; id < instance.rooms.size(); ++id) {
       if (instance.rooms[id]) crossing.roomTypes.push_back(instance.rooms[id]->plan.roomType);
     }
+    crossing.roomsBegin = roomsBefore;
+    crossing.roomsEnd = instance.rooms.size();
     crossings.push_back(std::move(crossing));
     // A portal that still leads nowhere would be opened for ever.
     if (next->sides[1].roomId == -1 && !next->sealed) world::sealPortal(*next);
@@ -453,6 +457,19 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
               const int levelsWanted = rule.maxRooms == 0 ? generator->levelCount : -1;
               for (const std::string& f : levelgen::checkStrongholdCrossings(crossings, levelsWanted))
                 failures.push_back(prefix + f);
+              // A cluster's rooms are kept apart on the cluster's grid.
+              const std::vector<world::UnitRequest> none;
+              for (const levelgen::Crossing& c : crossings) {
+                if (levelgen::crossingKind(c) != world::kKindCluster) continue;
+                levelgen::LevelCheckInput cluster = in;
+                cluster.roomsBegin = c.roomsBegin;
+                cluster.roomsEnd = c.roomsEnd;
+                cluster.portalsBegin = instance->portals.size();
+                cluster.units = &none;
+                cluster.roomsKeptApart = true;
+                for (const std::string& f : levelgen::checkLevel(cluster).failures)
+                  failures.push_back(prefix + "cluster " + f);
+              }
             }
             if (kind == world::LevelGeneratorKind::kOutdoor && rule.maxRooms == 0 && !rule.mainOnly) {
               const size_t n = result.rooms;

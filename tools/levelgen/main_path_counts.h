@@ -12,10 +12,11 @@ namespace levelgen {
 
 // One portal the walk opened.
 struct Crossing {
-  bool mainPath = false;           // marked as the main path when opened
-  bool mainPathCleared = false;    // the opening cleared the mark: the path's end
-  int32_t enteredType = -1;        // room type of the room entered; -1 when none was built
-  std::vector<int32_t> roomTypes;  // of every room the opening built
+  bool mainPath = false;                // marked as the main path when opened
+  bool mainPathCleared = false;         // the opening cleared the mark: the path's end
+  int32_t enteredType = -1;             // room type of the room entered; -1 when none was built
+  std::vector<int32_t> roomTypes;       // of every room the opening built
+  size_t roomsBegin = 0, roomsEnd = 0;  // the ids the opening's rooms took
 };
 
 struct MainPathLevel {
