@@ -2,8 +2,7 @@
 // levelgen --game <folder> --connections
 // levelgen --game <folder> --describe <file>
 // levelgen --game <folder> --locale <name> --seed <n> [--site <kind>[:<reward type>]] [--units] [--materials]
-// [--levels]
-//          [--open main|all] [--rooms <n>] [--size-class <c>] [--check] [--picture <file.png>]
+//          [--levels] [--open main|all] [--rooms <n>] [--size-class <c>] [--check] [--picture <file.png>]
 // levelgen --game <folder> --catalogue <file>
 //
 // --area and --flags name the generator and the area type the kind flags
@@ -27,10 +26,11 @@
 // exit code 1; generators that do not keep rooms apart print "overlaps <n>"
 // instead, though a stronghold's cluster keeps its own rooms apart, and a
 // stronghold prints each level its main path completed as "main path level
-// <k> rooms <n>", counted as the generator counts toward its stairs. --picture draws the plan from above: rooms
-// outlined and numbered, portals as ticks, a colour a level. --catalogue <file> lists every row of a level catalogue
-// again and rewrites its counts and digests. Every reported error goes to standard error as "error: <text>" and makes
-// the exit code 1.
+// <k> rooms <n>", counted as the generator counts toward its stairs.
+// --picture draws the plan from above: rooms outlined and numbered, portals
+// as ticks, a colour a level. --catalogue <file> lists every row of a level
+// catalogue again and rewrites its counts and digests. Every reported error
+// goes to standard error as "error: <text>" and makes the exit code 1.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
