@@ -215,12 +215,12 @@ void replayFirstRun(benchmark::State& state) {
   const bool exitedWell = spawned && !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const double menuAt = writeTime(menuCapture), middleAt = writeTime(middleCapture);
   if (!exitedWell || menuAt < 0.0 || middleAt < 0.0) {
-    std::string why = !spawned                    ? "cannot start " + args[0]
-                      : timedOut                  ? "the game ran past the script's end and was stopped"
-                      : !WIFEXITED(status)        ? "the game died of signal " + std::to_string(WTERMSIG(status))
-                      : WEXITSTATUS(status) != 0  ? "the game exited with " + std::to_string(WEXITSTATUS(status))
-                      : menuAt < 0.0              ? "frame 1 was never captured"
-                                                  : "frame " + std::to_string(middle) + " was never captured";
+    std::string why = !spawned                   ? "cannot start " + args[0]
+                      : timedOut                 ? "the game ran past the script's end and was stopped"
+                      : !WIFEXITED(status)       ? "the game died of signal " + std::to_string(WTERMSIG(status))
+                      : WEXITSTATUS(status) != 0 ? "the game exited with " + std::to_string(WEXITSTATUS(status))
+                      : menuAt < 0.0             ? "frame 1 was never captured"
+                                                 : "frame " + std::to_string(middle) + " was never captured";
     state.SkipWithError((why + "; its output is in " + folder).c_str());
     return;
   }
