@@ -15,7 +15,7 @@
 #   VELMORROW_PLAYTHROUGH_DIR  the scripts' folder (tests/smoke/playthrough)
 #   LP_NUM_THREADS             rasteriser threads (8)
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 
 build=${VELMORROW_BUILD_DIR:-build}
 scripts=${VELMORROW_PLAYTHROUGH_DIR:-tests/smoke/playthrough}
