@@ -10,7 +10,7 @@
 #                         trace), system0.txt (the run's log), stdout.txt,
 #                         stderr.txt
 # Exits non-zero when a run does not exit with 0, runs past its script or
-# misses a capture.
+# misses a capture; the second run is left out when the first fails.
 #   VELMORROW_BUILD_DIR        the build folder (build)
 #   VELMORROW_PLAYTHROUGH_DIR  the scripts' folder (tests/smoke/playthrough)
 #   LP_NUM_THREADS             rasteriser threads (8)
@@ -93,6 +93,8 @@ for run in 1 2; do
     fi
   done
   grep -i 'error' "$dir/system0.txt" 2>/dev/null | sed "s/^/run $run log: /" >&2
+  # The second run loads what the first saved.
+  [ $status -ne 0 ] && break
 done
 echo "captures, traces and logs: $out/run1 and $out/run2; the user folder: $out/user"
 exit $status
