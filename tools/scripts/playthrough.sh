@@ -73,7 +73,7 @@ for run in 1 2; do
   env XDG_DOCUMENTS_DIR="$out/user" VELMORROW_EVENTS="$events" VELMORROW_CAPTURE="$shots" \
     VELMORROW_MESSAGE_TRACE="$dir/trace.txt" VELMORROW_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen \
     ALSOFT_DRIVERS=null LP_NUM_THREADS="${LP_NUM_THREADS:-8}" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}" \
-    timeout $((60 + (last + 600) / 5)) "$program" "${words[@]}" >"$dir/stdout.txt" 2>"$dir/stderr.txt"
+    timeout -k 10 $((60 + (last + 600) / 5)) "$program" "${words[@]}" >"$dir/stdout.txt" 2>"$dir/stderr.txt"
   code=$?
   cp "$out/user/Velmorrow/system0.txt" "$dir/system0.txt" 2>/dev/null
   echo "run $run: exit code $code, $((SECONDS - started)) s"
