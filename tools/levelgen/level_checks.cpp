@@ -72,7 +72,11 @@ float columnGridEnd(float length, float panel) {
 
 }  // namespace
 
-std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& instance, int32_t entry) {
+namespace {
+
+// Breadth-first through the portals from the entry; each crossing moves the
+// room across by the near side's transform and, on the grid, back by both walls.
+std::map<int32_t, core::Vector3> walkOrigins(const world::DungeonInstance& instance, int32_t entry, bool lessWalls) {
   std::map<int32_t, core::Vector3> origins{{entry, {0.0f, 0.0f, 0.0f}}};
   std::queue<int32_t> open;
   open.push(entry);
@@ -87,16 +91,26 @@ std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& insta
       const world::PortalSide* far = p ? world::farPortalSide(p, id) : nullptr;
       if (!near || !far || far->roomId < 0 || origins.count(far->roomId)) continue;
       const world::Room* across = instance.roomAt(far->roomId);
-      if (!across) continue;
+      if (lessWalls && !across) continue;
       const core::Vector3& o = origins[id];
       const float* t = near->toFarRoom.m[3];
-      const float walls = wallThicknessOf(*room, *near) + wallThicknessOf(*across, *far);
+      const float walls = lessWalls ? wallThicknessOf(*room, *near) + wallThicknessOf(*across, *far) : 0.0f;
       const core::Vector3& out = near->wallAcross;
       origins[far->roomId] = {o.x - t[0] - out.x * walls, o.y - t[1], o.z - t[2] - out.z * walls};
       open.push(far->roomId);
     }
   }
   return origins;
+}
+
+}  // namespace
+
+std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& instance, int32_t entry) {
+  return walkOrigins(instance, entry, true);
+}
+
+std::map<int32_t, core::Vector3> portalOrigins(const world::DungeonInstance& instance, int32_t entry) {
+  return walkOrigins(instance, entry, false);
 }
 
 LevelCheck checkLevel(const LevelCheckInput& in) {

@@ -49,6 +49,10 @@ LevelCheck checkLevel(const LevelCheckInput& in);
 // only this frame keeps rooms that touch on the grid from overlapping.
 std::map<int32_t, core::Vector3> gridOrigins(const world::DungeonInstance& instance, int32_t entry);
 
+// Each room's origin in the entry room's frame as the portals carry it, with
+// no walls taken off: where the plan picture draws it.
+std::map<int32_t, core::Vector3> portalOrigins(const world::DungeonInstance& instance, int32_t entry);
+
 // The outdoor chain's length as it is laid out: two rooms while the player
 // level recorded with the resume save is below 3, else 2 to 4.
 bool outdoorChainLengthAllowed(size_t rooms, int32_t recordedLevel);

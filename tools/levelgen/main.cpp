@@ -38,7 +38,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <queue>
 #include <string>
 #include <vector>
 
@@ -226,31 +225,6 @@ void openPortals(world::DungeonInstance& instance, const OpenRule& rule, std::ve
   }
 }
 
-// Each room's origin in the entry room's frame, breadth-first through the
-// portals: a side carries its room's points into the room across.
-std::map<int32_t, core::Vector3> roomOrigins(const world::DungeonInstance& instance, int32_t entry) {
-  std::map<int32_t, core::Vector3> origins{{entry, {0.0f, 0.0f, 0.0f}}};
-  std::queue<int32_t> open;
-  open.push(entry);
-  while (!open.empty()) {
-    const int32_t id = open.front();
-    open.pop();
-    const world::Room* room = instance.roomAt(id);
-    if (!room) continue;
-    for (int32_t portalId : room->portalIds) {
-      const world::Portal* p = instance.portalAt(portalId);
-      const world::PortalSide* near = p ? world::nearPortalSide(p, id) : nullptr;
-      const world::PortalSide* far = p ? world::farPortalSide(p, id) : nullptr;
-      if (!near || !far || far->roomId < 0 || origins.count(far->roomId)) continue;
-      const core::Vector3& o = origins[id];
-      const float* t = near->toFarRoom.m[3];
-      origins[far->roomId] = {o.x - t[0], o.y - t[1], o.z - t[2]};
-      open.push(far->roomId);
-    }
-  }
-  return origins;
-}
-
 void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry, size_t roomsBefore,
                 size_t portalsBefore) {
   world::DungeonInstance& instance = *run.instance;
@@ -269,7 +243,7 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
   }
   for (const std::string& line : run.messages) std::printf("message %s\n", line.c_str());
   run.messages.clear();
-  const auto origins = roomOrigins(instance, entry);
+  const auto origins = levelgen::portalOrigins(instance, entry);
   for (size_t id = roomsBefore; id < instance.rooms.size(); ++id) {
     const world::Room* room = instance.rooms[id].get();
     if (!room) continue;
@@ -314,7 +288,7 @@ void printLevel(LocaleRun& run, world::LevelGenerator& generator, int32_t entry,
 void addToPlan(levelgen::LevelPlan& plan, const LocaleRun& run, int level, int32_t entry, size_t roomsBegin,
                size_t portalsBegin) {
   const world::DungeonInstance& instance = *run.instance;
-  const auto origins = roomOrigins(instance, entry);
+  const auto origins = levelgen::portalOrigins(instance, entry);
   for (size_t id = roomsBegin; id < instance.rooms.size(); ++id) {
     const world::Room* room = instance.rooms[id].get();
     const auto at = room ? origins.find(room->id()) : origins.end();
@@ -414,7 +388,7 @@ int walkLocale(const std::string& game, const std::string& locale, uint32_t seed
           std::vector<levelgen::Crossing> crossings;
           openPortals(*instance, rule, crossings);
           if (rule.check) {
-            const auto origins = roomOrigins(*instance, entry);
+            const auto origins = levelgen::portalOrigins(*instance, entry);
             levelgen::LevelCheckInput in;
             in.instance = instance;
             in.entry = entry;
