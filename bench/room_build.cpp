@@ -59,6 +59,8 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
     struct Worst {
       double ms = -1.0;
       world::RoomBuildStats stats;
+      uint32_t state = 0;  // the walk and the opening it happened in
+      size_t opening = 0;
     };
     std::map<std::string, Worst> worst;
     size_t problems = 0;
@@ -73,7 +75,7 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
           const auto& [definition, seconds] = walk.buildTimes[i];
           times[definition].push_back(seconds * 1000.0);
           Worst& w = worst[definition];
-          if (seconds * 1000.0 > w.ms && i < walk.buildStats.size()) w = {seconds * 1000.0, walk.buildStats[i]};
+          if (seconds * 1000.0 > w.ms && i < walk.buildStats.size()) w = {seconds * 1000.0, walk.buildStats[i], s, i};
         }
         // The menu hall: its locale's one room, built on entry.
         const double start = secondsNow();
@@ -85,17 +87,18 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
       std::sort(ms.begin(), ms.end());
       state.counters[definition + " median ms"] = ms[ms.size() / 2];
       state.counters[definition + " worst ms"] = ms.back();
+      state.counters[definition + " 99th ms"] = ms[ms.size() * 99 / 100];
       state.counters[definition + " builds"] = static_cast<double>(ms.size());
     }
     state.counters["problems"] = static_cast<double>(problems);
-    std::printf("%-28s %8s %8s %8s %8s %8s %8s %8s %8s\n", "worst build (ms)", "total", "plan", "walls", "ceiling",
-                "floor", "finish+", "place", "other");
+    std::printf("%-28s %8s %8s %8s %8s %8s %8s %8s %8s %6s %4s\n", "worst build (ms)", "total", "plan", "walls",
+                "ceiling", "floor", "finish+", "place", "other", "walk", "at");
     for (const auto& [definition, w] : worst) {
       const world::RoomBuildStats& b = w.stats;
       const double surfaces = b.wallsMs + b.ceilingMs + b.floorMs;
-      std::printf("%-28s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", definition.c_str(), w.ms, b.planMs,
-                  b.wallsMs, b.ceilingMs, b.floorMs, b.finishMs - surfaces, b.placementMs,
-                  w.ms - b.planMs - b.finishMs - b.placementMs);
+      std::printf("%-28s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %6u %4zu\n", definition.c_str(), w.ms,
+                  b.planMs, b.wallsMs, b.ceilingMs, b.floorMs, b.finishMs - surfaces, b.placementMs,
+                  w.ms - b.planMs - b.finishMs - b.placementMs, w.state, w.opening);
     }
   }
   std::filesystem::remove_all(docs);
