@@ -254,7 +254,10 @@ void GlTexture::upload(uint32_t level) {
 
 template <class I, class D>
 GlBuffer<I, D>::GlBuffer(GlDevice* device, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
-    : Resource<I>(device, pool), bytes_(length), usage_(usage), format_(format) {}
+    : Resource<I>(device, pool), bytes_(length), usage_(usage), format_(format) {
+  // Only the buffers of system memory are drawn from this copy as a whole.
+  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});
+}
 
 template <class I, class D>
 GlBuffer<I, D>::~GlBuffer() {
@@ -353,7 +356,8 @@ void GlBuffer<I, D>::upload() {
   // Discard and no-overwrite have their meaning only for dynamic buffers.
   const bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
   if (dynamic && (lockFlags_ & D3DLOCK_DISCARD)) {
-    glNamedBufferData(name_, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (drawn_) glNamedBufferData(name_, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
+    drawn_ = false;
     glNamedBufferSubData(name_, begin, length, data);
   } else if (dynamic && (lockFlags_ & D3DLOCK_NOOVERWRITE)) {
     // The caller promised not to touch what queued draws still read.
