@@ -240,6 +240,10 @@ class GlBuffer final : public Resource<Interface> {
   // A draw read the storage: a discard must orphan it, as the draw may still
   // be queued. Until one does, a discard writes in place.
   void markDrawn() { drawn_ = true; }
+  // The storage holds at least the first `end` bytes (a draw reads no further).
+  void ensureStorage(uint64_t end) {
+    if (end > storageBytes_) growStorage(end);
+  }
   // Index buffers: whether every index written so far lies in [first, end);
   // kept at unlock, so a draw need not read its indices. False may also mean
   // "not known": the draw then reads the indices it uses.
@@ -255,6 +259,11 @@ class GlBuffer final : public Resource<Interface> {
   // as the lock flags allow: a discard orphans the storage (draws still
   // queued keep the old one), a no-overwrite lock writes without waiting.
   void upload();
+  // The storage grows to what was written or drawn, from the system-memory
+  // copy: a software rasteriser zero-fills all it allocates, and a room
+  // geometry buffer of megabytes is mostly never written.
+  void growStorage(uint64_t end);
+  uint64_t storageBytes_ = 0;
   BufferBytes bytes_;
   uint32_t usage_, format_;
   GLuint name_ = 0;

@@ -849,6 +849,7 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
     const uint64_t end = binding.offset + vertexEnd * binding.stride;
     if (end > vb->bytes().size()) return nullptr;
     if (vb->name()) {
+      vb->ensureStorage(end);
       vb->markDrawn();
       src = {vb->name(), binding.offset, binding.stride};
     } else if (stream == 0) {
@@ -950,6 +951,7 @@ HResult GlDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVerte
   if (!bindVertices(vertexEnd, nullptr, 0)) return D3DERR_INVALIDCALL;
   const uint8_t* offset = nullptr;
   if (ib->name()) {
+    ib->ensureStorage((static_cast<uint64_t>(startIndex) + count) * indexSize);
     ib->markDrawn();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
     offset += static_cast<size_t>(startIndex) * indexSize;

@@ -298,6 +298,13 @@ void GlBuffer<I, D>::noteIndices() {
   }
 }
 
+namespace {
+
+// The storage a buffer starts with; it grows as it is written (growStorage).
+constexpr uint64_t kFirstStorageBytes = 64 * 1024;
+
+}  // namespace
+
 template <class I, class D>
 bool GlBuffer<I, D>::createStorage() {
   if (this->pool_ != D3DPOOL_DEFAULT && this->pool_ != D3DPOOL_MANAGED) return true;
@@ -306,10 +313,25 @@ bool GlBuffer<I, D>::createStorage() {
   }
   glGenBuffers(1, &name_);
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr,
+  storageBytes_ = std::min<uint64_t>(bytes_.size(), kFirstStorageBytes);
+  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(storageBytes_), nullptr,
                (usage_ & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  drawn_ = false;
   return glGetError() == GL_NO_ERROR;
+}
+
+template <class I, class D>
+void GlBuffer<I, D>::growStorage(uint64_t end) {
+  if (!name_) return;
+  this->device_->makeCurrent();
+  // Doubling keeps a buffer filled bit by bit from growing at every write.
+  const uint64_t size = std::min<uint64_t>(bytes_.size(), std::max(end, storageBytes_ * 2));
+  // New storage, as an orphaning would make: queued draws keep the old one.
+  glNamedBufferData(name_, static_cast<GLsizeiptr>(size), bytes_.data(),
+                    (usage_ & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  storageBytes_ = size;
+  drawn_ = false;
 }
 
 template <class I, class D>
@@ -349,6 +371,12 @@ HResult GlBuffer<I, D>::unlock() {
 
 template <class I, class D>
 void GlBuffer<I, D>::upload() {
+  if (dirtyEnd_ > storageBytes_) {
+    // The grown storage takes the copy as it stands, what was written with it.
+    growStorage(dirtyEnd_);
+    lockFlags_ = 0;
+    return;
+  }
   this->device_->makeCurrent();
   const GLintptr begin = dirtyBegin_;
   const GLsizeiptr length = dirtyEnd_ - dirtyBegin_;
@@ -356,7 +384,7 @@ void GlBuffer<I, D>::upload() {
   // Discard and no-overwrite have their meaning only for dynamic buffers.
   const bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
   if (dynamic && (lockFlags_ & D3DLOCK_DISCARD)) {
-    if (drawn_) glNamedBufferData(name_, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (drawn_) glNamedBufferData(name_, static_cast<GLsizeiptr>(storageBytes_), nullptr, GL_DYNAMIC_DRAW);
     drawn_ = false;
     glNamedBufferSubData(name_, begin, length, data);
   } else if (dynamic && (lockFlags_ & D3DLOCK_NOOVERWRITE)) {
