@@ -78,7 +78,10 @@ void countTimes(benchmark::State& state, std::map<std::string, std::vector<doubl
   }
 }
 
-void roomBuildsOfTheSampleZones(benchmark::State& state) {
+// The game folder's world on an OpenGL device of the offscreen driver, in a
+// user folder of its own, handed to `walk`; the folder goes afterwards.
+template <class Walk>
+void withWorld(benchmark::State& state, Walk walk) {
   char docs[] = "/tmp/roombuildXXXXXX";
   if (!mkdtemp(docs)) {
     state.SkipWithError("no temporary folder");
@@ -86,17 +89,21 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
   }
   {
     bench_support::OffscreenGlDevice gl(64);
+    // Height fields load through a reference device of their own, as in the game.
+    if (!gl.error) platform::d3d9::provideDirect3DExport();
     if (gl.error) {
       state.SkipWithError(gl.error);
-      return;
-    }
-    // Height fields load through a reference device of their own, as in the game.
-    platform::d3d9::provideDirect3DExport();
-    world_testing::KeepWalkWorld world(VELMORROW_GAME_DIR, docs, gl.d3d, gl.device);
-    if (!world.ready) {
+    } else if (world_testing::KeepWalkWorld world(VELMORROW_GAME_DIR, docs, gl.d3d, gl.device); !world.ready) {
       state.SkipWithError("the game folder did not load");
-      return;
+    } else {
+      walk(world);
     }
+  }
+  std::filesystem::remove_all(docs);
+}
+
+void roomBuildsOfTheSampleZones(benchmark::State& state) {
+  withWorld(state, [&](world_testing::KeepWalkWorld& world) {
     std::map<std::string, std::vector<double>> times;
     std::map<std::string, Worst> worst;
     size_t problems = 0;
@@ -122,8 +129,7 @@ void roomBuildsOfTheSampleZones(benchmark::State& state) {
     countTimes(state, times);
     state.counters["problems"] = static_cast<double>(problems);
     printWorst(worst);
-  }
-  std::filesystem::remove_all(docs);
+  });
 }
 
 // What the level tool makes of a catalogue row's options.
@@ -166,23 +172,7 @@ void roomBuildsOfTheGeneratedLevels(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  char docs[] = "/tmp/roombuildXXXXXX";
-  if (!mkdtemp(docs)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  {
-    bench_support::OffscreenGlDevice gl(64);
-    if (gl.error) {
-      state.SkipWithError(gl.error);
-      return;
-    }
-    platform::d3d9::provideDirect3DExport();
-    world_testing::KeepWalkWorld world(VELMORROW_GAME_DIR, docs, gl.d3d, gl.device);
-    if (!world.ready) {
-      state.SkipWithError("the game folder did not load");
-      return;
-    }
+  withWorld(state, [&](world_testing::KeepWalkWorld& world) {
     // The crypt shows its loading picture while a level is built.
     if (world.renderer->createDeviceResources() == 0) world.renderer->applyDefaultDeviceStates();
     world::registerCryptGenerator();
@@ -281,8 +271,7 @@ void roomBuildsOfTheGeneratedLevels(benchmark::State& state) {
     countTimes(state, times);
     state.counters["rows without a level"] = static_cast<double>(failures);
     printWorst(worst);
-  }
-  std::filesystem::remove_all(docs);
+  });
 }
 
 }  // namespace
