@@ -6,6 +6,7 @@
 #include "app/frame_clock.h"
 #include "app/game_client.h"
 #include "app/object_lists.h"
+#include "app/spawn_script.h"
 #include "audio/sound_manager.h"
 #include "core/config_table.h"
 #include "core/console.h"
@@ -160,6 +161,7 @@ platform::HResult GameClient::runFrame() {
     units::gUnitTable().flushUnitDeletions(0);
   }
   gConsoleScript().runFrame(frameCount);
+  runSpawnRequests(frameCount);
   if (!paused) {
     gObjectLists().updateObjectLists(frameDelta);
     render::updateAnimatedTextures(frameDelta);

@@ -7,6 +7,9 @@
 // 60 frames a second or more. The WithoutUnits case runs first person with
 // VELMORROW_HIDE_UNITS: the hall's units (the player, the golem, the chest,
 // the torch and the columns) should cost under a tenth of the frame rate.
+// The TenMonsters case adds ten skeleton swordsmen before the player in
+// third person through VELMORROW_SPAWN (the keep's data stays as its
+// captures know it); the aim is 60 frames a second with them too.
 //
 // A third, untimed run with VELMORROW_FRAME_STATS gives the medians over the
 // long run's frames past the short one of each frame's draws, triangles,
@@ -41,6 +44,7 @@ constexpr int kShort = 40, kLong = 280;
 struct View {
   bool thirdPerson = true;
   bool hideUnits = false;
+  int monsters = 0;  // skeletons put before the player at the second frame
 };
 
 // Seconds the game took to run `frames` frames and close; negative when it
@@ -57,6 +61,7 @@ double runGame(const std::string& folder, int frames, const View& view, const st
                                   // by the game clock, and what it shows sets the cost.
                                   "VELMORROW_SEED=1", "VELMORROW_FRAME_STEP=0.0625"};
   if (view.hideUnits) env.push_back("VELMORROW_HIDE_UNITS=1");
+  if (view.monsters > 0) env.push_back("VELMORROW_SPAWN=2:kSkeletonSword:" + std::to_string(view.monsters));
   if (!statsFile.empty()) env.push_back("VELMORROW_FRAME_STATS=" + statsFile);
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -146,11 +151,13 @@ void runGateHall(benchmark::State& state, const View& view) {
 }
 
 void gateHallThirdPerson(benchmark::State& state) { runGateHall(state, {true, false}); }
+void gateHallThirdPersonTenMonsters(benchmark::State& state) { runGateHall(state, {true, false, 10}); }
 void gateHallFirstPerson(benchmark::State& state) { runGateHall(state, {false, false}); }
 void gateHallFirstPersonWithoutUnits(benchmark::State& state) { runGateHall(state, {false, true}); }
 
 }  // namespace
 
 BENCHMARK(gateHallThirdPerson)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(gateHallThirdPersonTenMonsters)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallFirstPerson)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallFirstPersonWithoutUnits)->Iterations(1)->Unit(benchmark::kSecond);

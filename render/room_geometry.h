@@ -13,6 +13,7 @@ struct GeometryBuffers {
   uint32_t id = 0xFFFFFFFFu;  // the mesh id; -1 in the surface records of slots
   DynamicVertexBuffer vertices;
   DynamicIndexBuffer indices;
+  uint8_t staging = 0;  // a room-geometry writer holds the record open
 };
 
 constexpr int32_t kGeometrySlotCount = 15;

@@ -1,5 +1,8 @@
 // The room-geometry cache: 15 slots of per-kind buffers, handed to rooms,
 // taken back from the least recently used one, and drawn from every frame.
+#include <algorithm>
+#include <cstring>
+
 #include "core/colour.h"
 #include "platform/system/system_layer.h"
 #include "render/d3d9_renderer.h"
@@ -102,15 +105,21 @@ VertexBatchWriter* D3D9Renderer::lockGeometryBatch(uint32_t surfaceKind, int32_t
   if (!w) return nullptr;
   w->slotIndex = slot;
   DynamicVertexBuffer& vb = record.vertices;
-  // The rest of the buffer; a rewound buffer discards and starts at 0.
-  const uint32_t vertexRest = vb.discardNext ? vb.capacity : vb.capacity - vb.cursor;
-  w->vertexWrite = static_cast<LitVertex*>(vb.lockVertices(vertexRest, &w->vertexBase, false));
-  w->vertexCapacity = vb.capacity;
   DynamicIndexBuffer& ib = record.indices;
-  w->indexWrite = static_cast<uint16_t*>(
-      ib.lockIndices(ib.discardNext ? static_cast<int32_t>(ib.capacity) : 0, &w->indexBase, false));
+  w->vertexCapacity = vb.capacity;
   w->indexCapacity = ib.capacity;
   w->indicesOpen = 0;
+  // One writer a record: a second one finds the kind full.
+  if (record.staging) return w;
+  record.staging = 1;
+  // The batch may use the rest of the buffers, megabytes of which a room
+  // writes a little: it is staged and only what was written goes to the
+  // buffers at the commit. It starts where the commit's locks will, at 0 on
+  // a rewound buffer (which they discard), else at the cursor.
+  w->vertexBase = vb.discardNext ? 0 : vb.cursor;
+  w->indexBase = ib.discardNext ? 0 : ib.cursor;
+  w->vertexWrite = w->stageVertices(vb.capacity - std::min(w->vertexBase, vb.capacity));
+  w->indexWrite = w->stageIndices(ib.capacity - std::min(w->indexBase, ib.capacity));
   return w;
 }
 
@@ -123,12 +132,30 @@ bool D3D9Renderer::commitGeometryBatch(uint32_t surfaceKind, VertexBatchWriter* 
   }
   s.lastUse = now();
   GeometryBuffers& record = s.surfaces[surfaceRecordIndex(surfaceKind)];
-  if (writer->vertexWrite) record.vertices.unlockVertices(static_cast<int32_t>(writer->pendingVertices));
-  if (writer->indexWrite) {
-    record.indices.unlockIndices(static_cast<int32_t>(writer->indexBase + writer->pendingIndices));
+  bool copied = true;
+  if (writer->vertexWrite && writer->indexWrite) {
+    record.staging = 0;
+    if (const uint32_t n = writer->pendingVertices; n > 0) {
+      uint32_t start = 0;
+      void* to = record.vertices.lockVertices(n, &start, false);
+      copied = to && start == writer->vertexBase;
+      if (to) {
+        std::memcpy(to, writer->vertexWrite, static_cast<size_t>(n) * sizeof(LitVertex));
+        record.vertices.unlockVertices(static_cast<int32_t>(n));
+      }
+    }
+    if (const uint32_t n = writer->pendingIndices; n > 0) {
+      uint32_t start = 0;
+      void* to = record.indices.lockIndices(static_cast<int32_t>(n), &start, false);
+      copied = copied && to && start == writer->indexBase;
+      if (to) {
+        std::memcpy(to, writer->indexWrite, static_cast<size_t>(n) * sizeof(uint16_t));
+        record.indices.unlockIndices(static_cast<int32_t>(writer->indexBase + n));
+      }
+    }
   }
   giveWriter(writer);
-  return true;
+  return copied;
 }
 
 bool D3D9Renderer::drawGeometryBatch(uint32_t surfaceKind, int32_t slot, int32_t firstVertex, int32_t vertexCount,

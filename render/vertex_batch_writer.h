@@ -3,7 +3,11 @@
 // mesh or of one surface kind of a room-geometry slot. Every append checks
 // the locked space and stores nine values; past the end it refuses without
 // writing, so a builder's geometry is cut short and nothing else breaks.
+// Room geometry batches are written to the writer's own staging memory and
+// copied into their buffers at the commit (see lockGeometryBatch).
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "render/vertex_formats.h"
 
@@ -73,6 +77,23 @@ class VertexBatchWriter {
     return appendVertex(p, n, colour, uv);
   }
 
+  // Staging room for at least that many vertices and indices, kept from one
+  // take to the next; left uninitialised, so only what is written is touched.
+  LitVertex* stageVertices(uint32_t count) {
+    if (stagedVertexCapacity < count || !stagedVertices) {
+      stagedVertices = std::make_unique_for_overwrite<LitVertex[]>(std::max(count, 1u));
+      stagedVertexCapacity = count;
+    }
+    return stagedVertices.get();
+  }
+  uint16_t* stageIndices(uint32_t count) {
+    if (stagedIndexCapacity < count || !stagedIndices) {
+      stagedIndices = std::make_unique_for_overwrite<uint16_t[]>(std::max(count, 1u));
+      stagedIndexCapacity = count;
+    }
+    return stagedIndices.get();
+  }
+
   // The state of a writer just taken from the pool: counters zeroed, nothing locked.
   void resetForTake() {
     pendingVertices = vertexBase = vertexCapacity = 0;
@@ -85,6 +106,11 @@ class VertexBatchWriter {
   }
 
  private:
+  std::unique_ptr<LitVertex[]> stagedVertices;
+  uint32_t stagedVertexCapacity = 0;
+  std::unique_ptr<uint16_t[]> stagedIndices;
+  uint32_t stagedIndexCapacity = 0;
+
   bool put(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v) {
     // A lock that failed leaves no pointer: the kind counts as full.
     if (!vertexWrite || vertexBase + pendingVertices >= vertexCapacity) return false;

@@ -15,6 +15,8 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -201,6 +203,28 @@ class GlTexture final : public Resource<Texture9> {
   GLuint name_ = 0;
 };
 
+// Leaves new elements uninitialised: a buffer's system-memory copy is
+// megabytes of which a draw reads only what was written.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using BufferBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
 template <class Interface, class Desc>
 class GlBuffer final : public Resource<Interface> {
  public:
@@ -211,8 +235,15 @@ class GlBuffer final : public Resource<Interface> {
   HResult unlock() override;
   HResult getDesc(Desc* out) override;
   GLuint name() const { return name_; }  // 0 for a buffer kept in system memory
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const BufferBytes& bytes() const { return bytes_; }
   uint32_t format() const { return format_; }
+  // A draw read the storage: a discard must orphan it, as the draw may still
+  // be queued. Until one does, a discard writes in place.
+  void markDrawn() { drawn_ = true; }
+  // The storage holds at least the first `end` bytes (a draw reads no further).
+  void ensureStorage(uint64_t end) {
+    if (end > storageBytes_) growStorage(end);
+  }
   // Index buffers: whether every index written so far lies in [first, end);
   // kept at unlock, so a draw need not read its indices. False may also mean
   // "not known": the draw then reads the indices it uses.
@@ -228,9 +259,15 @@ class GlBuffer final : public Resource<Interface> {
   // as the lock flags allow: a discard orphans the storage (draws still
   // queued keep the old one), a no-overwrite lock writes without waiting.
   void upload();
-  std::vector<uint8_t> bytes_;
+  // The storage grows to what was written or drawn, from the system-memory
+  // copy: a software rasteriser zero-fills all it allocates, and a room
+  // geometry buffer of megabytes is mostly never written.
+  void growStorage(uint64_t end);
+  uint64_t storageBytes_ = 0;
+  BufferBytes bytes_;
   uint32_t usage_, format_;
   GLuint name_ = 0;
+  bool drawn_ = false;
   uint32_t lockCount_ = 0;
   uint32_t lockFlags_ = 0;  // of the locks since the last upload
   uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;

@@ -849,6 +849,8 @@ bool GlDevice::bindVertices(uint64_t vertexEnd, const void* memory, uint32_t mem
     const uint64_t end = binding.offset + vertexEnd * binding.stride;
     if (end > vb->bytes().size()) return nullptr;
     if (vb->name()) {
+      vb->ensureStorage(end);
+      vb->markDrawn();
       src = {vb->name(), binding.offset, binding.stride};
     } else if (stream == 0) {
       // Kept in system memory: the part the draw reads goes up as a copy.
@@ -930,7 +932,7 @@ HResult GlDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVerte
   auto* ib = static_cast<GlIndexBuffer*>(indices_);  // setIndices took only ours
   if (count == 0 || !ib || baseVertexIndex < 0) return D3DERR_INVALIDCALL;
   const uint32_t indexSize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
-  const std::vector<uint8_t>& bytes = ib->bytes();
+  const BufferBytes& bytes = ib->bytes();
   if ((static_cast<uint64_t>(startIndex) + count) * indexSize > bytes.size()) return D3DERR_INVALIDCALL;
   // Every index must lie in the range the caller named, so no draw reads
   // past the vertices it was given: known from the writes for the whole
@@ -949,6 +951,8 @@ HResult GlDevice::drawIndexedPrimitive(uint32_t primitiveType, int32_t baseVerte
   if (!bindVertices(vertexEnd, nullptr, 0)) return D3DERR_INVALIDCALL;
   const uint8_t* offset = nullptr;
   if (ib->name()) {
+    ib->ensureStorage((static_cast<uint64_t>(startIndex) + count) * indexSize);
+    ib->markDrawn();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
     offset += static_cast<size_t>(startIndex) * indexSize;
   } else {

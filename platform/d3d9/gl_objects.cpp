@@ -254,7 +254,10 @@ void GlTexture::upload(uint32_t level) {
 
 template <class I, class D>
 GlBuffer<I, D>::GlBuffer(GlDevice* device, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
-    : Resource<I>(device, pool), bytes_(length), usage_(usage), format_(format) {}
+    : Resource<I>(device, pool), bytes_(length), usage_(usage), format_(format) {
+  // Only the buffers of system memory are drawn from this copy as a whole.
+  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED) std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});
+}
 
 template <class I, class D>
 GlBuffer<I, D>::~GlBuffer() {
@@ -295,6 +298,13 @@ void GlBuffer<I, D>::noteIndices() {
   }
 }
 
+namespace {
+
+// The storage a buffer starts with; it grows as it is written (growStorage).
+constexpr uint64_t kFirstStorageBytes = 64 * 1024;
+
+}  // namespace
+
 template <class I, class D>
 bool GlBuffer<I, D>::createStorage() {
   if (this->pool_ != D3DPOOL_DEFAULT && this->pool_ != D3DPOOL_MANAGED) return true;
@@ -303,10 +313,25 @@ bool GlBuffer<I, D>::createStorage() {
   }
   glGenBuffers(1, &name_);
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr,
+  storageBytes_ = std::min<uint64_t>(bytes_.size(), kFirstStorageBytes);
+  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(storageBytes_), nullptr,
                (usage_ & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  drawn_ = false;
   return glGetError() == GL_NO_ERROR;
+}
+
+template <class I, class D>
+void GlBuffer<I, D>::growStorage(uint64_t end) {
+  if (!name_) return;
+  this->device_->makeCurrent();
+  // Doubling keeps a buffer filled bit by bit from growing at every write.
+  const uint64_t size = std::min<uint64_t>(bytes_.size(), std::max(end, storageBytes_ * 2));
+  // New storage, as an orphaning would make: queued draws keep the old one.
+  glNamedBufferData(name_, static_cast<GLsizeiptr>(size), bytes_.data(),
+                    (usage_ & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  storageBytes_ = size;
+  drawn_ = false;
 }
 
 template <class I, class D>
@@ -346,6 +371,12 @@ HResult GlBuffer<I, D>::unlock() {
 
 template <class I, class D>
 void GlBuffer<I, D>::upload() {
+  if (dirtyEnd_ > storageBytes_) {
+    // The grown storage takes the copy as it stands, what was written with it.
+    growStorage(dirtyEnd_);
+    lockFlags_ = 0;
+    return;
+  }
   this->device_->makeCurrent();
   const GLintptr begin = dirtyBegin_;
   const GLsizeiptr length = dirtyEnd_ - dirtyBegin_;
@@ -353,7 +384,8 @@ void GlBuffer<I, D>::upload() {
   // Discard and no-overwrite have their meaning only for dynamic buffers.
   const bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
   if (dynamic && (lockFlags_ & D3DLOCK_DISCARD)) {
-    glNamedBufferData(name_, static_cast<GLsizeiptr>(bytes_.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (drawn_) glNamedBufferData(name_, static_cast<GLsizeiptr>(storageBytes_), nullptr, GL_DYNAMIC_DRAW);
+    drawn_ = false;
     glNamedBufferSubData(name_, begin, length, data);
   } else if (dynamic && (lockFlags_ & D3DLOCK_NOOVERWRITE)) {
     // The caller promised not to touch what queued draws still read.

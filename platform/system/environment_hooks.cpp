@@ -23,6 +23,7 @@ const char* environmentHookName(EnvironmentHook hook) {
     case EnvironmentHook::HideUnits: return "VELMORROW_HIDE_UNITS";
     case EnvironmentHook::OpenScreen: return "VELMORROW_OPEN_SCREEN";
     case EnvironmentHook::FrameStats: return "VELMORROW_FRAME_STATS";
+    case EnvironmentHook::Spawn: return "VELMORROW_SPAWN";
   }
   return "";
 }
@@ -111,6 +112,18 @@ std::vector<OpenScreenRequest> openScreenRequests() {
   for (const auto& [frame, id] : framedItems(EnvironmentHook::OpenScreen)) {
     uint32_t screen = 0;
     if (readFrameNumber(id, &screen) && screen <= 31) requests.push_back({frame, static_cast<int32_t>(screen)});
+  }
+  return requests;
+}
+
+std::vector<SpawnRequest> spawnRequests() {
+  std::vector<SpawnRequest> requests;
+  for (auto& [frame, rest] : framedItems(EnvironmentHook::Spawn)) {
+    const size_t colon = rest.rfind(':');
+    uint32_t count = 0;
+    if (colon == std::string::npos || colon == 0 || !readFrameNumber(rest.substr(colon + 1), &count)) continue;
+    if (count == 0 || count > 100) continue;
+    requests.push_back({frame, rest.substr(0, colon), count});
   }
   return requests;
 }

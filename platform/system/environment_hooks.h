@@ -24,6 +24,7 @@ enum class EnvironmentHook {
   HideUnits,       // VELMORROW_HIDE_UNITS: the rooms draw no units
   OpenScreen,      // VELMORROW_OPEN_SCREEN: <frame>:<screen id>,... screens pushed at those frames
   FrameStats,      // VELMORROW_FRAME_STATS: the file each frame's draw counts are written to
+  Spawn,           // VELMORROW_SPAWN: <frame>:<unit type>:<count>,... units put before the player
 };
 
 const char* environmentHookName(EnvironmentHook hook);
@@ -53,6 +54,15 @@ struct OpenScreenRequest {
 // <frame>:<id> separated by commas, the frame above 0 and the id 0 to 31.
 // Other items are skipped.
 std::vector<OpenScreenRequest> openScreenRequests();
+struct SpawnRequest {
+  uint32_t frame = 0;
+  std::string unitType;  // the unit type's name, as the database spells it
+  uint32_t count = 0;
+};
+// The units VELMORROW_SPAWN asks for, in its order: items of
+// <frame>:<unit type>:<count> separated by commas, the frame above 0 and the
+// count 1 to 100. Other items are skipped.
+std::vector<SpawnRequest> spawnRequests();
 
 // VELMORROW_FRAME_STEP in seconds: a finite number above 0, else 0 (off).
 float frameStepSeconds();

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,27 @@ TEST(EnvironmentHooks, OpenScreenItemsNeedAFrameAboveZeroAndAnIdOfAScreen) {
     ScopedVariable set("VELMORROW_OPEN_SCREEN", c.value);
     std::vector<std::pair<uint32_t, int32_t>> got;
     for (const auto& r : platform::openScreenRequests()) got.emplace_back(r.frame, r.screen);
+    EXPECT_EQ(got, c.requests) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST(EnvironmentHooks, SpawnItemsNeedAFrameAboveZeroAUnitTypeAndACountOf1To100) {
+  using Request = std::tuple<uint32_t, std::string, uint32_t>;
+  const struct {
+    const char* value;
+    std::vector<Request> requests;
+  } cases[] = {
+      {nullptr, {}},
+      {"", {}},
+      {"2:kSkeletonSword:10", {{2, "kSkeletonSword", 10}}},
+      {"2:kGolemRock:1,30:kSpiderDungeon:100", {{2, "kGolemRock", 1}, {30, "kSpiderDungeon", 100}}},
+      {"0:kGolemRock:1,2:kGolemRock:0,2:kGolemRock:101,2::3,2:kGolemRock,2:kGolemRock:x,x:kGolemRock:1,5:a:2",
+       {{5, "a", 2}}},
+  };
+  for (const auto& c : cases) {
+    ScopedVariable set("VELMORROW_SPAWN", c.value);
+    std::vector<Request> got;
+    for (const auto& r : platform::spawnRequests()) got.emplace_back(r.frame, r.unitType, r.count);
     EXPECT_EQ(got, c.requests) << (c.value ? c.value : "(unset)");
   }
 }

@@ -796,3 +796,63 @@ TEST_F(GlFixture, RenderAndSamplerStatesHoldAcrossTheDevicesOwnOperations) {
   EXPECT_NE(seen[1], 0xFFFFFFu);
   EXPECT_EQ(seen[2], 0u);
 }
+
+// Buffers hold what was written wherever it lies, however their storage is
+// kept: a far no-overwrite write, a discard after a draw (which must keep
+// what the earlier draws read) and indices far into a large buffer.
+TEST_F(GlFixture, DrawsReadWhatWasWrittenAcrossLargeBuffersAndDiscards) {
+  ASSERT_EQ(create(), D3D_OK);
+  constexpr uint32_t kBytes = 1u << 20;
+  VertexBuffer9* vb = nullptr;
+  ASSERT_EQ(device->createVertexBuffer(kBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_DEFAULT, &vb,
+                                       nullptr),
+            D3D_OK);
+  IndexBuffer9* ib = nullptr;
+  ASSERT_EQ(device->createIndexBuffer(256 * 1024, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  ASSERT_EQ(device->beginScene(), D3D_OK);
+  ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->setFVF(kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->setRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+  ASSERT_EQ(device->setStreamSource(0, vb, 0, sizeof(ScreenVertex)), D3D_OK);
+  // A rectangle written at a byte offset of the vertex buffer, drawn from there.
+  auto drawRect = [&](uint32_t offset, uint32_t flags, float left, uint32_t colour) {
+    std::vector<ScreenVertex> v;
+    appendRect(v, left, 0, left + 16, 48, colour);
+    void* data = nullptr;
+    ASSERT_EQ(vb->lock(offset, static_cast<uint32_t>(v.size() * sizeof(ScreenVertex)), &data, flags), D3D_OK);
+    std::memcpy(data, v.data(), v.size() * sizeof(ScreenVertex));
+    ASSERT_EQ(vb->unlock(), D3D_OK);
+    ASSERT_EQ(device->drawPrimitive(D3DPT_TRIANGLELIST, offset / sizeof(ScreenVertex), 2), D3D_OK);
+  };
+  drawRect(0, D3DLOCK_DISCARD, 0, 0xFFFF0000);
+  const uint32_t far = 600 * 1024 / sizeof(ScreenVertex) * sizeof(ScreenVertex);
+  drawRect(far, D3DLOCK_NOOVERWRITE, 16, 0xFF00FF00);
+  drawRect(0, D3DLOCK_DISCARD, 32, 0xFF0000FF);
+  // The last rectangle again, from indices 200 KB into the index buffer.
+  std::vector<ScreenVertex> v;
+  appendRect(v, 48, 0, 64, 48, 0xFFFFFF00);
+  void* data = nullptr;
+  ASSERT_EQ(vb->lock(far, static_cast<uint32_t>(v.size() * sizeof(ScreenVertex)), &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+  std::memcpy(data, v.data(), v.size() * sizeof(ScreenVertex));
+  ASSERT_EQ(vb->unlock(), D3D_OK);
+  constexpr uint32_t kFirstIndex = 100 * 1024;
+  ASSERT_EQ(ib->lock(kFirstIndex * 2, 12, &data, 0), D3D_OK);
+  const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+  std::memcpy(data, indices, sizeof indices);
+  ASSERT_EQ(ib->unlock(), D3D_OK);
+  ASSERT_EQ(device->setIndices(ib), D3D_OK);
+  ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<int32_t>(far / sizeof(ScreenVertex)), 0, 6,
+                                         kFirstIndex, 2),
+            D3D_OK);
+  ASSERT_EQ(device->endScene(), D3D_OK);
+  const std::vector<uint32_t> px = readBackBuffer();
+  ASSERT_EQ(px.size(), 64u * 48u);
+  EXPECT_EQ(rgb(px[24 * 64 + 8]), 0xFF0000u);
+  EXPECT_EQ(rgb(px[24 * 64 + 24]), 0x00FF00u);
+  EXPECT_EQ(rgb(px[24 * 64 + 40]), 0x0000FFu);
+  EXPECT_EQ(rgb(px[24 * 64 + 56]), 0xFFFF00u);
+  ASSERT_EQ(device->setStreamSource(0, nullptr, 0, 0), D3D_OK);
+  ASSERT_EQ(device->setIndices(nullptr), D3D_OK);
+  EXPECT_EQ(vb->release(), 0u);
+  EXPECT_EQ(ib->release(), 0u);
+}

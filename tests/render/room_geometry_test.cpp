@@ -153,14 +153,50 @@ TEST_F(GeometrySlots, ReacquiredSlotDiscardsAndStartsAtTheFront) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->vertexBaseOf(), 0u);
   EXPECT_EQ(w->indexBaseOf(), 0u);
-  const GeometryBuffers& rec = renderer->geometrySlots[0].surfaces[surfaceRecordIndex(4)];
-  EXPECT_NE(recordedLocks(rec.vertices.buffer)->back().flags & D3DLOCK_DISCARD, 0u);
-  EXPECT_NE(recordedLocks(rec.indices.buffer)->back().flags & D3DLOCK_DISCARD, 0u);
   // The evicted room's own lock is now refused with the error line.
   EXPECT_EQ(renderer->lockGeometryBatch(5, 0, 100), nullptr);
   EXPECT_EQ(occurrences("d3d error. d3d9_renderer.cpp(810)"), 1u);
   EXPECT_FALSE(renderer->commitGeometryBatch(4, w, 100));
+  const float normal[3] = {0, 1, 0};
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(w->appendVertex(7.0f, 0.0f, 0.0f, normal, 0xFFFFFFFFu, 0.0f, 0.0f));
+  ASSERT_TRUE(w->appendIndex(1));
   EXPECT_TRUE(renderer->commitGeometryBatch(4, w, 500));
+  // The new room's batch discards, and only what it wrote goes to the
+  // buffers, not the rest of their capacity.
+  const GeometryBuffers& rec = renderer->geometrySlots[0].surfaces[surfaceRecordIndex(4)];
+  const LockRecord vertexLock = recordedLocks(rec.vertices.buffer)->back();
+  const LockRecord indexLock = recordedLocks(rec.indices.buffer)->back();
+  EXPECT_NE(vertexLock.flags & D3DLOCK_DISCARD, 0u);
+  EXPECT_NE(indexLock.flags & D3DLOCK_DISCARD, 0u);
+  EXPECT_EQ(vertexLock.offset, 0u);
+  EXPECT_EQ(vertexLock.size, 2u * sizeof(LitVertex));
+  EXPECT_EQ(indexLock.offset, 0u);
+  EXPECT_EQ(indexLock.size, 2u);
+}
+
+TEST_F(GeometrySlots, ASecondWriterOfAnOpenKindFindsItFullAndTheFirstStillCommits) {
+  const int32_t slot = acquireAt(9, 10);
+  VertexBatchWriter* first = batch(4, slot, 9, 3, 3);
+  ASSERT_NE(first, nullptr);
+  VertexBatchWriter* second = renderer->lockGeometryBatch(4, slot, 9);
+  ASSERT_NE(second, nullptr);
+  const float normal[3] = {0, 1, 0};
+  EXPECT_FALSE(second->appendVertex(1.0f, 0.0f, 0.0f, normal, 0xFFFFFFFFu, 0.0f, 0.0f));
+  EXPECT_FALSE(second->appendIndex(0));
+  EXPECT_TRUE(renderer->commitGeometryBatch(4, second, 9));
+  ASSERT_TRUE(renderer->commitGeometryBatch(4, first, 9));
+  // The first batch's vertices are where its base said, and the kind is open again.
+  device->clearRecords();
+  ASSERT_TRUE(renderer->drawGeometryBatch(4, slot, 0, 3, 0, 1, -1, nullptr, nullptr, nullptr));
+  ASSERT_EQ(device->draws().size(), 1u);
+  const auto v = litVertices(device->draws()[0]);
+  ASSERT_GE(v.size(), 3u);
+  EXPECT_EQ(v[2].x, 2.0f);
+  VertexBatchWriter* third = batch(4, slot, 9, 1, 1);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->vertexBaseOf(), 3u);
+  EXPECT_EQ(third->indexBaseOf(), 3u);
+  EXPECT_TRUE(renderer->commitGeometryBatch(4, third, 9));
 }
 
 TEST_F(GeometrySlots, DrawsWithoutIndicesAndRefusesWhatItCannotDraw) {

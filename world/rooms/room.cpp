@@ -82,6 +82,8 @@ int32_t nextRoomId() { return ++gRoomIdCounter; }
 
 bool finishRoom(Room& room, const std::vector<int32_t>& portalIds, const WallOpeningList& exitOpenings,
                 const WallSegmentList& wallSegments, bool buildNow) {
+  // Kept here, so rooms a level generator finishes show it too.
+  const auto start = std::chrono::steady_clock::now();
   WorldSeams& seams = worldSeams();
   seams.releaseTexture(room.plan.blackTexture);
   room.plan.blackTexture = seams.acquireTexture(u"black.tex", 0, 0);
@@ -119,6 +121,7 @@ bool finishRoom(Room& room, const std::vector<int32_t>& portalIds, const WallOpe
     room.plan.neighbourFogMultiplier = far->plan.fogMultiplier;
     break;
   }
+  room.stats.finishMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
   return true;
 }
 

@@ -223,6 +223,7 @@ class KeepWalkWorld {
     seams_.hasSite = true;
     seams_.site = site;
   }
+  void clearSite() { seams_.hasSite = false; }
 
   platform::HeadlessSystem system;
   std::unique_ptr<render::D3D9Renderer> renderer;
