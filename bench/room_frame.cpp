@@ -13,6 +13,9 @@
 // state changes, OpenGL state calls and depth complexity (fragments that
 // passed the depth test over the screen's pixels), in all and in each pass
 // the room drawing names. The aim for depth complexity: at most 2.5.
+//
+// The outdoor case starts on the generated outdoor level, third person;
+// its aim is 30 frames a second or more.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -41,6 +44,7 @@ constexpr int kShort = 40, kLong = 280;
 struct View {
   bool thirdPerson = true;
   bool hideUnits = false;
+  const char* locale = "wizardkeep";
 };
 
 // Seconds the game took to run `frames` frames and close; negative when it
@@ -64,7 +68,7 @@ double runGame(const std::string& folder, int frames, const View& view, const st
   }
   std::vector<std::string> args = {std::string(VELMORROW_GAME_DIR) + "/velmorrow",
                                    "EditorModeStart=1",
-                                   "localeStart=wizardkeep",
+                                   std::string("localeStart=") + view.locale,
                                    "Window=1",
                                    "Width=1024",
                                    "Height=768"};
@@ -148,9 +152,12 @@ void runGateHall(benchmark::State& state, const View& view) {
 void gateHallThirdPerson(benchmark::State& state) { runGateHall(state, {true, false}); }
 void gateHallFirstPerson(benchmark::State& state) { runGateHall(state, {false, false}); }
 void gateHallFirstPersonWithoutUnits(benchmark::State& state) { runGateHall(state, {false, true}); }
+// The generated outdoor level: its ground is most of the frame's triangles.
+void outdoorLevelThirdPerson(benchmark::State& state) { runGateHall(state, {true, false, "raskoforest"}); }
 
 }  // namespace
 
 BENCHMARK(gateHallThirdPerson)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallFirstPerson)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallFirstPersonWithoutUnits)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(outdoorLevelThirdPerson)->Iterations(1)->Unit(benchmark::kSecond);
