@@ -16,6 +16,9 @@
 // state changes, OpenGL state calls and depth complexity (fragments that
 // passed the depth test over the screen's pixels), in all and in each pass
 // the room drawing names. The aim for depth complexity: at most 2.5.
+//
+// The outdoor case starts on the generated outdoor level, third person;
+// its aim is 30 frames a second or more.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -45,6 +48,7 @@ struct View {
   bool thirdPerson = true;
   bool hideUnits = false;
   int monsters = 0;  // skeletons put before the player at the second frame
+  const char* locale = "wizardkeep";
 };
 
 // Seconds the game took to run `frames` frames and close; negative when it
@@ -69,7 +73,7 @@ double runGame(const std::string& folder, int frames, const View& view, const st
   }
   std::vector<std::string> args = {std::string(VELMORROW_GAME_DIR) + "/velmorrow",
                                    "EditorModeStart=1",
-                                   "localeStart=wizardkeep",
+                                   std::string("localeStart=") + view.locale,
                                    "Window=1",
                                    "Width=1024",
                                    "Height=768"};
@@ -154,6 +158,8 @@ void gateHallThirdPerson(benchmark::State& state) { runGateHall(state, {true, fa
 void gateHallThirdPersonTenMonsters(benchmark::State& state) { runGateHall(state, {true, false, 10}); }
 void gateHallFirstPerson(benchmark::State& state) { runGateHall(state, {false, false}); }
 void gateHallFirstPersonWithoutUnits(benchmark::State& state) { runGateHall(state, {false, true}); }
+// The generated outdoor level: its ground is most of the frame's triangles.
+void outdoorLevelThirdPerson(benchmark::State& state) { runGateHall(state, {true, false, 0, "raskoforest"}); }
 
 }  // namespace
 
@@ -161,3 +167,4 @@ BENCHMARK(gateHallThirdPerson)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallThirdPersonTenMonsters)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallFirstPerson)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(gateHallFirstPersonWithoutUnits)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(outdoorLevelThirdPerson)->Iterations(1)->Unit(benchmark::kSecond);

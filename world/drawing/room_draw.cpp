@@ -7,6 +7,7 @@
 #include "core/config_table.h"
 #include "render/light_set.h"
 #include "render/renderer_base.h"
+#include "world/drawing/floor_culling.h"
 #include "world/drawing/room_view.h"
 #include "world/instances/dungeon_instance.h"
 #include "world/seams/world_seams.h"
@@ -222,7 +223,10 @@ bool drawRoomSurfaces(DungeonInstance& instance, Room& room, const float* sideMa
   }
   if (hasRange(room.drawRanges[kFloorRange])) {
     renderer->beginShadowReceivers();
-    const bool drawn = drawRange(*renderer, room, kFloorRange, 0, plan.floorTexture, sideMatrix);
+    bool drawn = true;
+    if (!drawVisibleHeightmapFloor(*renderer, room, plan.floorTexture, sideMatrix, &drawn)) {
+      drawn = drawRange(*renderer, room, kFloorRange, 0, plan.floorTexture, sideMatrix);
+    }
     renderer->endShadowReceivers();
     if (!drawn) return false;
   }
