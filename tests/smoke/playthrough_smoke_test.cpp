@@ -1,6 +1,6 @@
 // The game played through from a fresh user folder by the scripts of
 // tests/smoke/playthrough: a new warrior, the world map, the outdoor site,
-// the trade cabinet, Save & Exit and Quit; then, in the same folder, the
+// the trade cabinet, a fight to the second level, Save & Exit and Quit; then, in the same folder, the
 // character loaded again and taken back to the site. Every step is checked
 // by what it leaves: its capture, the log, the message trace and the save.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -287,8 +288,16 @@ constexpr int kDaggerX = 169, kDaggerY = 150;
 // The first script buys the item of stock slot 6 (unit type 34).
 constexpr int kBoughtType = 34;
 
-const std::vector<Capture> kFirstCaptures = {{"menu", 25},  {"creation", 45}, {"worldmap", 110}, {"arrival", 170},
-                                             {"shop", 420}, {"saved", 540},   {"quit", 600}};
+const std::vector<Capture> kFirstCaptures = {{"menu", 25},     {"creation", 45}, {"worldmap", 110},
+                                             {"arrival", 170}, {"shop", 420},    {"kill", 560},
+                                             {"levelup", 895}, {"saved", 975},   {"quit", 1040}};
+
+// The heads-up display's experience bar, filled from its left end, and the
+// talent upgrade notice that a new level raises.
+const smoke::Region kExperienceStart{2 / 1024.0, 742 / 768.0, 60 / 1024.0, 766 / 768.0};
+const smoke::Region kTalentNotice{932 / 1024.0, 388 / 768.0, 956 / 1024.0, 412 / 768.0};
+
+bool yellow(const smoke::Rgb& c) { return c[0] > 150.0 && c[1] > 130.0 && c[2] < 90.0; }
 const std::vector<Capture> kSecondCaptures = {{"menu", 25},     {"load", 45},   {"reload", 90},
                                               {"arrival", 190}, {"saved", 270}, {"quit", 320}};
 
@@ -324,6 +333,28 @@ std::vector<Step> firstRunSteps() {
          const bool soldAfter = std::any_of(sales.begin(), sales.end(),
                                             [&](const std::string& s) { return trace.find(s) > trace.find(purchase); });
          return soldAfter ? "" : "no sale (106) after the purchase";
+       }},
+      {"kill",
+       [](const GameRun& r) -> std::string {
+         smoke::FramePixels before(""), after("");
+         if (auto e = frameOf(r, "arrival", &before); !e.empty()) return e;
+         if (auto e = frameOf(r, "kill", &after); !e.empty()) return e;
+         if (yellow(before.regionMean(kExperienceStart))) return "experience before the first kill";
+         if (!yellow(after.regionMean(kExperienceStart))) return "the experience bar did not fill";
+         if (yellow(after.regionMean(kTalentNotice))) return "a talent notice before the new level";
+         const std::string trace = testing_support::readWholeFile(r.trace);
+         const auto awards = clientRecords(trace, 70), sales = clientRecords(trace, 106);
+         if (awards.empty()) return "no experience (70) in the trace";
+         if (trace.find(awards.front()) < trace.find(sales.back())) return "experience before the trading";
+         return "";
+       }},
+      {"levelup",
+       [](const GameRun& r) -> std::string {
+         smoke::FramePixels f("");
+         if (auto e = frameOf(r, "levelup", &f); !e.empty()) return e;
+         if (!yellow(f.regionMean(kTalentNotice))) return "no talent upgrade notice";
+         return clientRecords(testing_support::readWholeFile(r.trace), 70).size() >= 2 ? ""
+                                                                                       : "a single experience award";
        }},
       {"save and exit",
        [](const GameRun& r) -> std::string {
@@ -387,6 +418,7 @@ TEST(PlaythroughSmoke, AFirstRunAndAReloadPlayTheScriptsThroughAndRepeatThemselv
   const std::string saved1 = saveText(one.userFile("Tester.velmorrow"));
   const std::vector<std::string> save1 = linesOf(saved1);
   EXPECT_NE(valueOf(save1, "gold"), "0") << "a new character's purse is empty; trading changed it";
+  EXPECT_GE(std::atoi(valueOf(save1, "levelBase").c_str()), 2);
   const std::vector<int> types = itemTypes(save1);
   EXPECT_NE(std::find(types.begin(), types.end(), kBoughtType), types.end()) << "the bought item is carried";
   if (!firstDone) {
