@@ -1,6 +1,7 @@
 // The game played through from a fresh user folder by the scripts of
 // tests/smoke/playthrough: a new warrior, the world map, the outdoor site,
-// the trade cabinet, a fight to the second level, Save & Exit and Quit; then, in the same folder, the
+// the trade cabinet, a fight to the second level and a dropped mace picked
+// up, Save & Exit and Quit; then, in the same folder, the
 // character loaded again and taken back to the site. Every step is checked
 // by what it leaves: its capture, the log, the message trace and the save.
 #include <gtest/gtest.h>
@@ -285,12 +286,13 @@ bool stepsPass(const char* runName, const Script& script, const GameRun& run, co
 
 // Site 0's dagger for the scripts' seed, where both scripts press it.
 constexpr int kDaggerX = 169, kDaggerY = 150;
-// The first script buys the item of stock slot 6 (unit type 34).
-constexpr int kBoughtType = 34;
+// The first script buys the item of stock slot 6 (unit type 34) and picks
+// up a mace (unit type 66) that a kill dropped.
+constexpr int kBoughtType = 34, kLootedType = 66;
 
-const std::vector<Capture> kFirstCaptures = {{"menu", 25},     {"creation", 45}, {"worldmap", 110},
-                                             {"arrival", 170}, {"shop", 420},    {"kill", 560},
-                                             {"levelup", 895}, {"saved", 975},   {"quit", 1040}};
+const std::vector<Capture> kFirstCaptures = {{"menu", 25},    {"creation", 45}, {"worldmap", 110}, {"arrival", 170},
+                                             {"shop", 420},   {"kill", 560},    {"levelup", 895},  {"loot", 990},
+                                             {"saved", 1065}, {"quit", 1130}};
 
 // The heads-up display's experience bar, filled from its left end, and the
 // talent upgrade notice that a new level raises.
@@ -355,6 +357,14 @@ std::vector<Step> firstRunSteps() {
          if (!yellow(f.regionMean(kTalentNotice))) return "no talent upgrade notice";
          return clientRecords(testing_support::readWholeFile(r.trace), 70).size() >= 2 ? ""
                                                                                        : "a single experience award";
+       }},
+      {"loot",
+       [](const GameRun& r) -> std::string {
+         const std::string trace = testing_support::readWholeFile(r.trace);
+         const auto pickUps = clientRecords(trace, 63), awards = clientRecords(trace, 70);
+         if (pickUps.empty()) return "no pick-up (63) in the trace";
+         if (trace.find(pickUps.front()) < trace.find(awards.front())) return "a pick-up before the first kill";
+         return inPlay(r, "loot");
        }},
       {"save and exit",
        [](const GameRun& r) -> std::string {
@@ -421,6 +431,7 @@ TEST(PlaythroughSmoke, AFirstRunAndAReloadPlayTheScriptsThroughAndRepeatThemselv
   EXPECT_GE(std::atoi(valueOf(save1, "levelBase").c_str()), 2);
   const std::vector<int> types = itemTypes(save1);
   EXPECT_NE(std::find(types.begin(), types.end(), kBoughtType), types.end()) << "the bought item is carried";
+  EXPECT_NE(std::find(types.begin(), types.end(), kLootedType), types.end()) << "the looted mace is carried";
   if (!firstDone) {
     testing_support::removeFolder(docs);
     return;
