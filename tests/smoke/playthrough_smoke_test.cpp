@@ -247,6 +247,12 @@ std::string lineHoldingError(const std::string& log) {
   return "";
 }
 
+// A log line that reports a failed save or load ("... save game '<name>'").
+std::string saveGameError(const GameRun& run) {
+  const std::string line = lineHoldingError(logText(run));
+  return line.find("save game") == std::string::npos ? "" : line;
+}
+
 // The "dialog:" lines of standard error that are not among the expected questions.
 std::vector<std::string> unexpectedDialogs(const std::string& errors, const std::vector<std::string>& questions) {
   std::vector<std::string> unexpected;
@@ -368,6 +374,7 @@ std::vector<Step> firstRunSteps() {
        }},
       {"save and exit",
        [](const GameRun& r) -> std::string {
+         if (auto e = saveGameError(r); !e.empty()) return "the save failed: " + e;
          if (!fs::is_regular_file(r.userFile("Tester.velmorrow"))) return "no save of Tester";
          return showsMainMenu(r, "saved");
        }},
@@ -388,6 +395,7 @@ std::vector<Step> secondRunSteps() {
       {"menu", [](const GameRun& r) { return showsMainMenu(r, "menu"); }},
       {"load",
        [](const GameRun& r) -> std::string {
+         if (auto e = saveGameError(r); !e.empty()) return "the load failed: " + e;
          smoke::FramePixels f("");
          if (auto e = frameOf(r, "load", &f); !e.empty()) return e;
          if (auto e = showsTexture(f, {560 / 1024.0, 700 / 768.0, 840 / 1024.0, 760 / 768.0}, "ui-worldmapcloudy.tex");
