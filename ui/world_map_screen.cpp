@@ -194,7 +194,8 @@ void WorldMapScreen::pickSite(int32_t index) {
   audio::playUiSound(audio::kUiButtonPush);
   pauseSeams().saveCurrentGame();
   core::gConfig().setConfigInt(cfg::kAttractMode, 0);
-  gInputMap().currentContext = kGameContext;
+  // The input map counts its current context 0 for game, 1 for editor.
+  gInputMap().currentContext = 0;
   pauseSeams().requestRestart(false);
 }
 

@@ -290,6 +290,9 @@ TEST_F(DbaseTest, TheSampleDataSetLoadsEveryWordConverted) {
   EXPECT_EQ(fireBall->rangeAndRate[0], 20.0f);
   ASSERT_NE(db_.spellById(172), nullptr) << "the prefix kOld";
   EXPECT_EQ(db_.spellById(172)->spellType, 3);
+  // Every staff is made with spell 303..305 and every wand with 306..308; a
+  // save holding an affix the database lacks is refused when it is loaded.
+  for (int32_t id = 303; id <= 308; ++id) EXPECT_NE(db_.spellById(id), nullptr) << "the made-with spell " << id;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(ProgramSmoke, StartsRunsAndShutsDownCleanly) {
   const std::string log = testing_support::readWholeFile(logFile);
   const char* lines[] = {"Velmorrow startup", "version Version 0.1.1.0", "Creating renderer", "Initializing database",
                          // the sample database: every unit and spell file of the game folder
-                         "Database loaded: 252 unit types from 5 files, 211 spells from 7 files",
+                         "Database loaded: 252 unit types from 5 files, 217 spells from 7 files",
                          "Initialization complete.  Entering main game loop", "Shutting down"};
   std::vector<std::string> ended;
   for (const char* line : lines) ended.push_back(std::string(line) + "\n");

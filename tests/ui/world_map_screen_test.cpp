@@ -129,6 +129,7 @@ TEST_F(WorldMapScreenTest, APressOnADaggerPicksItsSiteAndAsksForTheGame) {
   // Only when no earlier dagger covers the same point is site 1 the one pressed.
   ASSERT_EQ(siteAtPoint({box.right, box.bottom}, 1024, 768), 1) << "fixture: site 0 overlaps site 1";
   core::gConfig().setConfigInt(cfg::kAttractMode, 1);
+  gInputMap().currentContext = 1;
   EXPECT_TRUE(press(box.right, box.bottom));
   EXPECT_EQ(data.chosenSite, 1);
   ASSERT_NE(data.chosen(), nullptr);
@@ -136,7 +137,7 @@ TEST_F(WorldMapScreenTest, APressOnADaggerPicksItsSiteAndAsksForTheGame) {
   EXPECT_EQ(game.restarts, 1) << "the game starts between frames, not in the handler";
   EXPECT_FALSE(game.toWorldMap);
   EXPECT_EQ(core::gConfig().getConfigInt(cfg::kAttractMode), 0);
-  EXPECT_EQ(gInputMap().currentContext, static_cast<uint32_t>(kGameContext));
+  EXPECT_EQ(gInputMap().currentContext, 0u) << "the game's bindings, not the editor's";
   EXPECT_EQ(screen().fadeMode, static_cast<uint32_t>(kFadingOut));
 
   // While it fades out a second press does nothing.

@@ -14,6 +14,7 @@
 #include "units/object_activation.h"
 #include "units/player_camera.h"
 #include "units/player_steering.h"
+#include "units/skill_aim.h"
 #include "units/unit_client_slots.h"
 
 namespace {
@@ -231,6 +232,25 @@ TEST_F(PlayerControl, APursuitWalksIntoSkillRangeOfAMonster) {
   EXPECT_EQ(u.flags.actionPending, 0);
   ASSERT_EQ(client_.commands.size(), 1u);
   EXPECT_EQ(client_.commands[0].type, 48u) << "the melee attack's message";
+}
+
+TEST_F(PlayerControl, TheSkillAClickMadePendingIsTheOneThePursuitStarts) {
+  addRoom(0, 20.0f, 4.0f, 20.0f);
+  Unit& u = player(0, {5.0f, 0.9f, 5.0f});
+  u.item.faction = 0;
+  u.current.attackReach = 2.0f;
+  u.current.attackArc = kPi;
+  Unit& monster = walker(2, kMonsterKind, 0, {6.0f, 0.9f, 5.0f});
+  monster.item.faction = 2;
+  u.skills.selectedSkill = -1;
+  units::setUnitPendingSkill(u, 311);
+  u.spawn.targetUnitId = 2;
+  u.spawn.targetRoomId = -1;
+  u.flags.actionPending = 1;
+  units::pursueActionTarget(u);
+  EXPECT_EQ(u.skills.selectedSkill, 311);
+  ASSERT_EQ(client_.commands.size(), 1u) << "the monster is in reach";
+  EXPECT_EQ(client_.commands[0].type, 48u) << "the melee attack, not the cast of skill -1";
 }
 
 TEST_F(PlayerControl, ATargetReleasedBeforeItIsReachedEndsTheAction) {
