@@ -223,8 +223,11 @@ void setAffixes(Unit& unit) {
     const float r = core::gRandomChannels().randomUniform(kRandomUnit);
     return r < 0.33333f ? first : r < 0.66666f ? first + 1 : first + 2;
   };
-  if (unit.baseKind == kStaff) affixes[0] = byDraw(303);
-  if (unit.baseKind == kWand) affixes[6] = byDraw(306);
+  // An item restored from a save or copied already holds the spell it was
+  // made with: drawing again would change it on every load.
+  auto madeWith = [](int32_t affix, int32_t first) { return affix >= first && affix <= first + 2; };
+  if (unit.baseKind == kStaff && !madeWith(affixes[0], 303)) affixes[0] = byDraw(303);
+  if (unit.baseKind == kWand && !madeWith(affixes[6], 306)) affixes[6] = byDraw(306);
   const int32_t type = unit.spawn.unitTypeId;
   if (type >= 201 && type <= 203) affixes[0] = 117 + (type - 201);
   for (int32_t affix : unit.spawn.affixIds) {

@@ -229,6 +229,31 @@ TEST_F(UnitInit, StavesWandsAndEmittersTakeTheirAffixes) {
   EXPECT_EQ(made(202).spawn.affixIds[0], 118) << "the cold emitter";
 }
 
+TEST_F(UnitInit, AStaffOrWandRestoredKeepsTheSpellItWasMadeWith) {
+  addType(203, 10);  // a wand
+  struct Case {
+    int32_t type;
+    int32_t slot;
+    int32_t held;
+  } cases[] = {{kStaff, 0, 304}, {kStaff, 0, 303}, {203, 6, 308}};
+  for (const Case& c : cases) {
+    // Every draw would pick another spell than the one held.
+    core::gRandomChannels().setRandomChannelState(1, unitChannelStateWhere([&](float r) {
+                                                    return (r < 0.33333f ? 0 : r < 0.66666f ? 1 : 2) != c.held % 3;
+                                                  }));
+    units::UnitSpawnRecord v;
+    v.unitTypeId = c.type;
+    v.affixIds[c.slot] = c.held;
+    EXPECT_EQ(unit(makeFrom(v)).spawn.affixIds[c.slot], c.held) << c.type;
+  }
+  // Another affix in the slot, a prefix of the loot, still gives way to the draw.
+  core::gRandomChannels().setRandomChannelState(1, unitChannelStateWhere([](float r) { return r < 0.3f; }));
+  units::UnitSpawnRecord looted;
+  looted.unitTypeId = kStaff;
+  looted.affixIds[0] = 7;
+  EXPECT_EQ(unit(makeFrom(looted)).spawn.affixIds[0], 303);
+}
+
 TEST_F(UnitInit, AnAffixGivesItsEffectsAtTheItemsLevel) {
   database::SpellRecord& affix = addSpell(40, 3);
   database::EffectDefinition effect;
