@@ -2,14 +2,13 @@
 // the dagger boxes for a screen, and the picture line with its PNG.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/tools/tool_runner.h"
 
 namespace {
 
@@ -18,20 +17,8 @@ class WorldmapToolTest : public testing::Test {
   void SetUp() override { folder_ = testing_support::makeTempFolder("worldmap"); }
   void TearDown() override { testing_support::removeFolder(folder_); }
 
-  struct Run {
-    int exitCode;
-    std::vector<std::string> lines;
-    std::string errorOutput;
-  };
-  Run run(const std::string& arguments) {
-    const std::string command = std::string("exec '") + WORLDMAP_PROGRAM + "' --game '" +
-                                std::getenv("VELMORROW_GAME_DIR") + "' " + arguments + " > '" + folder_ + "/out.txt'";
-    const auto result = testing_support::runProgram("/bin/sh", {"-c", command}, {"TMPDIR=" + folder_});
-    std::vector<std::string> lines;
-    std::istringstream in(testing_support::readWholeFile(folder_ + "/out.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return {result.exitCode, lines, result.errorOutput};
-  }
+  using Run = tools_test::ToolRun;
+  Run run(const std::string& arguments) { return tools_test::runTool(WORLDMAP_PROGRAM, arguments, folder_); }
 
   std::string folder_;
 };
