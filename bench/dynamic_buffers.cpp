@@ -65,6 +65,41 @@ void writeQuad(render::ColorVertex* v, uint32_t i) {
   for (int k = 0; k < 6; ++k) v[k] = render::ColorVertex{c[k][0], c[k][1], 0.5f, colour, c[k][2], c[k][3]};
 }
 
+// Draws kQuadsPerFrame quads a frame through `ring`, `batch` to a lock and a
+// draw, until the state is done; `beforeDraw` runs before each draw with the
+// batch's first quad. Counts the vertices a second.
+template <typename BeforeDraw>
+void drawRingFrames(benchmark::State& state, Device9* device, VertexShader9* program, VertexDeclaration9* declaration,
+                    render::DynamicVertexBuffer& ring, uint32_t batch, BeforeDraw beforeDraw) {
+  device->setVertexShader(program);
+  device->setVertexDeclaration(declaration);
+  device->setStreamSource(0, ring.buffer, 0, render::kColorVertexStride);
+  device->setRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  uint64_t vertices = 0;
+  for (auto _ : state) {
+    device->beginScene();
+    device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    for (uint32_t q = 0; q < kQuadsPerFrame; q += batch) {
+      const uint32_t n = std::min(batch, kQuadsPerFrame - q);
+      uint32_t start = 0;
+      auto* v = static_cast<render::ColorVertex*>(ring.lockVertices(n * 6, &start, false));
+      if (!v) {
+        state.SkipWithError("lock failed");
+        break;
+      }
+      for (uint32_t i = 0; i < n; ++i) writeQuad(v + i * 6, q + i);
+      ring.unlockVertices(static_cast<int32_t>(n * 6));
+      beforeDraw(q);
+      device->drawPrimitive(D3DPT_TRIANGLELIST, start, n * 2);
+    }
+    device->endScene();
+    device->present(nullptr, nullptr, nullptr, nullptr);  // waits for the frame under the offscreen driver
+    vertices += kQuadsPerFrame * 6;
+  }
+  state.counters["vertices_per_second"] =
+      benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+}
+
 void ringQuads(benchmark::State& state) {
   const uint32_t batch = static_cast<uint32_t>(state.range(0));
   bench_support::OffscreenGlDevice gl(kSize);
@@ -79,32 +114,7 @@ void ringQuads(benchmark::State& state) {
     render::D3D9Renderer owner;
     render::DynamicVertexBuffer ring;
     ring.createVertexBuffer(owner, 64535, render::kColorVertexStride, declaration, device, true);
-    device->setVertexShader(program);
-    device->setVertexDeclaration(declaration);
-    device->setStreamSource(0, ring.buffer, 0, render::kColorVertexStride);
-    device->setRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    uint64_t vertices = 0;
-    for (auto _ : state) {
-      device->beginScene();
-      device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-      for (uint32_t q = 0; q < kQuadsPerFrame; q += batch) {
-        const uint32_t n = std::min(batch, kQuadsPerFrame - q);
-        uint32_t start = 0;
-        auto* v = static_cast<render::ColorVertex*>(ring.lockVertices(n * 6, &start, false));
-        if (!v) {
-          state.SkipWithError("lock failed");
-          break;
-        }
-        for (uint32_t i = 0; i < n; ++i) writeQuad(v + i * 6, q + i);
-        ring.unlockVertices(static_cast<int32_t>(n * 6));
-        device->drawPrimitive(D3DPT_TRIANGLELIST, start, n * 2);
-      }
-      device->endScene();
-      device->present(nullptr, nullptr, nullptr, nullptr);  // waits for the frame under the offscreen driver
-      vertices += kQuadsPerFrame * 6;
-    }
-    state.counters["vertices_per_second"] =
-        benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+    drawRingFrames(state, device, program, declaration, ring, batch, [](uint32_t) {});
     ring.release();
   }
   if (declaration) declaration->release();
@@ -154,32 +164,8 @@ void ringQuadsSwitching(benchmark::State& state) {
     }
     render::DynamicVertexBuffer ring;
     ring.createVertexBuffer(renderer, 64535, render::kColorVertexStride, declaration, device, true);
-    device->setVertexShader(program);
-    device->setVertexDeclaration(declaration);
-    device->setStreamSource(0, ring.buffer, 0, render::kColorVertexStride);
-    device->setRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    uint64_t vertices = 0;
-    for (auto _ : state) {
-      device->beginScene();
-      device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-      for (uint32_t q = 0; q < kQuadsPerFrame; ++q) {
-        uint32_t start = 0;
-        auto* v = static_cast<render::ColorVertex*>(ring.lockVertices(6, &start, false));
-        if (!v) {
-          state.SkipWithError("lock failed");
-          break;
-        }
-        writeQuad(v, q);
-        ring.unlockVertices(6);
-        renderer.bindTexture(&records[q & 1]);
-        device->drawPrimitive(D3DPT_TRIANGLELIST, start, 2);
-      }
-      device->endScene();
-      device->present(nullptr, nullptr, nullptr, nullptr);
-      vertices += kQuadsPerFrame * 6;
-    }
-    state.counters["vertices_per_second"] =
-        benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsRate);
+    drawRingFrames(state, device, program, declaration, ring, 1,
+                   [&](uint32_t q) { renderer.bindTexture(&records[q & 1]); });
     ring.release();
     device->setVertexShader(nullptr);
     device->setVertexDeclaration(nullptr);
